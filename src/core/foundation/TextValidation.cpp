@@ -1,0 +1,57 @@
+#include "foundation/TextValidation.h"
+
+#include <QTextBoundaryFinder>
+
+namespace corbelan {
+
+QRegularExpression wholeTextPattern(const QString &pattern)
+{
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern));
+}
+
+bool matchesWhole(const QRegularExpression &pattern, const QString &text)
+{
+    // \A(?:...)\z rather than the caller's ^...$: Qt's `$` also matches before a final "\n".
+    const QRegularExpression whole(QRegularExpression::anchoredPattern(pattern.pattern()),
+                                   pattern.patternOptions());
+    return whole.match(text).hasMatch();
+}
+
+qsizetype userPerceivedLength(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+bool containsControlOrFormat(const QString &text)
+{
+    for (const char32_t codePoint : text.toUcs4()) {
+        const auto category = QChar::category(codePoint);
+        if (category == QChar::Other_Control || category == QChar::Other_Format)
+            return true;
+    }
+    return false;
+}
+
+QString trimmed(const QString &text)
+{
+    return text.trimmed();
+}
+
+std::optional<QString> acceptedText(const std::optional<QString> &text,
+                                     const QRegularExpression &pattern, int maxCharacters)
+{
+    if (!text)
+        return std::nullopt;
+    const QString value = trimmed(*text);
+    if (value.isEmpty() || userPerceivedLength(value) > maxCharacters)
+        return std::nullopt;
+    if (containsControlOrFormat(value) || !matchesWhole(pattern, value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace corbelan
