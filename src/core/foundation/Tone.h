@@ -1,0 +1,7 @@
+#pragma once
+
+namespace corbelan {
+
+enum class Tone { Positive, Caution, Critical, Neutral, Info };
+
+} // namespace corbelan

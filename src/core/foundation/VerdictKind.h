@@ -1,0 +1,17 @@
+#pragma once
+
+namespace corbelan {
+
+enum class VerdictKind {
+    Installed,
+    Supported,
+    Experimental,
+    Blocked,
+    Downgrade,
+    Insufficient,
+    UnknownModel,
+    NeedsOSConfirmation,
+    IdentityConflict
+};
+
+} // namespace corbelan
