@@ -23,7 +23,8 @@ TimeMachineDestination destinationFrom(const JsonReader &reader)
     TimeMachineDestination destination;
     destination.id = reader.string(QStringLiteral("id"));
     destination.name = reader.optionalString(QStringLiteral("name"));
-    destination.kind = reader.enumeration(QStringLiteral("kind"), timeMachineDestinationKindTable());
+    destination.kind =
+        reader.enumeration(QStringLiteral("kind"), timeMachineDestinationKindTable());
     destination.mountPoint = reader.optionalString(QStringLiteral("mountPoint"));
     destination.networkHost = reader.optionalString(QStringLiteral("networkHost"));
     destination.lastBackup = reader.optionalDate(QStringLiteral("lastBackup"));

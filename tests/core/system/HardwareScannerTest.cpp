@@ -345,7 +345,8 @@ GraphicsCase graphicsFixture(const char *name, const char *file, QStringList exp
 INSTANTIATE_TEST_SUITE_P(
     Displays, HardwareScannerGraphicsTest,
     ::testing::Values(
-        graphicsFixture("repeated_gpu_listed_once", "system_profiler/displays-dual-gpu-repeated.json",
+        graphicsFixture("repeated_gpu_listed_once",
+                        "system_profiler/displays-dual-gpu-repeated.json",
                         {QStringLiteral("Intel UHD Graphics 630"),
                          QStringLiteral("AMD Radeon Pro 5500M")}),
         graphicsFixture("name_when_model_unusable",

@@ -353,12 +353,15 @@ TEST(TimeMachineScannerTest, SnapshotDatesKeepTheListingsOrderAndSkipOtherLines)
               (QList<QDateTime>{local(2024, 5, 1, 9, 30, 12), local(2024, 5, 1, 10, 30, 15)}));
 }
 
-TEST(TimeMachineScannerTest, ReadingAFileTellsMissingFromDenied)
+TEST(TimeMachineScannerTest, ReadingAFileGivesItsBytesOrWhyNot)
 {
     const QTemporaryDir folder;
-    const FileReadResult missing =
-        TimeMachineScanner::readFile(folder.filePath(QStringLiteral("none")));
-    EXPECT_EQ(missing, FileReadResult(FileReadFailure{FileReadFailure::kNoSuchFile, ENOENT}));
+    EXPECT_EQ(TimeMachineScanner::readFile(folder.filePath(QStringLiteral("none"))),
+              FileReadResult(FileReadFailure{FileReadFailure::kNoSuchFile, ENOENT}));
+    EXPECT_EQ(TimeMachineScanner::readFile(folder.filePath(QStringLiteral("none/prefs.plist"))),
+              FileReadResult(FileReadFailure{FileReadFailure::kNoSuchFile, ENOENT}));
+    EXPECT_EQ(TimeMachineScanner::readFile(folder.path()),
+              FileReadResult(FileReadFailure{FileReadFailure::kOtherFailure, EISDIR}));
 
     const QString path = folder.filePath(QStringLiteral("prefs.plist"));
     QFile file(path);
@@ -366,9 +369,17 @@ TEST(TimeMachineScannerTest, ReadingAFileTellsMissingFromDenied)
     file.write("<plist/>");
     file.close();
     EXPECT_EQ(TimeMachineScanner::readFile(path), FileReadResult(QByteArray("<plist/>")));
+}
 
+TEST(TimeMachineScannerTest, ReadingAFileWithoutPermissionIsDenied)
+{
     if (::geteuid() == 0)
         GTEST_SKIP() << "the superuser reads any file";
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("prefs.plist"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
     ASSERT_TRUE(file.setPermissions(QFileDevice::Permissions()));
     EXPECT_EQ(TimeMachineScanner::readFile(path),
               FileReadResult(FileReadFailure{FileReadFailure::kNoPermission, EACCES}));
