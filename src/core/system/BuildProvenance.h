@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/CodeSignature.h"
+#include "platform/CodeSignatureChecking.h"
 
 #include <QString>
 
