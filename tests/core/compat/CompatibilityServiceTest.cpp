@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <limits>
+#include <stdexcept>
 
 using namespace corbelan;
 
