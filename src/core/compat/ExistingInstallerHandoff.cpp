@@ -7,8 +7,8 @@ namespace corbelan {
 QStringList ExistingInstallerHandoff::steps(const RecoveryUSBReport &drive, const std::optional<QString> &targetModel,
                                             const std::optional<QString> &targetMacOS)
 {
-    if (drive.protectedReason || drive.installerFiles != USBEvidence::found || drive.gptLayout != USBEvidence::found
-        || drive.openCoreFiles == USBEvidence::found) {
+    if (drive.protectedReason || drive.installerFiles != USBEvidence::Found || drive.gptLayout != USBEvidence::Found
+        || drive.openCoreFiles == USBEvidence::Found) {
         return {};
     }
     if (targetMacOS
@@ -16,7 +16,7 @@ QStringList ExistingInstallerHandoff::steps(const RecoveryUSBReport &drive, cons
         return {QStringLiteral("Confirm this USB's installer is for macOS ") + *targetMacOS
                 + QStringLiteral(" before using the target-specific OCLP Build steps.")};
     }
-    if (drive.efiPartition != USBEvidence::found) {
+    if (drive.efiPartition != USBEvidence::Found) {
         return {QStringLiteral("An EFI partition wasn't confirmed; the installer files alone don't prove the USB "
                                "can hold OpenCore."),
                 QStringLiteral("Inspect its layout without erasing it. If OCLP can't use this disk, follow "

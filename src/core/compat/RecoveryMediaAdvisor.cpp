@@ -27,18 +27,18 @@ std::optional<RecoveryMediaGuidance> installerGuidance(const RecoveryUSBReport &
     if (drive.protectedReason)
         return RecoveryMediaGuidance{Status::ProtectedDrive, QStringLiteral("Keep this drive unchanged"),
                                      *drive.protectedReason};
-    if (drive.gptLayout != USBEvidence::found) {
+    if (drive.gptLayout != USBEvidence::Found) {
         return RecoveryMediaGuidance{
             Status::InspectAgain, QStringLiteral(u"Check this USB’s layout"),
             QStringLiteral("A GUID partition layout wasn't confirmed. Don't change this drive until you've "
                            "identified it.")};
     }
-    if (drive.installerFiles == USBEvidence::missing) {
+    if (drive.installerFiles == USBEvidence::Missing) {
         return RecoveryMediaGuidance{
             Status::NeedsInstaller, QStringLiteral("Add the macOS installer"),
             QStringLiteral("Tessary couldn't find a complete-looking macOS installer on this drive.")};
     }
-    if (drive.installerFiles == USBEvidence::unknown) {
+    if (drive.installerFiles == USBEvidence::Unknown) {
         return RecoveryMediaGuidance{Status::InspectInstaller, QStringLiteral("Check the macOS installer"),
                                      QStringLiteral("The installer files weren't accessible to this scan. Connect "
                                                     "or mount the installer volume and scan again.")};
@@ -64,29 +64,29 @@ RecoveryMediaGuidance openCoreGuidance(const RecoveryUSBReport &drive, const std
                                        const std::optional<QString> &modelId,
                                        const std::optional<QString> &patcherVersion)
 {
-    if (drive.efiPartition != USBEvidence::found) {
+    if (drive.efiPartition != USBEvidence::Found) {
         return {Status::InspectOpenCore, QStringLiteral(u"Installer found · EFI layout needs review"),
                 QStringLiteral("An EFI partition wasn't confirmed. The installer is present, but we can't assume "
                                "this USB can accept OpenCore without reviewing its layout. Don't reformat until "
                                "you've checked it.")};
     }
-    if (drive.openCoreFiles == USBEvidence::unknown) {
+    if (drive.openCoreFiles == USBEvidence::Unknown) {
         return {Status::InspectOpenCore, QStringLiteral(u"Installer found · OpenCore not verified"),
                 QStringLiteral("An EFI partition exists, but wasn't mounted for this read-only check. OpenCore may "
                                "already be there. Don't erase or recreate the installer just because its EFI "
                                "couldn't be inspected.")};
     }
-    if (drive.openCoreFiles == USBEvidence::missing) {
+    if (drive.openCoreFiles == USBEvidence::Missing) {
         return {Status::NeedsOpenCore, QStringLiteral(u"Installer found · OpenCore needs attention"),
                 QStringLiteral("The installer is here, but OpenCore files weren't found on an accessible EFI. OCLP "
                                "can build OpenCore for the selected Mac without recreating this installer.")};
     }
-    if (drive.offlineKit == USBEvidence::found && drive.kitChecksums == USBEvidence::missing) {
+    if (drive.offlineKit == USBEvidence::Found && drive.kitChecksums == USBEvidence::Missing) {
         return {Status::KitCorrupted, QStringLiteral("Replace the recovery kit"),
                 QStringLiteral("Some offline recovery files no longer match their checksums. Save a fresh kit after "
                                "the installer is created.")};
     }
-    if (drive.offlineKit != USBEvidence::found || drive.kitChecksums != USBEvidence::found) {
+    if (drive.offlineKit != USBEvidence::Found || drive.kitChecksums != USBEvidence::Found) {
         return {Status::NeedsRecoveryKit, QStringLiteral("Add a recovery kit to this USB"),
                 QStringLiteral("The installer and OpenCore files are visible. Add and verify an offline recovery "
                                "kit in case Wi-Fi is unavailable later.")};

@@ -19,7 +19,7 @@ struct Target
 
 bool installerMatches(const RecoveryUSBReport &drive, const Target &target)
 {
-    if (drive.installerFiles != USBEvidence::found || drive.gptLayout != USBEvidence::found)
+    if (drive.installerFiles != USBEvidence::Found || drive.gptLayout != USBEvidence::Found)
         return false;
     if (!target.name)
         return true;
@@ -39,9 +39,9 @@ RecoveryUSBProgress progressOf(const RecoveryUSBReport &drive, const Target &tar
 {
     RecoveryUSBProgress progress;
     progress.driveID = drive.id;
-    progress.installerFound = installerMatches(drive, target) && drive.efiPartition == USBEvidence::found;
-    progress.kitVerified = progress.installerFound && drive.offlineKit == USBEvidence::found
-                           && drive.kitChecksums == USBEvidence::found && kitMatches(drive, target);
+    progress.installerFound = installerMatches(drive, target) && drive.efiPartition == USBEvidence::Found;
+    progress.kitVerified = progress.installerFound && drive.offlineKit == USBEvidence::Found
+                           && drive.kitChecksums == USBEvidence::Found && kitMatches(drive, target);
     const RecoveryMediaStatus complete = target.needsOpenCore ? RecoveryMediaStatus::RecoveryFilesFound
                                                               : RecoveryMediaStatus::InstallerFilesFound;
     progress.filesFound = progress.installerFound

@@ -16,10 +16,10 @@ RecoveryUSBReport installerWithoutOpenCore()
     RecoveryUSBReport drive;
     drive.id = QStringLiteral("disk4");
     drive.name = QStringLiteral("USB");
-    drive.gptLayout = USBEvidence::found;
-    drive.efiPartition = USBEvidence::found;
-    drive.openCoreFiles = USBEvidence::missing;
-    drive.installerFiles = USBEvidence::found;
+    drive.gptLayout = USBEvidence::Found;
+    drive.efiPartition = USBEvidence::Found;
+    drive.openCoreFiles = USBEvidence::Missing;
+    drive.installerFiles = USBEvidence::Found;
     drive.installerName = QStringLiteral("Sonoma");
     return drive;
 }
@@ -61,11 +61,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HandoffCase{"protected", [](RecoveryUSBReport &d) { d.protectedReason = QStringLiteral("TM"); }, kModel,
                     kSonoma, {}},
-        HandoffCase{"installer_unknown", [](RecoveryUSBReport &d) { d.installerFiles = USBEvidence::unknown; },
+        HandoffCase{"installer_unknown", [](RecoveryUSBReport &d) { d.installerFiles = USBEvidence::Unknown; },
                     kModel, kSonoma, {}},
-        HandoffCase{"layout_missing", [](RecoveryUSBReport &d) { d.gptLayout = USBEvidence::missing; }, kModel,
+        HandoffCase{"layout_missing", [](RecoveryUSBReport &d) { d.gptLayout = USBEvidence::Missing; }, kModel,
                     kSonoma, {}},
-        HandoffCase{"opencore_already_there", [](RecoveryUSBReport &d) { d.openCoreFiles = USBEvidence::found; },
+        HandoffCase{"opencore_already_there", [](RecoveryUSBReport &d) { d.openCoreFiles = USBEvidence::Found; },
                     kModel, kSonoma, {}},
         HandoffCase{"other_version",
                     [](RecoveryUSBReport &d) { d.installerName = QStringLiteral("Ventura"); },
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Confirm this USB's installer is for macOS sonoma before using the target-specific OCLP Build "
                      "steps."}},
         HandoffCase{"efi_not_confirmed",
-                    [](RecoveryUSBReport &d) { d.efiPartition = USBEvidence::unknown; },
+                    [](RecoveryUSBReport &d) { d.efiPartition = USBEvidence::Unknown; },
                     kModel,
                     kSonoma,
                     {"An EFI partition wasn't confirmed; the installer files alone don't prove the USB can hold "

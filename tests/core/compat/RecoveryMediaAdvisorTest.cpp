@@ -21,15 +21,15 @@ RecoveryUSBReport completeDrive()
     drive.id = QStringLiteral("disk4");
     drive.name = QStringLiteral("Install macOS Sonoma");
     drive.sizeBytes = 32'000'000'000;
-    drive.gptLayout = USBEvidence::found;
-    drive.efiPartition = USBEvidence::found;
-    drive.openCoreFiles = USBEvidence::found;
-    drive.installerFiles = USBEvidence::found;
-    drive.offlineKit = USBEvidence::found;
-    drive.kitChecksums = USBEvidence::found;
+    drive.gptLayout = USBEvidence::Found;
+    drive.efiPartition = USBEvidence::Found;
+    drive.openCoreFiles = USBEvidence::Found;
+    drive.installerFiles = USBEvidence::Found;
+    drive.offlineKit = USBEvidence::Found;
+    drive.kitChecksums = USBEvidence::Found;
     drive.installerName = kTarget;
     RecoveryKitFolderReport kit;
-    kit.state = RecoveryKitState::verified;
+    kit.state = RecoveryKitState::Verified;
     kit.includesPatcher = true;
     kit.verifiedPatcherVersion = kPatcher;
     kit.modelId = kModel;
@@ -78,16 +78,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AdviseCase{"protected", [](RecoveryUSBReport &d) { d.protectedReason = QStringLiteral("It holds backups."); },
                    true, true, S::ProtectedDrive, u"Keep this drive unchanged", u"It holds backups."},
-        AdviseCase{"layout_unknown", [](RecoveryUSBReport &d) { d.gptLayout = USBEvidence::unknown; }, true, true,
+        AdviseCase{"layout_unknown", [](RecoveryUSBReport &d) { d.gptLayout = USBEvidence::Unknown; }, true, true,
                    S::InspectAgain, u"Check this USB’s layout",
                    u"A GUID partition layout wasn't confirmed. Don't change this drive until you've identified it."},
-        AdviseCase{"layout_missing", [](RecoveryUSBReport &d) { d.gptLayout = USBEvidence::missing; }, false, false,
+        AdviseCase{"layout_missing", [](RecoveryUSBReport &d) { d.gptLayout = USBEvidence::Missing; }, false, false,
                    S::InspectAgain, u"Check this USB’s layout",
                    u"A GUID partition layout wasn't confirmed. Don't change this drive until you've identified it."},
-        AdviseCase{"installer_missing", [](RecoveryUSBReport &d) { d.installerFiles = USBEvidence::missing; }, true,
+        AdviseCase{"installer_missing", [](RecoveryUSBReport &d) { d.installerFiles = USBEvidence::Missing; }, true,
                    true, S::NeedsInstaller, u"Add the macOS installer",
                    u"Tessary couldn't find a complete-looking macOS installer on this drive."},
-        AdviseCase{"installer_unknown", [](RecoveryUSBReport &d) { d.installerFiles = USBEvidence::unknown; }, true,
+        AdviseCase{"installer_unknown", [](RecoveryUSBReport &d) { d.installerFiles = USBEvidence::Unknown; }, true,
                    true, S::InspectInstaller, u"Check the macOS installer",
                    u"The installer files weren't accessible to this scan. Connect or mount the installer volume and "
                    u"scan again."},
@@ -110,29 +110,29 @@ INSTANTIATE_TEST_SUITE_P(
                    false, S::InstallerFilesFound, u"Apple installer files found", kAppleFound},
         AdviseCase{"apple_route_ignores_efi_and_kits",
                    [](RecoveryUSBReport &d) {
-                       d.efiPartition = USBEvidence::missing;
-                       d.kitChecksums = USBEvidence::missing;
+                       d.efiPartition = USBEvidence::Missing;
+                       d.kitChecksums = USBEvidence::Missing;
                    },
                    false, true, S::InstallerFilesFound, u"Apple installer files found", kAppleFound},
-        AdviseCase{"efi_unknown", [](RecoveryUSBReport &d) { d.efiPartition = USBEvidence::unknown; }, true, true,
+        AdviseCase{"efi_unknown", [](RecoveryUSBReport &d) { d.efiPartition = USBEvidence::Unknown; }, true, true,
                    S::InspectOpenCore, u"Installer found · EFI layout needs review",
                    u"An EFI partition wasn't confirmed. The installer is present, but we can't assume this USB can "
                    u"accept OpenCore without reviewing its layout. Don't reformat until you've checked it."},
-        AdviseCase{"opencore_unknown", [](RecoveryUSBReport &d) { d.openCoreFiles = USBEvidence::unknown; }, true,
+        AdviseCase{"opencore_unknown", [](RecoveryUSBReport &d) { d.openCoreFiles = USBEvidence::Unknown; }, true,
                    true, S::InspectOpenCore, u"Installer found · OpenCore not verified",
                    u"An EFI partition exists, but wasn't mounted for this read-only check. OpenCore may already be "
                    u"there. Don't erase or recreate the installer just because its EFI couldn't be inspected."},
-        AdviseCase{"opencore_missing", [](RecoveryUSBReport &d) { d.openCoreFiles = USBEvidence::missing; }, true,
+        AdviseCase{"opencore_missing", [](RecoveryUSBReport &d) { d.openCoreFiles = USBEvidence::Missing; }, true,
                    true, S::NeedsOpenCore, u"Installer found · OpenCore needs attention",
                    u"The installer is here, but OpenCore files weren't found on an accessible EFI. OCLP can build "
                    u"OpenCore for the selected Mac without recreating this installer."},
-        AdviseCase{"kit_checksums_fail", [](RecoveryUSBReport &d) { d.kitChecksums = USBEvidence::missing; }, true,
+        AdviseCase{"kit_checksums_fail", [](RecoveryUSBReport &d) { d.kitChecksums = USBEvidence::Missing; }, true,
                    true, S::KitCorrupted, u"Replace the recovery kit",
                    u"Some offline recovery files no longer match their checksums. Save a fresh kit after the "
                    u"installer is created."},
-        AdviseCase{"kit_checksums_unknown", [](RecoveryUSBReport &d) { d.kitChecksums = USBEvidence::unknown; },
+        AdviseCase{"kit_checksums_unknown", [](RecoveryUSBReport &d) { d.kitChecksums = USBEvidence::Unknown; },
                    true, true, S::NeedsRecoveryKit, u"Add a recovery kit to this USB", kAddKit},
-        AdviseCase{"no_kit", [](RecoveryUSBReport &d) { d.offlineKit = USBEvidence::missing; }, true, true,
+        AdviseCase{"no_kit", [](RecoveryUSBReport &d) { d.offlineKit = USBEvidence::Missing; }, true, true,
                    S::NeedsRecoveryKit, u"Add a recovery kit to this USB", kAddKit},
         AdviseCase{"complete", [](RecoveryUSBReport &) {}, true, true, S::RecoveryFilesFound,
                    u"Installer and recovery files found", kRecoveryFound},

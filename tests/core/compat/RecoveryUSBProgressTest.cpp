@@ -16,7 +16,7 @@ const QString kPatcher = QStringLiteral("2.0.1");
 RecoveryKitFolderReport verifiedKit()
 {
     RecoveryKitFolderReport kit;
-    kit.state = RecoveryKitState::verified;
+    kit.state = RecoveryKitState::Verified;
     kit.includesPatcher = true;
     kit.verifiedPatcherVersion = kPatcher;
     kit.modelId = kModel;
@@ -30,12 +30,12 @@ RecoveryUSBReport complete(const char *id)
     RecoveryUSBReport drive;
     drive.id = QString::fromLatin1(id);
     drive.name = QStringLiteral("USB");
-    drive.gptLayout = USBEvidence::found;
-    drive.efiPartition = USBEvidence::found;
-    drive.openCoreFiles = USBEvidence::found;
-    drive.installerFiles = USBEvidence::found;
-    drive.offlineKit = USBEvidence::found;
-    drive.kitChecksums = USBEvidence::found;
+    drive.gptLayout = USBEvidence::Found;
+    drive.efiPartition = USBEvidence::Found;
+    drive.openCoreFiles = USBEvidence::Found;
+    drive.installerFiles = USBEvidence::Found;
+    drive.offlineKit = USBEvidence::Found;
+    drive.kitChecksums = USBEvidence::Found;
     drive.installerName = QStringLiteral("Sonoma");
     drive.kits = QList<RecoveryKitFolderReport>{verifiedKit()};
     return drive;
@@ -45,9 +45,9 @@ RecoveryUSBReport complete(const char *id)
 RecoveryUSBReport installerOnly(const char *id)
 {
     RecoveryUSBReport drive = complete(id);
-    drive.openCoreFiles = USBEvidence::missing;
-    drive.offlineKit = USBEvidence::missing;
-    drive.kitChecksums = USBEvidence::missing;
+    drive.openCoreFiles = USBEvidence::Missing;
+    drive.offlineKit = USBEvidence::Missing;
+    drive.kitChecksums = USBEvidence::Missing;
     drive.kits.reset();
     return drive;
 }
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {changed(complete("a"), [](RecoveryUSBReport &d) { d.protectedReason = QStringLiteral("TM"); })},
                      true, kSonoma, std::nullopt},
         ProgressCase{"efi_unknown_scores_nothing",
-                     {changed(complete("a"), [](RecoveryUSBReport &d) { d.efiPartition = USBEvidence::unknown; })},
+                     {changed(complete("a"), [](RecoveryUSBReport &d) { d.efiPartition = USBEvidence::Unknown; })},
                      true, kSonoma, std::nullopt},
         ProgressCase{"complete_with_target_in_other_case", {complete("a")}, true, kSonoma,
                      progress("a", true, true, true)},
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                               [](RecoveryUSBReport &d) { (*d.kits)[0].modelId = QStringLiteral("MACBOOKPRO11,4"); })},
                      true, kSonoma, progress("a", true, false, false)},
         ProgressCase{"kit_checksums_unknown",
-                     {changed(complete("a"), [](RecoveryUSBReport &d) { d.kitChecksums = USBEvidence::unknown; })},
+                     {changed(complete("a"), [](RecoveryUSBReport &d) { d.kitChecksums = USBEvidence::Unknown; })},
                      true, kSonoma, progress("a", true, false, false)},
         ProgressCase{"apple_route_installer_and_files", {installerOnly("a")}, false, kSonoma,
                      progress("a", true, false, true)},
@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {changed(complete("a"), [](RecoveryUSBReport &d) { d.kits.reset(); })}, false, kSonoma,
                      progress("a", true, true, true)},
         ProgressCase{"apple_route_beats_earlier_partial",
-                     {changed(complete("a"), [](RecoveryUSBReport &d) { d.efiPartition = USBEvidence::missing; }),
+                     {changed(complete("a"), [](RecoveryUSBReport &d) { d.efiPartition = USBEvidence::Missing; }),
                       installerOnly("b")},
                      false, kSonoma, progress("b", true, false, true)}),
     CaseName());
