@@ -119,6 +119,15 @@ QAccessibleInterface *designAccessibleFactory(const QString &, QObject *object)
     return nullptr;
 }
 
+// An interface made before the widget was marked (setting a name or text already asks for one)
+// describes it wrongly; dropping it lets the next query build the right one.
+void replaceEarlierInterface(QWidget *widget)
+{
+    QAccessibleInterface *existing = QAccessible::queryAccessibleInterface(widget);
+    if (existing && !dynamic_cast<DecorativeAccessible *>(existing) && !dynamic_cast<SummaryAccessible *>(existing))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
+}
+
 } // namespace
 
 void installDesignAccessibility()
@@ -135,12 +144,14 @@ void markDecorative(QWidget *widget)
     installDesignAccessibility();
     widget->setProperty(kDecorativeProperty, true);
     widget->setFocusPolicy(Qt::NoFocus);
+    replaceEarlierInterface(widget);
 }
 
 void markSummarised(QWidget *widget, QAccessible::Role role)
 {
     installDesignAccessibility();
     widget->setProperty(kSummaryRoleProperty, int(role));
+    replaceEarlierInterface(widget);
 }
 
 } // namespace corbelan

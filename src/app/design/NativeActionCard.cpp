@@ -23,7 +23,7 @@ NativeActionCard::NativeActionCard(const QString &title, const QString &detail, 
     setAccessibleDescription(detail);
     setCursor(Qt::PointingHandCursor);
     setAction(std::move(action));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFixedSize(style.size);
 
     // The content only draws; the card takes every click.
     for (QWidget *part : {static_cast<QWidget *>(m_symbol), static_cast<QWidget *>(m_title),

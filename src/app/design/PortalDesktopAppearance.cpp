@@ -24,7 +24,7 @@ constexpr int kReadTimeoutMs = 250;
 // The portal's Read wraps the value in one variant more than ReadOne and the change signal do.
 QVariant unwrapped(QVariant value)
 {
-    while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
+    while (value.userType() == qMetaTypeId<QDBusVariant>())
         value = qvariant_cast<QDBusVariant>(value).variant();
     return value;
 }
