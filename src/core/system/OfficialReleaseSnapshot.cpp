@@ -1,6 +1,7 @@
 #include "system/OfficialReleaseSnapshot.h"
 
 #include "foundation/JsonCoding.h"
+#include "media/MediaJson.h"
 
 #include <limits>
 

@@ -1,0 +1,54 @@
+#include "foundation/PropertyList.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace corbelan {
+namespace {
+
+QByteArray fixture(const char *name)
+{
+    QFile file(QStringLiteral(TESSARY_FIXTURES_DIR "/plist/") + QString::fromLatin1(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll();
+}
+
+class PropertyListTest : public testing::TestWithParam<const char *>
+{};
+
+// The same document as XML and as binary reads to the same Qt values.
+TEST_P(PropertyListTest, ReadsEveryValueKind)
+{
+    const auto parsed = parsePropertyList(fixture(GetParam()));
+    ASSERT_TRUE(parsed);
+    const QVariantMap root = parsed->toMap();
+    EXPECT_EQ(root.value(QStringLiteral("Name")).toString(), QStringLiteral("Backup Disk"));
+    EXPECT_EQ(root.value(QStringLiteral("Count")).toLongLong(), 42);
+    EXPECT_EQ(root.value(QStringLiteral("Big")).toLongLong(), 1099511627776LL);
+    EXPECT_EQ(root.value(QStringLiteral("Negative")).toLongLong(), -7);
+    EXPECT_DOUBLE_EQ(root.value(QStringLiteral("Ratio")).toDouble(), 0.5);
+    EXPECT_EQ(root.value(QStringLiteral("Enabled")).typeId(), QMetaType::Bool);
+    EXPECT_TRUE(root.value(QStringLiteral("Enabled")).toBool());
+    EXPECT_EQ(root.value(QStringLiteral("When")).toDateTime(),
+              QDateTime(QDate(2024, 5, 1), QTime(9, 30), Qt::UTC));
+    EXPECT_EQ(root.value(QStringLiteral("Blob")).toByteArray(), QByteArray("\x00\x01\xff", 3));
+    const QVariantList items = root.value(QStringLiteral("Items")).toList();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items.at(0).toString(), QStringLiteral("one"));
+    EXPECT_FALSE(items.at(1).toMap().value(QStringLiteral("Nested")).toBool());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PropertyListTest, testing::Values("sample.plist", "sample.bplist"));
+
+TEST(PropertyList, RejectsWhatIsNotAPropertyList)
+{
+    EXPECT_FALSE(parsePropertyList(QByteArray()));
+    EXPECT_FALSE(parsePropertyList(QByteArray("not a plist")));
+    EXPECT_FALSE(parsePropertyList(QByteArray("bplist00\x01\x02", 10)));
+    EXPECT_FALSE(parsePropertyList(fixture("sample.plist").left(200)));
+}
+
+} // namespace
+} // namespace corbelan
