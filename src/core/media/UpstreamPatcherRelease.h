@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QString>
 
 #include <optional>
 
 namespace corbelan {
+
+class JsonReader;
 
 // One release of the patcher project's release listing.
 struct UpstreamPatcherRelease
@@ -17,5 +20,9 @@ struct UpstreamPatcherRelease
 
     bool operator==(const UpstreamPatcherRelease &) const = default;
 };
+
+[[nodiscard]] QJsonObject toJson(const UpstreamPatcherRelease &release);
+// Requires version, prerelease and page; publishedAt may be missing. Throws JsonDecodeError.
+[[nodiscard]] UpstreamPatcherRelease upstreamPatcherReleaseFromJson(const JsonReader &reader);
 
 } // namespace corbelan

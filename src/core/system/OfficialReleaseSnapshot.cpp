@@ -1,7 +1,6 @@
 #include "system/OfficialReleaseSnapshot.h"
 
 #include "foundation/JsonCoding.h"
-#include "media/MediaJson.h"
 
 #include <limits>
 
