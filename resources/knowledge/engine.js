@@ -493,28 +493,29 @@
     return { identifier: identifier, model: model, status: conflicting ? "conflicting" : "reported", architectureMismatch: mismatch };
   }
 
-  // The installed macOS: its status word and, when known, its major. 10.11 and 10.12 are older
-  // than the catalog yet still comparable; earlier 10.x majors cannot be told apart from
-  // catalog majors as numbers, so they count as outside the package.
+  // The installed macOS: its status word and, when known, its ordering value (`major`) and the
+  // major the assessment reports (`reported`). Majors before 10.11 are known but not reported:
+  // as doubles they would sort after 10.13 (10.9 > 10.13), so only their ordering value is used.
   function installedOf(profile, model) {
     var text = isObject(profile) ? textOf(profile.osVersion).trim() : "";
-    if (text === "") return { status: "missing", text: null, major: null };
-    if (!VERSION_PATTERN.test(text)) return { status: "invalid", text: text, major: null };
+    if (text === "") return { status: "missing", text: null, major: null, reported: null };
+    if (!VERSION_PATTERN.test(text)) return { status: "invalid", text: text, major: null, reported: null };
     var parts = text.split(".");
     var major;
+    var reported;
     if (parts[0] === "10") {
-      if (parts.length < 2) return { status: "invalid", text: text, major: null };
+      if (parts.length < 2) return { status: "invalid", text: text, major: null, reported: null };
       var minor = Number(parts[1]);
-      if (minor !== 11 && minor !== 12 && !(minor >= 13 && minor <= 15)) {
-        return { status: "uncatalogd", text: text, major: null };
-      }
-      major = Number("10." + String(minor));
+      if (minor > 15) return { status: "uncatalogued", text: text, major: null, reported: null };
+      major = versionRank("10." + String(minor));
+      reported = minor >= 11 ? major : null;
     } else {
       major = Number(parts[0]);
-      if (!releaseByMajor(major)) return { status: "uncatalogd", text: text, major: null };
+      if (!releaseByMajor(major)) return { status: "uncatalogued", text: text, major: null, reported: null };
+      reported = major;
     }
-    if (model && belowMinimum(model, major)) return { status: "below-minimum", text: text, major: major };
-    return { status: "known", text: text, major: major };
+    if (model && belowMinimum(model, major)) return { status: "below-minimum", text: text, major: major, reported: reported };
+    return { status: "known", text: text, major: major, reported: reported };
   }
 
   // ---------------------------------------------------------------------------------------
@@ -884,7 +885,7 @@
     };
     if (identity.identifier) assessment.modelId = identity.identifier;
     if (model) assessment.modelName = model.name;
-    if (installed.major !== null) assessment.currentOs = installed.major;
+    if (installed.reported !== null) assessment.currentOs = installed.reported;
     if (target) assessment.targetMajor = target.major;
 
     var sourceIds = [];
@@ -1522,7 +1523,7 @@
     if (a.modelId) meta.push(a.modelId);
     if (a.currentOs !== null) {
       var reported = installedOf({ osVersion: env.osVersion || "" }, null);
-      meta.push((reported.major === a.currentOs ? releaseTitle(a.currentOs, reported.text) : releaseTitle(a.currentOs)) + " installed");
+      meta.push((reported.reported === a.currentOs ? releaseTitle(a.currentOs, reported.text) : releaseTitle(a.currentOs)) + " installed");
     }
     var footer = ["Knowledge " + (a.knowledgeVersion || KNOWLEDGE_VERSION) + ", reviewed " + REVIEWED_AT + "."];
     if (env.generatedAt) footer.push("Generated " + env.generatedAt + ".");

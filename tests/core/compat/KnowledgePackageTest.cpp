@@ -65,7 +65,7 @@ struct RouteCase
     const char *key;
 };
 
-class InstallationGuideRouteTest : public ::testing::TestWithParam<RouteCase>
+class InstallationGuideDocumentRouteTest : public ::testing::TestWithParam<RouteCase>
 {
 };
 
@@ -83,7 +83,7 @@ void expectSteps(const QJsonValue &value, const QString &where)
 } // namespace
 
 // The program has no fallback text for the guide: every route it asks for must be complete.
-TEST_P(InstallationGuideRouteTest, RouteIsCompleteWithAnHttpsReference)
+TEST_P(InstallationGuideDocumentRouteTest, RouteIsCompleteWithAnHttpsReference)
 {
     const QJsonObject guide = bundleObject(QStringLiteral("installation-guide.json"));
     const QString key = QString::fromLatin1(GetParam().key);
@@ -104,14 +104,14 @@ TEST_P(InstallationGuideRouteTest, RouteIsCompleteWithAnHttpsReference)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryRouteKey, InstallationGuideRouteTest,
+INSTANTIATE_TEST_SUITE_P(EveryRouteKey, InstallationGuideDocumentRouteTest,
                          ::testing::Values(RouteCase{"unknown", "unknown"}, RouteCase{"installed", "installed"},
                                            RouteCase{"postInstall", "postInstall"}, RouteCase{"oclp", "oclp"},
                                            RouteCase{"appleUpgrade", "appleUpgrade"},
                                            RouteCase{"silicon", "silicon"}, RouteCase{"intel", "intel"}),
                          CaseName());
 
-TEST(InstallationGuideTest, DocumentCarriesItsNotesAndStyleSheet)
+TEST(InstallationGuideDocumentTest, DocumentCarriesItsNotesAndStyleSheet)
 {
     const QJsonObject guide = bundleObject(QStringLiteral("installation-guide.json"));
     for (const char *field : {"safety", "crossMacUpdate", "crossMac", "css"})
