@@ -92,13 +92,4 @@ MacFamily macFamilyFrom(const std::optional<QString> &identifier, const std::opt
     return MacFamily::Generic;
 }
 
-const EnumTable<MacFamily> &macFamilyTable()
-{
-    static const EnumTable<MacFamily> table{
-        {MacFamily::Desktop, "desktop"}, {MacFamily::Laptop, "laptop"},   {MacFamily::Mini, "mini"},
-        {MacFamily::Tower, "tower"},     {MacFamily::Generic, "generic"},
-    };
-    return table;
-}
-
 } // namespace corbelan

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "foundation/EnumTable.h"
 #include "foundation/MacFamily.h"
 
 #include <QString>
@@ -22,8 +21,5 @@ namespace MacNaming {
 // Which silhouette to draw: the identifier's prefix decides, else words in the name; generic
 // when neither says.
 [[nodiscard]] MacFamily macFamilyFrom(const std::optional<QString> &identifier, const std::optional<QString> &name);
-
-// Raw texts equal to the lower-case case names.
-[[nodiscard]] const EnumTable<MacFamily> &macFamilyTable();
 
 } // namespace corbelan

@@ -96,22 +96,6 @@ Tone tone(const MacOSOption &option)
     return Tone::Neutral;
 }
 
-const EnumTable<VerdictKind> &verdictKindTable()
-{
-    static const EnumTable<VerdictKind> table{
-        {VerdictKind::Installed, "installed"},
-        {VerdictKind::Supported, "supported"},
-        {VerdictKind::Experimental, "experimental"},
-        {VerdictKind::Blocked, "blocked"},
-        {VerdictKind::Downgrade, "downgrade"},
-        {VerdictKind::Insufficient, "insufficient"},
-        {VerdictKind::UnknownModel, "unknownModel"},
-        {VerdictKind::NeedsOSConfirmation, "needsOSConfirmation"},
-        {VerdictKind::IdentityConflict, "identityConflict"},
-    };
-    return table;
-}
-
 QList<VerdictKind> allVerdictKinds()
 {
     QList<VerdictKind> kinds;

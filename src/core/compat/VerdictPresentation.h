@@ -47,9 +47,9 @@ struct VerdictPresentation
 // The colour of one macOS option, from its route; an unknown route is neutral.
 [[nodiscard]] Tone tone(const MacOSOption &option);
 
-// Raw texts equal to the case names (camel case, such as "needsOSConfirmation"), in case order.
-[[nodiscard]] const EnumTable<VerdictKind> &verdictKindTable();
+// Every kind in case order.
 [[nodiscard]] QList<VerdictKind> allVerdictKinds();
+// Raw texts equal to the case names (camel case, such as "confirmDetails").
 [[nodiscard]] const EnumTable<NextDestination> &nextDestinationTable();
 
 } // namespace corbelan

@@ -161,14 +161,11 @@ TEST(OptionToneTest, FollowsTheRouteWordExactly)
     }
 }
 
-TEST(VerdictVocabularyTest, RawTextsAreTheCamelCaseNamesInCaseOrder)
+TEST(VerdictVocabularyTest, KindsInCaseOrderAndDestinationRawTexts)
 {
     EXPECT_EQ(allVerdictKinds(),
               (QList<VerdictKind>{K::Installed, K::Supported, K::Experimental, K::Blocked, K::Downgrade,
                                   K::Insufficient, K::UnknownModel, K::NeedsOSConfirmation, K::IdentityConflict}));
-    EXPECT_EQ(verdictKindTable().toRaw(K::NeedsOSConfirmation), QStringLiteral("needsOSConfirmation"));
-    EXPECT_EQ(verdictKindTable().fromRaw(QStringLiteral("unknownModel")), K::UnknownModel);
-    EXPECT_EQ(verdictKindTable().fromRaw(QStringLiteral("UnknownModel")), std::nullopt);
     EXPECT_EQ(nextDestinationTable().fromRaw(QStringLiteral("confirmDetails")), D::ConfirmDetails);
     EXPECT_EQ(nextDestinationTable().fromRaw(QStringLiteral("settings")), std::nullopt);
 }
