@@ -26,8 +26,6 @@
 namespace corbelan {
 namespace {
 
-using Kind = PlannerStoreError::Kind;
-
 constexpr qint64 kSchemaVersion = 1;
 constexpr qsizetype kCopyChunkBytes = 64 * 1024;
 
@@ -106,7 +104,7 @@ public:
         }
         if (!S_ISREG(m_attributes.st_mode)) {
             ::close(m_descriptor);
-            throw PlannerStoreError(Kind::InvalidState);
+            throw PlannerStoreError::invalidState();
         }
     }
     ~ReadOnlyFile() { ::close(m_descriptor); }
@@ -141,11 +139,11 @@ SavedRecord record(const QString &path)
     if (!attributes)
         throw systemError(QStringLiteral("read"), path, ENOENT);
     if (!S_ISREG(attributes->st_mode) || attributes->st_size > FilePlannerStore::kMaximumFileBytes)
-        throw PlannerStoreError(Kind::InvalidState);
+        throw PlannerStoreError::invalidState();
 
     ReadOnlyFile file(path);
     if (file.size() > FilePlannerStore::kMaximumFileBytes)
-        throw PlannerStoreError(Kind::InvalidState);
+        throw PlannerStoreError::invalidState();
     QByteArray bytes(FilePlannerStore::kMaximumFileBytes, Qt::Uninitialized);
     qsizetype filled = 0;
     while (filled < bytes.size()) {
@@ -163,7 +161,7 @@ SavedRecord record(const QString &path)
     if (schemaVersion != kSchemaVersion || saved.progress.schemaVersion != kSchemaVersion
         || saved.progress.checks.size() > FilePlannerStore::kMaximumChecks
         || utf8Size(saved.context.revision) > FilePlannerStore::kMaximumRevisionBytes)
-        throw PlannerStoreError(Kind::InvalidState);
+        throw PlannerStoreError::invalidState();
     return saved;
 }
 
@@ -221,7 +219,7 @@ QString FilePlannerStore::location(const PlannerContext &context) const
     if (!context.key || !matchesWhole(keyPattern(), *context.key)
         || !matchesWhole(listedKeyPattern(), *context.key)
         || utf8Size(context.revision) > kMaximumRevisionBytes || !QDir::isAbsolutePath(m_directory))
-        throw PlannerStoreError(Kind::InvalidContext);
+        throw PlannerStoreError::invalidContext();
     return QDir(m_directory).filePath(*context.key + QStringLiteral(".json"));
 }
 
@@ -247,17 +245,17 @@ bool FilePlannerStore::save(const PlannerProgress &progress, const PlannerContex
 {
     const QString path = location(context);
     if (progress.schemaVersion != kSchemaVersion || progress.checks.size() > kMaximumChecks)
-        throw PlannerStoreError(Kind::InvalidState);
+        throw PlannerStoreError::invalidState();
     // Encoded and measured first, so that a refused save leaves no trace at all.
     const QByteArray body = encodedBody(progress, context);
     if (body.size() > kMaximumFileBytes)
-        throw PlannerStoreError(Kind::InvalidState);
+        throw PlannerStoreError::invalidState();
 
     createOwnerOnlyFolder(m_directory);
     bool preserved = false;
     if (const std::optional<struct stat> existing = attributesOf(path)) {
         if (!S_ISREG(existing->st_mode))
-            throw PlannerStoreError(Kind::InvalidState);
+            throw PlannerStoreError::invalidState();
         try {
             (void)record(path);
         } catch (const Error &) {

@@ -144,14 +144,14 @@ QString InstallationGuide::routeKey(bool available, bool installed, bool needsOp
 
 QString InstallationGuide::openCoreNote(std::optional<USBEvidence> evidence)
 {
-    switch (evidence.value_or(USBEvidence::Unknown)) {
-    case USBEvidence::Found:
+    switch (evidence.value_or(USBEvidence::unknown)) {
+    case USBEvidence::found:
         return QStringLiteral("OpenCore files found. Target configuration is not verified; boot "
                               "has not been tested.");
-    case USBEvidence::Missing:
+    case USBEvidence::missing:
         return QStringLiteral("OpenCore files not found in the readable EFI. Complete OCLP’s "
                               "external USB handoff and check again before starting.");
-    case USBEvidence::Unknown:
+    case USBEvidence::unknown:
         break;
     }
     return QStringLiteral("OpenCore files not verified. An unmounted EFI cannot be inspected. "

@@ -2,15 +2,26 @@
 
 #include "foundation/Error.h"
 
+#include <QHashFunctions>
+
 namespace corbelan {
 
 // A context the store cannot name a file for, or saved answers outside the store's limits.
 class PlannerStoreError final : public Error
 {
 public:
-    enum class Kind { InvalidContext, InvalidState };
+    enum class Kind { invalidContext, invalidState };
 
     explicit PlannerStoreError(Kind kind);
+
+    [[nodiscard]] static PlannerStoreError invalidContext()
+    {
+        return PlannerStoreError(Kind::invalidContext);
+    }
+    [[nodiscard]] static PlannerStoreError invalidState()
+    {
+        return PlannerStoreError(Kind::invalidState);
+    }
 
     [[nodiscard]] Kind kind() const noexcept { return m_kind; }
     [[nodiscard]] static QString description(Kind kind);
@@ -23,5 +34,10 @@ public:
 private:
     Kind m_kind;
 };
+
+inline size_t qHash(const PlannerStoreError &error, size_t seed = 0) noexcept
+{
+    return ::qHash(static_cast<int>(error.kind()), seed);
+}
 
 } // namespace corbelan

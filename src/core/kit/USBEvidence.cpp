@@ -5,9 +5,9 @@ namespace corbelan {
 const EnumTable<USBEvidence> &usbEvidenceTable()
 {
     static const EnumTable<USBEvidence> table{
-        {USBEvidence::Found, "found"},
-        {USBEvidence::Missing, "missing"},
-        {USBEvidence::Unknown, "unknown"},
+        {USBEvidence::found, "found"},
+        {USBEvidence::missing, "missing"},
+        {USBEvidence::unknown, "unknown"},
     };
     return table;
 }

@@ -5,9 +5,9 @@
 namespace corbelan {
 
 // What a read-only inspection established about one item of a drive.
-enum class USBEvidence { Found, Missing, Unknown };
+enum class USBEvidence { found, missing, unknown };
 
-// Raw texts "found", "missing" and "unknown"; they are the JSON values.
+// Raw texts "found", "missing" and "unknown"; also the JSON values.
 [[nodiscard]] const EnumTable<USBEvidence> &usbEvidenceTable();
 
 } // namespace corbelan

@@ -20,7 +20,7 @@ QJsonObject json(const char *text)
 TEST(PlannerProgressJsonTest, MissingOrNullFlagsReadAsFalseAndAreWrittenBack)
 {
     PlannerProgress expected;
-    expected.deviceRole = MacUse::Secondary;
+    expected.deviceRole = MacUse::secondary;
     expected.checks = {{QStringLiteral("backup"), true}, {QStringLiteral("power"), false}};
 
     for (const char *document : {R"({"schemaVersion": 1, "deviceRole": "secondary",
@@ -44,8 +44,8 @@ TEST(PlannerProgressJsonTest, MissingOrNullFlagsReadAsFalseAndAreWrittenBack)
 TEST(PlannerProgressJsonTest, DeviceRoleIsOneOfThreeExactTexts)
 {
     for (const auto &[raw, role] :
-         {std::pair{"unknown", MacUse::Unknown}, std::pair{"primary", MacUse::Primary},
-          std::pair{"secondary", MacUse::Secondary}}) {
+         {std::pair{"unknown", MacUse::unknown}, std::pair{"primary", MacUse::primary},
+          std::pair{"secondary", MacUse::secondary}}) {
         QJsonObject document = json(R"({"schemaVersion": 1, "checks": {}})");
         document.insert(QStringLiteral("deviceRole"), QString::fromUtf8(raw));
         EXPECT_EQ(plannerProgressFromJson(document).deviceRole, role) << raw;
@@ -111,13 +111,13 @@ TEST(PlannerContextJsonTest, KeyIsOptionalAndLeftOutWhenAbsent)
 
 TEST(InstallationGuideSnapshotJsonTest, WritesAllFourKeysWithEvidenceAsText)
 {
-    const InstallationGuideSnapshot snapshot{true, USBEvidence::Found, USBEvidence::Missing, false};
+    const InstallationGuideSnapshot snapshot{true, USBEvidence::found, USBEvidence::missing, false};
     EXPECT_EQ(toJson(snapshot), json(R"({"installer": true, "efi": "found",
                                          "openCore": "missing", "package": false})"));
     EXPECT_EQ(installationGuideSnapshotFromJson(toJson(snapshot)), snapshot);
     EXPECT_EQ(installationGuideSnapshotFromJson(json(R"({"installer": false, "efi": "unknown",
         "openCore": "unknown", "package": true})")),
-              (InstallationGuideSnapshot{false, USBEvidence::Unknown, USBEvidence::Unknown, true}));
+              (InstallationGuideSnapshot{false, USBEvidence::unknown, USBEvidence::unknown, true}));
 
     EXPECT_THROW((void)installationGuideSnapshotFromJson(json(R"({"installer": false,
         "efi": "Found", "openCore": "unknown", "package": true})")),

@@ -1,0 +1,29 @@
+#include "compat/CompatibilityError.h"
+
+namespace corbelan {
+namespace {
+
+QString descriptionOf(CompatibilityError::Kind kind)
+{
+    switch (kind) {
+    case CompatibilityError::Kind::unavailable:
+        return QStringLiteral("The local compatibility engine could not be loaded.");
+    case CompatibilityError::Kind::invalidKnowledge:
+        return QStringLiteral("The local knowledge package failed validation. Rebuild or restore "
+                              "the bundled resources.");
+    case CompatibilityError::Kind::evaluationFailed:
+        return QStringLiteral("Compatibility could not be assessed. No upgrade recommendation is "
+                              "available.");
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
+} // namespace
+
+CompatibilityError::CompatibilityError(Kind kind)
+    : Error(descriptionOf(kind))
+    , m_kind(kind)
+{}
+
+} // namespace corbelan
