@@ -8,6 +8,7 @@ class JsonReader;
 struct InstallationGuideSnapshot;
 struct PlannerContext;
 struct PlannerProgress;
+struct UpgradePlan;
 
 // JSON forms of the planner records. Keys are the field names; optional fields are left out when
 // absent and may be missing or null on reading; keys a record does not know are ignored;
@@ -24,6 +25,10 @@ struct PlannerProgress;
 [[nodiscard]] QJsonObject toJson(const PlannerContext &context);
 [[nodiscard]] PlannerContext plannerContextFromJson(const QJsonObject &object);
 [[nodiscard]] PlannerContext plannerContextFromJson(const JsonReader &reader);
+
+// Every list is written, `phase` and `detectedPreparation.checkedAt` only when present.
+[[nodiscard]] QJsonObject toJson(const UpgradePlan &plan);
+[[nodiscard]] UpgradePlan upgradePlanFromJson(const QJsonObject &object);
 
 // All four keys are written and required.
 [[nodiscard]] QJsonObject toJson(const InstallationGuideSnapshot &snapshot);

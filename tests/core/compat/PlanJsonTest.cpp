@@ -3,9 +3,13 @@
 #include "compat/InstallationGuideSnapshot.h"
 #include "compat/PlannerContext.h"
 #include "compat/PlannerProgress.h"
+#include "compat/UpgradePlan.h"
 #include "foundation/JsonCoding.h"
 
 #include "CaseName.h"
+
+#include <QFile>
+#include <QJsonArray>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +130,189 @@ TEST(InstallationGuideSnapshotJsonTest, WritesAllFourKeysWithEvidenceAsText)
         "efi": "found", "openCore": "unknown"})")),
                  JsonDecodeError);
 }
+
+QJsonObject planFixture()
+{
+    QFile file(QStringLiteral(TESSARY_FIXTURES_DIR "/plan/upgrade-plan.json"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return parseJsonObject(file.readAll(), QStringLiteral("upgrade-plan.json"));
+}
+
+// The value at a path such as {"checklist", "0", "sources"} replaced, or removed without one.
+QJsonValue edited(const QJsonValue &value, QStringList path,
+                  const std::optional<QJsonValue> &replacement)
+{
+    const QString head = path.takeFirst();
+    if (value.isArray()) {
+        QJsonArray array = value.toArray();
+        const qsizetype index = head.toLongLong();
+        array[index] = edited(array.at(index), path, replacement);
+        return array;
+    }
+    QJsonObject object = value.toObject();
+    if (!path.isEmpty())
+        object.insert(head, edited(object.value(head), path, replacement));
+    else if (replacement)
+        object.insert(head, *replacement);
+    else
+        object.remove(head);
+    return object;
+}
+
+QJsonObject edited(const char *path, const std::optional<QJsonValue> &replacement = std::nullopt)
+{
+    return edited(planFixture(), QString::fromUtf8(path).split(QLatin1Char('/')), replacement)
+        .toObject();
+}
+
+TEST(UpgradePlanJsonTest, DecodesTheEnginesPlan)
+{
+    const UpgradePlan plan = upgradePlanFromJson(planFixture());
+    EXPECT_EQ(plan.phase, QStringLiteral("prepare"));
+
+    EXPECT_TRUE(plan.detectedPreparation.local);
+    EXPECT_EQ(plan.detectedPreparation.checkedAt, QStringLiteral("2024-06-01T09:30:00Z"));
+    ASSERT_EQ(plan.detectedPreparation.rows.size(), 2);
+    const DetectedPreparationRow &storage = plan.detectedPreparation.rows.at(0);
+    EXPECT_EQ(
+        storage,
+        (DetectedPreparationRow{QStringLiteral("storage"),
+                                QStringLiteral("Free space"),
+                                QStringLiteral("below-reference"),
+                                QStringLiteral("18 GB free on the startup volume."),
+                                QStringLiteral("Apple suggests more room for the installer."),
+                                QStringLiteral("18 GB of 35 GB"),
+                                {SourceReference{QStringLiteral("apple-space"),
+                                                 QStringLiteral("Apple: space for an upgrade"),
+                                                 QStringLiteral("https://support.apple.com/102662"),
+                                                 QStringLiteral("apple")}}}));
+    EXPECT_TRUE(plan.detectedPreparation.rows.at(1).sources.isEmpty());
+
+    EXPECT_EQ(plan.acknowledgment,
+              (UnsupportedAcknowledgment{true, false,
+                                         QStringLiteral("I understand this installation is not "
+                                                        "supported by Apple.")}));
+    EXPECT_EQ(plan.context,
+              (PlannerContext{QStringLiteral("v1_detected_MacBookPro11-5_14"),
+                              QStringLiteral(R"(["12.7.6","21H1320",["AMD Radeon R9 M370X"]])")}));
+    EXPECT_EQ(
+        plan.progress,
+        (PlannerProgress{1,
+                         MacUse::secondary,
+                         {{QStringLiteral("backup"), true}, {QStringLiteral("charger"), false}},
+                         false,
+                         false}));
+    EXPECT_EQ(plan.readiness,
+              (ReadinessAssessment{QStringLiteral("hold"),
+                                   QStringLiteral("Make a backup first."),
+                                   {QStringLiteral("No recent backup was confirmed.")},
+                                   {QStringLiteral("Back up with Time Machine."),
+                                    QStringLiteral("Free some space.")}}));
+    ASSERT_EQ(plan.checklist.size(), 2);
+    EXPECT_EQ(plan.checklist.at(0).id, QStringLiteral("backup"));
+    EXPECT_TRUE(plan.checklist.at(0).confirmed);
+    EXPECT_EQ(plan.checklist.at(0).sources.size(), 1);
+    EXPECT_EQ(plan.checklist.at(1).explanation,
+              QStringLiteral("The installation can take an hour."));
+    ASSERT_EQ(plan.troubleshooting.size(), 1);
+    EXPECT_EQ(plan.troubleshooting.at(0),
+              (TroubleshootingAdvice{QStringLiteral("no-boot"),
+                                     QStringLiteral("The Mac does not start"),
+                                     {QStringLiteral("Hold Option at startup."),
+                                      QStringLiteral("Choose the EFI Boot entry.")},
+                                     QStringLiteral("after-install"),
+                                     QStringLiteral("patcher"),
+                                     {}}));
+    ASSERT_EQ(plan.references.size(), 1);
+    EXPECT_EQ(plan.references.at(0).id, QStringLiteral("apple-backup"));
+}
+
+TEST(UpgradePlanJsonTest, EncodesEveryKnownFieldAndDropsUnknownOnes)
+{
+    QJsonObject expected = planFixture();
+    expected.remove(QStringLiteral("engineNotes"));
+    expected = edited(expected,
+                      {QStringLiteral("detectedPreparation"), QStringLiteral("rows"),
+                       QStringLiteral("0"), QStringLiteral("shownSince")},
+                      std::nullopt)
+                   .toObject();
+    expected = edited(expected,
+                      {QStringLiteral("detectedPreparation"), QStringLiteral("rows"),
+                       QStringLiteral("0"), QStringLiteral("sources"), QStringLiteral("0"),
+                       QStringLiteral("extra")},
+                      std::nullopt)
+                   .toObject();
+    EXPECT_EQ(toJson(upgradePlanFromJson(planFixture())), expected);
+}
+
+TEST(UpgradePlanJsonTest, MissingOrNullOptionalTextsAreAbsentAndLeftOut)
+{
+    for (const std::optional<QJsonValue> &phase :
+         {std::optional<QJsonValue>{}, std::optional<QJsonValue>{QJsonValue::Null}}) {
+        QJsonObject document = edited("phase", phase);
+        document
+            = edited(document, {QStringLiteral("detectedPreparation"), QStringLiteral("checkedAt")},
+                     phase)
+                  .toObject();
+        const UpgradePlan plan = upgradePlanFromJson(document);
+        EXPECT_EQ(plan.phase, std::nullopt);
+        EXPECT_EQ(plan.detectedPreparation.checkedAt, std::nullopt);
+        const QJsonObject encoded = toJson(plan);
+        EXPECT_FALSE(encoded.contains(QStringLiteral("phase")));
+        EXPECT_FALSE(encoded.value(QStringLiteral("detectedPreparation"))
+                         .toObject()
+                         .contains(QStringLiteral("checkedAt")));
+    }
+}
+
+struct PlanFailure
+{
+    const char *name;
+    const char *path;
+    const char *replacement; // JSON text, or nullptr to remove the key
+    const char *keyPath;
+};
+
+class UpgradePlanDecodeFailureTest : public ::testing::TestWithParam<PlanFailure>
+{};
+
+TEST_P(UpgradePlanDecodeFailureTest, FailsAsAWholeNamingTheKey)
+{
+    const PlanFailure &row = GetParam();
+    std::optional<QJsonValue> replacement;
+    if (row.replacement)
+        replacement = json((std::string(R"({"v":)") + row.replacement + "}").c_str())
+                          .value(QStringLiteral("v"));
+    try {
+        (void)upgradePlanFromJson(edited(row.path, replacement));
+        FAIL() << "decoded";
+    } catch (const JsonDecodeError &error) {
+        EXPECT_EQ(error.path(), QString::fromUtf8(row.keyPath));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plans, UpgradePlanDecodeFailureTest,
+    ::testing::Values(PlanFailure{"no_checklist", "checklist", nullptr, "checklist"},
+                      PlanFailure{"no_references", "references", nullptr, "references"},
+                      PlanFailure{"null_context", "context", "null", "context"},
+                      PlanFailure{"no_revision", "context/revision", nullptr, "context.revision"},
+                      PlanFailure{"unknown_device_role", "progress/deviceRole", R"("Secondary")",
+                                  "progress.deviceRole"},
+                      PlanFailure{"grade_not_text", "readiness/grade", "3", "readiness.grade"},
+                      PlanFailure{"no_local_flag", "detectedPreparation/local", nullptr,
+                                  "detectedPreparation.local"},
+                      PlanFailure{"row_without_comparison", "detectedPreparation/rows/1/comparison",
+                                  nullptr, "detectedPreparation.rows[1].comparison"},
+                      PlanFailure{"task_without_sources", "checklist/1/sources", nullptr,
+                                  "checklist[1].sources"},
+                      PlanFailure{"source_without_kind", "checklist/0/sources/0/kind", nullptr,
+                                  "checklist[0].sources[0].kind"},
+                      PlanFailure{"action_not_text", "troubleshooting/0/actions", "[1]",
+                                  "troubleshooting[0].actions[0]"},
+                      PlanFailure{"acknowledgment_without_text", "acknowledgment/text", nullptr,
+                                  "acknowledgment.text"}),
+    CaseName());
 
 } // namespace
 } // namespace corbelan
