@@ -5,7 +5,7 @@
 #include "compat/ReviewedPatcherRelease.h"
 #include "compat/TargetSuggestion.h"
 #include "foundation/JsonCoding.h"
-#include "media/MediaJson.h"
+#include "media/PatcherDownloadOffer.h"
 
 #include <QJsonArray>
 

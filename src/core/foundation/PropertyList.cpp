@@ -63,13 +63,27 @@ QVariant stringToVariant(plist_t node)
     return result;
 }
 
+// libplist keeps every integer as a 64-bit pattern and remembers only internally whether it
+// was written signed. Its XML writer tells: a signed value prints with its minus sign.
+bool writtenAsNegative(plist_t node)
+{
+    char *xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(node, &xml, &length);
+    if (!xml)
+        return false;
+    const bool negative = QByteArray(xml, static_cast<qsizetype>(length)).contains("<integer>-");
+    plist_to_xml_free(xml);
+    return negative;
+}
+
 QVariant integerToVariant(plist_t node)
 {
     uint64_t raw = 0;
     plist_get_uint_val(node, &raw);
-    // libplist keeps integers as 64-bit patterns; values above INT64_MAX are the unsigned ones
-    // of binary plists, the rest fit a signed integer.
-    if (raw > static_cast<uint64_t>(std::numeric_limits<qint64>::max()))
+    // Patterns above INT64_MAX are either negative values (written signed, the common case:
+    // -1 and the like) or unsigned values of 2^63 and more.
+    if (raw > static_cast<uint64_t>(std::numeric_limits<qint64>::max()) && !writtenAsNegative(node))
         return QVariant::fromValue<quint64>(raw);
     return QVariant::fromValue<qint64>(static_cast<qint64>(raw));
 }

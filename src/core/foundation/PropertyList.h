@@ -8,7 +8,7 @@
 namespace corbelan {
 
 // Reads an XML or binary property list into Qt values: dictionaries become QVariantMap, arrays
-// QVariantList, strings QString, integers qint64 (quint64 above its range), reals double,
+// QVariantList, strings QString, integers qint64 (quint64 for unsigned values above its range), reals double,
 // Booleans bool, dates QDateTime in UTC and data QByteArray. Anything that is not a property
 // list gives nullopt.
 [[nodiscard]] std::optional<QVariant> parsePropertyList(const QByteArray &bytes);

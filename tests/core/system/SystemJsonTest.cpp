@@ -1,7 +1,9 @@
 #include "system/SystemJson.h"
 
 #include "foundation/JsonCoding.h"
+#include "core/TestPrinters.h"
 #include "system/HardwareProfile.h"
+#include "system/TimeMachineStatus.h"
 
 #include <gtest/gtest.h>
 
@@ -102,5 +104,68 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeFailure{"graphics_not_text", R"({"graphics": [1], "identityConflict": false,
                       "warnings": []})", "graphics[0]"}),
     [](const auto &row) { return std::string(row.param.name); });
+
+TimeMachineStatus runningStatus()
+{
+    TimeMachineStatus status;
+    status.checkedAt = QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
+    status.state = TimeMachineStatus::State::Running;
+    status.destinations = {
+        TimeMachineDestination{QStringLiteral("5A1D"), QStringLiteral("Backup Drive"),
+                               TimeMachineDestination::Kind::Local,
+                               QStringLiteral("/Volumes/Backup Drive"), std::nullopt,
+                               QDateTime(QDate(2024, 5, 1), QTime(8, 15), Qt::UTC), true,
+                               500107862016, true},
+        TimeMachineDestination{QStringLiteral("9E8D"), std::nullopt,
+                               TimeMachineDestination::Kind::Network, std::nullopt,
+                               QStringLiteral("nas.local"), std::nullopt, std::nullopt,
+                               std::nullopt, false}};
+    status.lastBackup = QDateTime(QDate(2024, 5, 1), QTime(8, 15), Qt::UTC);
+    status.lastAttemptFailed = false;
+    status.runningPhase = QStringLiteral("Copying");
+    status.runningPercent = 0.25;
+    status.localSnapshotCount = 0;
+    status.source = QStringLiteral("preferences");
+    return status;
+}
+
+TEST(TimeMachineStatusJsonTest, WritesFieldNamesRawTextsAndDates)
+{
+    EXPECT_EQ(toJson(runningStatus()), json(R"({
+        "checkedAt": "2024-05-01T12:00:00Z", "state": "running",
+        "destinations": [
+          {"id": "5A1D", "name": "Backup Drive", "kind": "local",
+           "mountPoint": "/Volumes/Backup Drive", "lastBackup": "2024-05-01T08:15:00Z",
+           "encrypted": true, "bytesAvailable": 500107862016, "isCurrent": true},
+          {"id": "9E8D", "kind": "network", "networkHost": "nas.local", "isCurrent": false}],
+        "lastBackup": "2024-05-01T08:15:00Z", "lastAttemptFailed": false,
+        "runningPhase": "Copying", "runningPercent": 0.25, "localSnapshotCount": 0,
+        "source": "preferences"})"));
+    EXPECT_EQ(timeMachineStatusFromJson(toJson(runningStatus())), runningStatus());
+}
+
+TEST(TimeMachineStatusJsonTest, RefusesUnknownWordsAndMissingRequiredKeys)
+{
+    const auto pathOfFailure = [](const char *document) -> QString {
+        try {
+            (void)timeMachineStatusFromJson(json(document));
+        } catch (const JsonDecodeError &error) {
+            return error.path();
+        }
+        return QStringLiteral("(decoded)");
+    };
+    EXPECT_EQ(pathOfFailure(R"({"checkedAt": "2024-05-01T12:00:00Z", "state": "paused",
+        "destinations": [], "source": "none"})"), QStringLiteral("state"));
+    EXPECT_EQ(pathOfFailure(R"({"checkedAt": "2024-05-01T12:00:00Z", "state": "configured",
+        "destinations": [{"id": "A", "kind": "Local", "isCurrent": true}], "source": "tmutil"})"),
+              QStringLiteral("destinations[0].kind"));
+    EXPECT_EQ(pathOfFailure(R"({"checkedAt": "2024-05-01T12:00:00Z", "state": "configured",
+        "destinations": []})"), QStringLiteral("source"));
+    EXPECT_EQ(pathOfFailure(R"({"state": "configured", "destinations": [], "source": "none"})"),
+              QStringLiteral("checkedAt"));
+    EXPECT_EQ(pathOfFailure(R"({"checkedAt": "2024-05-01T12:00:00Z", "state": "unavailable",
+        "destinations": [], "source": "none", "limitation": null, "lastBackup": null})"),
+              QStringLiteral("(decoded)"));
+}
 
 } // namespace

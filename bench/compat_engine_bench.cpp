@@ -1,0 +1,61 @@
+// Times the compatibility engine host: loading and validating a knowledge package, then one
+// `assess` call. Usage: compat_engine_bench [PACKAGE-FOLDER]; without a folder it uses the
+// small fixture engine of the tests.
+#include "compat/CompatibilityService.h"
+#include "system/HardwareProfile.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <vector>
+
+namespace {
+
+constexpr int kLoads = 30;
+constexpr int kCalls = 2000;
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1])
+                                    : QStringLiteral(TESSARY_FIXTURES_DIR "/engines/working");
+    corbelan::HardwareProfile profile;
+    profile.modelIdentifier = QStringLiteral("MacBookPro11,4");
+    profile.osVersion = QStringLiteral("10.15.7");
+    profile.graphics = {QStringLiteral("Intel Iris Pro")};
+    try {
+        std::vector<double> loads;
+        for (int run = 0; run < kLoads; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            const corbelan::CompatibilityService service(folder);
+            loads.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        }
+
+        corbelan::CompatibilityService service(folder);
+        (void)service.assess(profile, 14); // warm the engine's caches
+        QElapsedTimer timer;
+        timer.start();
+        for (int call = 0; call < kCalls; ++call)
+            (void)service.assess(profile, 14);
+        const double perCall = static_cast<double>(timer.nsecsElapsed()) / 1e3 / kCalls;
+
+        std::printf("package                 %s\n", qPrintable(folder));
+        std::printf("load and validate       median %.2f ms, best %.2f ms (%d runs)\n", median(loads),
+                    *std::min_element(loads.begin(), loads.end()), kLoads);
+        std::printf("assess                  %.1f us per call (%d calls)\n", perCall, kCalls);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

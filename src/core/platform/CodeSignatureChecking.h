@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace corbelan {
+
+// A valid Developer ID signature of an application bundle.
+struct DeveloperIDSignature
+{
+    // The signing team's identifier, read from the signature.
+    QString team;
+    // The bundle also satisfies the notarization requirement.
+    bool notarized = false;
+
+    bool operator==(const DeveloperIDSignature &) const = default;
+};
+
+// Static code-signature checks of an application bundle on disk.
+class CodeSignatureChecking
+{
+public:
+    virtual ~CodeSignatureChecking() = default;
+
+    // The bundle's Developer ID signature when it checks out (all architectures, no network).
+    // Nothing for a missing path, an unsigned or ad-hoc signed bundle, a signature that fails
+    // validation, another kind of certificate or a missing team identifier. Any thread.
+    [[nodiscard]] virtual std::optional<DeveloperIDSignature>
+    developerIDSignature(const QString &bundlePath) const = 0;
+};
+
+// The checks of the system the program runs on.
+[[nodiscard]] std::unique_ptr<CodeSignatureChecking> makeSystemCodeSignatureChecking();
+
+} // namespace corbelan

@@ -1,0 +1,10 @@
+#include "platform/FixturePowerSources.h"
+
+namespace corbelan {
+
+std::optional<QList<PowerSourceDescription>> FixturePowerSources::sources() const
+{
+    return sourceList;
+}
+
+} // namespace corbelan

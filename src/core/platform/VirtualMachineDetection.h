@@ -1,0 +1,20 @@
+#pragma once
+
+#include <memory>
+
+namespace corbelan {
+
+// Whether this computer runs under a hypervisor.
+class VirtualMachineDetection
+{
+public:
+    virtual ~VirtualMachineDetection() = default;
+
+    // True only when the system positively says so; a question it cannot answer gives false.
+    [[nodiscard]] virtual bool isVirtualMachine() const = 0;
+};
+
+// The detection of the system the program runs on.
+[[nodiscard]] std::unique_ptr<VirtualMachineDetection> makeSystemVirtualMachineDetection();
+
+} // namespace corbelan

@@ -1,0 +1,21 @@
+#include "platform/UnsignedCodeSignatureChecking.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+using namespace corbelan;
+
+namespace {
+
+// Linux has no code signatures: even the running program is unsigned.
+TEST(UnsignedCodeSignatureCheckingTest, NoBundleCarriesADeveloperIDSignature)
+{
+    const auto checking = makeSystemCodeSignatureChecking();
+    EXPECT_EQ(checking->developerIDSignature(QCoreApplication::applicationFilePath()),
+              std::nullopt);
+    EXPECT_EQ(checking->developerIDSignature(QStringLiteral("/nonexistent/Tessary.app")),
+              std::nullopt);
+}
+
+} // namespace
