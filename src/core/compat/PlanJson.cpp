@@ -2,10 +2,12 @@
 
 #include "compat/InstallationGuideSnapshot.h"
 #include "compat/PlannerContext.h"
+#include "compat/PlannerEnvironment.h"
 #include "compat/CompatJson.h"
 #include "compat/PlannerProgress.h"
 #include "compat/UpgradePlan.h"
 #include "foundation/JsonCoding.h"
+#include "system/PreparationFindingsJson.h"
 
 #include <QJsonArray>
 
@@ -197,6 +199,36 @@ QJsonObject toJson(const PlannerContext &context)
 PlannerContext plannerContextFromJson(const QJsonObject &object)
 {
     return plannerContextFromJson(JsonReader(object));
+}
+
+QJsonObject toJson(const PlannerEnvironment &environment)
+{
+    JsonWriter writer;
+    writer.set(QStringLiteral("mode"), environment.mode)
+        .setOptional(QStringLiteral("osVersion"), environment.osVersion)
+        .setOptional(QStringLiteral("osBuild"), environment.osBuild)
+        .set(QStringLiteral("graphics"), environment.graphics)
+        .setOptional(QStringLiteral("generatedAt"), environment.generatedAt);
+    if (environment.installationGuide)
+        writer.set(QStringLiteral("installationGuide"), toJson(*environment.installationGuide));
+    if (environment.findings)
+        writer.set(QStringLiteral("findings"), toJson(*environment.findings));
+    return writer.object();
+}
+
+PlannerEnvironment plannerEnvironmentFromJson(const QJsonObject &object)
+{
+    const JsonReader reader(object);
+    PlannerEnvironment environment(reader.string(QStringLiteral("mode")),
+                                   reader.optionalString(QStringLiteral("osVersion")),
+                                   reader.optionalString(QStringLiteral("osBuild")),
+                                   reader.stringList(QStringLiteral("graphics")),
+                                   reader.optionalString(QStringLiteral("generatedAt")));
+    if (const auto snapshot = reader.optionalNested(QStringLiteral("installationGuide")))
+        environment.installationGuide = snapshotFrom(*snapshot);
+    if (const auto findings = reader.optionalNested(QStringLiteral("findings")))
+        environment.findings = preparationFindingsFromJson(*findings);
+    return environment;
 }
 
 QJsonObject toJson(const UpgradePlan &plan)

@@ -7,6 +7,7 @@ namespace corbelan {
 class JsonReader;
 struct InstallationGuideSnapshot;
 struct PlannerContext;
+struct PlannerEnvironment;
 struct PlannerProgress;
 struct UpgradePlan;
 
@@ -25,6 +26,10 @@ struct UpgradePlan;
 [[nodiscard]] QJsonObject toJson(const PlannerContext &context);
 [[nodiscard]] PlannerContext plannerContextFromJson(const QJsonObject &object);
 [[nodiscard]] PlannerContext plannerContextFromJson(const JsonReader &reader);
+
+// `findings` is read as it comes, whatever the mode.
+[[nodiscard]] QJsonObject toJson(const PlannerEnvironment &environment);
+[[nodiscard]] PlannerEnvironment plannerEnvironmentFromJson(const QJsonObject &object);
 
 // Every list is written, `phase` and `detectedPreparation.checkedAt` only when present.
 [[nodiscard]] QJsonObject toJson(const UpgradePlan &plan);

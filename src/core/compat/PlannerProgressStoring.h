@@ -5,7 +5,6 @@
 namespace corbelan {
 
 struct PlannerContext;
-struct PlannerProgress;
 
 // Keeps the user's answers per planner scenario; the planner model holds this interface so that
 // a fixture can stand in for the files.

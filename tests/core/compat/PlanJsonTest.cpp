@@ -2,6 +2,7 @@
 
 #include "compat/InstallationGuideSnapshot.h"
 #include "compat/PlannerContext.h"
+#include "compat/PlannerEnvironment.h"
 #include "compat/PlannerProgress.h"
 #include "compat/UpgradePlan.h"
 #include "foundation/JsonCoding.h"
@@ -129,6 +130,74 @@ TEST(InstallationGuideSnapshotJsonTest, WritesAllFourKeysWithEvidenceAsText)
     EXPECT_THROW((void)installationGuideSnapshotFromJson(json(R"({"installer": false,
         "efi": "found", "openCore": "unknown"})")),
                  JsonDecodeError);
+}
+
+PreparationFindings sampleFindings()
+{
+    PreparationFindings findings;
+    findings.checkedAt = QStringLiteral("2024-06-01T09:30:00Z");
+    findings.storage = StorageFinding(18000000000, true);
+    findings.power = PowerState::External;
+    findings.externalStorageVolumes = 1;
+    return findings;
+}
+
+const char *const kFindingsJson = R"json({"checkedAt": "2024-06-01T09:30:00Z",
+    "storage": {"availableBytes": 18000000000, "purgeableEstimateIsLarger": true,
+                "context": "Startup volume (/)"},
+    "power": "external", "externalStorageVolumes": 1})json";
+
+TEST(PlannerEnvironmentJsonTest, FindingsAreKeptOnlyInDetectedMode)
+{
+    for (const char *mode : {"manual", "Detected", "detected "}) {
+        const PlannerEnvironment environment(QString::fromUtf8(mode), QStringLiteral("12.7.6"),
+                                             std::nullopt, {}, std::nullopt, sampleFindings());
+        EXPECT_EQ(environment.findings, std::nullopt) << mode;
+        EXPECT_FALSE(toJson(environment).contains(QStringLiteral("findings"))) << mode;
+    }
+
+    const PlannerEnvironment detected(
+        QStringLiteral("detected"), QStringLiteral("12.7.6"), QStringLiteral("21H1320"),
+        {QStringLiteral("AMD Radeon R9 M370X")}, std::nullopt, sampleFindings());
+    EXPECT_EQ(detected.findings, sampleFindings());
+    QJsonObject expected = json(R"({"mode": "detected", "osVersion": "12.7.6",
+        "osBuild": "21H1320", "graphics": ["AMD Radeon R9 M370X"]})");
+    expected.insert(QStringLiteral("findings"), json(kFindingsJson));
+    EXPECT_EQ(toJson(detected), expected);
+    EXPECT_EQ(plannerEnvironmentFromJson(toJson(detected)), detected);
+}
+
+TEST(PlannerEnvironmentJsonTest, NewEnvironmentWritesNoAbsentKeysAndNoNulls)
+{
+    const PlannerEnvironment manual(QStringLiteral("manual"), std::nullopt, std::nullopt, {});
+    EXPECT_EQ(manual.installationGuide, std::nullopt);
+    EXPECT_EQ(toJson(manual), json(R"({"mode": "manual", "graphics": []})"));
+}
+
+TEST(PlannerEnvironmentJsonTest, PhonePlanCopyCarriesTheTimeAndTheGuideSnapshot)
+{
+    PlannerEnvironment copy(QStringLiteral("detected"), QStringLiteral("14.5"), std::nullopt,
+                            {QStringLiteral("Apple M1")});
+    copy.generatedAt = QStringLiteral("2024-06-01T10:00:00Z");
+    copy.installationGuide
+        = InstallationGuideSnapshot{true, USBEvidence::found, USBEvidence::unknown, true};
+    EXPECT_EQ(toJson(copy), json(R"({"mode": "detected", "osVersion": "14.5",
+        "graphics": ["Apple M1"], "generatedAt": "2024-06-01T10:00:00Z",
+        "installationGuide": {"installer": true, "efi": "found", "openCore": "unknown",
+                              "package": true}})"));
+    EXPECT_EQ(plannerEnvironmentFromJson(toJson(copy)), copy);
+}
+
+TEST(PlannerEnvironmentJsonTest, DecodingTakesTheFindingsAsTheyCome)
+{
+    QJsonObject document = json(R"({"mode": "manual", "graphics": [], "osVersion": null})");
+    document.insert(QStringLiteral("findings"), json(kFindingsJson));
+    const PlannerEnvironment decoded = plannerEnvironmentFromJson(document);
+    EXPECT_EQ(decoded.findings, sampleFindings());
+    EXPECT_EQ(decoded.osVersion, std::nullopt);
+
+    EXPECT_THROW((void)plannerEnvironmentFromJson(json(R"({"graphics": []})")), JsonDecodeError);
+    EXPECT_THROW((void)plannerEnvironmentFromJson(json(R"({"mode": "manual"})")), JsonDecodeError);
 }
 
 QJsonObject planFixture()
