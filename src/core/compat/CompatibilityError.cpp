@@ -6,12 +6,12 @@ namespace {
 QString descriptionOf(CompatibilityError::Kind kind)
 {
     switch (kind) {
-    case CompatibilityError::Kind::unavailable:
+    case CompatibilityError::Kind::Unavailable:
         return QStringLiteral("The local compatibility engine could not be loaded.");
-    case CompatibilityError::Kind::invalidKnowledge:
+    case CompatibilityError::Kind::InvalidKnowledge:
         return QStringLiteral("The local knowledge package failed validation. Rebuild or restore "
                               "the bundled resources.");
-    case CompatibilityError::Kind::evaluationFailed:
+    case CompatibilityError::Kind::EvaluationFailed:
         return QStringLiteral("Compatibility could not be assessed. No upgrade recommendation is "
                               "available.");
     }

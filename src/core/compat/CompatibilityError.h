@@ -11,23 +11,23 @@ class CompatibilityError final : public Error
 public:
     enum class Kind {
         // A resource of the package is missing or unreadable.
-        unavailable,
+        Unavailable,
         // The manifest, the digest or the knowledge version does not check out.
-        invalidKnowledge,
+        InvalidKnowledge,
         // The script cannot be evaluated, a call throws, or a value cannot be passed or read back.
-        evaluationFailed,
+        EvaluationFailed,
     };
 
     explicit CompatibilityError(Kind kind);
 
-    [[nodiscard]] static CompatibilityError unavailable() { return CompatibilityError(Kind::unavailable); }
+    [[nodiscard]] static CompatibilityError unavailable() { return CompatibilityError(Kind::Unavailable); }
     [[nodiscard]] static CompatibilityError invalidKnowledge()
     {
-        return CompatibilityError(Kind::invalidKnowledge);
+        return CompatibilityError(Kind::InvalidKnowledge);
     }
     [[nodiscard]] static CompatibilityError evaluationFailed()
     {
-        return CompatibilityError(Kind::evaluationFailed);
+        return CompatibilityError(Kind::EvaluationFailed);
     }
 
     [[nodiscard]] Kind kind() const noexcept { return m_kind; }

@@ -282,7 +282,7 @@ CompatibilityAssessment CompatibilityService::assess(const HardwareProfile &hard
                                                      std::optional<double> targetMajor)
 {
     m_context->clearException();
-    const ScriptValue profile = scriptValueOf(toJson(hardware), ParseCall::function);
+    const ScriptValue profile = scriptValueOf(toJson(hardware), ParseCall::Function);
     ScriptValue target = nullptr;
     if (!targetMajor) {
         const std::optional<double> automatic = automaticTarget(hardware).major;
@@ -341,7 +341,7 @@ ScriptValue CompatibilityService::scriptValueOf(const QJsonObject &object, Parse
     if (!m_context->isObject(json))
         throw CompatibilityError::evaluationFailed();
     const ScriptValue argument = m_context->text(text);
-    const ScriptValue parsed = parse == ParseCall::method
+    const ScriptValue parsed = parse == ParseCall::Method
                                    ? m_context->invokeMethod(json, "parse", {argument})
                                    : m_context->call(m_context->property(json, "parse"), {argument});
     if (!parsed)

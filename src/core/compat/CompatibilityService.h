@@ -74,7 +74,7 @@ private:
         QByteArray code;
         QByteArray manifest;
     };
-    enum class ParseCall { method, function };
+    enum class ParseCall { Method, Function };
 
     explicit CompatibilityService(const PackageBytes &package);
 
@@ -83,7 +83,7 @@ private:
     void start(const QByteArray &codeData, const QByteArray &manifestData);
     void readCatalog();
 
-    [[nodiscard]] ScriptValue scriptValueOf(const QJsonObject &object, ParseCall parse = ParseCall::method);
+    [[nodiscard]] ScriptValue scriptValueOf(const QJsonObject &object, ParseCall parse = ParseCall::Method);
     [[nodiscard]] QByteArray jsonTextOf(ScriptValue value);
     [[nodiscard]] QJsonObject objectResult(ScriptValue value);
     [[nodiscard]] ScriptValue invokeEngine(const char *method, std::initializer_list<ScriptValue> arguments);

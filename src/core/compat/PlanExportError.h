@@ -11,11 +11,11 @@ namespace corbelan {
 class PlanExportError final : public Error
 {
 public:
-    enum class Kind { invalidDocument };
+    enum class Kind { InvalidDocument };
 
     explicit PlanExportError(Kind kind);
 
-    [[nodiscard]] static PlanExportError invalidDocument() { return PlanExportError(Kind::invalidDocument); }
+    [[nodiscard]] static PlanExportError invalidDocument() { return PlanExportError(Kind::InvalidDocument); }
 
     [[nodiscard]] Kind kind() const noexcept { return m_kind; }
 

@@ -6,7 +6,7 @@ bool RecoveryKitFolderReport::completeForUnsupported(
     const std::optional<QString> &forModelId, const std::optional<QString> &forTargetName,
     const std::optional<QString> &patcherVersion) const
 {
-    if (state != RecoveryKitState::verified || !includesPatcher)
+    if (state != RecoveryKitState::Verified || !includesPatcher)
         return false;
     if (forModelId && modelId != forModelId)
         return false;

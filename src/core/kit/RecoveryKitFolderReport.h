@@ -11,7 +11,7 @@ namespace corbelan {
 // One recovery-kit folder as a read-only inspection found it.
 struct RecoveryKitFolderReport
 {
-    RecoveryKitState state = RecoveryKitState::unverified;
+    RecoveryKitState state = RecoveryKitState::Unverified;
     // The kit holds the verified patcher package.
     bool includesPatcher = false;
     // Version of the patcher package whose checksum was verified.

@@ -5,11 +5,11 @@ namespace corbelan {
 const EnumTable<RecoveryKitState> &recoveryKitStateTable()
 {
     static const EnumTable<RecoveryKitState> table{
-        {RecoveryKitState::unverified, "unverified"},
-        {RecoveryKitState::verified, "verified"},
-        {RecoveryKitState::incomplete, "incomplete"},
-        {RecoveryKitState::failedVerification, "failedVerification"},
-        {RecoveryKitState::unreadable, "unreadable"},
+        {RecoveryKitState::Unverified, "unverified"},
+        {RecoveryKitState::Verified, "verified"},
+        {RecoveryKitState::Incomplete, "incomplete"},
+        {RecoveryKitState::FailedVerification, "failedVerification"},
+        {RecoveryKitState::Unreadable, "unreadable"},
     };
     return table;
 }

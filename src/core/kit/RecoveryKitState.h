@@ -5,7 +5,7 @@
 namespace corbelan {
 
 // How far a recovery-kit folder was checked against its checksum list.
-enum class RecoveryKitState { unverified, verified, incomplete, failedVerification, unreadable };
+enum class RecoveryKitState { Unverified, Verified, Incomplete, FailedVerification, Unreadable };
 
 // Raw texts equal to the case names; also the JSON values.
 [[nodiscard]] const EnumTable<RecoveryKitState> &recoveryKitStateTable();

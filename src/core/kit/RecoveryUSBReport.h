@@ -20,15 +20,15 @@ struct RecoveryUSBReport
     std::optional<qint64> sizeBytes;
     // Present when the drive must be left unchanged (a Time Machine disk, for example); says why.
     std::optional<QString> protectedReason;
-    USBEvidence gptLayout = USBEvidence::unknown;
-    USBEvidence efiPartition = USBEvidence::unknown;
+    USBEvidence gptLayout = USBEvidence::Unknown;
+    USBEvidence efiPartition = USBEvidence::Unknown;
     // OpenCore files on an accessible EFI partition.
-    USBEvidence openCoreFiles = USBEvidence::unknown;
+    USBEvidence openCoreFiles = USBEvidence::Unknown;
     // A complete-looking macOS installer.
-    USBEvidence installerFiles = USBEvidence::unknown;
-    USBEvidence offlineKit = USBEvidence::unknown;
+    USBEvidence installerFiles = USBEvidence::Unknown;
+    USBEvidence offlineKit = USBEvidence::Unknown;
     // Kit files that match their checksum list.
-    USBEvidence kitChecksums = USBEvidence::unknown;
+    USBEvidence kitChecksums = USBEvidence::Unknown;
     // The macOS name of the installer on the drive, such as Sonoma.
     std::optional<QString> installerName;
     // The recovery-kit folders found on the drive; absent when none were looked at.

@@ -5,9 +5,9 @@ namespace corbelan {
 const EnumTable<USBEvidence> &usbEvidenceTable()
 {
     static const EnumTable<USBEvidence> table{
-        {USBEvidence::found, "found"},
-        {USBEvidence::missing, "missing"},
-        {USBEvidence::unknown, "unknown"},
+        {USBEvidence::Found, "found"},
+        {USBEvidence::Missing, "missing"},
+        {USBEvidence::Unknown, "unknown"},
     };
     return table;
 }

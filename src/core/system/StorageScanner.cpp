@@ -208,6 +208,20 @@ StorageScanner::StorageScanner(std::shared_ptr<const ToolRunning> runner, Volume
     Q_ASSERT(m_runner);
 }
 
+TimeMachineMarks TimeMachineMarks::from(const std::optional<TimeMachineStatus> &status)
+{
+    TimeMachineMarks marks;
+    if (!status)
+        return marks;
+    for (const TimeMachineDestination &destination : status->destinations) {
+        if (destination.mountPoint)
+            marks.mountPoints.insert(*destination.mountPoint);
+        if (destination.name)
+            marks.names.insert(*destination.name);
+    }
+    return marks;
+}
+
 StorageInventory StorageScanner::read(const TimeMachineMarks &timeMachine) const
 {
     const std::optional<QList<MountedVolume>> mounted = m_volumes();

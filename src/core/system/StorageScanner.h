@@ -1,6 +1,7 @@
 #pragma once
 
 #include "system/StorageInventory.h"
+#include "system/TimeMachineStatus.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -37,6 +38,9 @@ struct TimeMachineMarks
     QSet<QString> mountPoints;
     QSet<QString> names;
 
+    // The marks of a Time Machine reading; both sets are empty without one.
+    [[nodiscard]] static TimeMachineMarks from(const std::optional<TimeMachineStatus> &status);
+
     bool operator==(const TimeMachineMarks &) const = default;
 };
 
@@ -63,6 +67,10 @@ public:
 
     // Never fails: what could not be read is left out and `limitation` says so.
     [[nodiscard]] StorageInventory read(const TimeMachineMarks &timeMachine = {}) const;
+    [[nodiscard]] StorageInventory read(const std::optional<TimeMachineStatus> &timeMachine) const
+    {
+        return read(TimeMachineMarks::from(timeMachine));
+    }
 
     // This computer's mounted volumes; nullopt when they cannot be listed.
     [[nodiscard]] static std::optional<QList<MountedVolume>> mountedVolumes();

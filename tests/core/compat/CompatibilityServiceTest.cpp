@@ -102,37 +102,37 @@ INSTANTIATE_TEST_SUITE_P(
                     [](QJsonObject &m) {
                         m.insert(QStringLiteral("sha256"), m.value(QStringLiteral("sha256")).toString().toUpper());
                     },
-                    Kind::invalidKnowledge},
+                    Kind::InvalidKnowledge},
         PackageCase{"digest_of_other_bytes", "working",
                     [](QJsonObject &m) {
                         const QJsonObject other = parseJsonObject(bytesOf("number", "knowledge-manifest.json"), QString());
                         m.insert(QStringLiteral("sha256"), other.value(QStringLiteral("sha256")));
                     },
-                    Kind::invalidKnowledge},
+                    Kind::InvalidKnowledge},
         PackageCase{"schema_version_2", "working",
-                    [](QJsonObject &m) { m.insert(QStringLiteral("schemaVersion"), 2); }, Kind::invalidKnowledge},
+                    [](QJsonObject &m) { m.insert(QStringLiteral("schemaVersion"), 2); }, Kind::InvalidKnowledge},
         PackageCase{"schema_version_as_text", "working",
                     [](QJsonObject &m) { m.insert(QStringLiteral("schemaVersion"), QStringLiteral("1")); },
-                    Kind::invalidKnowledge},
+                    Kind::InvalidKnowledge},
         PackageCase{"without_knowledge_version", "working",
-                    [](QJsonObject &m) { m.remove(QStringLiteral("knowledgeVersion")); }, Kind::invalidKnowledge},
+                    [](QJsonObject &m) { m.remove(QStringLiteral("knowledgeVersion")); }, Kind::InvalidKnowledge},
         PackageCase{"other_knowledge_version", "working",
                     [](QJsonObject &m) { m.insert(QStringLiteral("knowledgeVersion"), QStringLiteral("fixture-2")); },
-                    Kind::invalidKnowledge},
-        PackageCase{"script_not_utf8", "not-utf8", nullptr, Kind::invalidKnowledge},
-        PackageCase{"script_throws", "throws", nullptr, Kind::evaluationFailed},
-        PackageCase{"script_is_a_number", "number", nullptr, Kind::evaluationFailed},
-        PackageCase{"script_is_a_string", "string", nullptr, Kind::evaluationFailed},
-        PackageCase{"script_is_undefined", "undefined", nullptr, Kind::evaluationFailed},
-        PackageCase{"without_catalog", "no-catalog", nullptr, Kind::evaluationFailed},
-        PackageCase{"catalog_decodes_before_version_check", "bad-model", nullptr, Kind::evaluationFailed},
+                    Kind::InvalidKnowledge},
+        PackageCase{"script_not_utf8", "not-utf8", nullptr, Kind::InvalidKnowledge},
+        PackageCase{"script_throws", "throws", nullptr, Kind::EvaluationFailed},
+        PackageCase{"script_is_a_number", "number", nullptr, Kind::EvaluationFailed},
+        PackageCase{"script_is_a_string", "string", nullptr, Kind::EvaluationFailed},
+        PackageCase{"script_is_undefined", "undefined", nullptr, Kind::EvaluationFailed},
+        PackageCase{"without_catalog", "no-catalog", nullptr, Kind::EvaluationFailed},
+        PackageCase{"catalog_decodes_before_version_check", "bad-model", nullptr, Kind::EvaluationFailed},
         PackageCase{"numeric_knowledge_version", "numeric-version", nullptr, std::nullopt}),
     CaseName());
 
 TEST(KnowledgePackageTest, ManifestThatIsNotJsonIsInvalidKnowledge)
 {
     EXPECT_EQ(creationFailure([] { CompatibilityService service(bytesOf("working", "engine.js"), "schemaVersion: 1"); }),
-              Kind::invalidKnowledge);
+              Kind::InvalidKnowledge);
 }
 
 struct FolderCase
@@ -153,9 +153,9 @@ TEST_P(KnowledgeFolderTest, NeedsBothResources)
 
 INSTANTIATE_TEST_SUITE_P(Cases, KnowledgeFolderTest,
                          ::testing::Values(FolderCase{"working", "working", std::nullopt},
-                                           FolderCase{"missing_folder", "no-such-folder", Kind::unavailable},
-                                           FolderCase{"missing_manifest", "engine-only", Kind::unavailable},
-                                           FolderCase{"missing_script", "manifest-only", Kind::unavailable}),
+                                           FolderCase{"missing_folder", "no-such-folder", Kind::Unavailable},
+                                           FolderCase{"missing_manifest", "engine-only", Kind::Unavailable},
+                                           FolderCase{"missing_script", "manifest-only", Kind::Unavailable}),
                          CaseName());
 
 class WorkingEngineTest : public ::testing::Test
@@ -219,7 +219,7 @@ TEST_P(AutomaticTargetTest, ReadsTheSuggestion)
     if (GetParam().suggestion) {
         EXPECT_EQ(service.automaticTarget(profile), *GetParam().suggestion);
     } else {
-        EXPECT_EQ(callFailure([&] { (void)service.automaticTarget(profile); }), Kind::evaluationFailed);
+        EXPECT_EQ(callFailure([&] { (void)service.automaticTarget(profile); }), Kind::EvaluationFailed);
     }
 }
 
@@ -244,7 +244,7 @@ TEST_F(WorkingEngineTest, ScenarioKeyIsTheScriptsValueAsText)
               QStringLiteral("undefined"));
     EXPECT_EQ(service.targetScenarioKey(profileOf(QStringLiteral("NumberKey1,1")), false), QStringLiteral("42"));
     EXPECT_EQ(callFailure([&] { (void)service.targetScenarioKey(profileOf(QStringLiteral("Throwing1,1")), false); }),
-              Kind::evaluationFailed);
+              Kind::EvaluationFailed);
 }
 
 TEST_F(WorkingEngineTest, NonFiniteTargetFailsWithoutAskingTheScript)
@@ -252,7 +252,7 @@ TEST_F(WorkingEngineTest, NonFiniteTargetFailsWithoutAskingTheScript)
     const HardwareProfile profile = profileOf(QStringLiteral("MacBookPro11,4"));
     for (const double target : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                                 -std::numeric_limits<double>::infinity()}) {
-        EXPECT_EQ(callFailure([&] { (void)service.assess(profile, target); }), Kind::evaluationFailed);
+        EXPECT_EQ(callFailure([&] { (void)service.assess(profile, target); }), Kind::EvaluationFailed);
     }
     // The fixture counts its assessments in the heading: this is the first one it made.
     const CompatibilityAssessment assessment = service.assess(profile, 12);
@@ -272,7 +272,7 @@ TEST_F(WorkingEngineTest, WithoutATargetAssessesTheAutomaticOneOrNull)
     EXPECT_EQ(none.limitations, QStringList{QStringLiteral("target type object")});
 
     EXPECT_EQ(callFailure([&] { (void)service.assess(profileOf(QStringLiteral("NullSuggestion1,1")), std::nullopt); }),
-              Kind::evaluationFailed);
+              Kind::EvaluationFailed);
 }
 
 TEST_F(WorkingEngineTest, ProfileTextCrossesAsDataNotAsCode)
@@ -294,9 +294,9 @@ TEST_F(WorkingEngineTest, ProfileTextCrossesAsDataNotAsCode)
 TEST_F(WorkingEngineTest, AssessmentOfTheWrongShapeFails)
 {
     EXPECT_EQ(callFailure([&] { (void)service.assess(profileOf(QStringLiteral("BadShape1,1")), 14); }),
-              Kind::evaluationFailed);
+              Kind::EvaluationFailed);
     EXPECT_EQ(callFailure([&] { (void)service.assess(profileOf(QStringLiteral("Throwing1,1")), 14); }),
-              Kind::evaluationFailed);
+              Kind::EvaluationFailed);
 }
 
 TEST_F(WorkingEngineTest, PlanGetsTheAssessmentBackUnchanged)
@@ -316,9 +316,9 @@ TEST_F(WorkingEngineTest, AFailedCallLeavesTheServiceUsable)
     const HardwareProfile profile = profileOf(QStringLiteral("MacBookPro11,4"));
     const CompatibilityAssessment assessment = service.assess(profile, 14);
     EXPECT_EQ(callFailure([&] { (void)service.plan(assessment, {}, json(R"({"mode": "throw"})")); }),
-              Kind::evaluationFailed);
+              Kind::EvaluationFailed);
     EXPECT_EQ(callFailure([&] { (void)service.plan(assessment, {}, json(R"({"mode": "null"})")); }),
-              Kind::evaluationFailed);
+              Kind::EvaluationFailed);
 
     EXPECT_FALSE(service.plan(assessment, {}, json(R"({"mode": "detected"})")).isEmpty());
     EXPECT_EQ(service.targetScenarioKey(profile, false), QStringLiteral("target_v1_detected_MacBookPro11_4"));

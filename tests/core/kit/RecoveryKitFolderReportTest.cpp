@@ -13,7 +13,7 @@ namespace {
 RecoveryKitFolderReport completeKit()
 {
     RecoveryKitFolderReport kit;
-    kit.state = RecoveryKitState::verified;
+    kit.state = RecoveryKitState::Verified;
     kit.includesPatcher = true;
     kit.verifiedPatcherVersion = QStringLiteral("2.0.2");
     kit.modelId = QStringLiteral("MacBookPro11,4");
@@ -56,10 +56,10 @@ INSTANTIATE_TEST_SUITE_P(
                 false},
         KitCase{"other_patcher", nullptr, std::nullopt, std::nullopt, QStringLiteral("2.0.1"), false},
         KitCase{"unverified",
-                [](RecoveryKitFolderReport &kit) { kit.state = RecoveryKitState::unverified; },
+                [](RecoveryKitFolderReport &kit) { kit.state = RecoveryKitState::Unverified; },
                 std::nullopt, std::nullopt, std::nullopt, false},
         KitCase{"failed_verification",
-                [](RecoveryKitFolderReport &kit) { kit.state = RecoveryKitState::failedVerification; },
+                [](RecoveryKitFolderReport &kit) { kit.state = RecoveryKitState::FailedVerification; },
                 std::nullopt, std::nullopt, std::nullopt, false},
         KitCase{"without_patcher", [](RecoveryKitFolderReport &kit) { kit.includesPatcher = false; },
                 std::nullopt, std::nullopt, std::nullopt, false},
@@ -73,10 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RecoveryKitRawValuesTest, AreTheCaseNames)
 {
-    EXPECT_EQ(recoveryKitStateTable().toRaw(RecoveryKitState::failedVerification),
+    EXPECT_EQ(recoveryKitStateTable().toRaw(RecoveryKitState::FailedVerification),
               QStringLiteral("failedVerification"));
-    EXPECT_EQ(recoveryKitStateTable().fromRaw(QStringLiteral("unreadable")), RecoveryKitState::unreadable);
-    EXPECT_EQ(usbEvidenceTable().fromRaw(QStringLiteral("missing")), USBEvidence::missing);
+    EXPECT_EQ(recoveryKitStateTable().fromRaw(QStringLiteral("unreadable")), RecoveryKitState::Unreadable);
+    EXPECT_EQ(usbEvidenceTable().fromRaw(QStringLiteral("missing")), USBEvidence::Missing);
     EXPECT_EQ(usbEvidenceTable().fromRaw(QStringLiteral("Found")), std::nullopt);
 }
 

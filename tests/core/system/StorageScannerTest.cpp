@@ -239,6 +239,35 @@ TEST(StorageScannerTest, ReadsTheConnectedDrivesAndShares)
         EXPECT_EQ(timeout, 20);
 }
 
+TEST(StorageScannerTest, ATimeMachineReadingMarksByMountPointAndName)
+{
+    TimeMachineStatus status;
+    TimeMachineDestination byMountPoint;
+    byMountPoint.id = QStringLiteral("A");
+    byMountPoint.mountPoint = QStringLiteral("/Volumes/Backups of Studio");
+    TimeMachineDestination byName;
+    byName.id = QStringLiteral("B");
+    byName.name = QStringLiteral("TM Spare");
+    TimeMachineDestination neither;
+    neither.id = QStringLiteral("C");
+    status.destinations = {byMountPoint, byName, neither};
+
+    EXPECT_EQ(TimeMachineMarks::from(status),
+              (TimeMachineMarks{{QStringLiteral("/Volumes/Backups of Studio")},
+                                {QStringLiteral("TM Spare")}}));
+    EXPECT_EQ(TimeMachineMarks::from(std::nullopt), TimeMachineMarks{});
+
+    const StorageInventory inventory =
+        scannerWith(connectedDrives(), mountedList()).read(std::optional(status));
+    ASSERT_TRUE(inventory.externalDisks);
+    QStringList marked;
+    for (const ExternalDisk &disk : *inventory.externalDisks) {
+        if (disk.isTimeMachineDestination)
+            marked << disk.name;
+    }
+    EXPECT_EQ(marked.size(), 2) << marked.join(QStringLiteral(", ")).toStdString();
+}
+
 TEST(StorageScannerTest, WithoutATimeMachineReadingNothingIsMarked)
 {
     const StorageInventory inventory = scannerWith(connectedDrives(), mountedList()).read();
