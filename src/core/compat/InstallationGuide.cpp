@@ -144,14 +144,14 @@ QString InstallationGuide::routeKey(bool available, bool installed, bool needsOp
 
 QString InstallationGuide::openCoreNote(std::optional<USBEvidence> evidence)
 {
-    switch (evidence.value_or(USBEvidence::unknown)) {
-    case USBEvidence::found:
+    switch (evidence.value_or(USBEvidence::Unknown)) {
+    case USBEvidence::Found:
         return QStringLiteral("OpenCore files found. Target configuration is not verified; boot "
                               "has not been tested.");
-    case USBEvidence::missing:
+    case USBEvidence::Missing:
         return QStringLiteral("OpenCore files not found in the readable EFI. Complete OCLP’s "
                               "external USB handoff and check again before starting.");
-    case USBEvidence::unknown:
+    case USBEvidence::Unknown:
         break;
     }
     return QStringLiteral("OpenCore files not verified. An unmounted EFI cannot be inspected. "

@@ -10,8 +10,8 @@ namespace corbelan {
 struct InstallationGuideSnapshot
 {
     bool installer = false;
-    USBEvidence efi = USBEvidence::unknown;
-    USBEvidence openCore = USBEvidence::unknown;
+    USBEvidence efi = USBEvidence::Unknown;
+    USBEvidence openCore = USBEvidence::Unknown;
     bool package = false;
 
     bool operator==(const InstallationGuideSnapshot &) const = default;

@@ -5,9 +5,9 @@ namespace corbelan {
 const EnumTable<MacUse> &macUseTable()
 {
     static const EnumTable<MacUse> table{
-        {MacUse::unknown, "unknown"},
-        {MacUse::primary, "primary"},
-        {MacUse::secondary, "secondary"},
+        {MacUse::Unknown, "unknown"},
+        {MacUse::Primary, "primary"},
+        {MacUse::Secondary, "secondary"},
     };
     return table;
 }

@@ -12,7 +12,7 @@ struct PlannerProgress
 {
     // Layout version of the answers; the program writes 1.
     qint64 schemaVersion = 1;
-    MacUse deviceRole = MacUse::unknown;
+    MacUse deviceRole = MacUse::Unknown;
     // Checklist task id -> confirmed. A task without an entry counts as not confirmed.
     QMap<QString, bool> checks;
     bool unsupportedAcknowledged = false;

@@ -10,10 +10,10 @@ PlannerStoreError::PlannerStoreError(Kind kind)
 QString PlannerStoreError::description(Kind kind)
 {
     switch (kind) {
-    case Kind::invalidContext:
+    case Kind::InvalidContext:
         return QStringLiteral("This assessment has no stable model and target. Progress stays in "
                               "this planner session.");
-    case Kind::invalidState:
+    case Kind::InvalidState:
         break;
     }
     return QStringLiteral("Saved preparation could not be read. No confirmations have been "

@@ -10,17 +10,17 @@ namespace corbelan {
 class PlannerStoreError final : public Error
 {
 public:
-    enum class Kind { invalidContext, invalidState };
+    enum class Kind { InvalidContext, InvalidState };
 
     explicit PlannerStoreError(Kind kind);
 
     [[nodiscard]] static PlannerStoreError invalidContext()
     {
-        return PlannerStoreError(Kind::invalidContext);
+        return PlannerStoreError(Kind::InvalidContext);
     }
     [[nodiscard]] static PlannerStoreError invalidState()
     {
-        return PlannerStoreError(Kind::invalidState);
+        return PlannerStoreError(Kind::InvalidState);
     }
 
     [[nodiscard]] Kind kind() const noexcept { return m_kind; }

@@ -42,7 +42,7 @@ PlannerContext contextFor(const QString &key, const QString &revision = kRevisio
 PlannerProgress answersWith(int checks)
 {
     PlannerProgress progress;
-    progress.deviceRole = MacUse::primary;
+    progress.deviceRole = MacUse::Primary;
     for (int index = 1; index <= checks; ++index)
         progress.checks.insert(QStringLiteral("task-%1").arg(index), index % 2 == 1);
     return progress;
@@ -197,7 +197,7 @@ TEST_P(PlannerKeyTest, OnlyListableKeysOfAtMost180CharactersNameAFile)
         (void)m_store.save(progress, context);
         ADD_FAILURE() << "saved";
     } catch (const PlannerStoreError &error) {
-        EXPECT_EQ(error.kind(), PlannerStoreError::Kind::invalidContext);
+        EXPECT_EQ(error.kind(), PlannerStoreError::Kind::InvalidContext);
         EXPECT_EQ(error.message(), kInvalidContext);
     }
     EXPECT_FALSE(QFileInfo::exists(m_root.filePath(QStringLiteral("Data"))));
@@ -252,7 +252,7 @@ TEST_F(FilePlannerStoreTest, AtMost32ChecksAreSavedOrRestored)
         (void)m_store.save(answersWith(33), contextFor(kKey));
         ADD_FAILURE() << "saved";
     } catch (const PlannerStoreError &error) {
-        EXPECT_EQ(error.kind(), PlannerStoreError::Kind::invalidState);
+        EXPECT_EQ(error.kind(), PlannerStoreError::Kind::InvalidState);
     }
     EXPECT_EQ(contentsOf(fileOf(kKey)), before);
 
@@ -270,7 +270,7 @@ TEST_F(FilePlannerStoreTest, OnlyLayoutVersionOneIsRestored)
         EXPECT_EQ(m_store.load(context), (PlannerLoadResult{{}, kInvalidState, false}))
             << top << " " << inner;
     }
-    EXPECT_THROW((void)m_store.save(PlannerProgress{2, MacUse::unknown, {}, false, false}, context),
+    EXPECT_THROW((void)m_store.save(PlannerProgress{2, MacUse::Unknown, {}, false, false}, context),
                  PlannerStoreError);
 }
 
@@ -408,7 +408,7 @@ TEST_F(FilePlannerStoreTest, FolderOrLinkInTheFilesPlaceIsAnInvalidState)
         (void)m_store.save(answersWith(1), contextFor(kKey));
         ADD_FAILURE() << "saved";
     } catch (const PlannerStoreError &error) {
-        EXPECT_EQ(error.kind(), PlannerStoreError::Kind::invalidState);
+        EXPECT_EQ(error.kind(), PlannerStoreError::Kind::InvalidState);
     }
     EXPECT_TRUE(QFileInfo(fileOf(kKey)).isDir());
     EXPECT_EQ(entries(), QStringList{kKey + QStringLiteral(".json")});

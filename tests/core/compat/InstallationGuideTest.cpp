@@ -200,16 +200,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(InstallationGuideTest, OpenCoreNoteForEachEvidence)
 {
-    EXPECT_EQ(InstallationGuide::openCoreNote(USBEvidence::found),
+    EXPECT_EQ(InstallationGuide::openCoreNote(USBEvidence::Found),
               QStringLiteral("OpenCore files found. Target configuration is not verified; boot "
                              "has not been tested."));
-    EXPECT_EQ(InstallationGuide::openCoreNote(USBEvidence::missing),
+    EXPECT_EQ(InstallationGuide::openCoreNote(USBEvidence::Missing),
               QStringLiteral("OpenCore files not found in the readable EFI. Complete OCLP’s "
                              "external USB handoff and check again before starting."));
     const QString unverified = QStringLiteral(
         "OpenCore files not verified. An unmounted EFI cannot be inspected. Complete OCLP’s "
         "external USB handoff and confirm the destination model before starting.");
-    EXPECT_EQ(InstallationGuide::openCoreNote(USBEvidence::unknown), unverified);
+    EXPECT_EQ(InstallationGuide::openCoreNote(USBEvidence::Unknown), unverified);
     EXPECT_EQ(InstallationGuide::openCoreNote(std::nullopt), unverified);
 }
 

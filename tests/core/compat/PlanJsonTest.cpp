@@ -25,7 +25,7 @@ QJsonObject json(const char *text)
 TEST(PlannerProgressJsonTest, MissingOrNullFlagsReadAsFalseAndAreWrittenBack)
 {
     PlannerProgress expected;
-    expected.deviceRole = MacUse::secondary;
+    expected.deviceRole = MacUse::Secondary;
     expected.checks = {{QStringLiteral("backup"), true}, {QStringLiteral("power"), false}};
 
     for (const char *document : {R"({"schemaVersion": 1, "deviceRole": "secondary",
@@ -49,8 +49,8 @@ TEST(PlannerProgressJsonTest, MissingOrNullFlagsReadAsFalseAndAreWrittenBack)
 TEST(PlannerProgressJsonTest, DeviceRoleIsOneOfThreeExactTexts)
 {
     for (const auto &[raw, role] :
-         {std::pair{"unknown", MacUse::unknown}, std::pair{"primary", MacUse::primary},
-          std::pair{"secondary", MacUse::secondary}}) {
+         {std::pair{"unknown", MacUse::Unknown}, std::pair{"primary", MacUse::Primary},
+          std::pair{"secondary", MacUse::Secondary}}) {
         QJsonObject document = json(R"({"schemaVersion": 1, "checks": {}})");
         document.insert(QStringLiteral("deviceRole"), QString::fromUtf8(raw));
         EXPECT_EQ(plannerProgressFromJson(document).deviceRole, role) << raw;
@@ -116,13 +116,13 @@ TEST(PlannerContextJsonTest, KeyIsOptionalAndLeftOutWhenAbsent)
 
 TEST(InstallationGuideSnapshotJsonTest, WritesAllFourKeysWithEvidenceAsText)
 {
-    const InstallationGuideSnapshot snapshot{true, USBEvidence::found, USBEvidence::missing, false};
+    const InstallationGuideSnapshot snapshot{true, USBEvidence::Found, USBEvidence::Missing, false};
     EXPECT_EQ(toJson(snapshot), json(R"({"installer": true, "efi": "found",
                                          "openCore": "missing", "package": false})"));
     EXPECT_EQ(installationGuideSnapshotFromJson(toJson(snapshot)), snapshot);
     EXPECT_EQ(installationGuideSnapshotFromJson(json(R"({"installer": false, "efi": "unknown",
         "openCore": "unknown", "package": true})")),
-              (InstallationGuideSnapshot{false, USBEvidence::unknown, USBEvidence::unknown, true}));
+              (InstallationGuideSnapshot{false, USBEvidence::Unknown, USBEvidence::Unknown, true}));
 
     EXPECT_THROW((void)installationGuideSnapshotFromJson(json(R"({"installer": false,
         "efi": "Found", "openCore": "unknown", "package": true})")),
@@ -180,7 +180,7 @@ TEST(PlannerEnvironmentJsonTest, PhonePlanCopyCarriesTheTimeAndTheGuideSnapshot)
                             {QStringLiteral("Apple M1")});
     copy.generatedAt = QStringLiteral("2024-06-01T10:00:00Z");
     copy.installationGuide
-        = InstallationGuideSnapshot{true, USBEvidence::found, USBEvidence::unknown, true};
+        = InstallationGuideSnapshot{true, USBEvidence::Found, USBEvidence::Unknown, true};
     EXPECT_EQ(toJson(copy), json(R"({"mode": "detected", "osVersion": "14.5",
         "graphics": ["Apple M1"], "generatedAt": "2024-06-01T10:00:00Z",
         "installationGuide": {"installer": true, "efi": "found", "openCore": "unknown",
@@ -267,7 +267,7 @@ TEST(UpgradePlanJsonTest, DecodesTheEnginesPlan)
     EXPECT_EQ(
         plan.progress,
         (PlannerProgress{1,
-                         MacUse::secondary,
+                         MacUse::Secondary,
                          {{QStringLiteral("backup"), true}, {QStringLiteral("charger"), false}},
                          false,
                          false}));
