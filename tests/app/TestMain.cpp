@@ -1,3 +1,6 @@
+#include "design/Appearance.h"
+#include "design/FixedDesktopAppearance.h"
+
 #include <QApplication>
 #include <QStandardPaths>
 
@@ -13,6 +16,8 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Corbelan"));
     QApplication::setApplicationName(QStringLiteral("TessaryTests"));
+    // The desktop the tests run on must not decide how controls look: no colour scheme, full motion.
+    corbelan::Appearance::shared().setDesktop(std::make_unique<corbelan::FixedDesktopAppearance>());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

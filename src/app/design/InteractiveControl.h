@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QAccessible>
+#include <QWidget>
+
+#include <functional>
+
+class QPainterPath;
+
+namespace corbelan {
+
+struct DynamicColor;
+struct FocusRingStyle;
+
+// The base of every clickable control: it owns hover, press, focus and disabled state, turns a
+// click or the space bar into activate(), follows the theme and tells subclasses through
+// onStateChanged(). Subclasses only paint and size themselves.
+class InteractiveControl : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit InteractiveControl(QWidget *parent = nullptr);
+
+    // What activate() runs; may be replaced at any time without touching the control.
+    void setAction(std::function<void()> action);
+
+    [[nodiscard]] bool isHovered() const { return m_hovered; }
+    [[nodiscard]] bool isPressed() const { return m_pressed; }
+
+    // Runs the action when the control, its parents included, is enabled. Clicks, the space
+    // bar, key equivalents and assistive technology all come here.
+    void activate();
+
+    // What assistive technology is told besides the accessible name and description.
+    [[nodiscard]] virtual QAccessible::Role accessibleRole() const { return QAccessible::Button; }
+    [[nodiscard]] virtual QString accessibleValue() const { return {}; }
+    virtual void describeAccessibleState(QAccessible::State &state) const { Q_UNUSED(state) }
+    // Child widgets that only draw part of the control are not separate elements.
+    [[nodiscard]] virtual bool hidesChildrenFromAccessibility() const { return true; }
+
+signals:
+    void activated();
+
+protected:
+    // Called after hover, press, focus, enabled or window activation changed.
+    virtual void onStateChanged() { update(); }
+    // Called after the appearance switched between light and dark.
+    virtual void onThemeChanged() { update(); }
+
+    [[nodiscard]] bool isDark() const;
+    [[nodiscard]] QColor resolve(const DynamicColor &color) const;
+    void paintFocusRing(QPainter &painter, const QPainterPath &shape, const FocusRingStyle &style) const;
+
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void setPressed(bool pressed);
+
+    std::function<void()> m_action;
+    bool m_hovered = false;
+    bool m_pressed = false;
+};
+
+} // namespace corbelan

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QWidget;
+
+namespace corbelan {
+
+// Brings a widget into the visible part of every scroll area around it each time the caller
+// raises a request number. Requests of 0 or less, and a repeat of the last request, do nothing.
+// The scrolling waits for the current pass of the event loop to finish, and is skipped when the
+// widget has no window by then.
+class ScrollJumpAnchor final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ScrollJumpAnchor(QWidget *target);
+
+    void setRequest(int request);
+
+private:
+    void jump();
+
+    QPointer<QWidget> m_target;
+    int m_lastRequest = 0;
+};
+
+// Scrolls the scroll area around a widget back to its top each time a context text changes, so
+// that content a screen switches to starts at the top. The first context never scrolls.
+class ScrollResetAnchor final : public QObject
+{
+    Q_OBJECT
+
+public:
+    ScrollResetAnchor(QWidget *target, const QString &context);
+
+    void setContext(const QString &context);
+
+private:
+    void reset();
+
+    QPointer<QWidget> m_target;
+    QString m_lastContext;
+};
+
+} // namespace corbelan

@@ -1,0 +1,329 @@
+#include "design/Styles.h"
+
+namespace corbelan {
+
+namespace {
+
+constexpr DynamicColor kWhite = Theme::Color::nsDynamic(0xFFFFFF, 0xFFFFFF);
+// The keyboard focus ring: the accent, translucent so the shape under it stays readable.
+constexpr FocusRingStyle kFocusRing{Theme::Color::accent.withAlphas(0.5, 0.6), 2.0};
+constexpr qreal kDisabledTextAlpha = 0.5;
+
+} // namespace
+
+const ButtonStyle &ButtonStyle::standard()
+{
+    static const ButtonStyle style{
+        .font = Theme::Font::bodyMedium(),
+        .height = 32,
+        .titlePadding = 28,
+        .minimumWidth = 64,
+        .inset = 1,
+        .radius = Theme::Radius::control,
+        // The accent fills are fixed: a primary button is the same blue in dark appearance.
+        .accentFill = Theme::Color::nsDynamic(0x2460CC, 0x2460CC),
+        .destructiveAccentFill = Theme::Color::nsDynamic(0xB0251B, 0xB0251B),
+        .plainFill = Theme::Color::nsDynamic(0xE0E9F6, 0x263B57),
+        .plainBorder = Theme::Color::nsDynamic(0xBCCCE2, 0x405977),
+        .destructiveFill = Theme::Color::nsDynamic(0xF7E6E4, 0x442B31),
+        .destructiveBorder = Theme::Color::nsDynamic(0xD7ABA7, 0x89515B),
+        .accentTitle = kWhite,
+        .plainTitle = Theme::Color::text,
+        .destructiveTitle = Theme::Color::tone(Tone::Critical),
+        .pressedDarkening = 0.16,
+        .hoverLightening = 0.06,
+        .disabledFillAlpha = 0.35,
+        .disabledOpacity = 0.5,
+        .focusRing = kFocusRing,
+    };
+    return style;
+}
+
+const CheckboxStyle &CheckboxStyle::standard()
+{
+    static const CheckboxStyle style{
+        .font = Theme::Font::body(),
+        .textColor = Theme::Color::text,
+        .boxSize = 14,
+        .boxRadius = 3.5,
+        .spacing = Theme::Space::xs,
+        .boxFill = Theme::Color::surface,
+        .boxBorder = Theme::Color::nsDynamic(0x9FB1C9, 0x5A7191),
+        .checkedFill = Theme::Color::accent,
+        .checkMark = kWhite,
+        .checkStroke = 1.8,
+        .disabledOpacity = 0.5,
+        .focusRing = kFocusRing,
+    };
+    return style;
+}
+
+const LinkStyle &LinkStyle::standard()
+{
+    static const LinkStyle style{
+        .font = Theme::Font::body(),
+        .color = Theme::Color::link,
+        .disabledColor = Theme::Color::secondaryText.withAlpha(kDisabledTextAlpha),
+        .focusRadius = 3,
+        .focusRing = kFocusRing,
+    };
+    return style;
+}
+
+const QuietButtonStyle &QuietButtonStyle::standard()
+{
+    static const QuietButtonStyle style{
+        .font = Theme::Font::body(),
+        .color = Theme::Color::secondaryText,
+        .hoverColor = Theme::Color::text,
+        .disabledColor = Theme::Color::secondaryText.withAlpha(kDisabledTextAlpha),
+        .verticalPadding = Theme::Space::xxs,
+        .focusRadius = 3,
+        .focusRing = kFocusRing,
+    };
+    return style;
+}
+
+const DisclosureStyle &DisclosureStyle::standard()
+{
+    static const DisclosureStyle style{
+        .font = Theme::Font::label(),
+        .textColor = Theme::Color::text,
+        .chevronColor = Theme::Color::secondaryText,
+        .chevronSize = 9,
+        .spacing = Theme::Space::xs,
+        .verticalPadding = Theme::Space::xxs,
+        .focusRadius = 3,
+        .focusRing = kFocusRing,
+    };
+    return style;
+}
+
+const GlyphStyle &GlyphStyle::standard()
+{
+    static const GlyphStyle style{
+        .defaultSize = 22,
+        // White marks on the darker light tones, near-black marks on the brighter dark ones.
+        .markColor = Theme::Color::nsDynamic(0xFFFFFF, 0x141414),
+        .strokeRatio = 0.11,
+        .minimumStroke = 1.6,
+        .markBoxRatio = 0.5,
+        .exclamationDrop = 0.06,
+        .dotRatio = 0.13,
+        .exclamationDotOffset = 0.24,
+        .questionDotOffset = 0.21,
+        .infoDotOffset = -0.2,
+    };
+    return style;
+}
+
+const MacGlyphStyle &MacGlyphStyle::standard()
+{
+    static const MacGlyphStyle style{
+        .defaultWidth = 64,
+        .heightRatio = 0.82,
+        .bodyFill = Theme::Color::surface,
+        .bodyStroke = Theme::Color::text.withAlpha(0.72),
+        .lineWidth = 1.5,
+        .screenFill = Theme::Color::accent.withAlpha(0.22),
+    };
+    return style;
+}
+
+const BrandStyle &BrandStyle::standard()
+{
+    static const BrandStyle style{
+        .markResource = QStringLiteral(":/design/BrandMark.svg"),
+        .width = 124,
+        .minimumHeight = 28,
+        .markSize = 28,
+        .textX = 33,
+        .textHeight = 17,
+        .font = Theme::Font::system(14, QFont::DemiBold),
+        .textColor = Theme::Color::nsDynamic(0x14243D, 0xEDF3FF),
+    };
+    return style;
+}
+
+const SurfaceStyle &SurfaceStyle::standard()
+{
+    static const SurfaceStyle style{
+        .radius = Theme::Radius::container,
+        .lineWidth = 1,
+        .fill = Theme::Color::surface,
+        .border = Theme::Color::border,
+        .cautionFill = Theme::Color::warningSurface,
+    };
+    return style;
+}
+
+const PaneColumnStyle &PaneColumnStyle::standard()
+{
+    static const PaneColumnStyle style{
+        .horizontalPadding = Theme::Space::xxl,
+        .topPadding = Theme::Space::xl,
+        .compactTopPadding = Theme::Space::m,
+        .bottomPadding = Theme::Space::xxl,
+        .maximumWidth = Theme::contentWidth,
+    };
+    return style;
+}
+
+const SectionHeadingStyle &SectionHeadingStyle::standard()
+{
+    static const SectionHeadingStyle style{
+        .spacing = 3,
+        .titleFont = Theme::Font::section(),
+        .titleColor = Theme::Color::text,
+        .detailFont = Theme::Font::supporting(),
+        .detailColor = Theme::Color::secondaryText,
+    };
+    return style;
+}
+
+const CalloutStyle &CalloutStyle::standard()
+{
+    static const CalloutStyle style{
+        .spacing = Theme::Space::m,
+        .glyphSize = 18,
+        .glyphTopPadding = 1,
+        .textSpacing = Theme::Space::xs,
+        .padding = Theme::Space::m,
+        .titleFont = Theme::Font::rowTitle(),
+        .messageFont = Theme::Font::body(),
+        .textColor = Theme::Color::text,
+    };
+    return style;
+}
+
+const KeyValueRowStyle &KeyValueRowStyle::standard()
+{
+    static const KeyValueRowStyle style{
+        .spacing = Theme::Space::m,
+        .keyWidth = 150,
+        .verticalPadding = 5,
+        .keyFont = Theme::Font::supporting(),
+        .keyColor = Theme::Color::secondaryText,
+        .valueFont = Theme::Font::body(),
+        .monoFont = Theme::Font::mono(),
+        .valueColor = Theme::Color::text,
+    };
+    return style;
+}
+
+const StatusChipStyle &StatusChipStyle::standard()
+{
+    static const StatusChipStyle style{
+        .spacing = 5,
+        .glyphSize = 11,
+        .horizontalPadding = 8,
+        .verticalPadding = 4,
+        .font = Theme::Font::label(),
+    };
+    return style;
+}
+
+const SymbolIconStyle &SymbolIconStyle::standard()
+{
+    static const SymbolIconStyle style{
+        .frameWidth = 18,
+        .size = 16,
+        .color = Theme::Color::text,
+    };
+    return style;
+}
+
+const ProgressPipsStyle &ProgressPipsStyle::standard()
+{
+    static const ProgressPipsStyle style{
+        .spacing = 4,
+        .pipWidth = 22,
+        .pipHeight = 5,
+        .doneColor = Theme::Color::text.withAlpha(0.7),
+        .pendingColor = Theme::Color::border,
+    };
+    return style;
+}
+
+const SpinnerStyle &SpinnerStyle::standard()
+{
+    static const SpinnerStyle style{
+        .diameter = 16,
+        .lineWidth = 1.8,
+        .spokes = 12,
+        .color = Theme::Color::secondaryText,
+        .periodMs = 1000,
+    };
+    return style;
+}
+
+const IndeterminateProgressStyle &IndeterminateProgressStyle::standard()
+{
+    static const IndeterminateProgressStyle style{
+        .height = 6,
+        .minimumWidth = 120,
+        .trackColor = Theme::Color::border,
+        .barColor = Theme::Color::accent,
+        .barFraction = 0.3,
+        .periodMs = 1400,
+    };
+    return style;
+}
+
+const CopyValueStyle &CopyValueStyle::standard()
+{
+    static const CopyValueStyle style{
+        .spacing = Theme::Space::xs,
+        .valueFont = Theme::Font::body(),
+        .valueColor = Theme::Color::text,
+        .buttonFont = Theme::Font::supporting(),
+        .buttonColor = Theme::Color::secondaryText,
+        .buttonHoverColor = Theme::Color::text,
+        .buttonMinimum = 22,
+        .copySymbolScale = 1.45,
+        .copySymbolLineWidth = 1.1,
+        .focusRadius = 4,
+        .focusRing = kFocusRing,
+        .confirmationMs = Theme::Timing::copyConfirmationMs,
+    };
+    return style;
+}
+
+const ActionCardStyle &ActionCardStyle::standard()
+{
+    static const ActionCardStyle style{
+        .size = QSize(220, 120),
+        .fill = Theme::Color::nsDynamic(0xDDE7F7, 0x1A3152),
+        .pressedFillAlpha = 0.72,
+        .stroke = Theme::Color::nsDynamic(0xB4C9E5, 0x42628C),
+        .lineWidth = 1,
+        .inset = 1,
+        .radius = Theme::Radius::container,
+        .labelInsetX = 20,
+        .labelInsetY = 12,
+        .spacing = Theme::Space::s,
+        .symbol = SymbolIconStyle{.frameWidth = 18, .size = 28, .color = Theme::Color::link},
+        .symbolFrameHeight = 30,
+        .titleFont = Theme::Font::section(),
+        .titleColor = Theme::Color::text,
+        .detailFont = Theme::Font::supporting(),
+        .detailColor = Theme::Color::secondaryText,
+        .focusRing = kFocusRing,
+    };
+    return style;
+}
+
+const OpenCoreHandoffStyle &OpenCoreHandoffStyle::standard()
+{
+    static const OpenCoreHandoffStyle style{
+        .spacing = Theme::Space::m,
+        .headingGap = Theme::Space::s,
+        .headingFont = Theme::Font::section(),
+        .sentenceFont = Theme::Font::supporting(),
+        .stepsFont = Theme::Font::bodyMedium(),
+        .textColor = Theme::Color::text,
+    };
+    return style;
+}
+
+} // namespace corbelan

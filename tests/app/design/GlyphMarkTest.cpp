@@ -1,0 +1,66 @@
+#include "design/GlyphMark.h"
+
+#include <QPainterPath>
+#include <QRectF>
+
+#include <gtest/gtest.h>
+
+namespace corbelan {
+namespace {
+
+TEST(GlyphMark, EachVerdictHasItsMark)
+{
+    const std::pair<VerdictKind, GlyphMark> table[] = {
+        {VerdictKind::Installed, GlyphMark::Check},
+        {VerdictKind::Supported, GlyphMark::Check},
+        {VerdictKind::Experimental, GlyphMark::Exclamation},
+        {VerdictKind::Blocked, GlyphMark::Cross},
+        {VerdictKind::Downgrade, GlyphMark::Down},
+        {VerdictKind::Insufficient, GlyphMark::Question},
+        {VerdictKind::UnknownModel, GlyphMark::Question},
+        {VerdictKind::NeedsOSConfirmation, GlyphMark::Question},
+        {VerdictKind::IdentityConflict, GlyphMark::Exclamation},
+    };
+    for (const auto &[kind, mark] : table)
+        EXPECT_EQ(glyphMark(kind), mark) << verdictKindTable().toRaw(kind).toStdString();
+}
+
+TEST(GlyphMark, ReadinessGradesAreComparedExactly)
+{
+    EXPECT_EQ(readinessGlyphMark("official"), GlyphMark::Info);
+    EXPECT_EQ(readinessGlyphMark("verify"), GlyphMark::Exclamation);
+    EXPECT_EQ(readinessGlyphMark("hold"), GlyphMark::Pause);
+    for (const char *grade : {"Official", "VERIFY", "Hold", "", "blocked"})
+        EXPECT_EQ(readinessGlyphMark(grade), GlyphMark::Cross) << grade;
+}
+
+TEST(GlyphMark, ChipsDeriveTheirMarkFromTheTone)
+{
+    EXPECT_EQ(glyphMark(Tone::Positive), GlyphMark::Check);
+    EXPECT_EQ(glyphMark(Tone::Caution), GlyphMark::Exclamation);
+    EXPECT_EQ(glyphMark(Tone::Critical), GlyphMark::Cross);
+    EXPECT_EQ(glyphMark(Tone::Neutral), GlyphMark::Question);
+    EXPECT_EQ(glyphMark(Tone::Info), GlyphMark::Info);
+}
+
+TEST(GlyphMark, ShapesScaleWithTheirRectangle)
+{
+    // In a wide rectangle the octagon cuts its corners by 0.29 of the width in both directions.
+    const QPainterPath octagon = octagonPath(QRectF(0, 0, 100, 50));
+    EXPECT_EQ(octagon.elementAt(0), QPointF(29, 0));
+    EXPECT_EQ(octagon.elementAt(2), QPointF(100, 29));
+    EXPECT_EQ(octagon.elementAt(3), QPointF(100, 21));
+
+    // Marks scale x and y separately.
+    const QPainterPath check = glyphMarkPath(GlyphMark::Check, QRectF(10, 20, 100, 50));
+    EXPECT_EQ(check.elementAt(0), QPointF(18, 47.5));
+    EXPECT_EQ(check.elementAt(2), QPointF(105, 29));
+
+    const QRectF triangle = roundedTrianglePath(QRectF(0, 0, 100, 100)).boundingRect();
+    EXPECT_GT(triangle.top(), 4) << "the rounded apex sits below the corner it rounds";
+    EXPECT_NEAR(triangle.bottom(), 94, 0.01);
+    EXPECT_GT(triangle.left(), 2);
+}
+
+} // namespace
+} // namespace corbelan

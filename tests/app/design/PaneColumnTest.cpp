@@ -1,0 +1,32 @@
+#include "design/PaneColumn.h"
+
+#include <QLayout>
+
+#include <gtest/gtest.h>
+
+namespace corbelan {
+namespace {
+
+TEST(PaneColumn, CentresAColumnOfAtMostTheContentWidth)
+{
+    PaneColumn pane(new QWidget, false);
+    pane.resize(1200, 400);
+    pane.show();
+    EXPECT_EQ(pane.column()->width(), 760);
+    EXPECT_EQ(pane.column()->x(), 220);
+
+    pane.resize(600, 400);
+    EXPECT_EQ(pane.column()->width(), 600) << "shrinks with a narrower window";
+    EXPECT_EQ(pane.column()->x(), 0);
+}
+
+TEST(PaneColumn, CompactPanesDifferOnlyInTheTopPadding)
+{
+    PaneColumn regular(new QWidget, false);
+    PaneColumn compact(new QWidget, true);
+    EXPECT_EQ(regular.column()->layout()->contentsMargins(), QMargins(32, 24, 32, 32));
+    EXPECT_EQ(compact.column()->layout()->contentsMargins(), QMargins(32, 12, 32, 32));
+}
+
+} // namespace
+} // namespace corbelan
