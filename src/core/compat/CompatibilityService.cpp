@@ -3,6 +3,7 @@
 #include "compat/CompatJson.h"
 #include "compat/CompatibilityError.h"
 #include "compat/PlanExportError.h"
+#include "compat/PlanJson.h"
 #include "foundation/JsonCoding.h"
 #include "foundation/Sha256.h"
 #include "system/CoreResourceBundle.h"
@@ -295,6 +296,25 @@ CompatibilityAssessment CompatibilityService::assess(const HardwareProfile &hard
     const ScriptValue result = invokeEngine("assessHardware", {profile, target});
     return decodedObject(jsonTextOf(result),
                          [](const JsonReader &reader) { return compatibilityAssessmentFromJson(reader); });
+}
+
+UpgradePlan CompatibilityService::plan(const CompatibilityAssessment &assessment,
+                                       const PlannerProgress &progress,
+                                       const PlannerEnvironment &environment)
+{
+    const QJsonObject engineForm = plan(assessment, toJson(progress), toJson(environment));
+    try {
+        return upgradePlanFromJson(engineForm);
+    } catch (const JsonDecodeError &) {
+        throw CompatibilityError::evaluationFailed();
+    }
+}
+
+QString CompatibilityService::phoneHTML(const CompatibilityAssessment &assessment,
+                                        const PlannerProgress &progress,
+                                        const PlannerEnvironment &environment)
+{
+    return phoneHTML(assessment, toJson(progress), toJson(environment));
 }
 
 QJsonObject CompatibilityService::plan(const CompatibilityAssessment &assessment, const QJsonObject &progress,

@@ -2,10 +2,13 @@
 
 #include "compat/CompatibilityAssessment.h"
 #include "compat/MacModel.h"
+#include "compat/PlannerEnvironment.h"
+#include "compat/PlannerProgress.h"
 #include "compat/Release.h"
 #include "compat/ReviewedPatcherRelease.h"
 #include "compat/ScriptContext.h"
 #include "compat/TargetSuggestion.h"
+#include "compat/UpgradePlan.h"
 #include "media/PatcherDownloadOffer.h"
 
 #include <QByteArray>
@@ -47,12 +50,21 @@ public:
     // not finite fails without asking the script.
     [[nodiscard]] CompatibilityAssessment assess(const HardwareProfile &hardware,
                                                  std::optional<double> targetMajor);
-    // The upgrade plan as the engine's JSON object. `progress` and `environment` are the JSON
-    // forms of the user's saved answers and of the plan's environment.
-    [[nodiscard]] QJsonObject plan(const CompatibilityAssessment &assessment, const QJsonObject &progress,
-                                   const QJsonObject &environment);
+    // The upgrade plan for the assessment, the user's saved answers and the plan's environment.
+    // A plan the records cannot hold throws CompatibilityError (evaluationFailed).
+    [[nodiscard]] UpgradePlan plan(const CompatibilityAssessment &assessment,
+                                   const PlannerProgress &progress,
+                                   const PlannerEnvironment &environment);
     // The phone-plan HTML document; anything but a non-empty string from the engine throws
     // PlanExportError.
+    [[nodiscard]] QString phoneHTML(const CompatibilityAssessment &assessment,
+                                    const PlannerProgress &progress,
+                                    const PlannerEnvironment &environment);
+
+    // The same two calls at the JSON bridge: the arguments as their JSON forms, the plan as the
+    // engine's object, undecoded.
+    [[nodiscard]] QJsonObject plan(const CompatibilityAssessment &assessment, const QJsonObject &progress,
+                                   const QJsonObject &environment);
     [[nodiscard]] QString phoneHTML(const CompatibilityAssessment &assessment, const QJsonObject &progress,
                                     const QJsonObject &environment);
 

@@ -21,8 +21,8 @@ PostInstallAssessment PostInstallAdvisor::evaluate(bool unsupportedRoute, std::o
     }
     if (!patcher->bootedVersion) {
         return {Action::CheckBootConfiguration, QStringLiteral("Check how this Mac started"),
-                QStringLiteral(u"OCLP is installed, but Tessary hasn’t verified an OpenCore boot. Open OCLP to review "
-                               u"the configuration for this Mac.")};
+                QStringLiteral(u"OCLP is installed, but Tessary hasn’t verified an OpenCore boot. Open OCLP to "
+                               u"review the configuration for this Mac.")};
     }
     if (!runningBuild || runningBuild->isEmpty()) {
         return {Action::CheckSystemBuild, QStringLiteral("Check the exact macOS build"),

@@ -1,3 +1,4 @@
+#include "compat/InstallationGuide.h"
 #include "foundation/Sha256.h"
 #include "system/CoreResourceBundle.h"
 
@@ -118,4 +119,29 @@ TEST(InstallationGuideDocumentTest, DocumentCarriesItsNotesAndStyleSheet)
         EXPECT_FALSE(guide.value(QLatin1String(field)).toString().isEmpty()) << field;
     // The style sheet goes into a document's style element as it is.
     EXPECT_FALSE(guide.value(QStringLiteral("css")).toString().contains(QLatin1String("</style"), Qt::CaseInsensitive));
+}
+
+// The shipped guide decodes with the program's own reader, and every situation the route rule
+// can produce has a route of its own written for it, not the fallback.
+TEST(ShippedInstallationGuide, DecodesAndCoversEveryRouteKey)
+{
+    const auto path = CoreResourceBundle::shared().resourcePath(QStringLiteral("installation-guide.json"));
+    ASSERT_TRUE(path);
+    const InstallationGuide guide = InstallationGuide::fromFile(*path);
+    const std::optional<QString> architectures[] = {QStringLiteral("arm64"), QStringLiteral("x86_64"),
+                                                    std::nullopt};
+    for (const bool available : {false, true}) {
+        for (const bool installed : {false, true}) {
+            for (const bool needsOpenCore : {false, true}) {
+                for (const auto &architecture : architectures) {
+                    for (const bool direct : {false, true}) {
+                        const QString key = InstallationGuide::routeKey(available, installed, needsOpenCore,
+                                                                        architecture, direct);
+                        EXPECT_TRUE(guide.routes().contains(key)) << key.toStdString();
+                        EXPECT_FALSE(guide.route(key).steps.isEmpty()) << key.toStdString();
+                    }
+                }
+            }
+        }
+    }
 }

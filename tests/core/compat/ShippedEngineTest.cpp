@@ -1,4 +1,5 @@
 #include "compat/CompatibilityService.h"
+#include "compat/PlanJson.h"
 
 #include "CaseName.h"
 #include "system/HardwareProfile.h"
@@ -77,11 +78,6 @@ bool hasKeyFindings(const CompatibilityAssessment &assessment)
                        [](const CompatibilityFinding &finding) { return finding.severity != QLatin1String("check"); });
 }
 
-QString gradeOf(const QJsonObject &plan)
-{
-    return plan.value(QStringLiteral("readiness")).toObject().value(QStringLiteral("grade")).toString();
-}
-
 // One service for the whole program run: starting the engine is the expensive part.
 CompatibilityService &shippedService()
 {
@@ -123,13 +119,21 @@ TEST(ShippedReleaseFixtureTest, EveryFixtureComesOutAsTabledInFivePasses)
             SCOPED_TRACE(testing::Message() << "pass " << pass << ", " << fixture.name);
             const CompatibilityAssessment assessment =
                 service.assess(profileOf(fixture.model, fixture.osVersion, fixture.identityConflict), fixture.target);
-            const QJsonObject plan = service.plan(assessment, fixedAnswers(), manualEnvironment());
+            // The typed calls: the plan must decode into the plan records as a whole.
+            const UpgradePlan plan = service.plan(assessment, plannerProgressFromJson(fixedAnswers()),
+                                                  plannerEnvironmentFromJson(manualEnvironment()));
             const QString html = service.phoneHTML(assessment, fixedAnswers(), manualEnvironment());
 
             EXPECT_EQ(assessment.status, QLatin1String(fixture.status));
-            EXPECT_EQ(gradeOf(plan), QLatin1String(fixture.grade));
-            EXPECT_EQ(plan.value(QStringLiteral("checklist")).toArray().size(), hasKeyFindings(assessment) ? 5 : 4);
-            EXPECT_EQ(plan.value(QStringLiteral("troubleshooting")).toArray().size(), 8);
+            EXPECT_EQ(plan.readiness.grade, QLatin1String(fixture.grade));
+            EXPECT_EQ(plan.checklist.size(), hasKeyFindings(assessment) ? 5 : 4);
+            EXPECT_EQ(plan.troubleshooting.size(), 8);
+            if (plan.context.key) {
+                EXPECT_TRUE(QRegularExpression(QStringLiteral("^v1_(detected|manual)_[A-Za-z0-9_-]{1,170}$"))
+                                .match(*plan.context.key)
+                                .hasMatch())
+                    << plan.context.key->toStdString();
+            }
             EXPECT_TRUE(html.contains(QLatin1String("not installation approval")));
             EXPECT_FALSE(html.contains(QLatin1String("<script")));
             EXPECT_FALSE(html.contains(QLatin1String("creator"), Qt::CaseInsensitive));
