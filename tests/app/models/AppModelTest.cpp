@@ -183,7 +183,7 @@ TEST_F(AppModelTest, AFailedEngineLoadLeavesTheCatalogEmptyAndTheNextReadingTrie
     harness.settle();
 
     EXPECT_EQ(loads, 2);
-    EXPECT_EQ(model().models().size(), 2);
+    EXPECT_EQ(model().models().size(), 3);
     EXPECT_FALSE(model().engineError().has_value());
     EXPECT_TRUE(model().assessment().has_value());
 }
@@ -679,6 +679,58 @@ TEST_F(AppModelTest, ReviewedPackagesListTheStableChannelFirst)
     EXPECT_EQ(versions, (QStringList{QStringLiteral("2.0.2"), QStringLiteral("2.1.0 beta#1")}));
     EXPECT_EQ(model().reviewedPatcherReleases().size(), 1);
 }
+
+TEST_F(AppModelTest, TheNextActionLeadsToItsSectionOrTheManualEntry)
+{
+    startOn("MacBookPro11,4");
+    model().go(NextDestination::Evidence);
+    EXPECT_EQ(model().section(), AppSection::Evidence);
+    EXPECT_EQ(model().evidenceReturnSection(), AppSection::Overview);
+    model().go(NextDestination::Preparation);
+    EXPECT_EQ(model().section(), AppSection::Preparation);
+    model().go(NextDestination::ConfirmDetails);
+    EXPECT_TRUE(model().showingManualEntry());
+    EXPECT_EQ(model().draftModel(), QStringLiteral("MacBookPro11,4"));
+}
+
+struct NameCase
+{
+    const char *name;
+    const char *model;          // nullptr: no identifier
+    const char *readModelName;  // the name the reading found, nullptr for none
+    bool identityConflict;
+    const char *displayName;
+};
+
+class AppModelNameTest : public AppModelTest, public ::testing::WithParamInterface<NameCase>
+{
+};
+
+TEST_P(AppModelNameTest, NamesTheMacShown)
+{
+    const NameCase &name = GetParam();
+    HardwareProfile profile = macProfile(name.model, "12.7");
+    if (name.readModelName)
+        profile.modelName = QString::fromLatin1(name.readModelName);
+    profile.identityConflict = name.identityConflict;
+    harness.hardware->setProfile(profile);
+    harness.start();
+    EXPECT_EQ(model().displayName(), QStringLiteral("This Mac"));
+    harness.settle();
+
+    EXPECT_EQ(model().displayName(), QLatin1String(name.displayName));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppModelNameTest,
+    ::testing::Values(
+        NameCase{"catalogNameInDisplayForm", "Macmini8,1", "Mac mini", false, "Mac mini (2018 or 2020)"},
+        NameCase{"conflictingIdentity", "Macmini8,1", "Mac mini", true, "Model identity needs confirmation"},
+        NameCase{"readNameOutsideTheCatalog", "Keyless1,1", "Mac mini (2020) / Mac mini (2018)", false,
+                 "Mac mini (2018 or 2020)"},
+        NameCase{"identifierOnly", "Keyless1,1", nullptr, false, "Keyless1,1"},
+        NameCase{"nothingIdentified", nullptr, nullptr, false, "Mac not identified"}),
+    CaseName());
 
 // --- Sections -------------------------------------------------------------------------------
 
