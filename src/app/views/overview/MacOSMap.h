@@ -1,0 +1,80 @@
+#pragma once
+
+#include "compat/MacOSOption.h"
+#include "views/overview/OverviewStyles.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QScrollArea;
+
+namespace corbelan {
+
+class MacOSTile;
+
+// A strip of tiles, one per macOS release the engine lists for this Mac, in the given order and
+// grouped under band headers by how each release is reached. Pressing a tile selects its
+// release. The tiles share the width; when they would get too narrow the strip scrolls
+// sideways instead. One accessibility container, "macos-options".
+class MacOSMap final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // How wide the tiles are at one width, and whether the strip scrolls.
+    struct Layout
+    {
+        int tileWidth = 0;
+        bool scrolls = false;
+
+        bool operator==(const Layout &) const = default;
+    };
+
+    MacOSMap(const QList<MacOSOption> &options, std::optional<double> selected, std::function<void(double)> select,
+             QWidget *parent = nullptr, const MacOSMapStyle &style = MacOSMapStyle::standard());
+    ~MacOSMap() override;
+
+    void setOptions(const QList<MacOSOption> &options, std::optional<double> selected);
+    [[nodiscard]] const QList<MacOSOption> &options() const { return m_options; }
+    // The layout the tiles have at the map's present width.
+    [[nodiscard]] Layout currentLayout() const { return m_layout; }
+
+    // The tiles share `width` after the gaps (wider between bands than within one), each at
+    // most the style's maximum; below the minimum width the row scrolls with wider tiles.
+    [[nodiscard]] static Layout layout(int width, int optionCount, int groupCount,
+                                       const MacOSMapStyle &style = MacOSMapStyle::standard());
+    // The highest major among options that are neither installed nor earlier and that Apple or
+    // a stable patcher release reaches; nothing without such an option.
+    [[nodiscard]] static std::optional<double> newestStableMajor(const QList<MacOSOption> &options);
+
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void rebuild();
+    void applyLayout();
+
+    const MacOSMapStyle &m_style;
+    QList<MacOSOption> m_options;
+    std::optional<double> m_selected;
+    std::function<void(double)> m_select;
+    // One band's header and its tiles.
+    struct Group
+    {
+        QWidget *view = nullptr;
+        QList<MacOSTile *> tiles;
+    };
+
+    Layout m_layout;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_strip = nullptr;
+    QList<Group> m_groups;
+};
+
+} // namespace corbelan

@@ -1,0 +1,345 @@
+#include "views/overview/OverviewPage.h"
+
+#include "compat/HardwareFormatting.h"
+#include "compat/MacNaming.h"
+#include "design/Appearance.h"
+#include "design/DesignAccessibility.h"
+#include "design/DisclosureButton.h"
+#include "design/KeyValueRow.h"
+#include "design/LinkButton.h"
+#include "design/MacGlyph.h"
+#include "design/NativeButton.h"
+#include "design/PaneColumn.h"
+#include "design/ScrollAnchors.h"
+#include "design/SurfacePanel.h"
+#include "design/SymbolIcon.h"
+#include "design/ThemedLabel.h"
+#include "models/AppModel.h"
+#include "models/Preferences.h"
+#include "views/overview/ClearLayout.h"
+#include "views/overview/HealthSummaryRow.h"
+#include "views/overview/MacOSOptionsList.h"
+#include "views/overview/NextAction.h"
+#include "views/overview/OverviewStyles.h"
+#include "views/overview/VerdictPanel.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace corbelan {
+
+namespace {
+
+// The scrolling page's ground, in the canvas colour of the appearance.
+class PageCanvas final : public QWidget
+{
+public:
+    explicit PageCanvas(QWidget *parent = nullptr)
+        : QWidget(parent)
+    {
+        connect(&Appearance::shared(), &Appearance::darkChanged, this, [this] { update(); });
+    }
+
+    // Gives the scroll bars of `area` and everything in it the theme's colours.
+    static void follow(QWidget *area)
+    {
+        const auto apply = [area] {
+            const Appearance &appearance = Appearance::shared();
+            QPalette palette = area->palette();
+            const QColor canvas = appearance.resolve(Theme::Color::canvas);
+            const QColor surface = appearance.resolve(Theme::Color::surface);
+            const QColor line = appearance.resolve(Theme::Color::border);
+            for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::AlternateBase})
+                palette.setColor(role, canvas);
+            for (const QPalette::ColorRole role : {QPalette::Button, QPalette::Light, QPalette::Midlight})
+                palette.setColor(role, surface);
+            for (const QPalette::ColorRole role : {QPalette::Mid, QPalette::Dark, QPalette::Shadow})
+                palette.setColor(role, line);
+            for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                palette.setColor(role, appearance.resolve(Theme::Color::secondaryText));
+            area->setPalette(palette);
+        };
+        apply();
+        connect(&Appearance::shared(), &Appearance::darkChanged, area, apply);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Appearance::shared().resolve(Theme::Color::canvas));
+    }
+};
+
+QHBoxLayout *rowLayout(int spacing)
+{
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(spacing);
+    return row;
+}
+
+QVBoxLayout *columnLayout(QWidget *owner, int spacing)
+{
+    auto *column = new QVBoxLayout(owner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    return column;
+}
+
+ThemedLabel *label(const QString &text, const QFont &font, const DynamicColor &color, const QString &identifier,
+                   QWidget *parent)
+{
+    auto *shown = new ThemedLabel(text, font, color, ThemedLabel::Wrap::On, parent);
+    shown->setObjectName(identifier);
+    return shown;
+}
+
+NativeButton *fixedButton(const QString &title, NativeButton::Role role, const QString &identifier,
+                          std::function<void()> action, QWidget *parent)
+{
+    auto *button = new NativeButton(title, role, identifier, std::move(action), parent);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return button;
+}
+
+} // namespace
+
+OverviewPage::OverviewPage(AppModel &model, Preferences &preferences, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_compatibilityExpanded(preferences.showTechnicalDetails())
+    , m_scroll(new QScrollArea(this))
+{
+    m_scroll->setObjectName(QStringLiteral("overview"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    auto *canvas = new PageCanvas;
+    auto *canvasLayout = new QVBoxLayout(canvas);
+    canvasLayout->setContentsMargins(0, 0, 0, 0);
+    m_column = new QWidget;
+    m_stack = columnLayout(m_column, Theme::Space::xl);
+    canvasLayout->addWidget(new PaneColumn(m_column, false, canvas));
+    canvasLayout->addStretch(1);
+    m_scroll->setWidget(canvas);
+    PageCanvas::follow(m_scroll);
+    m_scrollReset = new ScrollResetAnchor(m_column, scrollContext());
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_scroll);
+
+    connect(&model, &AppModel::profileChanged, this, &OverviewPage::scheduleRebuild);
+    connect(&model, &AppModel::assessmentChanged, this, &OverviewPage::scheduleRebuild);
+    connect(&model, &AppModel::manualChanged, this, &OverviewPage::scheduleRebuild);
+    connect(&model, &AppModel::targetChanged, this, &OverviewPage::scheduleRebuild);
+    connect(&model, &AppModel::releasesChanged, this, &OverviewPage::scheduleRebuild);
+    rebuild();
+}
+
+OverviewPage::~OverviewPage() = default;
+
+void OverviewPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The patcher's state feeds the verdict; a hand-entered Mac is not this one, so this Mac is
+    // not read for it.
+    // TODO: ask only while the controller has no patcher reading, once it publishes one.
+    if (!m_model.manual())
+        m_model.preflight().refresh();
+}
+
+// Several published values change together (a new target, then its assessment); the page is
+// drawn once they have all arrived.
+void OverviewPage::scheduleRebuild()
+{
+    if (m_rebuildPending)
+        return;
+    m_rebuildPending = true;
+    QMetaObject::invokeMethod(this, &OverviewPage::rebuild, Qt::QueuedConnection);
+}
+
+void OverviewPage::rebuild()
+{
+    m_rebuildPending = false;
+    if (m_options)
+        m_stack->removeWidget(m_options);
+    clearLayout(m_stack);
+    const std::optional<CompatibilityAssessment> &assessment = m_model.assessment();
+    if (!assessment || !m_model.profile()) {
+        if (m_options)
+            m_options->hide();
+        return;
+    }
+
+    m_stack->addWidget(identity());
+    m_stack->addWidget(journeys());
+    if (!m_options) {
+        m_options = new MacOSOptionsList(assessment->options, m_model.target(),
+                                         [this](double major) { m_model.setTarget(major); }, m_column);
+    } else {
+        m_options->setOptions(assessment->options, m_model.target());
+    }
+    m_stack->addWidget(m_options);
+    m_options->show();
+    m_stack->addWidget(verdict());
+    // TODO: the connected-USB card goes here, between the verdict and the health row, once
+    // the preparation controller reports connected drives.
+    if (!m_model.manual()) {
+        // TODO: the health model arrives with the health screens; until then the row shows the
+        // summary for no readings.
+        m_stack->addWidget(new HealthSummaryRow({}, [this] { m_model.setSection(AppSection::Health); }, m_column));
+    }
+    auto *details = new DisclosureButton(QStringLiteral("Hardware details"), m_compatibilityExpanded,
+                                         QStringLiteral("overview-details"), m_column);
+    connect(details, &DisclosureButton::toggled, this, [this](bool expanded) {
+        m_compatibilityExpanded = expanded;
+        scheduleRebuild();
+    });
+    m_stack->addWidget(details, 0, Qt::AlignLeft);
+    if (m_compatibilityExpanded)
+        m_stack->addWidget(hardwareDetails());
+    m_scrollReset->setContext(scrollContext());
+}
+
+QWidget *OverviewPage::identity()
+{
+    const CompatibilityAssessment &assessment = *m_model.assessment();
+    const HardwareProfile &profile = *m_model.profile();
+    const OverviewStyle &style = OverviewStyle::standard();
+    auto *block = new QWidget(m_column);
+    QVBoxLayout *column = columnLayout(block, Theme::Space::s);
+
+    QHBoxLayout *top = rowLayout(Theme::Space::l);
+    // A conflicting identity means the identifier may not be this Mac's: the name decides alone.
+    const bool conflicting = assessment.identityStatus == QLatin1String("conflicting");
+    top->addWidget(new MacGlyph(macFamilyFrom(conflicting ? std::nullopt : profile.modelIdentifier,
+                                              assessment.modelName),
+                                style.macGlyphWidth, block),
+                   0, Qt::AlignVCenter);
+    auto *names = new QVBoxLayout;
+    names->setSpacing(style.identityNameSpacing);
+    const QString displayName = m_model.displayName();
+    auto *name = label(profile.modelIdentifier && displayName == *profile.modelIdentifier
+                           ? QStringLiteral("Unrecognized Mac")
+                           : displayName,
+                       Theme::Font::identity(), Theme::Color::text, QStringLiteral("mac-name"), block);
+    markSummarised(name, QAccessible::Heading);
+    names->addWidget(name);
+    names->addWidget(label(HardwareFormatting::macOS(profile.osVersion, m_model.releases())
+                               .value_or(QStringLiteral("macOS unknown")),
+                           Theme::Font::body(), Theme::Color::text, QStringLiteral("mac-summary"), block));
+    top->addLayout(names, 1);
+    top->addSpacing(style.minimumGap);
+    // TODO: the count of saved Macs joins the title, and the sheet opens, with the saved-Macs
+    // library.
+    top->addWidget(fixedButton(QStringLiteral("My Macs"), NativeButton::Role::Secondary,
+                               QStringLiteral("overview-my-macs"),
+                               [this] { m_model.setShowingMacLibrary(true); }, block),
+                   0, Qt::AlignVCenter);
+    column->addLayout(top);
+
+    QHBoxLayout *specification = rowLayout(Theme::Space::s);
+    auto *icon = new SymbolIcon(QStringLiteral("desktopcomputer"), block);
+    icon->setColor(Theme::Color::link);
+    icon->setFixedWidth(style.specificationIconWidth);
+    specification->addWidget(icon, 0, Qt::AlignTop);
+    specification->addWidget(label(profile.modelIdentifier.value_or(QStringLiteral("Model not reported")),
+                                   Theme::Font::supporting(), Theme::Color::secondaryText,
+                                   QStringLiteral("overview-model"), block),
+                             1);
+    column->addLayout(specification);
+
+    if (m_model.manual() && assessment.requiresOpenCore()) {
+        column->addWidget(label(QStringLiteral("In OCLP, select the destination model before building OpenCore."),
+                                Theme::Font::supporting(), Theme::Color::secondaryText,
+                                QStringLiteral("overview-manual-help"), block));
+    }
+    return block;
+}
+
+QWidget *OverviewPage::journeys()
+{
+    auto *block = new QWidget(m_column);
+    QVBoxLayout *column = columnLayout(block, Theme::Space::s);
+    // TODO: a matching installer USB makes the USB ready once the app model reports one.
+    const NextAction next = NextAction::from(m_model.assessment(), false);
+    column->addWidget(fixedButton(next.title, NativeButton::Role::Primary, QStringLiteral("overview-plan"),
+                                  [this, next] { next.follow(m_model); }, block),
+                      0, Qt::AlignLeft);
+
+    QHBoxLayout *row = rowLayout(Theme::Space::m);
+    row->addWidget(fixedButton(QStringLiteral("Installer USB…"), NativeButton::Role::Secondary,
+                               QStringLiteral("overview-create-usb"),
+                               [this] { m_model.setSection(AppSection::InstallerUSB); }, block),
+                   0, Qt::AlignVCenter);
+    auto *another = new LinkButton(QStringLiteral("Plan for another Mac…"), false,
+                                   QStringLiteral("overview-plan-another"), [this] { m_model.beginManualEntry(); },
+                                   block);
+    another->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    row->addWidget(another, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    column->addLayout(row);
+    return block;
+}
+
+QWidget *OverviewPage::verdict()
+{
+    VerdictPanel::Context context;
+    context.manual = m_model.manual();
+    context.profile = m_model.profile();
+    context.releases = m_model.releases();
+    context.installedRelease = m_model.installedRelease();
+    // TODO: the patcher reading, saved packages, downloads and Software Update checks come from
+    // the preparation controller once it publishes them; until then nothing is known of them
+    // and no check can be asked for.
+    VerdictPanel::Actions actions;
+    actions.showEvidence = [this] { m_model.setSection(AppSection::Evidence); };
+    actions.showPreparation = [this] { m_model.setSection(AppSection::Preparation); };
+    return new VerdictPanel(*m_model.assessment(), context, std::move(actions), m_column);
+}
+
+QWidget *OverviewPage::hardwareDetails()
+{
+    const HardwareProfile &profile = *m_model.profile();
+    const QString notReported = QStringLiteral("Not reported");
+    auto *content = new QWidget;
+    QVBoxLayout *rows = columnLayout(content, 0);
+    rows->setContentsMargins(Theme::Space::l, Theme::Space::l, Theme::Space::l, Theme::Space::l);
+    rows->addWidget(new KeyValueRow(QStringLiteral("Build"), profile.osBuild.value_or(QStringLiteral("Unknown")), true));
+    rows->addWidget(new KeyValueRow(QStringLiteral("Processor"),
+                                    HardwareFormatting::processor(profile.processor).value_or(notReported)));
+    rows->addWidget(new KeyValueRow(QStringLiteral("Memory"),
+                                    HardwareFormatting::memory(profile.memoryBytes).value_or(notReported)));
+    rows->addWidget(new KeyValueRow(QStringLiteral("Graphics"), profile.graphics.isEmpty()
+                                                                    ? notReported
+                                                                    : profile.graphics.join(QStringLiteral(" · "))));
+    if (profile.architecture)
+        rows->addWidget(new KeyValueRow(QStringLiteral("Architecture"), *profile.architecture, true));
+    rows->addWidget(new KeyValueRow(QStringLiteral("Source"), m_model.manual()
+                                                                  ? QStringLiteral("Entered manually — not verified")
+                                                                  : QStringLiteral("Read from this Mac")));
+    for (const QString &warning : profile.warnings)
+        rows->addWidget(new KeyValueRow(QStringLiteral("Note"), warning));
+    if (!m_model.manual()) {
+        rows->addSpacing(Theme::Space::m);
+        rows->addWidget(fixedButton(QStringLiteral("Read This Mac Again"), NativeButton::Role::Secondary,
+                                    QStringLiteral("rescan"), [this] { m_model.scan(); }, content),
+                        0, Qt::AlignLeft);
+    }
+    return groupedSurface(content, m_column);
+}
+
+QString OverviewPage::scrollContext() const
+{
+    const std::optional<double> target = m_model.target();
+    return target ? QString::number(*target, 'g', 17) : QStringLiteral("unselected");
+}
+
+} // namespace corbelan

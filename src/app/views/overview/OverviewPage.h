@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QWidget>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace corbelan {
+
+class AppModel;
+class MacOSOptionsList;
+class Preferences;
+class ScrollResetAnchor;
+
+// The first section of the main window: which Mac is shown, the one next step, the macOS
+// releases possible for it, the verdict for the chosen one, a summary of the Mac's health and,
+// on request, the hardware details read. Every value comes from the app model, which the page
+// redraws from on each published change; every control calls one operation of it. The page
+// keeps only whether the hardware details are open (seeded from the preferences when it is
+// made) and whether the earlier releases are listed. It draws nothing while there is no
+// assessment or no profile. Main thread only.
+class OverviewPage final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // `model` and `preferences` must outlive the page.
+    OverviewPage(AppModel &model, Preferences &preferences, QWidget *parent = nullptr);
+    ~OverviewPage() override;
+
+    [[nodiscard]] bool hardwareDetailsShown() const { return m_compatibilityExpanded; }
+    [[nodiscard]] QScrollArea *scrollArea() const { return m_scroll; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void scheduleRebuild();
+    void rebuild();
+    [[nodiscard]] QWidget *identity();
+    [[nodiscard]] QWidget *journeys();
+    [[nodiscard]] QWidget *verdict();
+    [[nodiscard]] QWidget *hardwareDetails();
+    [[nodiscard]] QString scrollContext() const;
+
+    AppModel &m_model;
+    bool m_compatibilityExpanded = false;
+    bool m_rebuildPending = false;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_column = nullptr;
+    QVBoxLayout *m_stack = nullptr;
+    MacOSOptionsList *m_options = nullptr;
+    ScrollResetAnchor *m_scrollReset = nullptr;
+};
+
+} // namespace corbelan

@@ -1,0 +1,113 @@
+#include "OverviewTesting.h"
+
+#include "app/design/DesignTesting.h"
+#include "views/overview/MacOSArtwork.h"
+#include "views/overview/OverviewPage.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QScrollArea>
+
+#include <gtest/gtest.h>
+
+namespace corbelan::testing {
+namespace {
+
+// The overview's room inside the main window at its first size of 980 × 700: the sidebar takes
+// 220 of the width and the toolbar 40 of the height.
+constexpr QSize kPageSize(760, 660);
+
+struct Scenario
+{
+    const char *name;
+    HardwareProfile profile;
+};
+
+HardwareProfile described(const char *model, const char *osVersion, const char *build, const QString &processor,
+                          quint64 gigabytes, const QStringList &graphics)
+{
+    HardwareProfile profile = macProfile(model, osVersion);
+    profile.osBuild = QString::fromLatin1(build);
+    profile.processor = processor;
+    profile.architecture = QStringLiteral("x86_64");
+    profile.memoryBytes = gigabytes << 30;
+    profile.graphics = graphics;
+    return profile;
+}
+
+const Scenario kScenarios[] = {
+    {"official", described("iMac20,2", "15.7", "24G222",
+                           "Intel(R) Core(TM) i9-10910 CPU @ 3.60GHz", 32, {"AMD Radeon Pro 5500 XT"})},
+    {"experimental", described("MacBookPro11,3", "11.7", "20G817",
+                               "Intel(R) Core(TM) i7-4870HQ CPU @ 2.50GHz", 16,
+                               {"Intel Iris Pro", "NVIDIA GeForce GT 750M"})},
+    {"blocked", described("MacBookPro15,1", "15.7", "24G222",
+                          "Intel(R) Core(TM) i7-8850H CPU @ 2.60GHz", 16, {"Intel UHD Graphics 630", "Radeon Pro 560X"})},
+    {"unknown", macProfile("Mac99,99", "15.7")},
+};
+
+void save(QWidget &page, const QString &name)
+{
+    const QString folder = QStringLiteral(TESSARY_BINARY_DIR "/screenshots");
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/") + name + QStringLiteral(".png");
+    ASSERT_TRUE(rendered(page).save(path)) << path.toStdString();
+}
+
+// Writes the overview of four Macs against macOS 26 in both appearances to build/screenshots,
+// for a person to look at: at the page's size in the window, and at full length.
+// TESSARY_SCREENSHOTS=1 build/tests/app_tests --gtest_filter='OverviewScreenshots.*'
+TEST(OverviewScreenshots, FourMacsInBothAppearances)
+{
+    if (qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
+        GTEST_SKIP() << "set TESSARY_SCREENSHOTS to write the screenshots";
+    for (const Scenario &scenario : kScenarios) {
+        AppModelHarness harness;
+        startShipped(harness, scenario.profile);
+        harness.model->setTarget(26);
+        harness.settle();
+        ASSERT_TRUE(harness.model->assessment()) << scenario.name;
+        for (const bool dark : {false, true}) {
+            AppearanceScope appearance(dark ? AppearancePreference::Dark : AppearancePreference::Light);
+            OverviewPage page(*harness.model, *harness.preferences);
+            page.resize(kPageSize);
+            page.show();
+            deliver();
+            const QString name = QStringLiteral("overview-%1-%2").arg(scenario.name, dark ? "dark" : "light");
+            save(page, name);
+            // Twice: the first resize can take away the scroll bar, and with it some wrapping.
+            for (int pass = 0; pass < 2; ++pass) {
+                const int fullHeight = page.scrollArea()->widget()->sizeHint().height();
+                page.resize(kPageSize.width(), std::max(fullHeight, kPageSize.height()));
+                deliver();
+            }
+            save(page, name + QStringLiteral("-full"));
+        }
+    }
+}
+
+// Every painting of the map at twice a wide tile's size, to judge the drawing itself.
+TEST(OverviewScreenshots, ReleaseArtwork)
+{
+    if (qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
+        GTEST_SKIP() << "set TESSARY_SCREENSHOTS to write the screenshots";
+    const QStringList names{"Catalina", "Big Sur", "Monterey", "Ventura", "Sonoma",
+                            "Sequoia",  "Tahoe",   "Golden Gate", "Mojave"};
+    const QSizeF painting(136 * 2, 44 * 2);
+    const int gap = 12;
+    QImage sheet(QSize(int(painting.width()) * 3 + gap * 4, int(painting.height()) * 3 + gap * 4),
+                 QImage::Format_ARGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    for (int index = 0; index < names.size(); ++index) {
+        const QPointF at(gap + (index % 3) * (painting.width() + gap), gap + (index / 3) * (painting.height() + gap));
+        MacOSArtwork::paint(painter, QRectF(at, painting), names.at(index));
+    }
+    painter.end();
+    const QString folder = QStringLiteral(TESSARY_BINARY_DIR "/screenshots");
+    QDir().mkpath(folder);
+    ASSERT_TRUE(sheet.save(folder + QStringLiteral("/overview-artwork.png")));
+}
+
+} // namespace
+} // namespace corbelan::testing
