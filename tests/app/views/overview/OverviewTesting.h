@@ -4,6 +4,16 @@
 
 #include <QWidget>
 
+#include <ostream>
+
+// Failure messages show texts as text.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
 namespace corbelan::testing {
 
 // Starts the harness's app model over the shipped knowledge package, reading `profile` as this
