@@ -1,6 +1,7 @@
 #include "MainMenu.h"
 
 #include "Identifiers.h"
+#include "design/ThemePalette.h"
 
 #include <QAction>
 #include <QMenu>
@@ -32,9 +33,8 @@ QList<MenuItemSpec> viewItems()
 {
     QList<MenuItemSpec> items;
     for (const AppSection section : allAppSections()) {
-        const QString key = keyEquivalent(section);
         items.append({title(section), MenuCommand::ShowSection,
-                      QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key(key.at(0).unicode()))),
+                      QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key(keyEquivalent(section).unicode()))),
                       rawValue(section)});
     }
     items.append(separator());
@@ -92,9 +92,11 @@ MainMenu::MainMenu(QMenuBar *bar, Perform perform, std::function<MenuState()> st
     , m_state(std::move(state))
 {
     bar->setObjectName(QStringLiteral("main-menu"));
+    followThemePalette(bar, Theme::Color::sidebar);
     for (const MenuSpec &spec : mainMenuLayout()) {
         QMenu *menu = bar->addMenu(spec.title);
         menu->setObjectName(spec.identifier);
+        followThemePalette(menu, Theme::Color::surface);
         // Enable rules are applied again each time a menu opens, as on a system-wide menu bar.
         connect(menu, &QMenu::aboutToShow, this, &MainMenu::validate);
         for (const MenuItemSpec &row : spec.items) {

@@ -1,6 +1,7 @@
 #include "MainWindowController.h"
 
 #include "MainWindow.h"
+#include "design/Appearance.h"
 #include "design/Backdrop.h"
 #include "design/BrandTitleView.h"
 #include "design/Divider.h"
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QScreen>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -32,6 +34,43 @@ QRect visibleScreenFrame(const MainWindowStyle &style)
         return screens.first()->availableGeometry();
     return QRect(QPoint(0, 0), style.assumedScreen);
 }
+
+// The handle between the panes: a hairline in the divider colour.
+class DividerHandle final : public QSplitterHandle
+{
+public:
+    DividerHandle(Qt::Orientation orientation, QSplitter *parent, const DynamicColor &color)
+        : QSplitterHandle(orientation, parent)
+        , m_color(color)
+    {
+        connect(&Appearance::shared(), &Appearance::darkChanged, this, [this] { update(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Appearance::shared().resolve(m_color));
+    }
+
+private:
+    DynamicColor m_color;
+};
+
+class DividedSplitter final : public QSplitter
+{
+public:
+    DividedSplitter(const DynamicColor &color, QWidget *parent)
+        : QSplitter(Qt::Horizontal, parent)
+        , m_color(color)
+    {}
+
+protected:
+    QSplitterHandle *createHandle() override { return new DividerHandle(orientation(), this, m_color); }
+
+private:
+    DynamicColor m_color;
+};
 
 } // namespace
 
@@ -58,7 +97,7 @@ MainWindowController::MainWindowController(QWidget *sidebar, QWidget *detail, Us
     buildToolbar(content);
     layout->addWidget(new Divider(Qt::Horizontal, content));
 
-    m_split = new QSplitter(Qt::Horizontal, content);
+    m_split = new DividedSplitter(m_style.divider, content);
     m_split->setObjectName(QStringLiteral("main-split"));
     m_split->setChildrenCollapsible(false);
     m_split->setHandleWidth(DividerStyle::standard().thickness);

@@ -39,7 +39,7 @@ MenuItemValidation validateMenuItem(MenuCommand command, const std::optional<QSt
         validation.checked = state.launched && represented.has_value()
             && *represented == rawValue(state.section);
     }
-    validation.enabled = isEnabled(command, state);
+    validation.enabled = isEnabled(command, state) && !state.unavailable.contains(command);
     return validation;
 }
 

@@ -2,6 +2,7 @@
 
 #include "models/AppSection.h"
 
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -61,6 +62,8 @@ struct MenuState
     bool hasAssessment = false;
     bool planHasAppleGuide = false;
     AppSection section = AppSection::Overview;
+    // Commands whose feature this build does not have yet; they stay disabled.
+    QSet<MenuCommand> unavailable;
 
     bool operator==(const MenuState &) const = default;
 };

@@ -1,6 +1,7 @@
 #include "design/Backdrop.h"
 
 #include "design/Appearance.h"
+#include "design/ThemePalette.h"
 
 #include <QPainter>
 
@@ -25,16 +26,7 @@ void Backdrop::paintEvent(QPaintEvent *)
 
 void Backdrop::applyPalette()
 {
-    const Appearance &appearance = Appearance::shared();
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, appearance.resolve(m_fill));
-    palette.setColor(QPalette::WindowText, appearance.resolve(Theme::Color::text));
-    palette.setColor(QPalette::Text, appearance.resolve(Theme::Color::text));
-    palette.setColor(QPalette::ButtonText, appearance.resolve(Theme::Color::text));
-    palette.setColor(QPalette::Button, appearance.resolve(Theme::Color::surface));
-    palette.setColor(QPalette::Base, appearance.resolve(Theme::Color::surface));
-    palette.setColor(QPalette::Highlight, appearance.resolve(Theme::Color::accent));
-    setPalette(palette);
+    setPalette(themedPalette(palette(), m_fill));
 }
 
 } // namespace corbelan

@@ -415,7 +415,7 @@ const SidebarStyle &SidebarStyle::standard()
         .selectedTextColor = Theme::Color::text,
         .hoverFill = Theme::Color::text.withAlphas(0.05, 0.07),
         .symbol = SymbolIconStyle{.frameWidth = 20, .size = 16, .color = Theme::Color::secondaryText},
-        .selectedSymbolColor = Theme::Color::accent,
+        .selectedSymbolColor = Theme::Color::link,
         .focusRing = kFocusRing,
     };
     return style;

@@ -177,6 +177,11 @@ public:
     // other than Overview); false when nothing was open.
     bool handleEscape();
 
+    // Deletes every saved preparation answer file and reloads the current plan with default
+    // answers; returns how many files were deleted. Throws the store's FileError, in which case
+    // the files deleted before it stay deleted and the plan is not reloaded.
+    qsizetype clearSavedPreparation();
+
     // The release of the installed macOS, and of the target.
     [[nodiscard]] std::optional<Release> installedRelease() const;
     [[nodiscard]] std::optional<Release> targetRelease() const;

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "AppDelegate.h"
+#include "compat/CompatibilityError.h"
+#include "compat/CompatibilityService.h"
+#include "compat/FilePlannerStore.h"
+#include "foundation/UserDefaults.h"
+#include "models/AppModel.h"
+#include "models/Preferences.h"
+#include "system/HardwareScanner.h"
+#include "system/PreparationScanner.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <deque>
+
+namespace corbelan::testing {
+
+// Hands back the same reading of "this Mac" every time.
+class FixedHardware final : public HardwareScanning
+{
+public:
+    explicit FixedHardware(HardwareProfile profile)
+        : m_profile(std::move(profile))
+    {}
+    [[nodiscard]] HardwareProfile scan() const override { return m_profile; }
+
+private:
+    HardwareProfile m_profile;
+};
+
+class FixedPreparation final : public PreparationScanning
+{
+public:
+    [[nodiscard]] PreparationFindings scan(std::optional<bool>) const override
+    {
+        PreparationFindings findings{.checkedAt = QStringLiteral("2026-05-01T12:00:00Z"),
+                                     .storage = StorageFinding(std::nullopt, false),
+                                     .power = PowerState::Unavailable,
+                                     .externalStorageVolumes = std::nullopt,
+                                     .nonBuiltInDisplays = std::nullopt};
+        return findings;
+    }
+};
+
+// Keeps background jobs until the test runs them, on the test's thread.
+class HeldExecutor final : public Executor
+{
+public:
+    void start(std::function<void()> job, Priority) override { m_jobs.push_back(std::move(job)); }
+    // Runs every held job and delivers the results to the main thread.
+    void runAll()
+    {
+        while (!m_jobs.empty()) {
+            std::function<void()> job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            job();
+        }
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    [[nodiscard]] bool hasJobs() const { return !m_jobs.empty(); }
+
+private:
+    std::deque<std::function<void()>> m_jobs;
+};
+
+// A reading of a Mac the shipped catalog knows.
+inline HardwareProfile knownMac()
+{
+    HardwareProfile profile;
+    profile.modelIdentifier = QStringLiteral("MacBookPro11,3");
+    profile.osVersion = QStringLiteral("11.7.10");
+    return profile;
+}
+
+// Preferences and app-model services in a folder of their own: the shipped knowledge package,
+// or an engine that cannot load.
+struct AppSetup
+{
+    enum class Engine { Shipped, Broken };
+
+    explicit AppSetup(Engine kind = Engine::Shipped, HardwareProfile thisMac = knownMac())
+        : executor(std::make_shared<HeldExecutor>())
+        , engine(kind)
+        , reading(std::move(thisMac))
+    {}
+
+    [[nodiscard]] std::unique_ptr<Preferences> makePreferences() const
+    {
+        return std::make_unique<Preferences>(
+            std::make_shared<UserDefaults>(folder.filePath(QStringLiteral("defaults.json"))));
+    }
+
+    [[nodiscard]] QString answersFolder() const { return folder.filePath(QStringLiteral("Preparation")); }
+
+    [[nodiscard]] AppModelServices services() const
+    {
+        AppModelServices services;
+        services.hardware = std::make_shared<FixedHardware>(reading);
+        services.preparation = std::make_shared<FixedPreparation>();
+        if (engine == Engine::Shipped)
+            services.makeEngine = [] { return std::make_unique<CompatibilityService>(); };
+        else
+            services.makeEngine = []() -> std::unique_ptr<CompatibilityService> {
+                throw CompatibilityError::unavailable();
+            };
+        services.plannerStore = std::make_shared<FilePlannerStore>(answersFolder());
+        services.preflight = std::make_unique<InactivePreflight>();
+        services.executor = executor;
+        services.now = [] { return QDateTime(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC); };
+        return services;
+    }
+
+    QTemporaryDir folder;
+    std::shared_ptr<HeldExecutor> executor;
+    Engine engine;
+    HardwareProfile reading;
+};
+
+// A delegate launched over an AppSetup; nothing quits the test program.
+struct LaunchedApp
+{
+    explicit LaunchedApp(AppSetup::Engine engine = AppSetup::Engine::Shipped)
+        : setup(engine)
+        , delegate(setup.makePreferences(), [this] { return setup.services(); }, [this] { ++quits; })
+    {
+        delegate.applicationDidFinishLaunching();
+    }
+
+    AppModel &model() { return *delegate.model(); }
+
+    AppSetup setup;
+    int quits = 0;
+    AppDelegate delegate;
+};
+
+} // namespace corbelan::testing
