@@ -83,7 +83,7 @@ struct AppSetup
 
     explicit AppSetup(Engine kind = Engine::Shipped, HardwareProfile thisMac = knownMac())
         : executor(std::make_shared<HeldExecutor>())
-        , engine(kind)
+        , engineFailures(std::make_shared<int>(kind == Engine::Broken ? 1000 : 0))
         , reading(std::move(thisMac))
     {}
 
@@ -100,12 +100,13 @@ struct AppSetup
         AppModelServices services;
         services.hardware = std::make_shared<FixedHardware>(reading);
         services.preparation = std::make_shared<FixedPreparation>();
-        if (engine == Engine::Shipped)
-            services.makeEngine = [] { return std::make_unique<CompatibilityService>(); };
-        else
-            services.makeEngine = []() -> std::unique_ptr<CompatibilityService> {
+        services.makeEngine = [failures = engineFailures]() -> std::unique_ptr<CompatibilityService> {
+            if (*failures > 0) {
+                --*failures;
                 throw CompatibilityError::unavailable();
-            };
+            }
+            return std::make_unique<CompatibilityService>();
+        };
         services.plannerStore = std::make_shared<FilePlannerStore>(answersFolder());
         services.preflight = std::make_unique<InactivePreflight>();
         services.executor = executor;
@@ -115,7 +116,8 @@ struct AppSetup
 
     QTemporaryDir folder;
     std::shared_ptr<HeldExecutor> executor;
-    Engine engine;
+    // How many more times the engine fails to load before it loads.
+    std::shared_ptr<int> engineFailures;
     HardwareProfile reading;
 };
 
