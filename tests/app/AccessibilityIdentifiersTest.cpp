@@ -62,7 +62,7 @@ void expectIdentified(QWidget *root, int &checked)
 TEST(AccessibilityIdentifiers, EveryInteractiveControlOfTheWindowsHasAStableName)
 {
     LaunchedApp app;
-    app.setup.executor->runAll();
+    app.setup.runJobs();
     app.delegate.mainWindow()->showWindow();
     app.model().beginManualEntry();
     app.model().applyManual(); // shows the banner with both of its buttons

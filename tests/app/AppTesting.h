@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppDelegate.h"
+#include "models/ModelTesting.h"
 #include "compat/CompatibilityError.h"
 #include "compat/CompatibilityService.h"
 #include "compat/FilePlannerStore.h"
@@ -13,58 +14,8 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include <deque>
 
 namespace corbelan::testing {
-
-// Hands back the same reading of "this Mac" every time.
-class FixedHardware final : public HardwareScanning
-{
-public:
-    explicit FixedHardware(HardwareProfile profile)
-        : m_profile(std::move(profile))
-    {}
-    [[nodiscard]] HardwareProfile scan() const override { return m_profile; }
-
-private:
-    HardwareProfile m_profile;
-};
-
-class FixedPreparation final : public PreparationScanning
-{
-public:
-    [[nodiscard]] PreparationFindings scan(std::optional<bool>) const override
-    {
-        PreparationFindings findings{.checkedAt = QStringLiteral("2026-05-01T12:00:00Z"),
-                                     .storage = StorageFinding(std::nullopt, false),
-                                     .power = PowerState::Unavailable,
-                                     .externalStorageVolumes = std::nullopt,
-                                     .nonBuiltInDisplays = std::nullopt};
-        return findings;
-    }
-};
-
-// Keeps background jobs until the test runs them, on the test's thread.
-class HeldExecutor final : public Executor
-{
-public:
-    void start(std::function<void()> job, Priority) override { m_jobs.push_back(std::move(job)); }
-    // Runs every held job and delivers the results to the main thread.
-    void runAll()
-    {
-        while (!m_jobs.empty()) {
-            std::function<void()> job = std::move(m_jobs.front());
-            m_jobs.pop_front();
-            job();
-        }
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    }
-    [[nodiscard]] bool hasJobs() const { return !m_jobs.empty(); }
-
-private:
-    std::deque<std::function<void()>> m_jobs;
-};
 
 // A reading of a Mac the shipped catalog knows.
 inline HardwareProfile knownMac()
@@ -93,13 +44,27 @@ struct AppSetup
             std::make_shared<UserDefaults>(folder.filePath(QStringLiteral("defaults.json"))));
     }
 
+    [[nodiscard]] static std::function<QDateTime()> clock()
+    {
+        return [] { return QDateTime(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC); };
+    }
+
+    // Runs the background jobs and hands their results to the main thread.
+    void runJobs() const
+    {
+        executor->runAll();
+        deliver();
+    }
+
     [[nodiscard]] QString answersFolder() const { return folder.filePath(QStringLiteral("Preparation")); }
 
     [[nodiscard]] AppModelServices services() const
     {
         AppModelServices services;
-        services.hardware = std::make_shared<FixedHardware>(reading);
-        services.preparation = std::make_shared<FixedPreparation>();
+        auto hardware = std::make_shared<FixtureHardware>();
+        hardware->setProfile(reading);
+        services.hardware = hardware;
+        services.preparation = std::make_shared<FixturePreparation>(clock());
         services.makeEngine = [failures = engineFailures]() -> std::unique_ptr<CompatibilityService> {
             if (*failures > 0) {
                 --*failures;
@@ -110,7 +75,7 @@ struct AppSetup
         services.plannerStore = std::make_shared<FilePlannerStore>(answersFolder());
         services.preflight = std::make_unique<InactivePreflight>();
         services.executor = executor;
-        services.now = [] { return QDateTime(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC); };
+        services.now = clock();
         return services;
     }
 

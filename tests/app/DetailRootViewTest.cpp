@@ -68,7 +68,7 @@ TEST(DetailRoot, ShowsLoadingWhileReadingThenTheSection)
     DetailRootView &detail = detailOf(app);
     EXPECT_EQ(detail.contentKind(), DetailContent::Loading);
     EXPECT_NE(qobject_cast<LoadingView *>(detail.content()), nullptr);
-    app.setup.executor->runAll();
+    app.setup.runJobs();
     EXPECT_EQ(detail.contentKind(), DetailContent::Section);
     EXPECT_EQ(detail.content()->objectName(), QStringLiteral("section-overview"));
     app.model().setSection(AppSection::Health);
@@ -79,7 +79,7 @@ TEST(DetailRoot, AnEngineErrorShowsTheKnowledgeErrorAndTryAgainRetries)
 {
     LaunchedApp app(AppSetup::Engine::Broken);
     *app.setup.engineFailures = 1;
-    app.setup.executor->runAll();
+    app.setup.runJobs();
     DetailRootView &detail = detailOf(app);
     ASSERT_EQ(detail.contentKind(), DetailContent::KnowledgeError);
     auto *error = qobject_cast<KnowledgeErrorView *>(detail.content());
@@ -103,7 +103,7 @@ TEST(DetailRoot, AnEngineErrorShowsTheKnowledgeErrorAndTryAgainRetries)
 TEST(DetailRoot, ShowsTheCompactBarAboveTheManualBanner)
 {
     LaunchedApp app;
-    app.setup.executor->runAll();
+    app.setup.runJobs();
     DetailRootView &detail = detailOf(app);
     auto *bar = detail.findChild<CompactSectionBar *>();
     auto *banner = detail.findChild<ManualScenarioBanner *>();

@@ -21,7 +21,7 @@ TEST(MainWindowScreenshot, ShowsAnAssessedHandEnteredModelInBothAppearances)
         AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
         LaunchedApp app;
         app.delegate.preferences().setAppearance(dark ? AppearancePreference::Dark : AppearancePreference::Light);
-        app.setup.executor->runAll();
+        app.setup.runJobs();
         app.model().beginManualEntry();
         app.model().setDraftModel(QStringLiteral("iMac14,2"));
         app.model().setDraftOS(QStringLiteral("10.15.7"));

@@ -59,7 +59,7 @@ TEST(CatalogEntries, OfferTheTypedTextOnlyWhenTheCatalogLacksItExactly)
 TEST(ManualEntrySheet, BindsToTheDraftsAndEnablesAssessOnlyWithAModel)
 {
     LaunchedApp app;
-    app.setup.executor->runAll();
+    app.setup.runJobs();
     app.delegate.mainWindow()->showWindow();
     app.model().beginManualEntry();
     auto *detail = app.delegate.mainWindow()->window()->findChild<DetailRootView *>();
@@ -94,7 +94,7 @@ TEST(ManualEntrySheet, BindsToTheDraftsAndEnablesAssessOnlyWithAModel)
 TEST(ManualEntrySheet, CancelClosesTheSheetAndKeepsTheTexts)
 {
     LaunchedApp app;
-    app.setup.executor->runAll();
+    app.setup.runJobs();
     app.delegate.mainWindow()->showWindow();
     app.model().beginManualEntry();
     ManualEntrySheet *sheet = app.delegate.mainWindow()->window()->findChild<DetailRootView *>()->sheet();

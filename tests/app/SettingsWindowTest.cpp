@@ -54,7 +54,7 @@ class PrivacyPane : public ::testing::Test
 protected:
     PrivacyPane()
     {
-        app.setup.executor->runAll();
+        app.setup.runJobs();
         Announcer::clearRecent();
     }
 
@@ -146,7 +146,7 @@ TEST(SettingsWindow, ShowsTheRequestedPaneAndKeepsTheLastOne)
     auto *rescan = settings->window()->findChild<NativeButton *>(QStringLiteral("settings-rescan"));
     ASSERT_NE(rescan, nullptr);
     EXPECT_FALSE(rescan->isEnabled());
-    app.setup.executor->runAll();
+    app.setup.runJobs();
     EXPECT_TRUE(rescan->isEnabled());
 
     app.delegate.perform(MenuCommand::ShowPrivacySettings, std::nullopt);

@@ -5,9 +5,11 @@
 #include "compat/Release.h"
 #include "compat/ReviewedPatcherRelease.h"
 #include "compat/ScenarioTargets.h"
+#include "compat/VerdictPresentation.h"
 #include "media/PatcherDownloadOffer.h"
 #include "models/AppSection.h"
 #include "models/Executor.h"
+#include "models/PlannerModel.h"
 #include "models/PreparationArea.h"
 #include "models/PreflightControlling.h"
 #include "system/HardwareProfile.h"
@@ -27,7 +29,6 @@ namespace corbelan {
 class CompatibilityService;
 class FilePlannerStore;
 class HardwareScanning;
-class PlannerModel;
 class PreparationScanning;
 class Preferences;
 
@@ -168,6 +169,9 @@ public:
     void applyManual();
     // Returns to the last reading of this Mac.
     void restoreDetected();
+    // Follows the verdict's next action: Preparation, Evidence & Sources, or the manual-entry
+    // sheet to confirm the Mac's details.
+    void go(NextDestination destination);
     // Opens Preparation at the installation area; with `checkUSB`, also checks the connected
     // USB drives for the plan's patcher package.
     void showInstallation(bool checkUSB);
@@ -182,6 +186,10 @@ public:
     // the files deleted before it stay deleted and the plan is not reloaded.
     qsizetype clearSavedPreparation();
 
+    // The shown Mac's name for titles: "This Mac" before a reading, "Model identity needs
+    // confirmation" for a conflicting identity, else the assessed or read model name in its
+    // display form, the model identifier, or "Mac not identified".
+    [[nodiscard]] QString displayName() const;
     // The release of the installed macOS, and of the target.
     [[nodiscard]] std::optional<Release> installedRelease() const;
     [[nodiscard]] std::optional<Release> targetRelease() const;
