@@ -41,6 +41,7 @@ public:
         const QFontMetricsF metrics(font());
         return {int(std::ceil(metrics.horizontalAdvance(m_title))) + m_style.segmentPadding, m_style.height};
     }
+    QSize minimumSizeHint() const override { return {m_style.segmentPadding, m_style.height}; }
 
     QAccessible::Role accessibleRole() const override { return QAccessible::PageTab; }
     void describeAccessibleState(QAccessible::State &state) const override
@@ -61,7 +62,9 @@ protected:
         }
         painter.setPen(resolve(m_selected ? m_style.selectedTitle : m_style.title));
         painter.setFont(font());
-        painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, m_title);
+        // A window too narrow for every title shortens them rather than letting them overlap.
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine,
+                         painter.fontMetrics().elidedText(m_title, Qt::ElideRight, width()));
         QPainterPath ring;
         ring.addRoundedRect(QRectF(rect()), m_style.radius, m_style.radius);
         paintFocusRing(painter, ring, m_style.focusRing);
@@ -106,7 +109,7 @@ void SegmentedControl::addSegment(const QString &title, const QString &identifie
         emit segmentChosen(index);
     });
     m_segments.append(segment);
-    static_cast<QHBoxLayout *>(layout())->addWidget(segment, 1);
+    static_cast<QHBoxLayout *>(layout())->addWidget(segment);
     updateGeometry();
 }
 
@@ -124,6 +127,11 @@ QSize SegmentedControl::sizeHint() const
     for (const InteractiveControl *segment : m_segments)
         width += segment->sizeHint().width();
     return {width, m_style.height};
+}
+
+QSize SegmentedControl::minimumSizeHint() const
+{
+    return {int(m_segments.size()) * m_style.segmentPadding, m_style.height};
 }
 
 void SegmentedControl::paintEvent(QPaintEvent *)

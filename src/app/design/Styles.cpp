@@ -353,9 +353,9 @@ const RadioStyle &RadioStyle::standard()
 const SegmentedControlStyle &SegmentedControlStyle::standard()
 {
     static const SegmentedControlStyle style{
-        .font = Theme::Font::body(),
+        .font = Theme::Font::supporting(),
         .height = 24,
-        .segmentPadding = 20,
+        .segmentPadding = 16,
         .radius = Theme::Radius::control,
         .inset = 0.5,
         .selectionInset = 2,
