@@ -9,10 +9,12 @@
 #include "design/InteractiveControl.h"
 #include "design/Styles.h"
 #include "design/SymbolIcon.h"
+#include "design/ThemePalette.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedWidget>
@@ -149,6 +151,8 @@ SettingsWindowController::SettingsWindowController(AppModel &model, Preferences 
         m_panes->widget(index)->setFixedWidth(style.paneWidth);
     layout->addWidget(m_panes);
     m_window->setCentralWidget(content);
+    // The window's top strip carries only the brand, in the toolbar's colour.
+    followThemePalette(m_window->menuBar(), style.toolbarFill);
     BrandTitleView::install(*m_window);
     select(Pane::General);
     m_window->move(m_window->screen()->availableGeometry().center() - m_window->rect().center());
