@@ -204,6 +204,13 @@ std::optional<double> AppModel::chooseTarget(const std::optional<QString> &key,
     return m_transientTarget ? m_transientTarget : automatic;
 }
 
+qsizetype AppModel::clearSavedPreparation()
+{
+    const qsizetype removed = m_plannerStore->removeSavedRecords();
+    rebuildPlanner();
+    return removed;
+}
+
 void AppModel::rebuildPlanner()
 {
     if (!m_assessment || !m_profile || !m_engine) {

@@ -181,6 +181,11 @@ public:
     // other than Overview); false when nothing was open.
     bool handleEscape();
 
+    // Deletes every saved preparation answer file and reloads the current plan with default
+    // answers; returns how many files were deleted. Throws the store's FileError, in which case
+    // the files deleted before it stay deleted and the plan is not reloaded.
+    qsizetype clearSavedPreparation();
+
     // The shown Mac's name for titles: "This Mac" before a reading, "Model identity needs
     // confirmation" for a conflicting identity, else the assessed or read model name in its
     // display form, the model identifier, or "Mac not identified".

@@ -755,3 +755,56 @@ TEST(AppSectionTest, RawValuesAreExactAndKeysFollowTheMenu)
 
 } // namespace
 } // namespace corbelan
+
+namespace corbelan {
+namespace {
+
+// The knowledge package that ships in the core resource bundle, through the app model as the
+// program runs it. The expected verdict is the release fixture's for this MacBook Pro: beyond
+// Apple's support, the newest release only through the patcher's prerelease.
+TEST(AppModelKnowledgePackageTest, AHandEnteredMacIsAssessedAndItsAnswersOutlastARestart)
+{
+    testing::AppModelHarness harness;
+    harness.makeEngine = [] { return std::make_unique<CompatibilityService>(); };
+    harness.hardware->setProfile(macProfile("iMac20,2", "15.7"));
+    harness.start();
+    harness.settle();
+    AppModel *model = harness.model.get();
+    ASSERT_FALSE(model->engineError().has_value()) << qPrintable(*model->engineError());
+    EXPECT_EQ(model->releases().first().name, QStringLiteral("Tahoe"));
+
+    model->setDraftModel(QStringLiteral("MacBookPro11,3"));
+    model->setDraftOS(QStringLiteral("12.7"));
+    model->applyManual();
+    model->setTarget(26.0);
+
+    ASSERT_TRUE(model->assessment().has_value());
+    EXPECT_EQ(model->assessment()->status, QStringLiteral("experimental"));
+    EXPECT_EQ(model->assessment()->route, QStringLiteral("oclp-prerelease"));
+    EXPECT_EQ(model->assessment()->targetMajor, 26.0);
+    ASSERT_NE(model->planner(), nullptr);
+    const std::optional<QString> key = model->planner()->document().context.key;
+    ASSERT_TRUE(key.has_value());
+    EXPECT_TRUE(key->startsWith(QLatin1String("v1_manual_"))) << qPrintable(*key);
+    model->planner()->setCheck(QStringLiteral("backup"), true);
+    EXPECT_EQ(model->planner()->saveState(), PlannerModel::SaveState::Saved);
+    EXPECT_EQ(model->plannerStore().savedScenarioCount(), 1);
+
+    harness.restart();
+    harness.settle();
+    model = harness.model.get();
+    model->setDraftModel(QStringLiteral("MacBookPro11,3"));
+    model->setDraftOS(QStringLiteral("12.7"));
+    model->applyManual();
+
+    EXPECT_EQ(model->target(), 26.0);
+    ASSERT_TRUE(model->assessment().has_value());
+    EXPECT_EQ(model->assessment()->status, QStringLiteral("experimental"));
+    ASSERT_NE(model->planner(), nullptr);
+    EXPECT_EQ(model->planner()->document().context.key, key);
+    EXPECT_EQ(model->planner()->saveStatus(), QStringLiteral("Saved preparation restored on this Mac."));
+    EXPECT_TRUE(model->planner()->isChecked(QStringLiteral("backup")));
+}
+
+} // namespace
+} // namespace corbelan
