@@ -2,6 +2,7 @@
 
 #include "compat/HardwareFormatting.h"
 #include "design/DesignAccessibility.h"
+#include "design/Divider.h"
 #include "design/ExternalLink.h"
 #include "design/LinkButton.h"
 #include "design/NativeButton.h"
@@ -11,7 +12,6 @@
 #include "views/Formats.h"
 #include "views/OfficialLinks.h"
 #include "views/overview/ClearLayout.h"
-#include "views/overview/Hairline.h"
 #include "views/overview/OverviewStyles.h"
 #include "views/overview/TwoToneLabel.h"
 
@@ -64,7 +64,7 @@ InstalledMacOSUpdates::InstalledMacOSUpdates(const HardwareProfile &profile, con
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(Theme::Space::xs);
-    layout->addWidget(new Hairline(this));
+    layout->addWidget(new Divider(Qt::Horizontal, this));
     layout->addSpacing(Theme::Space::xxs);
 
     auto *row = new QHBoxLayout;

@@ -2,13 +2,13 @@
 
 #include "compat/VerdictPresentation.h"
 #include "design/DisclosureButton.h"
+#include "design/Divider.h"
 #include "design/InteractiveControl.h"
 #include "design/SectionHeading.h"
 #include "design/StatusGlyph.h"
 #include "design/SurfacePanel.h"
 #include "views/overview/ClearLayout.h"
 #include "views/overview/FittedText.h"
-#include "views/overview/Hairline.h"
 #include "views/overview/MacOSMap.h"
 #include "views/overview/MacOSOptionStatus.h"
 #include "views/overview/OverviewStyles.h"
@@ -216,7 +216,7 @@ void MacOSOptionsList::rebuildEarlier()
         if (index > 0) {
             auto *divider = new QHBoxLayout;
             divider->setContentsMargins(style.dividerIndent, 0, 0, 0);
-            divider->addWidget(new Hairline(rows));
+            divider->addWidget(new Divider(Qt::Horizontal, rows));
             rowsLayout->addLayout(divider);
         }
         const bool selected = m_selected && *m_selected == option.major;

@@ -2,7 +2,7 @@
 
 #include "compat/HardwareFormatting.h"
 #include "compat/MacNaming.h"
-#include "design/Appearance.h"
+#include "design/Backdrop.h"
 #include "design/DesignAccessibility.h"
 #include "design/DisclosureButton.h"
 #include "design/KeyValueRow.h"
@@ -13,6 +13,7 @@
 #include "design/ScrollAnchors.h"
 #include "design/SurfacePanel.h"
 #include "design/SymbolIcon.h"
+#include "design/ThemePalette.h"
 #include "design/ThemedLabel.h"
 #include "models/AppModel.h"
 #include "models/Preferences.h"
@@ -24,54 +25,12 @@
 #include "views/overview/VerdictPanel.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace corbelan {
 
 namespace {
-
-// The scrolling page's ground, in the canvas colour of the appearance.
-class PageCanvas final : public QWidget
-{
-public:
-    explicit PageCanvas(QWidget *parent = nullptr)
-        : QWidget(parent)
-    {
-        connect(&Appearance::shared(), &Appearance::darkChanged, this, [this] { update(); });
-    }
-
-    // Gives the scroll bars of `area` and everything in it the theme's colours.
-    static void follow(QWidget *area)
-    {
-        const auto apply = [area] {
-            const Appearance &appearance = Appearance::shared();
-            QPalette palette = area->palette();
-            const QColor canvas = appearance.resolve(Theme::Color::canvas);
-            const QColor surface = appearance.resolve(Theme::Color::surface);
-            const QColor line = appearance.resolve(Theme::Color::border);
-            for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::AlternateBase})
-                palette.setColor(role, canvas);
-            for (const QPalette::ColorRole role : {QPalette::Button, QPalette::Light, QPalette::Midlight})
-                palette.setColor(role, surface);
-            for (const QPalette::ColorRole role : {QPalette::Mid, QPalette::Dark, QPalette::Shadow})
-                palette.setColor(role, line);
-            for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-                palette.setColor(role, appearance.resolve(Theme::Color::secondaryText));
-            area->setPalette(palette);
-        };
-        apply();
-        connect(&Appearance::shared(), &Appearance::darkChanged, area, apply);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Appearance::shared().resolve(Theme::Color::canvas));
-    }
-};
 
 QHBoxLayout *rowLayout(int spacing)
 {
@@ -119,7 +78,7 @@ OverviewPage::OverviewPage(AppModel &model, Preferences &preferences, QWidget *p
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
-    auto *canvas = new PageCanvas;
+    auto *canvas = new Backdrop;
     auto *canvasLayout = new QVBoxLayout(canvas);
     canvasLayout->setContentsMargins(0, 0, 0, 0);
     m_column = new QWidget;
@@ -127,7 +86,8 @@ OverviewPage::OverviewPage(AppModel &model, Preferences &preferences, QWidget *p
     canvasLayout->addWidget(new PaneColumn(m_column, false, canvas));
     canvasLayout->addStretch(1);
     m_scroll->setWidget(canvas);
-    PageCanvas::follow(m_scroll);
+    // The scroll bar takes the theme's colours too.
+    followThemePalette(m_scroll, Theme::Color::canvas);
     m_scrollReset = new ScrollResetAnchor(m_column, scrollContext());
 
     auto *layout = new QVBoxLayout(this);

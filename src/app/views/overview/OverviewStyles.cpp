@@ -89,15 +89,6 @@ const OptionRowStyle &OptionRowStyle::standard()
     return style;
 }
 
-const HairlineStyle &HairlineStyle::standard()
-{
-    static const HairlineStyle style{
-        .color = Theme::Color::separator,
-        .thickness = 1,
-    };
-    return style;
-}
-
 const OverviewStyle &OverviewStyle::standard()
 {
     static const OverviewStyle style{

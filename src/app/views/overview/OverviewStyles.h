@@ -87,14 +87,6 @@ struct OptionRowStyle
     [[nodiscard]] static const OptionRowStyle &standard();
 };
 
-struct HairlineStyle
-{
-    DynamicColor color;
-    int thickness = 0;
-
-    [[nodiscard]] static const HairlineStyle &standard();
-};
-
 struct OverviewStyle
 {
     int macGlyphWidth = 0;

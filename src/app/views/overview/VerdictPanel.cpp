@@ -1,13 +1,13 @@
 #include "views/overview/VerdictPanel.h"
 
 #include "design/DesignAccessibility.h"
+#include "design/Divider.h"
 #include "design/GlyphMark.h"
 #include "design/LinkButton.h"
 #include "design/StatusGlyph.h"
 #include "design/SurfacePanel.h"
 #include "design/ThemedLabel.h"
 #include "views/overview/DateText.h"
-#include "views/overview/Hairline.h"
 #include "views/overview/OverviewStyles.h"
 #include "views/overview/TwoToneLabel.h"
 
@@ -206,7 +206,7 @@ void VerdictPanel::addFindings(const CompatibilityAssessment &assessment, const 
 
     auto *group = new QVBoxLayout;
     group->setSpacing(Theme::Space::xs);
-    group->addWidget(new Hairline);
+    group->addWidget(new Divider);
     group->addSpacing(Theme::Space::xxs);
     auto *caption = new ThemedLabel(QStringLiteral("WHAT TO KNOW"), Theme::Font::eyebrow(), Theme::Color::secondaryText,
                                     ThemedLabel::Wrap::Off);
