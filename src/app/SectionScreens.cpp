@@ -2,15 +2,21 @@
 
 #include "design/PaneColumn.h"
 #include "design/ThemedLabel.h"
+#include "views/overview/OverviewPage.h"
 
 #include <QVBoxLayout>
 
 namespace corbelan {
 
-// TODO: each section shows only its title until its screen is built; the screens take the app
-// model and the preferences.
-QWidget *makeSectionScreen(AppSection section, AppModel &, Preferences &, QWidget *parent)
+// TODO: the other sections show only their title until their screens are built; the screens
+// take the app model and the preferences.
+QWidget *makeSectionScreen(AppSection section, AppModel &model, Preferences &preferences, QWidget *parent)
 {
+    if (section == AppSection::Overview) {
+        auto *overview = new OverviewPage(model, preferences, parent);
+        overview->setObjectName(QStringLiteral("section-") + rawValue(section));
+        return overview;
+    }
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -20,12 +20,14 @@ namespace corbelan::testing {
 namespace {
 
 // Identifiers that are not kebab-case because they are given so: the sidebar rows carry their
-// section's raw value, and two buttons carry a short phrase.
+// section's raw value, repeated items a fixed prefix and their id or name as it is (a macOS
+// release "option-Big Sur"), and two buttons carry a short phrase.
 bool isGivenIdentifier(const QString &name)
 {
     static const QRegularExpression sidebarRow(QStringLiteral("^sidebar-[a-zA-Z]+$"));
+    static const QRegularExpression repeatedItem(QStringLiteral("^(option|evidence-finding|topic)-.+$"));
     return name == QLatin1String("Use detected Mac") || name == QLatin1String("Assess this selection")
-        || sidebarRow.match(name).hasMatch();
+        || sidebarRow.match(name).hasMatch() || repeatedItem.match(name).hasMatch();
 }
 
 bool isKebabCase(const QString &name)
