@@ -9,6 +9,8 @@
 #include "views/overview/MacOSOptionsList.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -184,6 +186,22 @@ TEST_F(OverviewPageTest, PickingATileReassessesAndIsRememberedForTheScenario)
     harness.settle();
     EXPECT_EQ(harness.model->target(), 15);
     EXPECT_EQ(harness.model->assessment()->targetMajor, 15);
+}
+
+TEST_F(OverviewPageTest, ANewTargetScrollsThePageBackToTheTop)
+{
+    open(macProfile("iMac20,2", "15.7"), 26);
+    page->resize(760, 300);
+    deliver();
+    QScrollBar *scroll = page->scrollArea()->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 0);
+    scroll->setValue(scroll->maximum());
+
+    harness.model->setTarget(15);
+    harness.settle();
+    deliver();
+
+    EXPECT_EQ(scroll->value(), 0);
 }
 
 TEST_F(OverviewPageTest, PickingAnEarlierReleaseKeepsTheEarlierVersionsOpen)

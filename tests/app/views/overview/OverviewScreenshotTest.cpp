@@ -1,5 +1,9 @@
 #include "OverviewTesting.h"
 
+#include "app/AppTesting.h"
+#include "MainWindow.h"
+#include "MainWindowController.h"
+
 #include "app/design/DesignTesting.h"
 #include "views/overview/MacOSArtwork.h"
 #include "views/overview/OverviewPage.h"
@@ -13,9 +17,10 @@
 namespace corbelan::testing {
 namespace {
 
-// The overview's room inside the main window at its first size of 980 × 700: the sidebar takes
-// 220 of the width and the toolbar 40 of the height.
-constexpr QSize kPageSize(760, 660);
+// The main window's first size, and the page's room in it for the full-length pictures (the
+// sidebar takes 220 of the width).
+constexpr QSize kWindowSize(980, 700);
+constexpr int kPageWidth = 760;
 
 struct Scenario
 {
@@ -55,30 +60,40 @@ void save(QWidget &page, const QString &name)
 }
 
 // Writes the overview of four Macs against macOS 26 in both appearances to build/screenshots,
-// for a person to look at: at the page's size in the window, and at full length.
+// for a person to look at: the main window at its first size, and the page at full length.
 // TESSARY_SCREENSHOTS=1 build/tests/app_tests --gtest_filter='OverviewScreenshots.*'
 TEST(OverviewScreenshots, FourMacsInBothAppearances)
 {
     if (qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
         GTEST_SKIP() << "set TESSARY_SCREENSHOTS to write the screenshots";
     for (const Scenario &scenario : kScenarios) {
-        AppModelHarness harness;
-        startShipped(harness, scenario.profile);
-        harness.model->setTarget(26);
-        harness.settle();
-        ASSERT_TRUE(harness.model->assessment()) << scenario.name;
         for (const bool dark : {false, true}) {
-            AppearanceScope appearance(dark ? AppearancePreference::Dark : AppearancePreference::Light);
-            OverviewPage page(*harness.model, *harness.preferences);
-            page.resize(kPageSize);
-            page.show();
+            const AppearancePreference appearance = dark ? AppearancePreference::Dark : AppearancePreference::Light;
+            AppearanceScope scope(appearance);
+            AppSetup setup(AppSetup::Engine::Shipped, scenario.profile);
+            AppDelegate delegate(setup.makePreferences(), [&setup] { return setup.services(); }, [] {});
+            delegate.applicationDidFinishLaunching();
+            delegate.preferences().setAppearance(appearance);
+            setup.runJobs();
+            delegate.model()->setTarget(26);
+            setup.runJobs();
+            ASSERT_EQ(delegate.model()->assessment()->targetMajor, 26) << scenario.name;
+
+            MainWindow *window = delegate.mainWindow()->window();
+            window->resize(kWindowSize);
+            QCoreApplication::processEvents();
             deliver();
             const QString name = QStringLiteral("overview-%1-%2").arg(scenario.name, dark ? "dark" : "light");
-            save(page, name);
+            save(*window, name);
+
+            OverviewPage page(*delegate.model(), delegate.preferences());
+            page.resize(kPageWidth, kWindowSize.height());
+            page.show();
+            deliver();
             // Twice: the first resize can take away the scroll bar, and with it some wrapping.
             for (int pass = 0; pass < 2; ++pass) {
                 const int fullHeight = page.scrollArea()->widget()->sizeHint().height();
-                page.resize(kPageSize.width(), std::max(fullHeight, kPageSize.height()));
+                page.resize(kPageWidth, std::max(fullHeight, kWindowSize.height()));
                 deliver();
             }
             save(page, name + QStringLiteral("-full"));

@@ -2,6 +2,8 @@
 
 #include "OverviewTesting.h"
 
+#include <QComboBox>
+
 #include <gtest/gtest.h>
 
 namespace corbelan::testing {
@@ -24,8 +26,9 @@ protected:
 TEST_F(TargetPickerTest, ListsEveryReleaseAndMarksTheInstalledOne)
 {
     startShipped(harness, macProfile("iMac20,2", "15.7"));
-    TargetPicker picker(*harness.model);
+    TargetPicker shown(*harness.model);
     TargetPicker installer(*harness.model, true);
+    const QComboBox &picker = *shown.menu();
 
     EXPECT_EQ(picker.objectName(), "assessment-target");
     EXPECT_EQ(picker.accessibleName(), "macOS version to assess");
@@ -33,7 +36,7 @@ TEST_F(TargetPickerTest, ListsEveryReleaseAndMarksTheInstalledOne)
     ASSERT_EQ(listed.size(), harness.model->releases().size());
     EXPECT_EQ(listed.first(), "macOS Tahoe");
     EXPECT_TRUE(listed.contains(QStringLiteral("macOS Sequoia \u2014 installed")));
-    EXPECT_TRUE(items(installer).contains(QStringLiteral("macOS Sequoia \u2014 running on this Mac")));
+    EXPECT_TRUE(items(*installer.menu()).contains(QStringLiteral("macOS Sequoia \u2014 running on this Mac")));
     EXPECT_EQ(picker.currentText(), "macOS Tahoe");
 }
 
@@ -47,14 +50,15 @@ TEST_F(TargetPickerTest, AHandEnteredMacHasNoRunningMarkWhereInstallersAreMade)
     TargetPicker picker(*harness.model);
     TargetPicker installer(*harness.model, true);
 
-    EXPECT_TRUE(items(picker).contains(QStringLiteral("macOS Big Sur \u2014 installed")));
-    EXPECT_TRUE(items(installer).contains(QStringLiteral("macOS Big Sur")));
+    EXPECT_TRUE(items(*picker.menu()).contains(QStringLiteral("macOS Big Sur \u2014 installed")));
+    EXPECT_TRUE(items(*installer.menu()).contains(QStringLiteral("macOS Big Sur")));
 }
 
 TEST_F(TargetPickerTest, ChoosingAReleaseReassessesAndIsRemembered)
 {
     startShipped(harness, macProfile("MacBookPro11,3", "11.7"));
-    TargetPicker picker(*harness.model);
+    TargetPicker shown(*harness.model);
+    QComboBox &picker = *shown.menu();
     const int sonoma = picker.findText(QStringLiteral("macOS Sonoma"));
     ASSERT_GE(sonoma, 0);
 
@@ -75,7 +79,8 @@ TEST_F(TargetPickerTest, WithoutATargetItOffersToChooseOne)
 {
     startShipped(harness, macProfile("Mac99,99", "15.7"));
     ASSERT_FALSE(harness.model->target());
-    TargetPicker picker(*harness.model);
+    TargetPicker shown(*harness.model);
+    QComboBox &picker = *shown.menu();
 
     EXPECT_EQ(picker.itemText(0), "Choose macOS…");
     EXPECT_EQ(picker.currentIndex(), 0);
