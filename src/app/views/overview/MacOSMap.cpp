@@ -319,7 +319,8 @@ void MacOSMap::rebuild()
     for (const MacOSBandGroup &group : groups) {
         auto *view = new BandGroupView(group.band, group.options.size() == 1, m_strip, m_style);
         view->setObjectName(QStringLiteral("band-%1").arg(index++));
-        view->setAccessibleName(view->header());
+        // For tests and diagnostics only: assistive technology reads the tiles, not the header.
+        view->setProperty("bandHeader", view->header());
         QList<MacOSTile *> tiles;
         for (const MacOSOption &option : group.options) {
             const bool selected = m_selected && *m_selected == option.major;

@@ -131,6 +131,7 @@ void OverviewPage::rebuild()
     if (m_options)
         m_stack->removeWidget(m_options);
     clearLayout(m_stack);
+    m_hardwareDetails = nullptr;
     const std::optional<CompatibilityAssessment> &assessment = m_model.assessment();
     if (!assessment || !m_model.profile()) {
         if (m_options)
@@ -158,14 +159,27 @@ void OverviewPage::rebuild()
     }
     auto *details = new DisclosureButton(QStringLiteral("Hardware details"), m_compatibilityExpanded,
                                          QStringLiteral("overview-details"), m_column);
-    connect(details, &DisclosureButton::toggled, this, [this](bool expanded) {
-        m_compatibilityExpanded = expanded;
-        scheduleRebuild();
-    });
+    connect(details, &DisclosureButton::toggled, this, &OverviewPage::showHardwareDetails);
     m_stack->addWidget(details, 0, Qt::AlignLeft);
     if (m_compatibilityExpanded)
-        m_stack->addWidget(hardwareDetails());
+        showHardwareDetails(true);
     m_scrollReset->setContext(scrollContext());
+}
+
+// Only the group comes and goes, so the disclosure keeps the keyboard focus.
+void OverviewPage::showHardwareDetails(bool shown)
+{
+    m_compatibilityExpanded = shown;
+    if (shown && !m_hardwareDetails) {
+        m_hardwareDetails = hardwareDetails();
+        m_stack->addWidget(m_hardwareDetails);
+    } else if (!shown && m_hardwareDetails) {
+        m_stack->removeWidget(m_hardwareDetails);
+        m_hardwareDetails->hide();
+        m_hardwareDetails->setParent(nullptr);
+        m_hardwareDetails->deleteLater();
+        m_hardwareDetails = nullptr;
+    }
 }
 
 QWidget *OverviewPage::identity()

@@ -37,6 +37,7 @@ protected:
 private:
     void scheduleRebuild();
     void rebuild();
+    void showHardwareDetails(bool shown);
     [[nodiscard]] QWidget *identity();
     [[nodiscard]] QWidget *journeys();
     [[nodiscard]] QWidget *verdict();
@@ -50,6 +51,7 @@ private:
     QWidget *m_column = nullptr;
     QVBoxLayout *m_stack = nullptr;
     MacOSOptionsList *m_options = nullptr;
+    QWidget *m_hardwareDetails = nullptr;
     ScrollResetAnchor *m_scrollReset = nullptr;
 };
 

@@ -137,7 +137,7 @@ TEST(MacOSMapWidget, GroupsFollowTheBandsOfAdjacentOptions)
         QWidget *group = map.findChild<QWidget *>(QStringLiteral("band-%1").arg(index));
         if (!group)
             break;
-        groups.append(group->accessibleName());
+        groups.append(group->property("bandHeader").toString());
     }
     EXPECT_EQ(groups, (QStringList{"APPLE", "OPENCORE", "APPLE"}));
 }
