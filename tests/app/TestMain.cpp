@@ -1,5 +1,6 @@
 #include "design/Appearance.h"
 #include "design/FixedDesktopAppearance.h"
+#include "system/CoreResourceBundle.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -16,6 +17,8 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Corbelan"));
     QApplication::setApplicationName(QStringLiteral("TessaryTests"));
+    // The test program is not built beside the resource bundle; the build's copy serves.
+    corbelan::CoreResourceBundle::setSearchRoots({QStringLiteral(TESSARY_BINARY_DIR "/bin")});
     // The desktop the tests run on must not decide how controls look: no colour scheme, full motion.
     corbelan::Appearance::shared().setDesktop(std::make_unique<corbelan::FixedDesktopAppearance>());
     ::testing::InitGoogleTest(&argc, argv);

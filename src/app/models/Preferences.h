@@ -1,0 +1,84 @@
+#pragma once
+
+#include "design/Appearance.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace corbelan {
+
+template <typename E>
+class EnumTable;
+class UserDefaults;
+
+// The user's settings over the user-defaults store. Every setting is read once at creation and
+// written back the moment it is set; each setter tells observers of the new value first, also
+// when it equals the old one, then writes. Creating the object writes nothing. Main thread only.
+class Preferences final : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Appearance = AppearancePreference;
+
+    // The user-defaults keys this class owns.
+    static constexpr const char *kAppearanceKey = "appearance";
+    static constexpr const char *kShowTechnicalDetailsKey = "showTechnicalDetails";
+    static constexpr const char *kReopenLastSectionKey = "reopenLastSection";
+    static constexpr const char *kRememberTargetKey = "rememberMacOSSelection";
+    static constexpr const char *kLastSectionKey = "lastSection";
+
+    // The raw values "system", "light" and "dark", compared exactly.
+    [[nodiscard]] static const EnumTable<Appearance> &appearanceTable();
+    // In the order the settings window lists them.
+    [[nodiscard]] static QList<Appearance> allAppearances();
+    // "Match System", "Light", "Dark".
+    [[nodiscard]] static QString title(Appearance appearance);
+
+    explicit Preferences(std::shared_ptr<UserDefaults> defaults, QObject *parent = nullptr);
+    ~Preferences() override;
+
+    // Over the application's own user defaults.
+    [[nodiscard]] static std::unique_ptr<Preferences> makeDefault();
+
+    [[nodiscard]] UserDefaults &defaults() const { return *m_defaults; }
+
+    // Setting it also applies it to the program's windows.
+    [[nodiscard]] Appearance appearance() const { return m_appearance; }
+    void setAppearance(Appearance appearance);
+    // Whether technical and compatibility details start expanded.
+    [[nodiscard]] bool showTechnicalDetails() const { return m_showTechnicalDetails; }
+    void setShowTechnicalDetails(bool show);
+    [[nodiscard]] bool reopenLastSection() const { return m_reopenLastSection; }
+    void setReopenLastSection(bool reopen);
+    // Whether the target chosen for each Mac scenario is remembered across launches.
+    [[nodiscard]] bool rememberTarget() const { return m_rememberTarget; }
+    void setRememberTarget(bool remember);
+
+    // The stored last section, offered only while reopenLastSection() is on. Setting nothing
+    // removes the key; setting writes whatever reopenLastSection() says.
+    [[nodiscard]] std::optional<QString> lastSection() const;
+    void setLastSection(const std::optional<QString> &section);
+
+    // Makes the program draw itself as appearance() says. Needs the application object.
+    void apply() const;
+
+signals:
+    void appearanceChanged(corbelan::AppearancePreference appearance);
+    void showTechnicalDetailsChanged(bool show);
+    void reopenLastSectionChanged(bool reopen);
+    void rememberTargetChanged(bool remember);
+
+private:
+    std::shared_ptr<UserDefaults> m_defaults;
+    Appearance m_appearance = Appearance::System;
+    bool m_showTechnicalDetails = false;
+    bool m_reopenLastSection = false;
+    bool m_rememberTarget = true;
+};
+
+} // namespace corbelan

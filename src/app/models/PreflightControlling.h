@@ -1,0 +1,55 @@
+#pragma once
+
+#include "media/PatcherDownloadOffer.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace corbelan {
+
+// What the app model asks of the preparation controller, which runs the long operations of the
+// preparation side (its own readings of this Mac, connected-USB checks, recovery kits and the
+// installer USB). Main thread only; every operation returns at once.
+class PreflightControlling
+{
+public:
+    virtual ~PreflightControlling() = default;
+
+    // True while an installer USB is being made: its guide is checking, authorising, creating,
+    // verifying or adding the kit. The scenario must not change meanwhile.
+    [[nodiscard]] virtual bool installerUSBWorking() const = 0;
+    // True once the controller holds a Time Machine reading.
+    [[nodiscard]] virtual bool hasTimeMachineReading() const = 0;
+
+    // Starts the controller's own readings (Time Machine, storage, installers, patcher).
+    virtual void refresh() = 0;
+    // Forgets what belonged to the previous scenario; called before a planner for a new
+    // scenario is built.
+    virtual void scenarioChanged() = 0;
+    // The patcher package later USB checks look for; starts nothing.
+    virtual void setRecoveryUSBOffer(const std::optional<PatcherDownloadOffer> &offer) = 0;
+    // Finds and re-checks the recovery kit folder remembered for the plan's context key.
+    virtual void restoreLocalKit(const std::optional<QString> &planKey, bool force, bool open) = 0;
+    // Starts a read-only check of the connected USB drives.
+    virtual void verifyRecoveryUSB(const std::optional<PatcherDownloadOffer> &offer) = 0;
+    // Drops a recovery-kit copy that awaits the user's confirmation; false when none did.
+    virtual bool dismissPendingKitCopy() = 0;
+};
+
+// The preparation controller until the preparation side exists: no installer USB is being made,
+// no kit copy is pending, there is no Time Machine reading, and the operations start nothing.
+class InactivePreflight final : public PreflightControlling
+{
+public:
+    [[nodiscard]] bool installerUSBWorking() const override { return false; }
+    [[nodiscard]] bool hasTimeMachineReading() const override { return false; }
+    void refresh() override {}
+    void scenarioChanged() override {}
+    void setRecoveryUSBOffer(const std::optional<PatcherDownloadOffer> &) override {}
+    void restoreLocalKit(const std::optional<QString> &, bool, bool) override {}
+    void verifyRecoveryUSB(const std::optional<PatcherDownloadOffer> &) override {}
+    bool dismissPendingKitCopy() override { return false; }
+};
+
+} // namespace corbelan
