@@ -8,6 +8,7 @@
 #include "media/PatcherDownloadOffer.h"
 #include "models/AppSection.h"
 #include "models/Executor.h"
+#include "models/PlannerModel.h"
 #include "models/PreparationArea.h"
 #include "models/PreflightControlling.h"
 #include "system/HardwareProfile.h"
@@ -27,7 +28,6 @@ namespace corbelan {
 class CompatibilityService;
 class FilePlannerStore;
 class HardwareScanning;
-class PlannerModel;
 class PreparationScanning;
 class Preferences;
 

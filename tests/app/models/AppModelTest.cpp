@@ -1,0 +1,705 @@
+#include "models/AppModel.h"
+
+#include "CaseName.h"
+#include "ModelTesting.h"
+#include "compat/CompatibilityError.h"
+#include "compat/ScenarioTargets.h"
+#include "models/PlannerModel.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace corbelan {
+namespace {
+
+using testing::AppModelHarness;
+using testing::announcements;
+using testing::deliver;
+using testing::engineFolder;
+using testing::macProfile;
+
+const QString kFinished = QStringLiteral("Finished reading this Mac.");
+const QString kEngineUnavailable = QStringLiteral("The local compatibility engine could not be loaded.");
+const QString kEvaluationFailed =
+    QStringLiteral("Compatibility could not be assessed. No upgrade recommendation is available.");
+
+class AppModelTest : public ::testing::Test
+{
+protected:
+    // Starts the model on a Mac and applies its first reading.
+    void startOn(const char *model, const char *osVersion = "12.7")
+    {
+        harness.hardware->setProfile(macProfile(model, osVersion));
+        harness.start();
+        harness.settle();
+    }
+
+    void enterManually(const char *model, const char *osVersion)
+    {
+        harness.model->setDraftModel(QString::fromLatin1(model));
+        harness.model->setDraftOS(QString::fromLatin1(osVersion));
+        harness.model->applyManual();
+    }
+
+    AppModel &model() { return *harness.model; }
+
+    AppModelHarness harness;
+};
+
+// --- Reading this Mac -----------------------------------------------------------------------
+
+TEST_F(AppModelTest, StartsReadingThisMacAtOnceOnOverview)
+{
+    harness.preferences->setReopenLastSection(true);
+    harness.preferences->setLastSection(QStringLiteral("health"));
+    harness.start();
+
+    EXPECT_TRUE(model().scanning());
+    EXPECT_FALSE(model().profile().has_value());
+    EXPECT_EQ(model().section(), AppSection::Overview);
+    EXPECT_FALSE(model().target().has_value());
+    ASSERT_EQ(harness.executor->pending(), 1u);
+    EXPECT_EQ(harness.executor->priorityAt(0), Executor::Priority::UserInitiated);
+}
+
+TEST_F(AppModelTest, AppliesAReadingAndAssessesIt)
+{
+    startOn("MacBookPro11,4");
+
+    EXPECT_FALSE(model().scanning());
+    ASSERT_TRUE(model().profile().has_value());
+    EXPECT_EQ(model().profile()->modelIdentifier, QStringLiteral("MacBookPro11,4"));
+    ASSERT_TRUE(model().assessment().has_value());
+    EXPECT_EQ(model().assessment()->targetMajor, 13.0);
+    EXPECT_EQ(model().target(), 13.0);
+    EXPECT_FALSE(model().engineError().has_value());
+    EXPECT_NE(model().planner(), nullptr);
+    EXPECT_EQ(announcements(), QStringList{kFinished});
+}
+
+TEST_F(AppModelTest, OfTwoReadingsInARowOnlyTheSecondIsAppliedAndAnnounced)
+{
+    harness.start();
+    model().scan();
+    ASSERT_EQ(harness.executor->pending(), 2u);
+    QSignalSpy profiles(&model(), &AppModel::profileChanged);
+
+    // The second reading finishes first; the first, older one arrives afterwards.
+    harness.hardware->setProfile(macProfile("Macmini7,1", "12.7"));
+    harness.executor->run(1);
+    deliver();
+    harness.hardware->setProfile(macProfile("MacBookPro11,4", "11.7"));
+    harness.executor->run(0);
+    deliver();
+
+    ASSERT_TRUE(model().profile().has_value());
+    EXPECT_EQ(model().profile()->modelIdentifier, QStringLiteral("Macmini7,1"));
+    EXPECT_EQ(profiles.count(), 1);
+    EXPECT_EQ(announcements(), QStringList{kFinished});
+    EXPECT_FALSE(model().scanning());
+}
+
+TEST_F(AppModelTest, AReadingThatArrivesAfterAManualEntryIsDropped)
+{
+    harness.hardware->setProfile(macProfile("MacBookPro11,4", "12.7"));
+    harness.start();
+    enterManually("  Macmini7,1\n", " 12.6 ");
+    EXPECT_FALSE(model().scanning());
+
+    harness.settle();
+
+    EXPECT_TRUE(model().manual());
+    ASSERT_TRUE(model().profile().has_value());
+    EXPECT_EQ(model().profile()->modelIdentifier, QStringLiteral("Macmini7,1"));
+    EXPECT_EQ(model().profile()->osVersion, QStringLiteral("12.6"));
+    EXPECT_EQ(model().profile()->warnings,
+              QStringList{QStringLiteral("This assessment uses a manually supplied model and macOS version.")});
+    EXPECT_FALSE(announcements().contains(kFinished));
+    // The dropped reading did not become the remembered reading of this Mac either.
+    EXPECT_FALSE(model().canReturnToDetected());
+}
+
+TEST_F(AppModelTest, ReturningToThisMacMakesTheReadingInFlightStale)
+{
+    startOn("MacBookPro11,4");
+    enterManually("Macmini7,1", "12.7");
+    model().scan();
+    harness.hardware->setProfile(macProfile("Macmini7,1", "13.1"));
+    model().restoreDetected();
+    harness.settle();
+
+    EXPECT_FALSE(model().manual());
+    EXPECT_EQ(model().profile()->osVersion, QStringLiteral("12.7"));
+    EXPECT_EQ(model().profile()->modelIdentifier, QStringLiteral("MacBookPro11,4"));
+    EXPECT_EQ(announcements().count(kFinished), 1);
+}
+
+TEST_F(AppModelTest, ReadingIsRefusedWhileAnInstallerUSBIsBeingMade)
+{
+    startOn("MacBookPro11,4");
+    harness.preflight->usbWorking = true;
+    Announcer::clearRecent();
+
+    model().scan();
+    model().setTarget(12.0);
+    model().beginManualEntry();
+    enterManually("Macmini7,1", "12.7");
+    model().restoreDetected();
+
+    EXPECT_EQ(harness.executor->pending(), 0u);
+    EXPECT_FALSE(model().scanning());
+    EXPECT_FALSE(model().manual());
+    EXPECT_FALSE(model().showingManualEntry());
+    EXPECT_EQ(model().target(), 13.0);
+    EXPECT_EQ(announcements(), (QStringList{QStringLiteral("Finish or stop the USB operation before changing Macs."),
+                                            QStringLiteral("Finish or stop the USB operation before changing macOS."),
+                                            QStringLiteral("Finish or stop the USB operation before changing Macs.")}));
+}
+
+// --- The engine -----------------------------------------------------------------------------
+
+TEST_F(AppModelTest, AFailedEngineLoadLeavesTheCatalogEmptyAndTheNextReadingTriesAgain)
+{
+    int loads = 0;
+    harness.makeEngine = [&loads] {
+        ++loads;
+        return std::make_unique<CompatibilityService>(engineFolder(loads == 1 ? "manifest-only" : "planner"));
+    };
+    startOn("MacBookPro11,4");
+
+    EXPECT_EQ(loads, 1);
+    EXPECT_TRUE(model().models().isEmpty());
+    EXPECT_TRUE(model().releases().isEmpty());
+    EXPECT_EQ(model().engineError(), kEngineUnavailable);
+    EXPECT_FALSE(model().assessment().has_value());
+    EXPECT_EQ(model().planner(), nullptr);
+    EXPECT_TRUE(model().reviewedPatcherPackages().isEmpty());
+    EXPECT_EQ(announcements(),
+              (QStringList{QStringLiteral("Compatibility could not be assessed. ") + kEngineUnavailable, kFinished}));
+
+    model().scan();
+    EXPECT_FALSE(model().engineError().has_value());
+    harness.settle();
+
+    EXPECT_EQ(loads, 2);
+    EXPECT_EQ(model().models().size(), 2);
+    EXPECT_FALSE(model().engineError().has_value());
+    EXPECT_TRUE(model().assessment().has_value());
+}
+
+TEST_F(AppModelTest, TheEngineIsLoadedOnceAndItsCatalogPublishedOnce)
+{
+    int loads = 0;
+    harness.makeEngine = [&loads] {
+        ++loads;
+        return std::make_unique<CompatibilityService>(engineFolder("planner"));
+    };
+    harness.start();
+    QSignalSpy releases(harness.model.get(), &AppModel::releasesChanged);
+    harness.settle();
+    model().scan();
+    harness.settle();
+    model().setTarget(12.0);
+
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(releases.count(), 1);
+    // Newest major first, whatever the catalog's order.
+    QList<double> majors;
+    for (const Release &release : model().releases())
+        majors << release.major;
+    EXPECT_EQ(majors, (QList<double>{13, 12, 11, 10.15}));
+}
+
+TEST_F(AppModelTest, AFailedAssessmentPublishesTheErrorAndKeepsTheChosenTarget)
+{
+    startOn("Unassessable1,1");
+
+    EXPECT_EQ(model().engineError(), kEvaluationFailed);
+    EXPECT_FALSE(model().assessment().has_value());
+    EXPECT_EQ(model().planner(), nullptr);
+    EXPECT_EQ(model().target(), 13.0);
+    EXPECT_EQ(announcements(),
+              (QStringList{QStringLiteral("Compatibility could not be assessed. ") + kEvaluationFailed, kFinished}));
+}
+
+TEST_F(AppModelTest, APlannerThatCannotBeBuiltLeavesTheAssessmentOnScreen)
+{
+    startOn("Unplannable1,1");
+
+    EXPECT_TRUE(model().assessment().has_value());
+    EXPECT_EQ(model().planner(), nullptr);
+    EXPECT_EQ(model().plannerError(), QStringLiteral("Preparation could not be loaded. ") + kEvaluationFailed);
+    EXPECT_EQ(announcements(), QStringList{kFinished});
+}
+
+// --- The target rule ------------------------------------------------------------------------
+
+struct TargetCase
+{
+    const char *name;
+    const char *model;
+    std::optional<double> remembered; // stored for the Mac's scenario key in an earlier run
+    bool rememberSetting;
+    std::optional<double> expected;
+};
+
+class AppModelTargetTest : public AppModelTest, public ::testing::WithParamInterface<TargetCase>
+{
+};
+
+TEST_P(AppModelTargetTest, ChoosesTheTargetForTheScenario)
+{
+    const TargetCase &target = GetParam();
+    if (target.remembered) {
+        const QString key = QStringLiteral("target_v1_detected_") + QString::fromLatin1(target.model).replace(
+                                                                        QLatin1Char(','), QLatin1Char('_'));
+        ScenarioTargets(*harness.defaults).select(*target.remembered, key, true);
+    }
+    harness.preferences->setRememberTarget(target.rememberSetting);
+    startOn(target.model);
+
+    EXPECT_EQ(model().target(), target.expected);
+    ASSERT_TRUE(model().assessment().has_value());
+    EXPECT_EQ(model().assessment()->targetMajor, target.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppModelTargetTest,
+    ::testing::Values(TargetCase{"rememberedCatalogRelease", "MacBookPro11,4", 12.0, true, 12.0},
+                      TargetCase{"rememberedDecimalRelease", "MacBookPro11,4", 10.15, true, 10.15},
+                      TargetCase{"rememberedBeyondTheCatalog", "MacBookPro11,4", 14.0, true, 13.0},
+                      TargetCase{"rememberingSwitchedOff", "MacBookPro11,4", 12.0, false, 13.0},
+                      TargetCase{"nothingRemembered", "MacBookPro11,4", std::nullopt, true, 13.0},
+                      TargetCase{"noAutomaticTarget", "NoTarget1,1", std::nullopt, true, std::nullopt},
+                      TargetCase{"noScenarioKey", "Keyless1,1", std::nullopt, true, 13.0}),
+    CaseName());
+
+TEST_F(AppModelTest, WithoutAScenarioKeyTheTargetPickedEarlierInThisRunHolds)
+{
+    startOn("Keyless1,1");
+    model().setTarget(11.0);
+    EXPECT_EQ(model().target(), 11.0);
+
+    model().scan();
+    harness.settle();
+    EXPECT_EQ(model().target(), 11.0);
+    EXPECT_EQ(model().assessment()->targetMajor, 11.0);
+
+    // A new reading started from a hand-entered Mac forgets the pick.
+    enterManually("Keyless1,1", "12.7");
+    EXPECT_EQ(model().target(), 13.0);
+    model().setTarget(12.0);
+    model().scan();
+    harness.settle();
+    EXPECT_EQ(model().target(), 13.0);
+}
+
+TEST_F(AppModelTest, AKeyedScenarioTakesTheAutomaticTargetOverAPickForAnotherScenario)
+{
+    startOn("Keyless1,1");
+    model().setTarget(11.0);
+    harness.hardware->setProfile(macProfile("MacBookPro11,4", "12.7"));
+    model().scan();
+    harness.settle();
+
+    EXPECT_EQ(model().target(), 13.0);
+}
+
+TEST_F(AppModelTest, APickWithRememberingOffHoldsForThisRunOnly)
+{
+    harness.preferences->setRememberTarget(false);
+    startOn("MacBookPro11,4");
+    model().setTarget(12.0);
+    model().scan();
+    harness.settle();
+    EXPECT_EQ(model().target(), 12.0);
+
+    harness.restart();
+    harness.settle();
+    EXPECT_EQ(model().target(), 13.0);
+}
+
+TEST_F(AppModelTest, APickWithRememberingOnOutlastsARestart)
+{
+    startOn("MacBookPro11,4");
+    model().setTarget(11.0);
+
+    harness.restart();
+    harness.settle();
+    EXPECT_EQ(model().target(), 11.0);
+}
+
+TEST_F(AppModelTest, ATargetOutsideTheCatalogChangesNothing)
+{
+    startOn("MacBookPro11,4");
+    model().setSelectedTopic(QStringLiteral("boot"));
+    QSignalSpy assessments(harness.model.get(), &AppModel::assessmentChanged);
+
+    model().setTarget(14.0);
+    model().setTarget(std::nullopt);
+
+    EXPECT_EQ(model().target(), 13.0);
+    EXPECT_EQ(model().selectedTopic(), QStringLiteral("boot"));
+    EXPECT_EQ(assessments.count(), 0);
+    EXPECT_EQ(announcements(), QStringList{kFinished});
+}
+
+TEST_F(AppModelTest, ATargetChangeReassessesAndClosesTheTopic)
+{
+    startOn("MacBookPro11,4");
+    model().setSelectedTopic(QStringLiteral("boot"));
+
+    model().setTarget(10.15);
+
+    EXPECT_EQ(model().target(), 10.15);
+    EXPECT_EQ(model().assessment()->targetMajor, 10.15);
+    EXPECT_FALSE(model().selectedTopic().has_value());
+    ASSERT_TRUE(model().targetRelease().has_value());
+    EXPECT_EQ(model().targetRelease()->name, QStringLiteral("Catalina"));
+    ASSERT_TRUE(model().installedRelease().has_value());
+    EXPECT_EQ(model().installedRelease()->name, QStringLiteral("Monterey"));
+}
+
+// --- Scenarios and the planner --------------------------------------------------------------
+
+TEST_F(AppModelTest, OnlyAChangedScenarioResetsThePreparationController)
+{
+    startOn("MacBookPro11,4");
+    EXPECT_EQ(harness.preflight->scenarioChanges, 0);
+    PlannerModel *first = model().planner();
+
+    model().refresh();
+    EXPECT_EQ(harness.preflight->scenarioChanges, 0);
+    EXPECT_NE(model().planner(), first);
+
+    model().setTarget(12.0);
+    EXPECT_EQ(harness.preflight->scenarioChanges, 1);
+    enterManually("MacBookPro11,4", "12.7");
+    EXPECT_EQ(harness.preflight->scenarioChanges, 2);
+    enterManually("MacBookPro11,4", "12.7");
+    EXPECT_EQ(harness.preflight->scenarioChanges, 2);
+}
+
+TEST_F(AppModelTest, ThePlannerGetsThePatcherOfferOnlyWhenOpenCoreIsNeeded)
+{
+    startOn("MacBookPro11,4");
+    ASSERT_FALSE(harness.preflight->offers.empty());
+    EXPECT_FALSE(harness.preflight->offers.back().has_value());
+
+    harness.hardware->setProfile(macProfile("Patched1,1", "12.7"));
+    model().scan();
+    harness.settle();
+    ASSERT_TRUE(harness.preflight->offers.back().has_value());
+    EXPECT_EQ(harness.preflight->offers.back()->version, QStringLiteral("2.0.2"));
+    ASSERT_FALSE(harness.preflight->restoredKits.empty());
+    EXPECT_EQ(harness.preflight->restoredKits.back(), QStringLiteral("v1_detected_Patched1_1_13"));
+    EXPECT_FALSE(harness.preflight->restoreForced);
+}
+
+TEST_F(AppModelTest, PlannerChangesReachTheAppModelsObservers)
+{
+    startOn("MacBookPro11,4");
+    QSignalSpy forwarded(harness.model.get(), &AppModel::plannerContentChanged);
+
+    model().planner()->setCheck(QStringLiteral("backup"), true);
+
+    EXPECT_GE(forwarded.count(), 1);
+    EXPECT_EQ(forwarded.first().at(0).value<PlannerModel *>(), model().planner());
+}
+
+TEST_F(AppModelTest, AReadingClearsTheAssessmentAndPlannerUntilItArrives)
+{
+    startOn("MacBookPro11,4");
+    model().scan();
+
+    EXPECT_TRUE(model().scanning());
+    EXPECT_FALSE(model().assessment().has_value());
+    EXPECT_EQ(model().planner(), nullptr);
+    ASSERT_TRUE(model().profile().has_value());
+}
+
+struct IdentityCase
+{
+    const char *name;
+    bool manual;
+    const char *model;
+    const char *osVersion;
+    std::optional<double> target;
+    const char *identity;
+};
+
+class ScenarioIdentityTest : public ::testing::TestWithParam<IdentityCase>
+{
+};
+
+TEST_P(ScenarioIdentityTest, JoinsModeModelVersionAndTarget)
+{
+    const IdentityCase &identity = GetParam();
+    EXPECT_EQ(AppModel::scenarioIdentity(identity.manual, macProfile(identity.model, identity.osVersion),
+                                         identity.target),
+              QLatin1String(identity.identity));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScenarioIdentityTest,
+    ::testing::Values(IdentityCase{"wholeMajor", false, "MacBookPro11,4", "12.6.1", 13.0, "detected|MacBookPro11,4|12.6.1|13.0"},
+                      IdentityCase{"decimalMajor", true, "iMac14,4", "10.15.7", 10.15, "manual|iMac14,4|10.15.7|10.15"},
+                      IdentityCase{"missingParts", true, nullptr, nullptr, std::nullopt, "manual|?|?|?"}),
+    CaseName());
+
+// --- Preparation readings -------------------------------------------------------------------
+
+TEST_F(AppModelTest, SelectingPreparationTwiceWithinAMinuteReadsOnce)
+{
+    startOn("MacBookPro11,4");
+    model().setSection(AppSection::Preparation);
+    EXPECT_TRUE(model().checkingPreparation());
+    ASSERT_EQ(harness.executor->pending(), 1u);
+    EXPECT_EQ(harness.executor->priorityAt(0), Executor::Priority::Utility);
+    harness.settle();
+    EXPECT_FALSE(model().checkingPreparation());
+
+    harness.now = harness.now.addSecs(59);
+    model().setSection(AppSection::Preparation);
+    EXPECT_EQ(harness.executor->pending(), 0u);
+
+    harness.now = harness.now.addSecs(1);
+    model().setSection(AppSection::Preparation);
+    EXPECT_EQ(harness.executor->pending(), 1u);
+    harness.settle();
+    EXPECT_EQ(harness.preparation->scans(), 2);
+}
+
+TEST_F(AppModelTest, AReadingTimeInTheFutureDoesNotCountAsFresh)
+{
+    startOn("MacBookPro11,4");
+    model().refreshPreparation(false);
+    harness.settle();
+
+    // The clock was set back after the reading.
+    harness.now = harness.now.addSecs(-30);
+    model().refreshPreparation(false);
+    harness.settle();
+    EXPECT_EQ(harness.preparation->scans(), 2);
+}
+
+TEST_F(AppModelTest, AForcedRefreshReadsAgainUnlessAReadingRuns)
+{
+    startOn("MacBookPro11,4");
+    model().refreshPreparation(true);
+    model().refreshPreparation(true);
+    EXPECT_EQ(harness.executor->pending(), 1u);
+    harness.settle();
+
+    model().refreshPreparation(true);
+    harness.settle();
+    EXPECT_EQ(harness.preparation->scans(), 2);
+    // Forced, the controller refreshes its own readings every time.
+    EXPECT_EQ(harness.preflight->refreshes, 3);
+}
+
+TEST_F(AppModelTest, TheControllerRefreshesItsOwnReadingsUntilItHasATimeMachineReading)
+{
+    startOn("MacBookPro11,4");
+    model().refreshPreparation(false);
+    harness.settle();
+    EXPECT_EQ(harness.preflight->refreshes, 1);
+
+    harness.preflight->timeMachineRead = true;
+    harness.now = harness.now.addSecs(120);
+    model().refreshPreparation(false);
+    EXPECT_EQ(harness.preflight->refreshes, 1);
+}
+
+TEST_F(AppModelTest, ACompletedReadingWhilePreparationShowsIsForcedAndReachesThePlanner)
+{
+    startOn("MacBookPro11,4");
+    model().setSection(AppSection::Preparation);
+    harness.settle();
+    EXPECT_EQ(harness.preparation->scans(), 1);
+
+    model().scan();
+    harness.settle();
+    EXPECT_EQ(harness.preparation->scans(), 2);
+    ASSERT_NE(model().planner(), nullptr);
+    EXPECT_EQ(model().planner()->document().detectedPreparation.checkedAt,
+              QStringLiteral("2026-03-02T09:00:00Z"));
+}
+
+TEST_F(AppModelTest, AHandEnteredMacHasNoPreparationReading)
+{
+    startOn("MacBookPro11,4");
+    model().refreshPreparation(false);
+    harness.settle();
+    enterManually("Macmini7,1", "12.7");
+
+    model().refreshPreparation(true);
+    EXPECT_EQ(harness.executor->pending(), 0u);
+    EXPECT_EQ(harness.preflight->refreshes, 1);
+    ASSERT_NE(model().planner(), nullptr);
+    EXPECT_FALSE(model().planner()->environment().findings.has_value());
+}
+
+struct PortabilityCase
+{
+    const char *name;
+    const char *model;
+    std::optional<bool> portable;
+};
+
+class AppModelPortabilityTest : public AppModelTest, public ::testing::WithParamInterface<PortabilityCase>
+{
+};
+
+TEST_P(AppModelPortabilityTest, ComesFromTheCatalogFamily)
+{
+    startOn(GetParam().model);
+    model().refreshPreparation(true);
+    harness.settle();
+
+    const std::vector<std::optional<bool>> asked = harness.preparation->portability();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], GetParam().portable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AppModelPortabilityTest,
+                         ::testing::Values(PortabilityCase{"macBookFamily", "MacBookPro11,4", true},
+                                           PortabilityCase{"otherFamily", "Macmini7,1", false},
+                                           PortabilityCase{"notInCatalog", "Keyless1,1", std::nullopt},
+                                           PortabilityCase{"noModel", nullptr, std::nullopt}),
+                         CaseName());
+
+// --- Manual entry ---------------------------------------------------------------------------
+
+TEST_F(AppModelTest, ManualEntryIsPrefilledFromTheMacShown)
+{
+    startOn("MacBookPro11,4");
+    model().beginManualEntry();
+    EXPECT_TRUE(model().showingManualEntry());
+    EXPECT_EQ(model().draftModel(), QStringLiteral("MacBookPro11,4"));
+    EXPECT_EQ(model().draftOS(), QStringLiteral("12.7"));
+
+    enterManually("Macmini7,1", "11.7");
+    EXPECT_FALSE(model().showingManualEntry());
+    model().setDraftModel(QString());
+    model().beginManualEntry();
+    EXPECT_EQ(model().draftModel(), QStringLiteral("Macmini7,1"));
+    EXPECT_EQ(model().draftOS(), QStringLiteral("11.7"));
+}
+
+TEST_F(AppModelTest, AnEmptyModelFieldIsAssessedWithoutAModel)
+{
+    startOn("MacBookPro11,4");
+    enterManually(" \t", "12.7");
+
+    ASSERT_TRUE(model().profile().has_value());
+    EXPECT_FALSE(model().profile()->modelIdentifier.has_value());
+    EXPECT_TRUE(model().assessment().has_value());
+    EXPECT_TRUE(model().canReturnToDetected());
+
+    model().restoreDetected();
+    EXPECT_FALSE(model().manual());
+    EXPECT_EQ(model().profile()->modelIdentifier, QStringLiteral("MacBookPro11,4"));
+}
+
+// --- Sections and Escape --------------------------------------------------------------------
+
+TEST_F(AppModelTest, EverySectionChangeIsStoredAndEvidenceRemembersWhereItWasOpened)
+{
+    startOn("MacBookPro11,4");
+    harness.preferences->setReopenLastSection(true);
+    model().setSection(AppSection::Health);
+    model().setSection(AppSection::Evidence);
+    EXPECT_EQ(model().evidenceReturnSection(), AppSection::Health);
+    model().setSection(AppSection::Evidence);
+    EXPECT_EQ(model().evidenceReturnSection(), AppSection::Health);
+    EXPECT_EQ(harness.preferences->lastSection(), QStringLiteral("evidence"));
+
+    harness.defaults->remove(QLatin1String(Preferences::kLastSectionKey));
+    model().setSection(AppSection::Evidence);
+    EXPECT_EQ(harness.preferences->lastSection(), QStringLiteral("evidence"));
+}
+
+TEST_F(AppModelTest, EscapeClosesTheInnermostThingFirst)
+{
+    startOn("MacBookPro11,4");
+    model().setSection(AppSection::Troubleshooting);
+    model().setSelectedTopic(QStringLiteral("boot"));
+    harness.preflight->pendingKitCopy = true;
+    model().setShowingManualEntry(true);
+    model().setShowingMacLibrary(true);
+
+    EXPECT_TRUE(model().handleEscape());
+    EXPECT_FALSE(model().showingMacLibrary());
+    EXPECT_TRUE(model().showingManualEntry());
+    EXPECT_TRUE(model().handleEscape());
+    EXPECT_FALSE(model().showingManualEntry());
+    EXPECT_TRUE(model().handleEscape());
+    EXPECT_FALSE(harness.preflight->pendingKitCopy);
+    EXPECT_TRUE(model().handleEscape());
+    EXPECT_FALSE(model().selectedTopic().has_value());
+    EXPECT_EQ(model().section(), AppSection::Troubleshooting);
+    EXPECT_TRUE(model().handleEscape());
+    EXPECT_EQ(model().section(), AppSection::Overview);
+    EXPECT_FALSE(model().handleEscape());
+}
+
+TEST_F(AppModelTest, TroubleshootingOpensAtAKnownTopicOnly)
+{
+    startOn("MacBookPro11,4");
+    model().showTroubleshooting(QStringLiteral("graphics"));
+    EXPECT_EQ(model().section(), AppSection::Troubleshooting);
+    EXPECT_EQ(model().selectedTopic(), QStringLiteral("graphics"));
+
+    model().showTroubleshooting(QStringLiteral("Graphics"));
+    EXPECT_FALSE(model().selectedTopic().has_value());
+}
+
+TEST_F(AppModelTest, TheInstallationAreaChecksUSBDrivesForThePlansPackage)
+{
+    startOn("Patched1,1");
+    model().showInstallation(false);
+    EXPECT_EQ(model().preparationArea(), PreparationArea::Installation);
+    EXPECT_EQ(model().section(), AppSection::Preparation);
+    EXPECT_TRUE(harness.preflight->verifiedOffers.empty());
+
+    model().showInstallation(true);
+    ASSERT_EQ(harness.preflight->verifiedOffers.size(), 1u);
+    ASSERT_TRUE(harness.preflight->verifiedOffers[0].has_value());
+    EXPECT_EQ(harness.preflight->verifiedOffers[0]->fileName, QStringLiteral("OpenCore-Patcher.pkg"));
+}
+
+TEST_F(AppModelTest, ReviewedPackagesListTheStableChannelFirst)
+{
+    startOn("MacBookPro11,4");
+    QStringList versions;
+    for (const PatcherDownloadOffer &offer : model().reviewedPatcherPackages())
+        versions << offer.version;
+    EXPECT_EQ(versions, (QStringList{QStringLiteral("2.0.2"), QStringLiteral("2.1.0 beta#1")}));
+    EXPECT_EQ(model().reviewedPatcherReleases().size(), 1);
+}
+
+// --- Sections -------------------------------------------------------------------------------
+
+TEST(AppSectionTest, RawValuesAreExactAndKeysFollowTheMenu)
+{
+    QStringList raws;
+    QString keys;
+    for (AppSection section : allAppSections()) {
+        raws << rawValue(section);
+        keys += keyEquivalent(section);
+        EXPECT_EQ(appSectionFromRaw(rawValue(section)), section);
+    }
+    EXPECT_EQ(raws, (QStringList{QStringLiteral("overview"), QStringLiteral("health"), QStringLiteral("preparation"),
+                                 QStringLiteral("installerUSB"), QStringLiteral("troubleshooting"),
+                                 QStringLiteral("evidence"), QStringLiteral("downloads")}));
+    EXPECT_EQ(keys, QStringLiteral("1726345"));
+    EXPECT_EQ(title(AppSection::Evidence), QStringLiteral("Evidence & Sources"));
+    EXPECT_EQ(symbol(AppSection::InstallerUSB), QStringLiteral("externaldrive"));
+    for (const char *text : {"Overview", "installerusb", " overview", ""})
+        EXPECT_FALSE(appSectionFromRaw(QString::fromLatin1(text)).has_value()) << text;
+}
+
+} // namespace
+} // namespace corbelan

@@ -1,0 +1,274 @@
+#pragma once
+
+#include "compat/CompatibilityService.h"
+#include "compat/FilePlannerStore.h"
+#include "design/Announcer.h"
+#include "foundation/IsoDate.h"
+#include "foundation/UserDefaults.h"
+#include "models/AppModel.h"
+#include "models/Executor.h"
+#include "models/Preferences.h"
+#include "models/PreflightControlling.h"
+#include "system/HardwareScanner.h"
+#include "system/PreparationScanner.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QMainWindow>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace corbelan::testing {
+
+// Holds every job until the test runs it, on the test's own thread.
+class HeldExecutor final : public Executor
+{
+public:
+    void start(std::function<void()> job, Priority priority) override
+    {
+        m_jobs.push_back({std::move(job), priority});
+    }
+
+    [[nodiscard]] std::size_t pending() const { return m_jobs.size(); }
+    [[nodiscard]] Priority priorityAt(std::size_t index) const { return m_jobs.at(index).priority; }
+
+    // Runs the job at `index` and removes it.
+    void run(std::size_t index)
+    {
+        auto job = std::move(m_jobs.at(index).job);
+        m_jobs.erase(m_jobs.begin() + static_cast<std::ptrdiff_t>(index));
+        job();
+    }
+
+    void runAll()
+    {
+        while (!m_jobs.empty())
+            run(0);
+    }
+
+private:
+    struct Held
+    {
+        std::function<void()> job;
+        Priority priority;
+    };
+    std::vector<Held> m_jobs;
+};
+
+// Hands results that finished jobs posted back to the main thread to their receivers.
+inline void deliver()
+{
+    QCoreApplication::sendPostedEvents();
+}
+
+// A Mac reading that returns whatever the test put in, and counts how often it was taken.
+class FixtureHardware final : public HardwareScanning
+{
+public:
+    HardwareProfile scan() const override
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_scans;
+        return m_profile;
+    }
+
+    void setProfile(HardwareProfile profile)
+    {
+        std::lock_guard lock(m_mutex);
+        m_profile = std::move(profile);
+    }
+
+    [[nodiscard]] int scans() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_scans;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    HardwareProfile m_profile;
+    mutable int m_scans = 0;
+};
+
+// A preparation reading stamped with the time the test's clock says, recording the portability
+// it was asked with.
+class FixturePreparation final : public PreparationScanning
+{
+public:
+    explicit FixturePreparation(std::function<QDateTime()> clock)
+        : m_clock(std::move(clock))
+    {}
+
+    PreparationFindings scan(std::optional<bool> portable) const override
+    {
+        std::lock_guard lock(m_mutex);
+        m_portability.push_back(portable);
+        PreparationFindings findings;
+        findings.checkedAt = formatIsoDate(m_clock());
+        findings.power = PowerState::External;
+        return findings;
+    }
+
+    [[nodiscard]] std::vector<std::optional<bool>> portability() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_portability;
+    }
+
+    [[nodiscard]] int scans() const
+    {
+        std::lock_guard lock(m_mutex);
+        return static_cast<int>(m_portability.size());
+    }
+
+private:
+    std::function<QDateTime()> m_clock;
+    mutable std::mutex m_mutex;
+    mutable std::vector<std::optional<bool>> m_portability;
+};
+
+// A preparation controller that records what the app model asked of it.
+class RecordingPreflight final : public PreflightControlling
+{
+public:
+    [[nodiscard]] bool installerUSBWorking() const override { return usbWorking; }
+    [[nodiscard]] bool hasTimeMachineReading() const override { return timeMachineRead; }
+    void refresh() override { ++refreshes; }
+    void scenarioChanged() override { ++scenarioChanges; }
+    void setRecoveryUSBOffer(const std::optional<PatcherDownloadOffer> &offer) override
+    {
+        offers.push_back(offer);
+    }
+    void restoreLocalKit(const std::optional<QString> &planKey, bool force, bool open) override
+    {
+        restoredKits.push_back(planKey);
+        restoreForced = restoreForced || force || open;
+    }
+    void verifyRecoveryUSB(const std::optional<PatcherDownloadOffer> &offer) override
+    {
+        verifiedOffers.push_back(offer);
+    }
+    bool dismissPendingKitCopy() override { return std::exchange(pendingKitCopy, false); }
+
+    bool usbWorking = false;
+    bool timeMachineRead = false;
+    bool pendingKitCopy = false;
+    int refreshes = 0;
+    int scenarioChanges = 0;
+    bool restoreForced = false;
+    std::vector<std::optional<PatcherDownloadOffer>> offers;
+    std::vector<std::optional<QString>> restoredKits;
+    std::vector<std::optional<PatcherDownloadOffer>> verifiedOffers;
+};
+
+inline QString engineFolder(const char *name)
+{
+    return QStringLiteral(TESSARY_FIXTURES_DIR "/engines/") + QLatin1String(name);
+}
+
+inline HardwareProfile macProfile(const char *model, const char *osVersion)
+{
+    HardwareProfile profile;
+    if (model)
+        profile.modelIdentifier = QString::fromLatin1(model);
+    if (osVersion)
+        profile.osVersion = QString::fromLatin1(osVersion);
+    return profile;
+}
+
+// The messages announced since the last clear, oldest first.
+inline QStringList announcements()
+{
+    QStringList messages;
+    for (const Announcement &announcement : Announcer::recent())
+        messages << announcement.message;
+    return messages;
+}
+
+// One app model over fixtures: a user-defaults file and an answers folder in a temporary folder
+// (kept for a second model, as after a restart), a held executor, a settable clock, and a
+// visible main window for the announcements. The first reading of this Mac is held until the
+// test runs it.
+class AppModelHarness
+{
+public:
+    AppModelHarness()
+        : now(QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC))
+    {
+        window.show();
+        Announcer::clearRecent();
+        makePreferences();
+    }
+
+    ~AppModelHarness() { Announcer::clearRecent(); }
+
+    // Engines come from the fixture folder `engineName`; makeEngine can be replaced before
+    // start() to count or fail loads.
+    void start(const char *engineName = "planner")
+    {
+        if (!makeEngine) {
+            const QString engine = engineFolder(engineName);
+            makeEngine = [engine] { return std::make_unique<CompatibilityService>(engine); };
+        }
+        AppModelServices services;
+        services.hardware = hardware;
+        services.preparation = preparation;
+        services.makeEngine = makeEngine;
+        services.plannerStore = std::make_shared<FilePlannerStore>(folder.filePath(QStringLiteral("Preparation")));
+        auto recording = std::make_unique<RecordingPreflight>();
+        preflight = recording.get();
+        services.preflight = std::move(recording);
+        services.executor = executor;
+        services.now = [this] { return now; };
+        model = std::make_unique<AppModel>(*preferences, std::move(services));
+    }
+
+    // Ends the model and the preferences, as a quit would, and starts over on the same files.
+    void restart(const char *engineName = "planner")
+    {
+        model.reset();
+        executor->runAll();
+        deliver();
+        preferences.reset();
+        defaults.reset();
+        makePreferences();
+        start(engineName);
+    }
+
+    // Runs every held job and applies its result, including jobs those results start.
+    void settle()
+    {
+        do {
+            executor->runAll();
+            deliver();
+        } while (executor->pending() > 0);
+    }
+
+    QTemporaryDir folder;
+    QMainWindow window;
+    QDateTime now;
+    std::shared_ptr<UserDefaults> defaults;
+    std::unique_ptr<Preferences> preferences;
+    std::shared_ptr<FixtureHardware> hardware = std::make_shared<FixtureHardware>();
+    std::shared_ptr<FixturePreparation> preparation =
+        std::make_shared<FixturePreparation>([this] { return now; });
+    std::shared_ptr<HeldExecutor> executor = std::make_shared<HeldExecutor>();
+    std::function<std::unique_ptr<CompatibilityService>()> makeEngine;
+    RecordingPreflight *preflight = nullptr;
+    std::unique_ptr<AppModel> model;
+
+private:
+    void makePreferences()
+    {
+        defaults = std::make_shared<UserDefaults>(folder.filePath(QStringLiteral("defaults.json")));
+        preferences = std::make_unique<Preferences>(defaults);
+    }
+};
+
+} // namespace corbelan::testing
