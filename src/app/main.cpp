@@ -1,5 +1,4 @@
-#include "MainWindow.h"
-#include "models/AppModel.h"
+#include "AppDelegate.h"
 #include "models/Preferences.h"
 
 #include <QApplication>
@@ -9,13 +8,12 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Corbelan"));
     QApplication::setApplicationName(QStringLiteral("Tessary"));
+    // Every quit goes through the delegate's quit rules, closing the main window included.
+    QApplication::setQuitOnLastWindowClosed(false);
 
-    const std::unique_ptr<corbelan::Preferences> preferences = corbelan::Preferences::makeDefault();
-    preferences->apply();
-    // The one app model of the process; it starts reading this Mac at once.
-    corbelan::AppModel model(*preferences, corbelan::AppModelServices::system());
-
-    corbelan::MainWindow window;
-    window.show();
-    return QApplication::exec();
+    corbelan::AppDelegate delegate(corbelan::Preferences::makeDefault(), [] { return corbelan::AppModelServices::system(); },
+                                   [] { QCoreApplication::quit(); });
+    delegate.applicationDidFinishLaunching();
+    QApplication::exec();
+    return 0;
 }

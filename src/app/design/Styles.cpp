@@ -326,4 +326,212 @@ const OpenCoreHandoffStyle &OpenCoreHandoffStyle::standard()
     return style;
 }
 
+const DividerStyle &DividerStyle::standard()
+{
+    static const DividerStyle style{.color = Theme::Color::separator, .thickness = 1};
+    return style;
+}
+
+const RadioStyle &RadioStyle::standard()
+{
+    static const RadioStyle style{
+        .font = Theme::Font::body(),
+        .textColor = Theme::Color::text,
+        .circleSize = 14,
+        .spacing = Theme::Space::xs,
+        .dotRatio = 0.4,
+        .circleFill = Theme::Color::surface,
+        .circleBorder = Theme::Color::nsDynamic(0x9FB1C9, 0x5A7191),
+        .selectedFill = Theme::Color::accent,
+        .dot = kWhite,
+        .disabledOpacity = 0.5,
+        .focusRing = kFocusRing,
+    };
+    return style;
+}
+
+const SegmentedControlStyle &SegmentedControlStyle::standard()
+{
+    static const SegmentedControlStyle style{
+        .font = Theme::Font::supporting(),
+        .height = 24,
+        .segmentPadding = 16,
+        .radius = Theme::Radius::control,
+        .inset = 0.5,
+        .selectionInset = 2,
+        .separatorInset = 5,
+        .fill = Theme::Color::surface,
+        .border = Theme::Color::border,
+        .selectedFill = Theme::Color::nsDynamic(0xD3E0F5, 0x2B4468),
+        .selectedTitle = Theme::Color::text,
+        .title = Theme::Color::secondaryText,
+        .hoverFill = Theme::Color::accent.withAlphas(0.06, 0.1),
+        .disabledOpacity = 0.5,
+        .focusRing = kFocusRing,
+    };
+    return style;
+}
+
+const FieldStyle &FieldStyle::standard()
+{
+    static const FieldStyle style{
+        .font = Theme::Font::body(),
+        .height = 26,
+        .fill = Theme::Color::nsDynamic(0xFFFFFF, 0x1F2D45),
+        .text = Theme::Color::text,
+        .placeholder = Theme::Color::secondaryText.withAlpha(0.8),
+        .border = Theme::Color::nsDynamic(0xB4C3D8, 0x405977),
+        .focusBorder = Theme::Color::accent,
+        .selection = Theme::Color::accent,
+        .selectedText = kWhite,
+        .chevron = Theme::Color::secondaryText,
+        .radius = Theme::Radius::control,
+        .borderWidth = 1,
+        .focusBorderWidth = 2,
+        .horizontalPadding = Theme::Space::s,
+        .chevronSize = 7,
+        .chevronLineWidth = 1.5,
+    };
+    return style;
+}
+
+const SidebarStyle &SidebarStyle::standard()
+{
+    static const SidebarStyle style{
+        .minimumWidth = 200,
+        .maximumWidth = 280,
+        .background = Theme::Color::sidebar,
+        .padding = Theme::Space::s,
+        .rowSpacing = 2,
+        .rowHeight = 28,
+        .rowHorizontalPadding = Theme::Space::s,
+        .rowVerticalPadding = 2,
+        .iconSpacing = Theme::Space::s,
+        .minimumTrailing = 4,
+        .selectionRadius = Theme::Radius::control,
+        .font = Theme::Font::body(),
+        .textColor = Theme::Color::text,
+        .selectionFill = Theme::Color::accent.withAlphas(0.16, 0.34),
+        .selectedTextColor = Theme::Color::text,
+        .hoverFill = Theme::Color::text.withAlphas(0.05, 0.07),
+        .symbol = SymbolIconStyle{.frameWidth = 20, .size = 16, .color = Theme::Color::secondaryText},
+        .selectedSymbolColor = Theme::Color::link,
+        .focusRing = kFocusRing,
+    };
+    return style;
+}
+
+const ToolbarButtonStyle &ToolbarButtonStyle::standard()
+{
+    static const ToolbarButtonStyle style{
+        .size = QSize(30, 26),
+        .radius = Theme::Radius::control,
+        .hoverFill = Theme::Color::text.withAlphas(0.07, 0.1),
+        .pressedFill = Theme::Color::text.withAlphas(0.14, 0.18),
+        .symbol = SymbolIconStyle{.frameWidth = 18, .size = 18, .color = Theme::Color::secondaryText},
+        .disabledOpacity = 0.5,
+        .focusRing = kFocusRing,
+    };
+    return style;
+}
+
+const ToolbarStyle &ToolbarStyle::standard()
+{
+    static const ToolbarStyle style{
+        .background = Theme::Color::sidebar,
+        .height = 36,
+        .horizontalPadding = Theme::Space::s,
+        .spacing = Theme::Space::xs,
+    };
+    return style;
+}
+
+const MainWindowStyle &MainWindowStyle::standard()
+{
+    static const MainWindowStyle style{
+        .initialContentSize = QSize(980, 700),
+        .minimumSize = QSize(600, 460),
+        .detailMinimumWidth = 420,
+        .detailMinimumHeight = 360,
+        // Between the two widths nothing changes, so a window dragged about that width does not
+        // make the sidebar flicker.
+        .collapseBelow = 700,
+        .expandAt = 740,
+        .firstLaunchMargin = 48,
+        .firstLaunchMaximum = QSize(1040, 760),
+        .assumedScreen = QSize(1024, 740),
+        .divider = Theme::Color::separator,
+    };
+    return style;
+}
+
+const RootViewStyle &RootViewStyle::standard()
+{
+    static const RootViewStyle style{
+        .loadingSpacing = Theme::Space::m,
+        .brandMarkSize = 72,
+        .spinnerSize = 16,
+        .inlineSpacing = Theme::Space::s,
+        .padding = Theme::Space::xxl,
+        .errorSpacing = Theme::Space::l,
+        .errorGlyphSize = 30,
+        .errorColumnWidth = 560,
+        .bannerSpacing = Theme::Space::m,
+        .bannerHorizontalPadding = Theme::Space::l,
+        .bannerVerticalPadding = Theme::Space::s,
+        .bannerGlyphSize = 16,
+        .bannerTextSpacing = 1,
+        .compactBarHorizontalPadding = Theme::Space::l,
+        .compactBarVerticalPadding = Theme::Space::s,
+    };
+    return style;
+}
+
+const SheetStyle &SheetStyle::standard()
+{
+    static const SheetStyle style{
+        .width = 460,
+        .padding = Theme::Space::xl,
+        .spacing = Theme::Space::l,
+        .groupSpacing = Theme::Space::xs,
+        .buttonSpacing = Theme::Space::s,
+    };
+    return style;
+}
+
+const SettingsStyle &SettingsStyle::standard()
+{
+    static const SettingsStyle style{
+        .paneWidth = 540,
+        .padding = Theme::Space::xl,
+        .spacing = Theme::Space::l,
+        .rowSpacing = Theme::Space::m,
+        .titleWidth = 150,
+        .contentSpacing = Theme::Space::xs,
+        .buttonSpacing = Theme::Space::s,
+        .tabIconSize = 22,
+        .tabFont = Theme::Font::supporting(),
+        .tabText = Theme::Color::text,
+        .tabSelectedFill = Theme::Color::text.withAlphas(0.08, 0.12),
+        .toolbarFill = Theme::Color::sidebar,
+    };
+    return style;
+}
+
+const AboutStyle &AboutStyle::standard()
+{
+    static const AboutStyle style{
+        .width = 360,
+        .padding = Theme::Space::xl,
+        .spacing = Theme::Space::s,
+        .markSize = 64,
+        .creditSpacing = 6,
+        .nameFont = Theme::Font::system(14, QFont::Bold),
+        .versionFont = Theme::Font::supporting(),
+        // The small system font of the platform's About panels.
+        .creditFont = Theme::Font::system(11, QFont::Normal),
+    };
+    return style;
+}
+
 } // namespace corbelan

@@ -310,4 +310,202 @@ struct OpenCoreHandoffStyle
     [[nodiscard]] static const OpenCoreHandoffStyle &standard();
 };
 
+struct DividerStyle
+{
+    DynamicColor color;
+    int thickness = 0;
+
+    [[nodiscard]] static const DividerStyle &standard();
+};
+
+struct RadioStyle
+{
+    QFont font;
+    DynamicColor textColor;
+    int circleSize = 0;
+    int spacing = 0;
+    qreal dotRatio = 0; // the selected dot's diameter as a share of the circle
+    DynamicColor circleFill;
+    DynamicColor circleBorder;
+    DynamicColor selectedFill;
+    DynamicColor dot;
+    qreal disabledOpacity = 0;
+    FocusRingStyle focusRing;
+
+    [[nodiscard]] static const RadioStyle &standard();
+};
+
+struct SegmentedControlStyle
+{
+    QFont font;
+    int height = 0;
+    int segmentPadding = 0; // added to each measured title width
+    qreal radius = 0;
+    qreal inset = 0;
+    qreal selectionInset = 0; // the selected segment's fill sits this far inside the frame
+    qreal separatorInset = 0; // hairlines between segments stop this far from the frame
+    DynamicColor fill;
+    DynamicColor border;
+    DynamicColor selectedFill;
+    DynamicColor selectedTitle;
+    DynamicColor title;
+    DynamicColor hoverFill;
+    qreal disabledOpacity = 0;
+    FocusRingStyle focusRing;
+
+    [[nodiscard]] static const SegmentedControlStyle &standard();
+};
+
+// The look shared by the text field and the pop-up menu picker.
+struct FieldStyle
+{
+    QFont font;
+    int height = 0;
+    DynamicColor fill;
+    DynamicColor text;
+    DynamicColor placeholder;
+    DynamicColor border;
+    DynamicColor focusBorder;
+    DynamicColor selection;
+    DynamicColor selectedText;
+    DynamicColor chevron;
+    qreal radius = 0;
+    qreal borderWidth = 0;
+    qreal focusBorderWidth = 0;
+    int horizontalPadding = 0;
+    int chevronSize = 0;
+    qreal chevronLineWidth = 0;
+
+    [[nodiscard]] static const FieldStyle &standard();
+};
+
+struct SidebarStyle
+{
+    int minimumWidth = 0;
+    int maximumWidth = 0;
+    DynamicColor background;
+    int padding = 0;
+    int rowSpacing = 0;
+    int rowHeight = 0;
+    int rowHorizontalPadding = 0;
+    int rowVerticalPadding = 0;
+    int iconSpacing = 0;
+    int minimumTrailing = 0;
+    qreal selectionRadius = 0;
+    QFont font;
+    DynamicColor textColor;
+    DynamicColor selectionFill;
+    DynamicColor selectedTextColor;
+    DynamicColor hoverFill;
+    SymbolIconStyle symbol;
+    DynamicColor selectedSymbolColor;
+    FocusRingStyle focusRing;
+
+    [[nodiscard]] static const SidebarStyle &standard();
+};
+
+struct ToolbarButtonStyle
+{
+    QSize size;
+    qreal radius = 0;
+    DynamicColor hoverFill;
+    DynamicColor pressedFill;
+    SymbolIconStyle symbol;
+    qreal disabledOpacity = 0;
+    FocusRingStyle focusRing;
+
+    [[nodiscard]] static const ToolbarButtonStyle &standard();
+};
+
+struct ToolbarStyle
+{
+    DynamicColor background;
+    int height = 0;
+    int horizontalPadding = 0;
+    int spacing = 0;
+
+    [[nodiscard]] static const ToolbarStyle &standard();
+};
+
+// The main window's sizes and the widths at which its sidebar collapses and returns.
+struct MainWindowStyle
+{
+    QSize initialContentSize;
+    QSize minimumSize;
+    int detailMinimumWidth = 0;
+    int detailMinimumHeight = 0;
+    int collapseBelow = 0;
+    int expandAt = 0;
+    int firstLaunchMargin = 0;
+    QSize firstLaunchMaximum;
+    QSize assumedScreen;
+    DynamicColor divider;
+
+    [[nodiscard]] static const MainWindowStyle &standard();
+};
+
+struct RootViewStyle
+{
+    int loadingSpacing = 0;
+    int brandMarkSize = 0;
+    int spinnerSize = 0;
+    int inlineSpacing = 0;
+    int padding = 0;
+    int errorSpacing = 0;
+    int errorGlyphSize = 0;
+    int errorColumnWidth = 0;
+    int bannerSpacing = 0;
+    int bannerHorizontalPadding = 0;
+    int bannerVerticalPadding = 0;
+    int bannerGlyphSize = 0;
+    int bannerTextSpacing = 0;
+    int compactBarHorizontalPadding = 0;
+    int compactBarVerticalPadding = 0;
+
+    [[nodiscard]] static const RootViewStyle &standard();
+};
+
+struct SheetStyle
+{
+    int width = 0;
+    int padding = 0;
+    int spacing = 0;
+    int groupSpacing = 0;
+    int buttonSpacing = 0;
+
+    [[nodiscard]] static const SheetStyle &standard();
+};
+
+struct SettingsStyle
+{
+    int paneWidth = 0;
+    int padding = 0;
+    int spacing = 0;
+    int rowSpacing = 0;
+    int titleWidth = 0;
+    int contentSpacing = 0;
+    int buttonSpacing = 0;
+    int tabIconSize = 0;
+    QFont tabFont;
+    DynamicColor tabText;
+    DynamicColor tabSelectedFill;
+    DynamicColor toolbarFill;
+
+    [[nodiscard]] static const SettingsStyle &standard();
+};
+
+struct AboutStyle
+{
+    int width = 0;
+    int padding = 0;
+    int spacing = 0;
+    int markSize = 0;
+    int creditSpacing = 0; // space between credit lines
+    QFont nameFont;
+    QFont versionFont;
+    QFont creditFont;
+
+    [[nodiscard]] static const AboutStyle &standard();
+};
+
 } // namespace corbelan

@@ -90,6 +90,8 @@ inline constexpr DynamicColor text = nsDynamic(0x14243D, 0xEDF3FF);
 inline constexpr DynamicColor secondaryText = nsDynamic(0x485A73, 0xB4C5DF);
 inline constexpr DynamicColor canvas = nsDynamic(0xEAF0F8, 0x0D1422);
 inline constexpr DynamicColor surface = nsDynamic(0xF4F7FC, 0x18243A);
+// The sidebar pane: a shade off the canvas, so the two panes read as separate.
+inline constexpr DynamicColor sidebar = nsDynamic(0xDEE6F1, 0x111A2B);
 inline constexpr DynamicColor separator = nsDynamic(0xCCD7E7, 0x354862);
 inline constexpr DynamicColor border = nsDynamic(0xCAD6E7, 0x354862);
 // The fill of caution panels: a pale blue, whose border carries the caution colour.

@@ -3,6 +3,7 @@
 #include "compat/CompatibilityError.h"
 #include "compat/CompatibilityService.h"
 #include "compat/FilePlannerStore.h"
+#include "compat/MacNaming.h"
 #include "design/Announcer.h"
 #include "foundation/IsoDate.h"
 #include "models/PlannerModel.h"
@@ -201,6 +202,13 @@ std::optional<double> AppModel::chooseTarget(const std::optional<QString> &key,
     if (key)
         return automatic;
     return m_transientTarget ? m_transientTarget : automatic;
+}
+
+qsizetype AppModel::clearSavedPreparation()
+{
+    const qsizetype removed = m_plannerStore->removeSavedRecords();
+    rebuildPlanner();
+    return removed;
 }
 
 void AppModel::rebuildPlanner()
@@ -404,6 +412,21 @@ void AppModel::setSection(AppSection section)
         refreshPreparation(false);
 }
 
+void AppModel::go(NextDestination destination)
+{
+    switch (destination) {
+    case NextDestination::Preparation:
+        setSection(AppSection::Preparation);
+        return;
+    case NextDestination::Evidence:
+        setSection(AppSection::Evidence);
+        return;
+    case NextDestination::ConfirmDetails:
+        beginManualEntry();
+        return;
+    }
+}
+
 void AppModel::showInstallation(bool checkUSB)
 {
     setPreparationArea(PreparationArea::Installation);
@@ -448,6 +471,21 @@ bool AppModel::handleEscape()
         return true;
     }
     return false;
+}
+
+QString AppModel::displayName() const
+{
+    if (!m_profile)
+        return QStringLiteral("This Mac");
+    if (m_assessment && m_assessment->identityStatus == QLatin1String("conflicting"))
+        return QStringLiteral("Model identity needs confirmation");
+    if (m_assessment && m_assessment->modelName)
+        return MacNaming::display(*m_assessment->modelName);
+    if (m_profile->modelName)
+        return MacNaming::display(*m_profile->modelName);
+    if (m_profile->modelIdentifier)
+        return *m_profile->modelIdentifier;
+    return QStringLiteral("Mac not identified");
 }
 
 std::optional<Release> AppModel::installedRelease() const

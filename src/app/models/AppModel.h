@@ -5,6 +5,7 @@
 #include "compat/Release.h"
 #include "compat/ReviewedPatcherRelease.h"
 #include "compat/ScenarioTargets.h"
+#include "compat/VerdictPresentation.h"
 #include "media/PatcherDownloadOffer.h"
 #include "models/AppSection.h"
 #include "models/Executor.h"
@@ -168,6 +169,9 @@ public:
     void applyManual();
     // Returns to the last reading of this Mac.
     void restoreDetected();
+    // Follows the verdict's next action: Preparation, Evidence & Sources, or the manual-entry
+    // sheet to confirm the Mac's details.
+    void go(NextDestination destination);
     // Opens Preparation at the installation area; with `checkUSB`, also checks the connected
     // USB drives for the plan's patcher package.
     void showInstallation(bool checkUSB);
@@ -177,6 +181,15 @@ public:
     // other than Overview); false when nothing was open.
     bool handleEscape();
 
+    // Deletes every saved preparation answer file and reloads the current plan with default
+    // answers; returns how many files were deleted. Throws the store's FileError, in which case
+    // the files deleted before it stay deleted and the plan is not reloaded.
+    qsizetype clearSavedPreparation();
+
+    // The shown Mac's name for titles: "This Mac" before a reading, "Model identity needs
+    // confirmation" for a conflicting identity, else the assessed or read model name in its
+    // display form, the model identifier, or "Mac not identified".
+    [[nodiscard]] QString displayName() const;
     // The release of the installed macOS, and of the target.
     [[nodiscard]] std::optional<Release> installedRelease() const;
     [[nodiscard]] std::optional<Release> targetRelease() const;

@@ -183,7 +183,7 @@ TEST_F(AppModelTest, AFailedEngineLoadLeavesTheCatalogEmptyAndTheNextReadingTrie
     harness.settle();
 
     EXPECT_EQ(loads, 2);
-    EXPECT_EQ(model().models().size(), 2);
+    EXPECT_EQ(model().models().size(), 3);
     EXPECT_FALSE(model().engineError().has_value());
     EXPECT_TRUE(model().assessment().has_value());
 }
@@ -680,6 +680,58 @@ TEST_F(AppModelTest, ReviewedPackagesListTheStableChannelFirst)
     EXPECT_EQ(model().reviewedPatcherReleases().size(), 1);
 }
 
+TEST_F(AppModelTest, TheNextActionLeadsToItsSectionOrTheManualEntry)
+{
+    startOn("MacBookPro11,4");
+    model().go(NextDestination::Evidence);
+    EXPECT_EQ(model().section(), AppSection::Evidence);
+    EXPECT_EQ(model().evidenceReturnSection(), AppSection::Overview);
+    model().go(NextDestination::Preparation);
+    EXPECT_EQ(model().section(), AppSection::Preparation);
+    model().go(NextDestination::ConfirmDetails);
+    EXPECT_TRUE(model().showingManualEntry());
+    EXPECT_EQ(model().draftModel(), QStringLiteral("MacBookPro11,4"));
+}
+
+struct NameCase
+{
+    const char *name;
+    const char *model;          // nullptr: no identifier
+    const char *readModelName;  // the name the reading found, nullptr for none
+    bool identityConflict;
+    const char *displayName;
+};
+
+class AppModelNameTest : public AppModelTest, public ::testing::WithParamInterface<NameCase>
+{
+};
+
+TEST_P(AppModelNameTest, NamesTheMacShown)
+{
+    const NameCase &name = GetParam();
+    HardwareProfile profile = macProfile(name.model, "12.7");
+    if (name.readModelName)
+        profile.modelName = QString::fromLatin1(name.readModelName);
+    profile.identityConflict = name.identityConflict;
+    harness.hardware->setProfile(profile);
+    harness.start();
+    EXPECT_EQ(model().displayName(), QStringLiteral("This Mac"));
+    harness.settle();
+
+    EXPECT_EQ(model().displayName(), QLatin1String(name.displayName));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppModelNameTest,
+    ::testing::Values(
+        NameCase{"catalogNameInDisplayForm", "Macmini8,1", "Mac mini", false, "Mac mini (2018 or 2020)"},
+        NameCase{"conflictingIdentity", "Macmini8,1", "Mac mini", true, "Model identity needs confirmation"},
+        NameCase{"readNameOutsideTheCatalog", "Keyless1,1", "Mac mini (2020) / Mac mini (2018)", false,
+                 "Mac mini (2018 or 2020)"},
+        NameCase{"identifierOnly", "Keyless1,1", nullptr, false, "Keyless1,1"},
+        NameCase{"nothingIdentified", nullptr, nullptr, false, "Mac not identified"}),
+    CaseName());
+
 // --- Sections -------------------------------------------------------------------------------
 
 TEST(AppSectionTest, RawValuesAreExactAndKeysFollowTheMenu)
@@ -699,6 +751,59 @@ TEST(AppSectionTest, RawValuesAreExactAndKeysFollowTheMenu)
     EXPECT_EQ(symbol(AppSection::InstallerUSB), QStringLiteral("externaldrive"));
     for (const char *text : {"Overview", "installerusb", " overview", ""})
         EXPECT_FALSE(appSectionFromRaw(QString::fromLatin1(text)).has_value()) << text;
+}
+
+} // namespace
+} // namespace corbelan
+
+namespace corbelan {
+namespace {
+
+// The knowledge package that ships in the core resource bundle, through the app model as the
+// program runs it. The expected verdict is the release fixture's for this MacBook Pro: beyond
+// Apple's support, the newest release only through the patcher's prerelease.
+TEST(AppModelKnowledgePackageTest, AHandEnteredMacIsAssessedAndItsAnswersOutlastARestart)
+{
+    testing::AppModelHarness harness;
+    harness.makeEngine = [] { return std::make_unique<CompatibilityService>(); };
+    harness.hardware->setProfile(macProfile("iMac20,2", "15.7"));
+    harness.start();
+    harness.settle();
+    AppModel *model = harness.model.get();
+    ASSERT_FALSE(model->engineError().has_value()) << qPrintable(*model->engineError());
+    EXPECT_EQ(model->releases().first().name, QStringLiteral("Tahoe"));
+
+    model->setDraftModel(QStringLiteral("MacBookPro11,3"));
+    model->setDraftOS(QStringLiteral("12.7"));
+    model->applyManual();
+    model->setTarget(26.0);
+
+    ASSERT_TRUE(model->assessment().has_value());
+    EXPECT_EQ(model->assessment()->status, QStringLiteral("experimental"));
+    EXPECT_EQ(model->assessment()->route, QStringLiteral("oclp-prerelease"));
+    EXPECT_EQ(model->assessment()->targetMajor, 26.0);
+    ASSERT_NE(model->planner(), nullptr);
+    const std::optional<QString> key = model->planner()->document().context.key;
+    ASSERT_TRUE(key.has_value());
+    EXPECT_TRUE(key->startsWith(QLatin1String("v1_manual_"))) << qPrintable(*key);
+    model->planner()->setCheck(QStringLiteral("backup"), true);
+    EXPECT_EQ(model->planner()->saveState(), PlannerModel::SaveState::Saved);
+    EXPECT_EQ(model->plannerStore().savedScenarioCount(), 1);
+
+    harness.restart();
+    harness.settle();
+    model = harness.model.get();
+    model->setDraftModel(QStringLiteral("MacBookPro11,3"));
+    model->setDraftOS(QStringLiteral("12.7"));
+    model->applyManual();
+
+    EXPECT_EQ(model->target(), 26.0);
+    ASSERT_TRUE(model->assessment().has_value());
+    EXPECT_EQ(model->assessment()->status, QStringLiteral("experimental"));
+    ASSERT_NE(model->planner(), nullptr);
+    EXPECT_EQ(model->planner()->document().context.key, key);
+    EXPECT_EQ(model->planner()->saveStatus(), QStringLiteral("Saved preparation restored on this Mac."));
+    EXPECT_TRUE(model->planner()->isChecked(QStringLiteral("backup")));
 }
 
 } // namespace

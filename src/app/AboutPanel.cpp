@@ -1,0 +1,84 @@
+#include "AboutPanel.h"
+
+#include "AppBrand.h"
+#include "design/Backdrop.h"
+#include "design/BrandMark.h"
+#include "design/ThemedLabel.h"
+
+#include <QVBoxLayout>
+
+namespace corbelan {
+
+namespace {
+
+QString makerLine()
+{
+    return QStringLiteral("Made by Corbelan.");
+}
+
+QString helpLine()
+{
+    return QStringLiteral("Help: ") + AppBrand::supportEmail() + QStringLiteral(" · ")
+        + AppBrand::support().adjusted(QUrl::RemovePath).toString();
+}
+
+} // namespace
+
+QStringList aboutCreditLines(const AboutFacts &facts)
+{
+    QStringList lines{makerLine(), facts.provenance};
+    if (facts.reviewedAt) {
+        lines.append(QStringLiteral("Compatibility data reviewed ") + *facts.reviewedAt + QStringLiteral(" · ")
+                     + QString::number(facts.modelCount) + QStringLiteral(" Mac models"));
+    }
+    if (facts.sourceCommit)
+        lines.append(QStringLiteral("Source ") + AppBrand::shownCommit(*facts.sourceCommit));
+    lines.append(QStringLiteral("Based on Apple and OpenCore Legacy Patcher documentation. Tessary doesn’t install "
+                                "macOS, apply patches or change your Mac."));
+    lines.append(QStringLiteral("Not affiliated with Apple or Dortania. OpenCore Legacy Patcher is free from Dortania."));
+    lines.append(helpLine());
+    return lines;
+}
+
+AboutPanel::AboutPanel(const QString &version, const QString &build, const QStringList &credits, QWidget *parent)
+    : QDialog(parent)
+{
+    const AboutStyle &style = AboutStyle::standard();
+    setObjectName(QStringLiteral("about-panel"));
+    setWindowTitle(QStringLiteral("About Tessary"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *backdrop = new Backdrop(this);
+    outer->addWidget(backdrop);
+    auto *stack = new QVBoxLayout(backdrop);
+    stack->setContentsMargins(style.padding, style.padding, style.padding, style.padding);
+    stack->setSpacing(style.spacing);
+    stack->setSizeConstraint(QLayout::SetFixedSize);
+    stack->addWidget(new BrandMark(style.markSize, backdrop), 0, Qt::AlignHCenter);
+
+    const auto centred = [&](const QString &text, const QFont &font, const DynamicColor &color) {
+        auto *label = new ThemedLabel(text, font, color, ThemedLabel::Wrap::On, backdrop);
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        label->setFixedWidth(style.width);
+        return label;
+    };
+    stack->addWidget(centred(QStringLiteral("Tessary"), style.nameFont, Theme::Color::text));
+    QString versionLine = QStringLiteral("Version ") + version;
+    if (!build.isEmpty())
+        versionLine += QStringLiteral(" (Build ") + build + QLatin1Char(')');
+    auto *versionLabel = centred(versionLine, style.versionFont, Theme::Color::secondaryText);
+    versionLabel->setObjectName(QStringLiteral("about-version"));
+    stack->addWidget(versionLabel);
+
+    auto *creditBlock = new QVBoxLayout;
+    creditBlock->setSpacing(style.creditSpacing);
+    for (const QString &line : credits) {
+        auto *label = centred(line, style.creditFont, Theme::Color::text);
+        label->setObjectName(QStringLiteral("about-credit"));
+        creditBlock->addWidget(label);
+    }
+    stack->addLayout(creditBlock);
+}
+
+} // namespace corbelan

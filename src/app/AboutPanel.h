@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+#include <optional>
+
+namespace corbelan {
+
+// What the About panel's credits are made of.
+struct AboutFacts
+{
+    // The line naming the build's provenance (Developer ID, notarized, development).
+    QString provenance;
+    // Present while an assessment exists: the knowledge package's review date and the number of
+    // Mac models in the catalog.
+    std::optional<QString> reviewedAt;
+    qsizetype modelCount = 0;
+    std::optional<QString> sourceCommit;
+};
+
+// The credit lines, in order: maker, provenance, the reviewed data (with an assessment), the
+// source commit (when known, first twelve characters), what the program does not do, who it is
+// not affiliated with, and where to get help.
+[[nodiscard]] QStringList aboutCreditLines(const AboutFacts &facts);
+
+// The standard About panel: mark, name, version and build, credits.
+class AboutPanel final : public QDialog
+{
+    Q_OBJECT
+
+public:
+    AboutPanel(const QString &version, const QString &build, const QStringList &credits, QWidget *parent = nullptr);
+};
+
+} // namespace corbelan

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "design/Backdrop.h"
+#include "models/AppSection.h"
+
+#include <optional>
+
+namespace corbelan {
+
+class AppModel;
+class CompactSectionBar;
+class ManualEntrySheet;
+class ManualScenarioBanner;
+class Preferences;
+struct HardwareProfile;
+
+// What the detail area's content shows, by the first rule that applies: the knowledge error
+// while the engine failed, the loading screen while reading or without an assessment, else the
+// selected section.
+enum class DetailContent { KnowledgeError, Loading, Section };
+
+[[nodiscard]] DetailContent detailContent(bool hasEngineError, bool scanning, bool hasAssessment);
+
+// The content's identity: section, manual flag, model identifier and macOS version joined by
+// "|", empty for a missing part. A change rebuilds the screen from its initial state.
+[[nodiscard]] QString detailIdentityKey(AppSection section, bool manual, const std::optional<HardwareProfile> &profile);
+
+// The right-hand side of the main window: the compact section bar while the sidebar is
+// collapsed, the manual-scenario banner while a hand-entered Mac is shown, then the content.
+// It also presents the "Choose Another Mac" sheet while the app model asks for it.
+class DetailRootView final : public Backdrop
+{
+    Q_OBJECT
+
+public:
+    DetailRootView(AppModel &model, Preferences &preferences, QWidget *parent = nullptr);
+    ~DetailRootView() override;
+
+    [[nodiscard]] QWidget *content() const { return m_content; }
+    [[nodiscard]] DetailContent contentKind() const { return m_kind; }
+    [[nodiscard]] ManualEntrySheet *sheet() const { return m_sheet; }
+
+private:
+    void refreshBars();
+    void refreshContent();
+    void refreshSheet();
+
+    AppModel &m_model;
+    Preferences &m_preferences;
+    CompactSectionBar *m_sectionBar = nullptr;
+    ManualScenarioBanner *m_banner = nullptr;
+    QWidget *m_content = nullptr;
+    ManualEntrySheet *m_sheet = nullptr;
+    DetailContent m_kind = DetailContent::Loading;
+    QString m_contentKey;
+};
+
+} // namespace corbelan

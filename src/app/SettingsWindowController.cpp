@@ -1,0 +1,197 @@
+#include "SettingsWindowController.h"
+
+#include "AppearanceSettingsView.h"
+#include "GeneralSettingsView.h"
+#include "PrivacySettingsView.h"
+#include "design/Backdrop.h"
+#include "design/BrandTitleView.h"
+#include "design/Divider.h"
+#include "design/InteractiveControl.h"
+#include "design/Styles.h"
+#include "design/SymbolIcon.h"
+#include "design/ThemePalette.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace corbelan {
+
+namespace {
+
+// One pane's tab: its symbol above its label, filled while its pane is shown.
+class PaneTab final : public InteractiveControl
+{
+public:
+    PaneTab(const QString &symbolName, const QString &label, const QString &identifier, QWidget *parent)
+        : InteractiveControl(parent)
+        , m_style(SettingsStyle::standard())
+        , m_label(label)
+        , m_icon(new SymbolIcon(symbolName, this,
+                                SymbolIconStyle{.frameWidth = m_style.tabIconSize, .size = m_style.tabIconSize,
+                                                .color = m_style.tabText}))
+    {
+        setObjectName(identifier);
+        setAccessibleName(label);
+        setFont(m_style.tabFont);
+        setFocusPolicy(Qt::TabFocus);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    void setSelected(bool selected)
+    {
+        m_selected = selected;
+        update();
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(font());
+        const int textWidth = int(std::ceil(metrics.horizontalAdvance(m_label)));
+        const int width = std::max(textWidth, m_style.tabIconSize) + 2 * m_style.contentSpacing * 2;
+        const int height = m_style.tabIconSize + int(std::ceil(metrics.height())) + 3 * m_style.contentSpacing;
+        return {width, height};
+    }
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::PageTab; }
+    void describeAccessibleState(QAccessible::State &state) const override
+    {
+        state.selectable = true;
+        state.selected = m_selected;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        m_icon->setGeometry((width() - m_style.tabIconSize) / 2, m_style.contentSpacing, m_style.tabIconSize,
+                            m_style.tabIconSize);
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), Theme::Radius::control, Theme::Radius::control);
+        if (m_selected || isPressed())
+            painter.fillPath(shape, resolve(m_style.tabSelectedFill));
+        painter.setPen(resolve(m_style.tabText));
+        painter.setFont(font());
+        const QRectF text(0, m_style.contentSpacing + m_style.tabIconSize, width(),
+                          height() - m_style.contentSpacing * 2 - m_style.tabIconSize);
+        painter.drawText(text, Qt::AlignCenter | Qt::TextSingleLine, m_label);
+    }
+
+private:
+    const SettingsStyle &m_style;
+    QString m_label;
+    SymbolIcon *m_icon;
+    bool m_selected = false;
+};
+
+} // namespace
+
+std::optional<SettingsWindowController::Pane> SettingsWindowController::paneFromIndex(int index)
+{
+    if (index < 0 || index > int(Pane::Privacy))
+        return std::nullopt;
+    return Pane(index);
+}
+
+SettingsWindowController::SettingsWindowController(AppModel &model, Preferences &preferences, AppUpdating *updater,
+                                                   QObject *parent)
+    : QObject(parent)
+    , m_window(new QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint))
+{
+    const SettingsStyle &style = SettingsStyle::standard();
+    m_window->setObjectName(QStringLiteral("settings-window"));
+    m_window->setWindowTitle(QStringLiteral("Tessary Settings"));
+
+    auto *content = new Backdrop(m_window);
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *strip = new Backdrop(content, style.toolbarFill);
+    auto *tabs = new QHBoxLayout(strip);
+    tabs->setContentsMargins(style.buttonSpacing, style.buttonSpacing, style.buttonSpacing, style.buttonSpacing);
+    tabs->setSpacing(style.buttonSpacing);
+    tabs->addStretch(1);
+    const struct
+    {
+        const char *symbol;
+        const char *label;
+        const char *identifier;
+    } panes[] = {{"gearshape", "General", "settings-tab-general"},
+                 {"circle.lefthalf.filled", "Appearance", "settings-tab-appearance"},
+                 {"hand.raised", "Privacy", "settings-tab-privacy"}};
+    for (int index = 0; index < 3; ++index) {
+        auto *tab = new PaneTab(QString::fromLatin1(panes[index].symbol), QString::fromLatin1(panes[index].label),
+                                QString::fromLatin1(panes[index].identifier), strip);
+        tab->setAction([this, index] { select(Pane(index)); });
+        tabs->addWidget(tab);
+        m_tabs.append(tab);
+    }
+    tabs->addStretch(1);
+    layout->addWidget(strip);
+    layout->addWidget(new Divider(Qt::Horizontal, content));
+
+    m_panes = new QStackedWidget(content);
+    m_panes->addWidget(new GeneralSettingsView(model, preferences, updater, m_panes));
+    m_panes->addWidget(new AppearanceSettingsView(preferences, m_panes));
+    m_panes->addWidget(new PrivacySettingsView(model, m_panes));
+    for (int index = 0; index < m_panes->count(); ++index)
+        m_panes->widget(index)->setFixedWidth(style.paneWidth);
+    layout->addWidget(m_panes);
+    m_window->setCentralWidget(content);
+    // The window's top strip carries only the brand, in the toolbar's colour.
+    followThemePalette(m_window->menuBar(), style.toolbarFill);
+    BrandTitleView::install(*m_window);
+    select(Pane::General);
+    m_window->move(m_window->screen()->availableGeometry().center() - m_window->rect().center());
+}
+
+SettingsWindowController::~SettingsWindowController()
+{
+    delete m_window;
+}
+
+SettingsWindowController::Pane SettingsWindowController::currentPane() const
+{
+    return Pane(m_panes->currentIndex());
+}
+
+void SettingsWindowController::show(std::optional<Pane> pane)
+{
+    if (pane)
+        select(*pane);
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void SettingsWindowController::select(Pane pane)
+{
+    const int index = int(pane);
+    m_panes->setCurrentIndex(index);
+    for (int i = 0; i < m_tabs.size(); ++i)
+        static_cast<PaneTab *>(m_tabs.at(i))->setSelected(i == index);
+    // The window takes the shown pane's own height, as the panes differ in length.
+    for (int i = 0; i < m_panes->count(); ++i) {
+        QSizePolicy policy = m_panes->widget(i)->sizePolicy();
+        policy.setVerticalPolicy(i == index ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        m_panes->widget(i)->setSizePolicy(policy);
+    }
+    m_panes->adjustSize();
+    m_window->centralWidget()->adjustSize();
+    m_window->setFixedSize(m_window->sizeHint());
+}
+
+} // namespace corbelan
