@@ -2,15 +2,24 @@
 
 #include "design/PaneColumn.h"
 #include "design/ThemedLabel.h"
+#include "views/evidence/EvidenceView.h"
+#include "views/troubleshooting/TroubleshootingView.h"
 
 #include <QVBoxLayout>
 
 namespace corbelan {
 
-// TODO: each section shows only its title until its screen is built; the screens take the app
-// model and the preferences.
-QWidget *makeSectionScreen(AppSection section, AppModel &, Preferences &, QWidget *parent)
+// TODO: the sections without a screen of their own yet show only their title.
+QWidget *makeSectionScreen(AppSection section, AppModel &model, Preferences &preferences, QWidget *parent)
 {
+    switch (section) {
+    case AppSection::Troubleshooting:
+        return new TroubleshootingView(model, parent);
+    case AppSection::Evidence:
+        return new EvidenceView(model, preferences, parent);
+    default:
+        break;
+    }
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
