@@ -170,6 +170,9 @@ void TroubleshootingView::replaceBody(Layout layout)
         m_body->deleteLater();
     }
     this->layout()->addWidget(body);
+    // Lay the new body out now: it often replaces the old one while the page is being resized or
+    // shown, and must not be drawn at a stray size until the next pass of the event loop.
+    this->layout()->activate();
     m_body = body;
     m_layout = layout;
 }
