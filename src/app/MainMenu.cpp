@@ -93,13 +93,13 @@ MainMenu::MainMenu(QMenuBar *bar, Perform perform, std::function<MenuState()> st
 {
     bar->setObjectName(QStringLiteral("main-menu"));
     followThemePalette(bar, Theme::Color::sidebar);
-    for (const MenuSpec &spec : mainMenuLayout()) {
-        QMenu *menu = bar->addMenu(spec.title);
-        menu->setObjectName(spec.identifier);
+    for (const MenuSpec &menuSpec : mainMenuLayout()) {
+        QMenu *menu = bar->addMenu(menuSpec.title);
+        menu->setObjectName(menuSpec.identifier);
         followThemePalette(menu, Theme::Color::surface);
         // Enable rules are applied again each time a menu opens, as on a system-wide menu bar.
         connect(menu, &QMenu::aboutToShow, this, &MainMenu::validate);
-        for (const MenuItemSpec &row : spec.items) {
+        for (const MenuItemSpec &row : menuSpec.items) {
             if (row.isSeparator()) {
                 menu->addSeparator();
                 continue;

@@ -2,20 +2,26 @@
 
 #include "design/PaneColumn.h"
 #include "design/ThemedLabel.h"
+#include "views/evidence/EvidenceView.h"
 #include "views/overview/OverviewPage.h"
+#include "views/troubleshooting/TroubleshootingView.h"
 
 #include <QVBoxLayout>
 
 namespace corbelan {
 
-// TODO: the other sections show only their title until their screens are built; the screens
-// take the app model and the preferences.
+// TODO: the sections without a screen of their own yet show only their title.
 QWidget *makeSectionScreen(AppSection section, AppModel &model, Preferences &preferences, QWidget *parent)
 {
-    if (section == AppSection::Overview) {
-        auto *overview = new OverviewPage(model, preferences, parent);
-        overview->setObjectName(QStringLiteral("section-") + rawValue(section));
-        return overview;
+    switch (section) {
+    case AppSection::Overview:
+        return new OverviewPage(model, preferences, parent);
+    case AppSection::Troubleshooting:
+        return new TroubleshootingView(model, parent);
+    case AppSection::Evidence:
+        return new EvidenceView(model, preferences, parent);
+    default:
+        break;
     }
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);

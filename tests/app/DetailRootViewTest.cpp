@@ -70,7 +70,7 @@ TEST(DetailRoot, ShowsLoadingWhileReadingThenTheSection)
     EXPECT_NE(qobject_cast<LoadingView *>(detail.content()), nullptr);
     app.setup.runJobs();
     EXPECT_EQ(detail.contentKind(), DetailContent::Section);
-    EXPECT_EQ(detail.content()->objectName(), QStringLiteral("section-overview"));
+    EXPECT_EQ(detail.content()->objectName(), QStringLiteral("overview"));
     app.model().setSection(AppSection::Health);
     EXPECT_EQ(detail.content()->objectName(), QStringLiteral("section-health"));
 }

@@ -3,6 +3,7 @@
 #include "compat/CompatibilityError.h"
 #include "compat/CompatibilityService.h"
 #include "compat/FilePlannerStore.h"
+#include "compat/InstallationGuide.h"
 #include "compat/MacNaming.h"
 #include "design/Announcer.h"
 #include "foundation/IsoDate.h"
@@ -486,6 +487,32 @@ QString AppModel::displayName() const
     if (m_profile->modelIdentifier)
         return *m_profile->modelIdentifier;
     return QStringLiteral("Mac not identified");
+}
+
+QString AppModel::startupGuideKey() const
+{
+    if (!m_planner)
+        return QStringLiteral("unknown");
+    const CompatibilityAssessment &assessment = m_planner->assessment();
+    static const QStringList routableStatuses{QStringLiteral("official"), QStringLiteral("experimental"),
+                                              QStringLiteral("downgrade")};
+    const bool routable = assessment.assessmentScope == QLatin1String("reported-hardware")
+        && routableStatuses.contains(assessment.status);
+    return InstallationGuide::routeKey(routable, false, assessment.requiresOpenCore(),
+                                       scenarioArchitecture(assessment), false);
+}
+
+std::optional<QString> AppModel::scenarioArchitecture(const CompatibilityAssessment &assessment) const
+{
+    if (!m_manual)
+        return m_profile ? m_profile->architecture : std::nullopt;
+    if (!assessment.modelId)
+        return std::nullopt;
+    for (const MacModel &model : m_models) {
+        if (model.id == *assessment.modelId)
+            return model.architecture;
+    }
+    return std::nullopt;
 }
 
 std::optional<Release> AppModel::installedRelease() const

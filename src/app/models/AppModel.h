@@ -190,6 +190,11 @@ public:
     // confirmation" for a conflicting identity, else the assessed or read model name in its
     // display form, the model identifier, or "Mac not identified".
     [[nodiscard]] QString displayName() const;
+    // The installation guide's route for startup trouble with the current plan: "unknown" without
+    // a planner or a route the engine can vouch for, "oclp" when the target needs OpenCore Legacy
+    // Patcher, else "silicon" or "intel" by the scenario's architecture.
+    [[nodiscard]] QString startupGuideKey() const;
+
     // The release of the installed macOS, and of the target.
     [[nodiscard]] std::optional<Release> installedRelease() const;
     [[nodiscard]] std::optional<Release> targetRelease() const;
@@ -240,6 +245,9 @@ private:
     [[nodiscard]] bool findingsAreFresh() const;
     [[nodiscard]] std::optional<bool> portability() const;
     [[nodiscard]] bool isCatalogRelease(double major) const;
+    // The architecture of the Mac shown: the catalog's for a hand-entered model, the reading's
+    // for this Mac.
+    [[nodiscard]] std::optional<QString> scenarioArchitecture(const CompatibilityAssessment &assessment) const;
 
     void publishProfile(const std::optional<HardwareProfile> &profile);
     void publishAssessment(const std::optional<CompatibilityAssessment> &assessment);

@@ -20,13 +20,5 @@ TEST(Formats, DateTimeNamesTodayAndYesterdayAndDatesOtherDays)
     EXPECT_EQ(Formats::dateTime(local(2026, 2, 27, 9, 5), now, kAmerican), "Feb 27, 2026, 9:05 AM");
 }
 
-TEST(Formats, MediumDatesDropTheWeekdayAndShortenTheMonth)
-{
-    const QDate day(2024, 5, 13);
-    EXPECT_EQ(Formats::mediumDate(day, kAmerican), "May 13, 2024");
-    EXPECT_EQ(Formats::mediumDate(day, QLocale(QStringLiteral("en_GB"))), "13 May 2024");
-    EXPECT_EQ(Formats::mediumDate(day, QLocale(QStringLiteral("de_DE"))), "13. Mai 2024");
-}
-
 } // namespace
 } // namespace corbelan

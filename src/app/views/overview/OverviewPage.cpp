@@ -17,6 +17,7 @@
 #include "design/ThemedLabel.h"
 #include "models/AppModel.h"
 #include "models/Preferences.h"
+#include "views/common/PaneScrollArea.h"
 #include "views/overview/ClearLayout.h"
 #include "views/overview/HealthSummaryRow.h"
 #include "views/overview/MacOSOptionsList.h"
@@ -25,7 +26,6 @@
 #include "views/overview/VerdictPanel.h"
 
 #include <QHBoxLayout>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace corbelan {
@@ -70,13 +70,9 @@ OverviewPage::OverviewPage(AppModel &model, Preferences &preferences, QWidget *p
     : QWidget(parent)
     , m_model(model)
     , m_compatibilityExpanded(preferences.showTechnicalDetails())
-    , m_scroll(new QScrollArea(this))
+    , m_scroll(new PaneScrollArea(this))
 {
-    m_scroll->setObjectName(QStringLiteral("overview"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setObjectName(QStringLiteral("overview"));
 
     auto *canvas = new Backdrop;
     auto *canvasLayout = new QVBoxLayout(canvas);
@@ -85,7 +81,7 @@ OverviewPage::OverviewPage(AppModel &model, Preferences &preferences, QWidget *p
     m_stack = columnLayout(m_column, Theme::Space::xl);
     canvasLayout->addWidget(new PaneColumn(m_column, false, canvas));
     canvasLayout->addStretch(1);
-    m_scroll->setWidget(canvas);
+    m_scroll->replaceContent(canvas, false);
     // The scroll bar takes the theme's colours too.
     followThemePalette(m_scroll, Theme::Color::canvas);
     m_scrollReset = new ScrollResetAnchor(m_column, scrollContext());
@@ -104,6 +100,11 @@ OverviewPage::OverviewPage(AppModel &model, Preferences &preferences, QWidget *p
 }
 
 OverviewPage::~OverviewPage() = default;
+
+QScrollArea *OverviewPage::scrollArea() const
+{
+    return m_scroll;
+}
 
 void OverviewPage::showEvent(QShowEvent *event)
 {

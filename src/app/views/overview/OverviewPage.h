@@ -9,6 +9,7 @@ namespace corbelan {
 
 class AppModel;
 class MacOSOptionsList;
+class PaneScrollArea;
 class Preferences;
 class ScrollResetAnchor;
 
@@ -29,7 +30,7 @@ public:
     ~OverviewPage() override;
 
     [[nodiscard]] bool hardwareDetailsShown() const { return m_compatibilityExpanded; }
-    [[nodiscard]] QScrollArea *scrollArea() const { return m_scroll; }
+    [[nodiscard]] QScrollArea *scrollArea() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -47,7 +48,7 @@ private:
     AppModel &m_model;
     bool m_compatibilityExpanded = false;
     bool m_rebuildPending = false;
-    QScrollArea *m_scroll = nullptr;
+    PaneScrollArea *m_scroll = nullptr;
     QWidget *m_column = nullptr;
     QVBoxLayout *m_stack = nullptr;
     MacOSOptionsList *m_options = nullptr;

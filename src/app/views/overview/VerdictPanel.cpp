@@ -7,7 +7,7 @@
 #include "design/StatusGlyph.h"
 #include "design/SurfacePanel.h"
 #include "design/ThemedLabel.h"
-#include "views/overview/DateText.h"
+#include "views/common/DateText.h"
 #include "views/overview/OverviewStyles.h"
 #include "views/overview/TwoToneLabel.h"
 

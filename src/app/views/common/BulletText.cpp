@@ -1,0 +1,26 @@
+#include "views/common/BulletText.h"
+
+#include "design/DesignAccessibility.h"
+#include "design/ThemedLabel.h"
+
+#include <QHBoxLayout>
+
+namespace corbelan {
+
+BulletText::BulletText(const QString &text, QWidget *parent)
+    : QWidget(parent)
+    , m_text(new ThemedLabel(text, Theme::Font::body(), Theme::Color::secondaryText, ThemedLabel::Wrap::On, this))
+{
+    auto *bullet = new ThemedLabel(QStringLiteral("•"), Theme::Font::body(), Theme::Color::secondaryText,
+                                   ThemedLabel::Wrap::Off, this);
+    // Assistive technology reads the line as its text; the bullet is drawing.
+    markDecorative(bullet);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(Theme::Space::xs);
+    layout->addWidget(bullet, 0, Qt::AlignTop);
+    layout->addWidget(m_text, 1);
+}
+
+} // namespace corbelan

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "views/common/PaneScrollArea.h"
+
+namespace corbelan {
+
+class AppModel;
+class Preferences;
+struct CompatibilityAssessment;
+
+// The "Evidence & Sources" section: why the engine reached its verdict for the shown Mac and
+// target, source by source (Apple, OpenCore Legacy Patcher, Apple's security releases), the
+// documented things to check, where the sources disagree, the technical details and the source
+// documents. It reads the app model's assessment and redraws whenever it changes; its only
+// actions are the way back, the technical details and the source links.
+class EvidenceView final : public PaneScrollArea
+{
+    Q_OBJECT
+
+public:
+    // Technical details start expanded or collapsed as `preferences` says now; later changes of
+    // the preference wait for the next page.
+    EvidenceView(AppModel &model, const Preferences &preferences, QWidget *parent = nullptr);
+
+    [[nodiscard]] bool technicalExpanded() const { return m_technicalExpanded; }
+
+private:
+    void rebuild(bool keepPosition);
+    [[nodiscard]] QWidget *page(const CompatibilityAssessment &assessment);
+    [[nodiscard]] QWidget *backControl();
+    [[nodiscard]] QWidget *resultSection(const CompatibilityAssessment &assessment);
+    [[nodiscard]] QWidget *findingsSection(const CompatibilityAssessment &assessment);
+    [[nodiscard]] QWidget *conflictsSection(const CompatibilityAssessment &assessment);
+    [[nodiscard]] QWidget *technicalSection(const CompatibilityAssessment &assessment);
+    [[nodiscard]] QWidget *technicalCard(const CompatibilityAssessment &assessment);
+    [[nodiscard]] QWidget *sourcesSection(const CompatibilityAssessment &assessment);
+
+    AppModel &m_model;
+    bool m_technicalExpanded = false;
+};
+
+} // namespace corbelan
