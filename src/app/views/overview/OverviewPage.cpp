@@ -220,16 +220,16 @@ QWidget *OverviewPage::identity()
                    0, Qt::AlignVCenter);
     column->addLayout(top);
 
-    QHBoxLayout *specification = rowLayout(Theme::Space::s);
+    QHBoxLayout *modelLine = rowLayout(Theme::Space::s);
     auto *icon = new SymbolIcon(QStringLiteral("desktopcomputer"), block);
     icon->setColor(Theme::Color::link);
-    icon->setFixedWidth(style.specificationIconWidth);
-    specification->addWidget(icon, 0, Qt::AlignTop);
-    specification->addWidget(label(profile.modelIdentifier.value_or(QStringLiteral("Model not reported")),
+    icon->setFixedWidth(style.modelIconWidth);
+    modelLine->addWidget(icon, 0, Qt::AlignTop);
+    modelLine->addWidget(label(profile.modelIdentifier.value_or(QStringLiteral("Model not reported")),
                                    Theme::Font::supporting(), Theme::Color::secondaryText,
                                    QStringLiteral("overview-model"), block),
                              1);
-    column->addLayout(specification);
+    column->addLayout(modelLine);
 
     if (m_model.manual() && assessment.requiresOpenCore()) {
         column->addWidget(label(QStringLiteral("In OCLP, select the destination model before building OpenCore."),

@@ -94,7 +94,7 @@ const OverviewStyle &OverviewStyle::standard()
     static const OverviewStyle style{
         .macGlyphWidth = 52,
         .identityNameSpacing = 2,
-        .specificationIconWidth = 17,
+        .modelIconWidth = 17,
         .minimumGap = Theme::Space::s,
         .verdictGlyphSize = 18,
         // Longer lines of the verdict's summary get hard to follow.

@@ -91,7 +91,7 @@ struct OverviewStyle
 {
     int macGlyphWidth = 0;
     int identityNameSpacing = 0;
-    int specificationIconWidth = 0;
+    int modelIconWidth = 0;
     int minimumGap = 0;
     int verdictGlyphSize = 0;
     int summaryMaximumWidth = 0;
