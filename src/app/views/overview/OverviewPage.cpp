@@ -213,11 +213,13 @@ QWidget *OverviewPage::identity()
     top->addLayout(names, 1);
     top->addSpacing(style.minimumGap);
     // TODO: the count of saved Macs joins the title, and the sheet opens, with the saved-Macs
-    // library.
-    top->addWidget(fixedButton(QStringLiteral("My Macs"), NativeButton::Role::Secondary,
-                               QStringLiteral("overview-my-macs"),
-                               [this] { m_model.setShowingMacLibrary(true); }, block),
-                   0, Qt::AlignVCenter);
+    // library. Until that sheet exists the button is disabled, so pressing it never does
+    // nothing, as with the menu items whose features are not built yet.
+    NativeButton *myMacs = fixedButton(QStringLiteral("My Macs"), NativeButton::Role::Secondary,
+                                       QStringLiteral("overview-my-macs"),
+                                       [this] { m_model.setShowingMacLibrary(true); }, block);
+    myMacs->setEnabled(false);
+    top->addWidget(myMacs, 0, Qt::AlignVCenter);
     column->addLayout(top);
 
     QHBoxLayout *modelLine = rowLayout(Theme::Space::s);
