@@ -1,7 +1,7 @@
 // Times the compatibility engine host: loading and validating a knowledge package, then one
 // `assess` call. Usage: compat_engine_bench [PACKAGE-FOLDER]; without a folder it uses the
 // small fixture engine of the tests.
-#include "compat/CompatibilityService.h"
+#include "compat/engine/CompatibilityService.h"
 #include "system/HardwareProfile.h"
 
 #include <QElapsedTimer>

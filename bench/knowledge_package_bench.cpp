@@ -6,7 +6,7 @@
 //
 // With --phone-plans it also writes the phone plans of an official, an experimental and a blocked
 // fixture into FOLDER (scripts/phone-plan-screenshots renders them).
-#include "compat/CompatibilityService.h"
+#include "compat/engine/CompatibilityService.h"
 #include "foundation/AtomicFile.h"
 #include "system/CoreResourceBundle.h"
 #include "system/HardwareProfile.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "AppDelegate.h"
+#include "shell/AppDelegate.h"
 #include "models/ModelTesting.h"
-#include "compat/CompatibilityError.h"
-#include "compat/CompatibilityService.h"
-#include "compat/FilePlannerStore.h"
+#include "compat/engine/CompatibilityError.h"
+#include "compat/engine/CompatibilityService.h"
+#include "compat/plan/FilePlannerStore.h"
 #include "foundation/UserDefaults.h"
 #include "models/AppModel.h"
 #include "models/Preferences.h"

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "compat/CompatibilityAssessment.h"
-#include "compat/MacModel.h"
-#include "compat/Release.h"
-#include "compat/ReviewedPatcherRelease.h"
-#include "compat/ScenarioTargets.h"
-#include "compat/VerdictPresentation.h"
+#include "compat/engine/CompatibilityAssessment.h"
+#include "compat/engine/MacModel.h"
+#include "compat/engine/Release.h"
+#include "compat/engine/ReviewedPatcherRelease.h"
+#include "compat/engine/ScenarioTargets.h"
+#include "compat/advice/VerdictPresentation.h"
 #include "media/PatcherDownloadOffer.h"
 #include "models/AppSection.h"
 #include "models/Executor.h"

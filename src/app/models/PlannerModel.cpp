@@ -1,8 +1,8 @@
 #include "models/PlannerModel.h"
 
-#include "compat/CompatibilityService.h"
-#include "compat/PlannerLoadResult.h"
-#include "compat/PlannerProgressStoring.h"
+#include "compat/engine/CompatibilityService.h"
+#include "compat/plan/PlannerLoadResult.h"
+#include "compat/plan/PlannerProgressStoring.h"
 #include "design/Announcer.h"
 #include "foundation/Error.h"
 #include "system/HardwareProfile.h"

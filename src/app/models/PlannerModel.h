@@ -1,9 +1,9 @@
 #pragma once
 
-#include "compat/CompatibilityAssessment.h"
-#include "compat/InstallationGuideSnapshot.h"
-#include "compat/PlannerEnvironment.h"
-#include "compat/UpgradePlan.h"
+#include "compat/engine/CompatibilityAssessment.h"
+#include "compat/plan/InstallationGuideSnapshot.h"
+#include "compat/plan/PlannerEnvironment.h"
+#include "compat/plan/UpgradePlan.h"
 
 #include <QObject>
 #include <QString>

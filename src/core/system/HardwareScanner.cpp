@@ -1,7 +1,7 @@
 #include "system/HardwareScanner.h"
 
 #include "foundation/TextValidation.h"
-#include "system/CommandRunning.h"
+#include "process/CommandRunning.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

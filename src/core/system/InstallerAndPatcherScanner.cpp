@@ -2,7 +2,7 @@
 
 #include "foundation/PropertyList.h"
 #include "media/AppleInstallerVerification.h"
-#include "system/ToolOutputText.h"
+#include "process/ToolOutputText.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "system/AppleFullInstaller.h"
-#include "system/LocalInstaller.h"
-#include "system/PatcherStatus.h"
-#include "system/ToolRunning.h"
+#include "media/AppleFullInstaller.h"
+#include "media/LocalInstaller.h"
+#include "media/PatcherStatus.h"
+#include "process/ToolRunning.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "system/MacOSUpdateCheck.h"
 
 #include "foundation/TextValidation.h"
-#include "system/LocalInstaller.h"
-#include "system/ToolOutputText.h"
-#include "system/ToolRunning.h"
+#include "media/LocalInstaller.h"
+#include "process/ToolOutputText.h"
+#include "process/ToolRunning.h"
 #include "system/VersionOrder.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "system/MacOSUpdateStatus.h"
 
 #include "foundation/JsonCoding.h"
-#include "system/LocalInstaller.h"
+#include "media/LocalInstaller.h"
 
 namespace corbelan {
 

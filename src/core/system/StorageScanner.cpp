@@ -2,7 +2,7 @@
 
 #include "foundation/PropertyList.h"
 #include "platform/MountedVolumes.h"
-#include "system/ToolRunning.h"
+#include "process/ToolRunning.h"
 
 #include <QRegularExpression>
 

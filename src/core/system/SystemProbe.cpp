@@ -2,7 +2,7 @@
 
 #include "foundation/JsonCoding.h"
 #include "system/InstallerAndPatcherScanner.h"
-#include "system/ProcessToolRunner.h"
+#include "process/ProcessToolRunner.h"
 #include "system/StorageInventoryJson.h"
 #include "system/StorageScanner.h"
 #include "system/SystemJson.h"

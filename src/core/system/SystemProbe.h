@@ -1,7 +1,7 @@
 #pragma once
 
-#include "system/LocalInstaller.h"
-#include "system/PatcherStatus.h"
+#include "media/LocalInstaller.h"
+#include "media/PatcherStatus.h"
 #include "system/StorageInventory.h"
 #include "system/TimeMachineStatus.h"
 

@@ -1,6 +1,6 @@
 #include "system/TimeMachineAction.h"
 
-#include "system/ToolRunning.h"
+#include "process/ToolRunning.h"
 
 namespace corbelan {
 

@@ -1,7 +1,7 @@
 #include "system/TimeMachineScanner.h"
 
 #include "foundation/PropertyList.h"
-#include "system/ToolRunning.h"
+#include "process/ToolRunning.h"
 
 #include <QFile>
 #include <QHash>

@@ -2,8 +2,8 @@
 
 #include "CaseName.h"
 #include "ModelTesting.h"
-#include "compat/CompatibilityError.h"
-#include "compat/ScenarioTargets.h"
+#include "compat/engine/CompatibilityError.h"
+#include "compat/engine/ScenarioTargets.h"
 #include "models/PlannerModel.h"
 
 #include <QSignalSpy>

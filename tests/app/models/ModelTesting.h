@@ -1,7 +1,7 @@
 #pragma once
 
-#include "compat/CompatibilityService.h"
-#include "compat/FilePlannerStore.h"
+#include "compat/engine/CompatibilityService.h"
+#include "compat/plan/FilePlannerStore.h"
 #include "design/Announcer.h"
 #include "foundation/IsoDate.h"
 #include "foundation/UserDefaults.h"

@@ -1,8 +1,8 @@
 #include "models/PlannerModel.h"
 
 #include "ModelTesting.h"
-#include "compat/CompatibilityError.h"
-#include "compat/PlannerProgressStoring.h"
+#include "compat/engine/CompatibilityError.h"
+#include "compat/plan/PlannerProgressStoring.h"
 #include "foundation/AtomicFile.h"
 
 #include <QSignalSpy>

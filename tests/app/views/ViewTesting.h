@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/models/ModelTesting.h"
-#include "compat/CompatJson.h"
-#include "compat/PlanJson.h"
+#include "compat/engine/CompatJson.h"
+#include "compat/plan/PlanJson.h"
 #include "design/Appearance.h"
 #include "design/Backdrop.h"
 #include "design/Theme.h"

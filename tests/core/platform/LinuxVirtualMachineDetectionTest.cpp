@@ -1,6 +1,6 @@
 #include "platform/LinuxVirtualMachineDetection.h"
 
-#include "system/ProcessToolRunner.h"
+#include "process/ProcessToolRunner.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "system/BuildProvenance.h"
 
-#include "platform/FixtureCodeSignatureChecking.h"
+#include "testing/FixtureCodeSignatureChecking.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #include "system/HardwareScanner.h"
 
-#include "system/FixtureToolRunner.h"
-#include "system/LocalCommandRunner.h"
+#include "testing/FixtureToolRunner.h"
+#include "process/LocalCommandRunner.h"
 #include "core/TestPrinters.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "system/InstallerAndPatcherScanner.h"
 
 #include "media/AppleInstallerVerification.h"
-#include "system/FixtureToolRunner.h"
+#include "testing/FixtureToolRunner.h"
 
 #include <QDir>
 #include <QFile>

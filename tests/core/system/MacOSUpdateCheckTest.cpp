@@ -1,6 +1,6 @@
 #include "system/MacOSUpdateCheck.h"
 
-#include "system/FixtureToolRunner.h"
+#include "testing/FixtureToolRunner.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "system/PatchedMacReport.h"
 
-#include "platform/FixtureVirtualMachineDetection.h"
+#include "testing/FixtureVirtualMachineDetection.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 
 #include "core/platform/FakeSysTree.h"
 #include "foundation/IsoDate.h"
-#include "platform/FixtureDisplays.h"
-#include "platform/FixtureMountedVolumes.h"
-#include "platform/FixturePowerSources.h"
+#include "testing/FixtureDisplays.h"
+#include "testing/FixtureMountedVolumes.h"
+#include "testing/FixturePowerSources.h"
 #include "platform/LinuxMountedVolumes.h"
 #include "platform/LinuxPowerSources.h"
-#include "system/ProcessToolRunner.h"
+#include "process/ProcessToolRunner.h"
 
 #include <QDir>
 #include <QFile>

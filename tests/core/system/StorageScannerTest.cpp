@@ -1,8 +1,8 @@
 #include "system/StorageScanner.h"
 
-#include "platform/FixtureMountedVolumes.h"
-#include "system/FixtureToolRunner.h"
-#include "system/ProcessToolRunner.h"
+#include "testing/FixtureMountedVolumes.h"
+#include "testing/FixtureToolRunner.h"
+#include "process/ProcessToolRunner.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "system/TimeMachineAction.h"
 
-#include "system/FixtureToolRunner.h"
+#include "testing/FixtureToolRunner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "system/TimeMachineScanner.h"
 
 #include "core/TestPrinters.h"
-#include "system/FixtureToolRunner.h"
-#include "system/ProcessToolRunner.h"
+#include "testing/FixtureToolRunner.h"
+#include "process/ProcessToolRunner.h"
 
 #include <QFile>
 #include <QTemporaryDir>

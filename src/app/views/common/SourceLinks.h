@@ -1,6 +1,6 @@
 #pragma once
 
-#include "compat/SourceReference.h"
+#include "compat/engine/SourceReference.h"
 #include "design/ReferenceLinks.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "views/evidence/EvidenceView.h"
 
-#include "compat/CompatibilityAssessment.h"
-#include "compat/VerdictPresentation.h"
+#include "compat/engine/CompatibilityAssessment.h"
+#include "compat/advice/VerdictPresentation.h"
 #include "design/DesignAccessibility.h"
 #include "design/DisclosureButton.h"
 #include "design/Divider.h"

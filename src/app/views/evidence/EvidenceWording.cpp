@@ -1,6 +1,6 @@
 #include "views/evidence/EvidenceWording.h"
 
-#include "compat/CompatibilityAssessment.h"
+#include "compat/engine/CompatibilityAssessment.h"
 #include "views/common/DateText.h"
 
 #include <QStringList>

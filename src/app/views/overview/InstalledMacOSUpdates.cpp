@@ -1,6 +1,6 @@
 #include "views/overview/InstalledMacOSUpdates.h"
 
-#include "compat/HardwareFormatting.h"
+#include "compat/advice/HardwareFormatting.h"
 #include "design/DesignAccessibility.h"
 #include "design/Divider.h"
 #include "design/ExternalLink.h"
@@ -9,9 +9,9 @@
 #include "design/Spinner.h"
 #include "design/StatusGlyph.h"
 #include "design/ThemedLabel.h"
-#include "views/Formats.h"
-#include "views/OfficialLinks.h"
-#include "views/overview/ClearLayout.h"
+#include "views/common/Formats.h"
+#include "views/common/OfficialLinks.h"
+#include "views/common/ClearLayout.h"
 #include "views/overview/OverviewStyles.h"
 #include "views/overview/TwoToneLabel.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "compat/Release.h"
+#include "compat/engine/Release.h"
 #include "design/GlyphMark.h"
 #include "system/HardwareProfile.h"
 #include "system/MacOSUpdateStatus.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "compat/MacOSOption.h"
+#include "compat/engine/MacOSOption.h"
 #include "foundation/Tone.h"
 
 #include <QList>

@@ -1,11 +1,11 @@
 #include "views/overview/MacOSMap.h"
 
-#include "compat/VerdictPresentation.h"
+#include "compat/advice/VerdictPresentation.h"
 #include "design/Appearance.h"
 #include "design/DesignAccessibility.h"
 #include "design/InteractiveControl.h"
 #include "design/StatusGlyph.h"
-#include "views/overview/FittedText.h"
+#include "views/common/FittedText.h"
 #include "views/overview/InstallerIconCache.h"
 #include "views/overview/MacOSArtwork.h"
 #include "views/overview/MacOSBand.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "compat/MacOSOption.h"
+#include "compat/engine/MacOSOption.h"
 #include "views/overview/OverviewStyles.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "compat/CompatibilityAssessment.h"
+#include "compat/engine/CompatibilityAssessment.h"
 
 #include <QString>
 

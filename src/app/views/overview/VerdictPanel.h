@@ -1,9 +1,9 @@
 #pragma once
 
-#include "compat/CompatibilityAssessment.h"
-#include "compat/VerdictPresentation.h"
+#include "compat/engine/CompatibilityAssessment.h"
+#include "compat/advice/VerdictPresentation.h"
 #include "system/HardwareProfile.h"
-#include "system/PatcherStatus.h"
+#include "media/PatcherStatus.h"
 #include "views/overview/InstalledMacOSUpdates.h"
 
 #include <QWidget>

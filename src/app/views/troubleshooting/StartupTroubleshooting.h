@@ -1,6 +1,6 @@
 #pragma once
 
-#include "compat/InstallationGuide.h"
+#include "compat/plan/InstallationGuide.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "views/troubleshooting/TopicDetail.h"
 
-#include "compat/InstallationGuide.h"
-#include "compat/UpgradePlan.h"
+#include "compat/plan/InstallationGuide.h"
+#include "compat/plan/UpgradePlan.h"
 #include "design/DesignAccessibility.h"
 #include "design/DisclosureButton.h"
 #include "design/Divider.h"

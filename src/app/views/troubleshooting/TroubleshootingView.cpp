@@ -1,6 +1,6 @@
 #include "views/troubleshooting/TroubleshootingView.h"
 
-#include "compat/UpgradePlan.h"
+#include "compat/plan/UpgradePlan.h"
 #include "design/Callout.h"
 #include "design/DesignAccessibility.h"
 #include "design/Divider.h"

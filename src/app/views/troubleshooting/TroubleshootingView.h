@@ -1,6 +1,6 @@
 #pragma once
 
-#include "compat/TroubleshootingGroup.h"
+#include "compat/advice/TroubleshootingGroup.h"
 #include "views/troubleshooting/TopicDetailState.h"
 
 #include <QWidget>

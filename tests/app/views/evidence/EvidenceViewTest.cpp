@@ -2,7 +2,7 @@
 
 #include "app/views/ViewTesting.h"
 #include "CaseName.h"
-#include "compat/VerdictPresentation.h"
+#include "compat/advice/VerdictPresentation.h"
 #include "design/DisclosureButton.h"
 #include "design/ExternalLink.h"
 #include "design/LinkButton.h"

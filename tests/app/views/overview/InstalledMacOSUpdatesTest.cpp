@@ -4,7 +4,7 @@
 #include "design/LinkButton.h"
 #include "design/NativeButton.h"
 #include "design/Spinner.h"
-#include "views/OfficialLinks.h"
+#include "views/common/OfficialLinks.h"
 #include "views/overview/TwoToneLabel.h"
 
 #include <QLabel>

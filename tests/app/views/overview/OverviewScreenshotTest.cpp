@@ -1,8 +1,8 @@
 #include "OverviewTesting.h"
 
 #include "app/AppTesting.h"
-#include "MainWindow.h"
-#include "MainWindowController.h"
+#include "shell/MainWindow.h"
+#include "shell/MainWindowController.h"
 
 #include "app/design/DesignTesting.h"
 #include "views/overview/MacOSArtwork.h"

@@ -2,7 +2,7 @@
 
 #include "app/views/ViewTesting.h"
 #include "CaseName.h"
-#include "compat/InstallationGuide.h"
+#include "compat/plan/InstallationGuide.h"
 #include "design/Callout.h"
 #include "design/DisclosureButton.h"
 #include "design/ExternalLink.h"

@@ -1,0 +1,89 @@
+#include "GeneralSettingsView.h"
+
+#include "shell/AppBrand.h"
+#include "shell/AppUpdating.h"
+#include "SettingsLayout.h"
+#include "design/Divider.h"
+#include "design/ExternalLink.h"
+#include "design/NativeButton.h"
+#include "design/NativeCheckbox.h"
+#include "design/ThemedLabel.h"
+#include "models/AppModel.h"
+#include "models/Preferences.h"
+
+#include <QVBoxLayout>
+
+namespace corbelan {
+
+GeneralSettingsView::GeneralSettingsView(AppModel &model, Preferences &preferences, AppUpdating *updater,
+                                         QWidget *parent)
+    : Backdrop(parent)
+    , m_model(model)
+    , m_updater(updater)
+{
+    setObjectName(QStringLiteral("settings-general"));
+    QVBoxLayout *pane = settingsPaneLayout(this);
+
+    QVBoxLayout *target = addSettingsRow(pane, QStringLiteral("macOS to assess:"), this);
+    auto *remember = new NativeCheckbox(QStringLiteral("Remember my target for each Mac scenario"),
+                                        preferences.rememberTarget(), QStringLiteral("settings-remember-target"), this);
+    connect(remember, &NativeCheckbox::toggled, &preferences, &Preferences::setRememberTarget);
+    connect(&preferences, &Preferences::rememberTargetChanged, remember, &NativeCheckbox::setChecked);
+    target->addWidget(remember);
+    target->addWidget(settingsExplanation(
+        QStringLiteral("When off, each launch uses the installed macOS or the newest Apple-supported version for "
+                       "this model."),
+        this));
+    pane->addWidget(new Divider(Qt::Horizontal, this));
+
+    QVBoxLayout *thisMac = addSettingsRow(pane, QStringLiteral("This Mac:"), this);
+    m_rescan = new NativeButton(QStringLiteral("Read This Mac Again"), NativeButton::Role::Secondary,
+                                QStringLiteral("settings-rescan"), [this] { m_model.scan(); }, this);
+    m_rescan->setEnabled(!m_model.scanning());
+    connect(&m_model, &AppModel::scanningChanged, m_rescan, [this](bool scanning) { m_rescan->setEnabled(!scanning); });
+    thisMac->addWidget(m_rescan, 0, Qt::AlignLeft);
+    pane->addWidget(new Divider(Qt::Horizontal, this));
+
+    QVBoxLayout *updates = addSettingsRow(pane, QStringLiteral("Updates:"), this);
+    if (m_updater && m_updater->isAvailable()) {
+        m_automatic = new NativeCheckbox(QStringLiteral("Check for updates automatically"), false,
+                                         QStringLiteral("settings-automatic-updates"), this);
+        connect(m_automatic, &NativeCheckbox::toggled, this,
+                [this](bool automatically) { m_updater->setAutomaticallyChecks(automatically); });
+        updates->addWidget(m_automatic);
+        m_check = new NativeButton(QStringLiteral("Check Now"), NativeButton::Role::Secondary,
+                                   QStringLiteral("settings-check-updates"), [this] { m_updater->checkForUpdates(); },
+                                   this);
+        updates->addWidget(m_check, 0, Qt::AlignLeft);
+        updates->addWidget(settingsExplanation(
+            QStringLiteral("Tessary asks ") + m_updater->updateHost()
+                + QStringLiteral(" once a day. It sends only its version, never details about your Mac. Updates are "
+                                 "signed and never install during a USB write or download."),
+            this));
+    } else {
+        m_check = new NativeButton(QStringLiteral("Open Download Page"), NativeButton::Role::Secondary,
+                                   QStringLiteral("settings-check-updates"),
+                                   [this] {
+                                       if (m_updater)
+                                           m_updater->checkForUpdates();
+                                       else
+                                           ExternalLink::open(AppBrand::newerVersion().toString());
+                                   },
+                                   this);
+        updates->addWidget(m_check, 0, Qt::AlignLeft);
+        const std::optional<QString> reason = m_updater ? m_updater->unavailableReason() : std::nullopt;
+        updates->addWidget(settingsExplanation(reason.value_or(QStringLiteral("In-app updates are unavailable.")), this));
+    }
+    pane->addStretch(1);
+}
+
+void GeneralSettingsView::showEvent(QShowEvent *event)
+{
+    Backdrop::showEvent(event);
+    if (m_automatic)
+        m_automatic->setChecked(m_updater->automaticallyChecks());
+    if (m_updater && m_updater->isAvailable())
+        m_check->setEnabled(m_updater->canCheckForUpdates());
+}
+
+} // namespace corbelan

@@ -1,0 +1,335 @@
+#include "AppDelegate.h"
+
+#include "AboutPanel.h"
+#include "AppBrand.h"
+#include "AppUpdating.h"
+#include "DetailRootView.h"
+#include "MainMenu.h"
+#include "MainWindow.h"
+#include "MainWindowController.h"
+#include "QuitController.h"
+#include "settings/SettingsWindowController.h"
+#include "SidebarView.h"
+#include "SupportEmail.h"
+#include "design/ExternalLink.h"
+#include "models/PlannerModel.h"
+#include "models/Preferences.h"
+#include "system/BuildProvenance.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSysInfo>
+
+namespace corbelan {
+
+namespace {
+
+// The one question the quit rules ask: whether to stop an installer USB being made.
+bool askToStopInstallerUSB()
+{
+    QMessageBox alert(QApplication::activeWindow());
+    alert.setObjectName(QStringLiteral("quit-installer-usb-question"));
+    alert.setIcon(QMessageBox::Warning);
+    alert.setText(QStringLiteral("A USB installer is still being made"));
+    alert.setInformativeText(QStringLiteral("If you quit now, Tessary stops it and the USB drive is left "
+                                            "half-written. It won’t work as an installer until you create it again."));
+    QPushButton *keep = alert.addButton(QStringLiteral("Keep Creating"), QMessageBox::RejectRole);
+    QPushButton *stop = alert.addButton(QStringLiteral("Stop and Quit"), QMessageBox::DestructiveRole);
+    keep->setObjectName(QStringLiteral("quit-keep-creating"));
+    stop->setObjectName(QStringLiteral("quit-stop-and-quit"));
+    alert.setDefaultButton(keep);
+    alert.exec();
+    return alert.clickedButton() == stop;
+}
+
+const QString kAppleGuideReference = QStringLiteral("apple-download");
+
+} // namespace
+
+AppDelegate::AppDelegate(std::unique_ptr<Preferences> preferences, std::function<AppModelServices()> makeServices,
+                         std::function<void()> quitApplication, QObject *parent)
+    : QObject(parent)
+    , m_preferences(std::move(preferences))
+    , m_makeServices(std::move(makeServices))
+    , m_quitApplication(std::move(quitApplication))
+{}
+
+AppDelegate::~AppDelegate()
+{
+    // The windows observe the model: they go first.
+    m_settings.reset();
+    m_mainWindow.reset();
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    m_preferences->apply();
+    m_model = std::make_unique<AppModel>(*m_preferences, m_makeServices());
+
+    QuitOperations operations;
+    operations.confirmStopInstallerUSB = askToStopInstallerUSB;
+    m_quit = new QuitController(std::move(operations), [this] {
+        m_mainWindow->saveWindowState();
+        m_quitApplication();
+    }, this);
+
+    auto *sidebar = new SidebarView;
+    auto *detail = new DetailRootView(*m_model, *m_preferences);
+    m_mainWindow = std::make_unique<MainWindowController>(sidebar, detail, m_preferences->defaults());
+    // The menu bar lives in the main window on this system; its keys work in every window.
+    m_menu = new MainMenu(
+        m_mainWindow->window()->menuBar(),
+        [this](MenuCommand command, const std::optional<QString> &represented) { perform(command, represented); },
+        [this] { return menuState(); }, this);
+    bindMainWindow(sidebar);
+    showMainWindow();
+}
+
+void AppDelegate::bindMainWindow(SidebarView *sidebar)
+{
+    AppModel &model = *m_model;
+    MainWindowController &controller = *m_mainWindow;
+    sidebar->setSection(model.section());
+    connect(sidebar, &SidebarView::sectionChosen, &model, &AppModel::setSection);
+    connect(&model, &AppModel::sectionChanged, sidebar, &SidebarView::setSection);
+    connect(&controller, &MainWindowController::sidebarCollapsedChanged, &model, &AppModel::setSidebarCollapsed);
+    model.setSidebarCollapsed(controller.isSidebarCollapsed());
+    controller.window()->setEscapeHandler([&model] { return model.handleEscape(); });
+    controller.window()->setCloseHandler([this] { m_quit->requestQuit(); });
+
+    for (const auto signal : {&AppModel::scanningChanged, &AppModel::manualChanged})
+        connect(&model, signal, this, &AppDelegate::updateSubtitle);
+    connect(&model, &AppModel::profileChanged, this, &AppDelegate::updateSubtitle);
+    updateSubtitle();
+
+    // Key equivalents act without the menu being opened, so the enable rules follow the model.
+    const auto validate = [this] { m_menu->validate(); };
+    for (const auto signal : {&AppModel::scanningChanged, &AppModel::manualChanged,
+                              &AppModel::showingManualEntryChanged})
+        connect(&model, signal, this, validate);
+    connect(&model, &AppModel::assessmentChanged, this, validate);
+    connect(&model, &AppModel::engineErrorChanged, this, validate);
+    connect(&model, &AppModel::plannerChanged, this, validate);
+    connect(&model, &AppModel::plannerContentChanged, this, validate);
+    connect(&model, &AppModel::sectionChanged, this, validate);
+    connect(&model, &AppModel::profileChanged, this, validate);
+    m_menu->validate();
+}
+
+void AppDelegate::updateSubtitle()
+{
+    const std::optional<HardwareProfile> &profile = m_model->profile();
+    m_mainWindow->setSubtitle(mainWindowSubtitle(m_model->scanning(), m_model->manual(),
+                                                 profile ? profile->modelIdentifier : std::nullopt));
+}
+
+MenuState AppDelegate::menuState() const
+{
+    MenuState state;
+    // Sharing, saving the phone plan and copying diagnostics arrive with their features.
+    state.unavailable = {MenuCommand::SharePhonePlan, MenuCommand::SavePhonePlan, MenuCommand::CopyDiagnostics};
+    state.updaterExists = m_updater != nullptr;
+    state.updaterCanCheck = m_updater && m_updater->canCheckForUpdates();
+    if (!m_model)
+        return state;
+    const AppModel &model = *m_model;
+    state.launched = true;
+    state.hasPlanner = model.planner() != nullptr;
+    state.scanning = model.scanning();
+    state.showingManualEntry = model.showingManualEntry();
+    state.canChangeScenario = model.canChangeScenario();
+    state.hasEngineError = model.engineError().has_value();
+    state.canReturnToDetected = model.canReturnToDetected();
+    state.hasAssessment = model.assessment().has_value();
+    if (const PlannerModel *planner = model.planner()) {
+        const QList<SourceReference> &references = planner->document().references;
+        state.planHasAppleGuide = std::any_of(references.begin(), references.end(), [](const SourceReference &reference) {
+            return reference.id == kAppleGuideReference;
+        });
+    }
+    state.section = model.section();
+    return state;
+}
+
+void AppDelegate::perform(MenuCommand command, const std::optional<QString> &represented)
+{
+    // Key equivalents reach here without the menu opening: the enable rules are asked again.
+    if (!validateMenuItem(command, represented, false, menuState()).enabled)
+        return;
+    switch (command) {
+    case MenuCommand::None:
+        return;
+    case MenuCommand::ShowAbout:
+        showAbout();
+        return;
+    case MenuCommand::CheckForUpdates:
+        if (m_updater)
+            m_updater->checkForUpdates();
+        return;
+    case MenuCommand::ShowSettings:
+        showSettings();
+        return;
+    case MenuCommand::ShowPrivacySettings:
+        showSettings(int(SettingsWindowController::Pane::Privacy));
+        return;
+    case MenuCommand::ShowSection:
+        if (const std::optional<AppSection> section = represented ? appSectionFromRaw(*represented) : std::nullopt) {
+            showMainWindow();
+            m_model->setSection(*section);
+        }
+        return;
+    case MenuCommand::SharePhonePlan:
+    case MenuCommand::SavePhonePlan:
+    case MenuCommand::CopyDiagnostics:
+        return;
+    case MenuCommand::ReadThisMacAgain:
+        m_model->scan();
+        return;
+    case MenuCommand::AssessDifferentModel:
+        showMainWindow();
+        m_model->beginManualEntry();
+        return;
+    case MenuCommand::ReturnToThisMac:
+        m_model->restoreDetected();
+        return;
+    case MenuCommand::OpenAppleGuide:
+        openAppleGuide();
+        return;
+    case MenuCommand::OpenSupport:
+        ExternalLink::open(AppBrand::support().toString());
+        return;
+    case MenuCommand::OpenPrivacyPolicy:
+        ExternalLink::open(AppBrand::privacy().toString());
+        return;
+    case MenuCommand::EmailSupport:
+        emailSupport();
+        return;
+    case MenuCommand::Quit:
+        m_quit->requestQuit();
+        return;
+    case MenuCommand::ToggleSidebar:
+        m_mainWindow->toggleSidebar();
+        return;
+    default:
+        performWindowCommand(command);
+        return;
+    }
+}
+
+void AppDelegate::performWindowCommand(MenuCommand command)
+{
+    QWidget *window = QApplication::activeWindow();
+    QWidget *focus = QApplication::focusWidget();
+    // The editing commands go to the focused control, as the standard ones would.
+    const auto send = [focus](const char *method) {
+        if (focus)
+            QMetaObject::invokeMethod(focus, method);
+    };
+    switch (command) {
+    case MenuCommand::Hide:
+        for (QWidget *topLevel : QApplication::topLevelWidgets()) {
+            if (topLevel->isVisible() && topLevel->isWindow())
+                topLevel->showMinimized();
+        }
+        return;
+    case MenuCommand::CloseWindow:
+        if (window)
+            window->close();
+        return;
+    case MenuCommand::Undo:
+        send("undo");
+        return;
+    case MenuCommand::Redo:
+        send("redo");
+        return;
+    case MenuCommand::Cut:
+        send("cut");
+        return;
+    case MenuCommand::Copy:
+        send("copy");
+        return;
+    case MenuCommand::Paste:
+        send("paste");
+        return;
+    case MenuCommand::Delete:
+        send("del");
+        return;
+    case MenuCommand::SelectAll:
+        send("selectAll");
+        return;
+    case MenuCommand::ToggleFullScreen:
+        if (window)
+            window->setWindowState(window->windowState() ^ Qt::WindowFullScreen);
+        return;
+    case MenuCommand::Minimize:
+        if (window)
+            window->showMinimized();
+        return;
+    case MenuCommand::Zoom:
+        if (window)
+            window->setWindowState(window->windowState() ^ Qt::WindowMaximized);
+        return;
+    case MenuCommand::BringAllToFront:
+        for (QWidget *topLevel : QApplication::topLevelWidgets()) {
+            if (topLevel->isVisible() && topLevel->isWindow())
+                topLevel->raise();
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void AppDelegate::showMainWindow()
+{
+    if (m_mainWindow)
+        m_mainWindow->showWindow();
+}
+
+void AppDelegate::showSettings(std::optional<int> pane)
+{
+    if (!m_settings)
+        m_settings = std::make_unique<SettingsWindowController>(*m_model, *m_preferences, m_updater);
+    m_settings->show(pane ? SettingsWindowController::paneFromIndex(*pane) : std::nullopt);
+}
+
+void AppDelegate::showAbout()
+{
+    AboutFacts facts;
+    facts.provenance = BuildProvenance::current(QCoreApplication::applicationDirPath(), false).aboutLine();
+    if (m_model && m_model->assessment()) {
+        facts.reviewedAt = m_model->assessment()->reviewedAt;
+        facts.modelCount = m_model->models().size();
+    }
+    facts.sourceCommit = AppBrand::sourceCommit();
+    auto *panel = new AboutPanel(AppBrand::version(), AppBrand::build(), aboutCreditLines(facts));
+    panel->show();
+    panel->raise();
+    panel->activateWindow();
+}
+
+void AppDelegate::openAppleGuide()
+{
+    const PlannerModel *planner = m_model ? m_model->planner() : nullptr;
+    if (!planner)
+        return;
+    for (const SourceReference &reference : planner->document().references) {
+        if (reference.id == kAppleGuideReference) {
+            ExternalLink::open(reference.url);
+            return;
+        }
+    }
+}
+
+void AppDelegate::emailSupport()
+{
+    const QUrl url = supportEmailUrl(AppBrand::supportEmail(), AppBrand::version(), AppBrand::build(),
+                                     AppBrand::sourceCommit(), QSysInfo::prettyProductName());
+    if (url.isValid())
+        QDesktopServices::openUrl(url);
+}
+
+} // namespace corbelan

@@ -1,0 +1,19 @@
+#include "FixtureCodeSignatureChecking.h"
+
+namespace corbelan {
+
+FixtureCodeSignatureChecking::FixtureCodeSignatureChecking(
+    QHash<QString, DeveloperIDSignature> signatures_)
+    : signatures(std::move(signatures_))
+{}
+
+std::optional<DeveloperIDSignature>
+FixtureCodeSignatureChecking::developerIDSignature(const QString &bundlePath) const
+{
+    const auto found = signatures.constFind(bundlePath);
+    if (found == signatures.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+} // namespace corbelan

@@ -1,0 +1,10 @@
+#include "FixtureDisplays.h"
+
+namespace corbelan {
+
+std::optional<QList<OnlineDisplay>> FixtureDisplays::onlineDisplays() const
+{
+    return displayList;
+}
+
+} // namespace corbelan

@@ -1,0 +1,10 @@
+#include "FixturePowerSources.h"
+
+namespace corbelan {
+
+std::optional<QList<PowerSourceDescription>> FixturePowerSources::sources() const
+{
+    return sourceList;
+}
+
+} // namespace corbelan

@@ -1,0 +1,166 @@
+#include "app/AppTesting.h"
+#include "CaseName.h"
+#include "settings/PrivacySettingsView.h"
+#include "settings/SettingsWindowController.h"
+#include "design/Announcer.h"
+#include "design/NativeButton.h"
+#include "design/ThemedLabel.h"
+#include "foundation/AtomicFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMainWindow>
+
+#include <gtest/gtest.h>
+
+namespace corbelan::testing {
+namespace {
+
+struct CountCase
+{
+    const char *name;
+    qsizetype count;
+    const char *text;
+};
+
+class SavedScenarioCount : public ::testing::TestWithParam<CountCase>
+{};
+
+TEST_P(SavedScenarioCount, UsesTheSingularOnlyForOne)
+{
+    EXPECT_EQ(savedScenarioText(GetParam().count), QString::fromUtf8(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, SavedScenarioCount,
+                         ::testing::Values(CountCase{"none", 0, "0 saved scenarios"},
+                                           CountCase{"one", 1, "1 saved scenario"},
+                                           CountCase{"two", 2, "2 saved scenarios"}),
+                         CaseName());
+
+TEST(ClearSavedPreparationTexts, SayWhatIsRemovedAndWhatHappened)
+{
+    EXPECT_EQ(clearConfirmationText(1),
+              QStringLiteral("This removes your confirmations for 1 saved scenario. Phone plans you’ve saved aren’t "
+                             "affected. This can’t be undone."));
+    EXPECT_EQ(clearConfirmationText(3),
+              QStringLiteral("This removes your confirmations for 3 saved scenarios. Phone plans you’ve saved aren’t "
+                             "affected. This can’t be undone."));
+    EXPECT_EQ(clearResultText(2), QStringLiteral("Saved preparation cleared."));
+    EXPECT_EQ(clearResultText(0), QStringLiteral("Nothing to clear."));
+}
+
+class PrivacyPane : public ::testing::Test
+{
+protected:
+    PrivacyPane()
+    {
+        app.setup.runJobs();
+        Announcer::clearRecent();
+    }
+
+    void saveScenarios(const QStringList &keys)
+    {
+        QDir().mkpath(app.setup.answersFolder());
+        for (const QString &key : keys)
+            writeFileAtomically(QDir(app.setup.answersFolder()).filePath(key + QStringLiteral(".json")), "{}");
+    }
+
+    QString text(PrivacySettingsView &pane, const char *identifier)
+    {
+        const auto *label = pane.findChild<ThemedLabel *>(QString::fromLatin1(identifier));
+        return label && !label->isHidden() ? label->text() : QString();
+    }
+
+    LaunchedApp app;
+    QMainWindow host; // announcements need a window
+};
+
+TEST_F(PrivacyPane, CountsClearsAfterConfirmationAndAnnounces)
+{
+    host.show();
+    saveScenarios({QStringLiteral("v1_detected_one"), QStringLiteral("v1_manual_two")});
+    PrivacySettingsView pane(app.model());
+    QStringList asked;
+    pane.setConfirmation([&](const QString &informative) {
+        asked.append(informative);
+        return true;
+    });
+    EXPECT_EQ(text(pane, "settings-saved-count"), QStringLiteral("2 saved scenarios"));
+    auto *clear = pane.findChild<NativeButton *>(QStringLiteral("settings-clear-data"));
+    ASSERT_NE(clear, nullptr);
+    EXPECT_TRUE(clear->isEnabled());
+    EXPECT_TRUE(pane.findChild<NativeButton *>(QStringLiteral("settings-reveal-data"))->isEnabled());
+
+    clear->activate();
+    EXPECT_EQ(asked, QStringList{clearConfirmationText(2)});
+    EXPECT_EQ(text(pane, "settings-clear-result"), QStringLiteral("Saved preparation cleared."));
+    EXPECT_EQ(text(pane, "settings-saved-count"), QStringLiteral("0 saved scenarios"));
+    EXPECT_FALSE(clear->isEnabled());
+    ASSERT_FALSE(Announcer::recent().isEmpty());
+    EXPECT_EQ(Announcer::recent().last().message, QStringLiteral("Saved preparation cleared."));
+}
+
+TEST_F(PrivacyPane, FilesRemovedElsewhereLeaveNothingToClear)
+{
+    host.show();
+    saveScenarios({QStringLiteral("v1_detected_one")});
+    PrivacySettingsView pane(app.model());
+    pane.setConfirmation([](const QString &) { return true; });
+    EXPECT_EQ(text(pane, "settings-saved-count"), QStringLiteral("1 saved scenario"));
+    ASSERT_TRUE(QFile::remove(QDir(app.setup.answersFolder()).filePath(QStringLiteral("v1_detected_one.json"))));
+    pane.clearSavedPreparation();
+    EXPECT_EQ(text(pane, "settings-clear-result"), QStringLiteral("Nothing to clear."));
+    EXPECT_EQ(Announcer::recent().last().message, QStringLiteral("Nothing to clear."));
+}
+
+TEST_F(PrivacyPane, CancelChangesNothingAndAnnouncesNothing)
+{
+    host.show();
+    saveScenarios({QStringLiteral("v1_detected_one")});
+    PrivacySettingsView pane(app.model());
+    pane.setConfirmation([](const QString &) { return false; });
+    pane.clearSavedPreparation();
+    EXPECT_EQ(pane.savedCount(), 1);
+    EXPECT_EQ(text(pane, "settings-clear-result"), QString());
+    EXPECT_TRUE(Announcer::recent().isEmpty());
+}
+
+TEST_F(PrivacyPane, AFirstStartHasNothingToClearOrShow)
+{
+    PrivacySettingsView pane(app.model());
+    EXPECT_EQ(text(pane, "settings-saved-count"), QStringLiteral("0 saved scenarios"));
+    EXPECT_FALSE(pane.findChild<NativeButton *>(QStringLiteral("settings-clear-data"))->isEnabled());
+    EXPECT_FALSE(pane.findChild<NativeButton *>(QStringLiteral("settings-reveal-data"))->isEnabled());
+}
+
+TEST(SettingsWindow, ShowsTheRequestedPaneAndKeepsTheLastOne)
+{
+    LaunchedApp app;
+    app.delegate.showSettings();
+    SettingsWindowController *settings = app.delegate.settings();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->window()->objectName(), QStringLiteral("settings-window"));
+    EXPECT_EQ(settings->window()->windowTitle(), QStringLiteral("Tessary Settings"));
+    EXPECT_EQ(settings->currentPane(), SettingsWindowController::Pane::General);
+    // Reading this Mac is under way: the settings button waits for it.
+    auto *rescan = settings->window()->findChild<NativeButton *>(QStringLiteral("settings-rescan"));
+    ASSERT_NE(rescan, nullptr);
+    EXPECT_FALSE(rescan->isEnabled());
+    app.setup.runJobs();
+    EXPECT_TRUE(rescan->isEnabled());
+
+    app.delegate.perform(MenuCommand::ShowPrivacySettings, std::nullopt);
+    EXPECT_EQ(settings->currentPane(), SettingsWindowController::Pane::Privacy);
+    app.delegate.showSettings();
+    EXPECT_EQ(settings->currentPane(), SettingsWindowController::Pane::Privacy);
+    EXPECT_EQ(app.delegate.settings(), settings);
+    EXPECT_EQ(SettingsWindowController::paneFromIndex(3), std::nullopt);
+    // Without in-app updates the Updates row offers the download page.
+    auto *updates = settings->window()->findChild<NativeButton *>(QStringLiteral("settings-check-updates"));
+    ASSERT_NE(updates, nullptr);
+    EXPECT_EQ(updates->title(), QStringLiteral("Open Download Page"));
+    EXPECT_EQ(settings->window()->findChild<QWidget *>(QStringLiteral("settings-automatic-updates")), nullptr);
+}
+
+} // namespace
+} // namespace corbelan::testing

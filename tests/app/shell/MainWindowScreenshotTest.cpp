@@ -1,0 +1,101 @@
+#include "app/AppTesting.h"
+#include "shell/MainWindow.h"
+#include "shell/MainWindowController.h"
+#include "shell/ManualEntrySheet.h"
+#include "settings/SettingsWindowController.h"
+#include "design/Appearance.h"
+
+#include "app/design/DesignTesting.h"
+
+#include <QDir>
+#include <QMainWindow>
+
+#include <gtest/gtest.h>
+
+namespace corbelan::testing {
+namespace {
+
+// The main window after a hand-entered model was assessed, at its first size, in both
+// appearances. With TESSARY_SCREENSHOTS set the pictures are written to build/screenshots for a
+// person to look at.
+TEST(MainWindowScreenshot, ShowsAnAssessedHandEnteredModelInBothAppearances)
+{
+    for (const bool dark : {false, true}) {
+        AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
+        LaunchedApp app;
+        app.delegate.preferences().setAppearance(dark ? AppearancePreference::Dark : AppearancePreference::Light);
+        app.setup.runJobs();
+        app.model().beginManualEntry();
+        app.model().setDraftModel(QStringLiteral("iMac14,2"));
+        app.model().setDraftOS(QStringLiteral("10.15.7"));
+        app.model().applyManual();
+        ASSERT_TRUE(app.model().assessment().has_value());
+        ASSERT_TRUE(app.model().manual());
+
+        MainWindow *window = app.delegate.mainWindow()->window();
+        window->resize(980, 700);
+        QCoreApplication::processEvents();
+        const QImage image = rendered(*window);
+        EXPECT_EQ(image.size(), QSize(980, 700));
+        if (qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
+            continue;
+        const QString folder = QStringLiteral(TESSARY_BINARY_DIR "/screenshots");
+        QDir().mkpath(folder);
+        const QString path = QStringLiteral("%1/main-window-%2.png").arg(folder, dark ? "dark" : "light");
+        ASSERT_TRUE(image.save(path)) << path.toStdString();
+    }
+}
+
+void keep(const QImage &image, const QString &name, bool dark)
+{
+    const QString folder = QStringLiteral(TESSARY_BINARY_DIR "/screenshots");
+    QDir().mkpath(folder);
+    const QString path = QStringLiteral("%1/%2-%3.png").arg(folder, name, dark ? "dark" : "light");
+    ASSERT_TRUE(image.save(path)) << path.toStdString();
+}
+
+// The other screens of the window side, for a person to look at: the knowledge error in a
+// narrow window (sidebar collapsed), the manual-entry sheet and the three settings panes.
+TEST(MainWindowScreenshot, OtherScreensForAPersonToLookAt)
+{
+    if (qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
+        GTEST_SKIP() << "set TESSARY_SCREENSHOTS to write the pictures";
+    for (const bool dark : {false, true}) {
+        AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
+        LaunchedApp app(AppSetup::Engine::Broken);
+        app.delegate.preferences().setAppearance(dark ? AppearancePreference::Dark : AppearancePreference::Light);
+        app.setup.runJobs();
+        MainWindow *window = app.delegate.mainWindow()->window();
+        window->show();
+        window->resize(680, 560);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        keep(rendered(*window), QStringLiteral("knowledge-error-narrow"), dark);
+
+        LaunchedApp assessed;
+        assessed.delegate.preferences().setAppearance(dark ? AppearancePreference::Dark
+                                                           : AppearancePreference::Light);
+        assessed.setup.runJobs();
+        assessed.delegate.mainWindow()->showWindow();
+        assessed.model().beginManualEntry();
+        QCoreApplication::processEvents();
+        auto *sheet = assessed.delegate.mainWindow()->window()->findChild<ManualEntrySheet *>();
+        ASSERT_NE(sheet, nullptr);
+        keep(rendered(*sheet), QStringLiteral("manual-entry-sheet"), dark);
+
+        assessed.delegate.showSettings();
+        SettingsWindowController *settings = assessed.delegate.settings();
+        const std::pair<SettingsWindowController::Pane, const char *> panes[] = {
+            {SettingsWindowController::Pane::General, "settings-general"},
+            {SettingsWindowController::Pane::Appearance, "settings-appearance"},
+            {SettingsWindowController::Pane::Privacy, "settings-privacy"}};
+        for (const auto &[pane, name] : panes) {
+            settings->show(pane);
+            QCoreApplication::processEvents();
+            keep(rendered(*settings->window()), QString::fromLatin1(name), dark);
+        }
+    }
+}
+
+} // namespace
+} // namespace corbelan::testing
