@@ -1,7 +1,7 @@
 #include "views/evidence/EvidenceView.h"
 
-#include "compat/engine/CompatibilityAssessment.h"
 #include "compat/advice/VerdictPresentation.h"
+#include "compat/engine/CompatibilityAssessment.h"
 #include "design/DesignAccessibility.h"
 #include "design/DisclosureButton.h"
 #include "design/Divider.h"
@@ -251,9 +251,10 @@ QWidget *EvidenceView::technicalSection(const CompatibilityAssessment &assessmen
 {
     auto *section = new QWidget;
     QVBoxLayout *layout = stacked(section, Theme::Space::s);
-    layout->addWidget(textLabel(QStringLiteral("Preparation confirmations record your review. Tessary does not test app "
-                                               "compatibility or prove backups are restorable."),
-                                Theme::Font::supporting(), Theme::Color::secondaryText, section));
+    layout->addWidget(
+        textLabel(QStringLiteral("Preparation confirmations record your review. Tessary does not test app "
+                                 "compatibility or prove backups are restorable."),
+                  Theme::Font::supporting(), Theme::Color::secondaryText, section));
 
     auto *disclosure = new DisclosureButton(QStringLiteral("Technical details"), m_technicalExpanded,
                                             QStringLiteral("evidence-technical"), section);

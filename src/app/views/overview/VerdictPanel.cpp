@@ -34,7 +34,7 @@ bool runsExperimentalTarget(const CompatibilityAssessment &assessment)
 bool runsTarget(const CompatibilityAssessment &assessment)
 {
     return onTarget(assessment)
-        && (assessment.status == QLatin1String("official") || assessment.status == QLatin1String("experimental"));
+           && (assessment.status == QLatin1String("official") || assessment.status == QLatin1String("experimental"));
 }
 
 QString findingMarker(const QString &severity)
@@ -71,27 +71,27 @@ VerdictPanel::VerdictPanel(const CompatibilityAssessment &assessment, const Cont
 
     addLabelRow(shown);
 
-    auto *heading = text(runningExperimental ? QStringLiteral("macOS ") + assessment.targetName
-                                                   + QStringLiteral(" is already running")
-                                             : assessment.heading,
+    auto *heading = text(runningExperimental
+                             ? QStringLiteral("macOS ") + assessment.targetName + QStringLiteral(" is already running")
+                             : assessment.heading,
                          Theme::Font::verdict(), Theme::Color::text, QStringLiteral("verdict-heading"), content);
     markSummarised(heading, QAccessible::Heading);
     m_content->addWidget(heading);
 
-    auto *summary = text(runningExperimental
-                             ? QStringLiteral("Check whether Wi-Fi, graphics and other features work, keep a recovery "
-                                              "path, and prepare a recovery kit. OCLP's prerelease caveats still apply.")
-                             : assessment.summary,
-                         Theme::Font::body(), Theme::Color::text, QStringLiteral("compatibility-summary"), content);
+    auto *summary = text(
+        runningExperimental ? QStringLiteral("Check whether Wi-Fi, graphics and other features work, keep a recovery "
+                                             "path, and prepare a recovery kit. OCLP's prerelease caveats still apply.")
+                            : assessment.summary,
+        Theme::Font::body(), Theme::Color::text, QStringLiteral("compatibility-summary"), content);
     summary->setMaximumWidth(OverviewStyle::standard().summaryMaximumWidth);
     m_content->addWidget(summary);
 
     addSecurityLine(assessment);
 
     if (runsTarget(assessment) && !context.manual && context.profile) {
-        auto *installed = new InstalledMacOSUpdates(*context.profile, context.releases, context.installedRelease,
-                                                    assessment.status == QLatin1String("experimental"),
-                                                    m_actions.updates, content);
+        auto *installed =
+            new InstalledMacOSUpdates(*context.profile, context.releases, context.installedRelease,
+                                      assessment.status == QLatin1String("experimental"), m_actions.updates, content);
         installed->setCheckState(context.updates);
         m_content->addWidget(installed);
     }
@@ -121,7 +121,8 @@ std::optional<QString> VerdictPanel::securityMessage(const CompatibilityAssessme
     if (security.status != QLatin1String("not-in-latest-batch"))
         return std::nullopt;
     QString message = QStringLiteral("Not in Apple’s ") + batch + QStringLiteral(" releases. Last listed for ")
-        + assessment.targetName + QStringLiteral(": ") + security.lastListed.value_or(QStringLiteral("unknown"));
+                      + assessment.targetName + QStringLiteral(": ")
+                      + security.lastListed.value_or(QStringLiteral("unknown"));
     if (security.date)
         message += QStringLiteral(", ") + DateText::medium(*security.date);
     return message;
@@ -138,9 +139,9 @@ void VerdictPanel::addLabelRow(const VerdictPresentation &presentation)
 {
     auto *row = new QHBoxLayout;
     row->setSpacing(Theme::Space::s);
-    row->addWidget(new StatusGlyph(glyphMark(presentation.kind), presentation.tone,
-                                   OverviewStyle::standard().verdictGlyphSize),
-                   0, Qt::AlignVCenter);
+    row->addWidget(
+        new StatusGlyph(glyphMark(presentation.kind), presentation.tone, OverviewStyle::standard().verdictGlyphSize), 0,
+        Qt::AlignVCenter);
     // The label keeps the verdict's own tone, also inside an info-toned panel.
     row->addWidget(text(presentation.label, Theme::Font::label(), Theme::Color::tone(presentation.tone),
                         QStringLiteral("verdict-label"), nullptr),
@@ -164,8 +165,8 @@ void VerdictPanel::addLinksRow(const CompatibilityAssessment &assessment, const 
 {
     auto *row = new QHBoxLayout;
     row->setSpacing(Theme::Space::l);
-    const bool considered = assessment.assessmentScope == QLatin1String("reported-hardware")
-        && assessment.compatibility && assessment.compatibility->oclp.download;
+    const bool considered = assessment.assessmentScope == QLatin1String("reported-hardware") && assessment.compatibility
+                            && assessment.compatibility->oclp.download;
     if (considered) {
         const QString version = assessment.compatibility->oclp.download->version;
         const PatcherPackageState &state = context.patcher;
@@ -177,18 +178,18 @@ void VerdictPanel::addLinksRow(const CompatibilityAssessment &assessment, const 
                                 Theme::Font::supporting(), Theme::Color::secondaryText,
                                 QStringLiteral("overview-patcher-saved"), nullptr));
         } else if (state.downloading) {
-            row->addWidget(new LinkButton(QStringLiteral("Downloading OCLP ") + version
-                                              + QStringLiteral("… (Preparation)"),
-                                          false, QStringLiteral("overview-patcher-progress"),
-                                          [this] {
-                                              if (m_actions.showPreparation)
-                                                  m_actions.showPreparation();
-                                          }));
+            row->addWidget(
+                new LinkButton(QStringLiteral("Downloading OCLP ") + version + QStringLiteral("… (Preparation)"), false,
+                               QStringLiteral("overview-patcher-progress"), [this] {
+                                   if (m_actions.showPreparation)
+                                       m_actions.showPreparation();
+                               }));
         }
     }
     const bool why = presentation.kind == VerdictKind::Blocked || presentation.kind == VerdictKind::Insufficient;
     row->addWidget(new LinkButton(why ? QStringLiteral("Why?") : QStringLiteral("Details and sources"), false,
-                                  QStringLiteral("secondary-evidence"), [this] {
+                                  QStringLiteral("secondary-evidence"),
+                                  [this] {
                                       if (m_actions.showEvidence)
                                           m_actions.showEvidence();
                                   }),
@@ -223,8 +224,8 @@ void VerdictPanel::addFindings(const CompatibilityAssessment &assessment, const 
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->setSpacing(Theme::Space::s);
         const DynamicColor markerColor = finding.severity == QLatin1String("limitation")
-            ? Theme::Color::secondaryText
-            : Theme::Color::tone(presentation.tone);
+                                             ? Theme::Color::secondaryText
+                                             : Theme::Color::tone(presentation.tone);
         auto *marker = new ThemedLabel(findingMarker(finding.severity), Theme::Font::rowTitle(), markerColor,
                                        ThemedLabel::Wrap::Off, row);
         marker->setObjectName(QStringLiteral("finding-marker"));

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "design/GlyphMark.h"
+#include "foundation/VerdictKind.h"
+
+#include <QString>
+
+namespace corbelan {
+
+// The mark that stands for each verdict of the compatibility engine.
+[[nodiscard]] GlyphMark glyphMark(VerdictKind kind);
+// The mark of the upgrade plan's readiness grade, compared exactly: "official", "verify" and
+// "hold" have their own; every other grade is a cross.
+[[nodiscard]] GlyphMark readinessGlyphMark(const QString &grade);
+
+} // namespace corbelan
