@@ -26,8 +26,8 @@ double median(std::vector<double> values)
 
 int main(int argc, char **argv)
 {
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                    : QStringLiteral(TESSARY_FIXTURES_DIR "/engines/working");
+    const QString folder =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(TESSARY_FIXTURES_DIR "/engines/working");
     corbelan::HardwareProfile profile;
     profile.modelIdentifier = QStringLiteral("MacBookPro11,4");
     profile.osVersion = QStringLiteral("10.15.7");

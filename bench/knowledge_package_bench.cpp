@@ -37,14 +37,10 @@ struct Fixture
 
 // The first three are the phone plans written with --phone-plans.
 const Fixture kFixtures[] = {
-    {"official", "iMac20,2", "15.7", false, 26},
-    {"experimental", "MacBookPro11,3", "11.7", false, 26},
-    {"blocked", "MacBookPro15,1", "15.7", false, 26},
-    {"blocked-air", "MacBookAir8,1", "14.7", false, 26},
-    {"unknown-model", "Mac99,99", "26.0", false, 26},
-    {"downgrade", "MacBookPro11,3", "26.0", false, 11},
-    {"identity-conflict", "iMac20,2", "15.7", true, 26},
-    {"no-version", "iMac20,2", nullptr, false, 26},
+    {"official", "iMac20,2", "15.7", false, 26},         {"experimental", "MacBookPro11,3", "11.7", false, 26},
+    {"blocked", "MacBookPro15,1", "15.7", false, 26},    {"blocked-air", "MacBookAir8,1", "14.7", false, 26},
+    {"unknown-model", "Mac99,99", "26.0", false, 26},    {"downgrade", "MacBookPro11,3", "26.0", false, 11},
+    {"identity-conflict", "iMac20,2", "15.7", true, 26}, {"no-version", "iMac20,2", nullptr, false, 26},
 };
 constexpr double kFixtureCount = static_cast<double>(std::size(kFixtures));
 
@@ -58,16 +54,15 @@ HardwareProfile profileOf(const Fixture &fixture)
     return profile;
 }
 
-const QJsonObject kAnswers{
-    {QStringLiteral("schemaVersion"), 1},
-    {QStringLiteral("deviceRole"), QStringLiteral("secondary")},
-    {QStringLiteral("checks"), QJsonObject{{QStringLiteral("backup"), true},
-                                          {QStringLiteral("storage"), true},
-                                          {QStringLiteral("apps"), true},
-                                          {QStringLiteral("recovery"), true},
-                                          {QStringLiteral("limitations"), true}}},
-    {QStringLiteral("unsupportedAcknowledged"), true},
-    {QStringLiteral("reviewRequired"), false}};
+const QJsonObject kAnswers{{QStringLiteral("schemaVersion"), 1},
+                           {QStringLiteral("deviceRole"), QStringLiteral("secondary")},
+                           {QStringLiteral("checks"), QJsonObject{{QStringLiteral("backup"), true},
+                                                                  {QStringLiteral("storage"), true},
+                                                                  {QStringLiteral("apps"), true},
+                                                                  {QStringLiteral("recovery"), true},
+                                                                  {QStringLiteral("limitations"), true}}},
+                           {QStringLiteral("unsupportedAcknowledged"), true},
+                           {QStringLiteral("reviewRequired"), false}};
 
 const QJsonObject kEnvironment{{QStringLiteral("mode"), QStringLiteral("manual")},
                                {QStringLiteral("osVersion"), QStringLiteral("15.7")},
@@ -142,7 +137,8 @@ int main(int argc, char **argv)
     }
     for (std::size_t index = 0; index < 3; ++index) {
         const QString html = service.phoneHTML(assessments[index], kAnswers, kEnvironment);
-        const QString path = QDir(phonePlanFolder).filePath(QString::fromLatin1(kFixtures[index].name) + QStringLiteral(".html"));
+        const QString path =
+            QDir(phonePlanFolder).filePath(QString::fromLatin1(kFixtures[index].name) + QStringLiteral(".html"));
         writeFileAtomically(path, html.toUtf8());
         std::printf("wrote %s\n", qPrintable(path));
     }

@@ -18,7 +18,6 @@ int main(int argc, char **argv)
     const auto digest = corbelan::sha256HexOfFile(path);
     const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     const double mebibytes = static_cast<double>(QFileInfo(path).size()) / (1024.0 * 1024.0);
-    std::printf("%s  %.3f s  %.1f MiB/s\n", qPrintable(digest.value_or(QString())), seconds,
-                mebibytes / seconds);
+    std::printf("%s  %.3f s  %.1f MiB/s\n", qPrintable(digest.value_or(QString())), seconds, mebibytes / seconds);
     return 0;
 }

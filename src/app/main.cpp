@@ -1,5 +1,5 @@
-#include "shell/AppDelegate.h"
 #include "models/Preferences.h"
+#include "shell/AppDelegate.h"
 
 #include <QApplication>
 
@@ -11,8 +11,9 @@ int main(int argc, char *argv[])
     // Every quit goes through the delegate's quit rules, closing the main window included.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    corbelan::AppDelegate delegate(corbelan::Preferences::makeDefault(), [] { return corbelan::AppModelServices::system(); },
-                                   [] { QCoreApplication::quit(); });
+    corbelan::AppDelegate delegate(
+        corbelan::Preferences::makeDefault(), [] { return corbelan::AppModelServices::system(); },
+        [] { QCoreApplication::quit(); });
     delegate.applicationDidFinishLaunching();
     QApplication::exec();
     return 0;

@@ -2,13 +2,12 @@
 
 namespace corbelan {
 
-FixtureCodeSignatureChecking::FixtureCodeSignatureChecking(
-    QHash<QString, DeveloperIDSignature> signatures_)
+FixtureCodeSignatureChecking::FixtureCodeSignatureChecking(QHash<QString, DeveloperIDSignature> signatures_)
     : signatures(std::move(signatures_))
-{}
+{
+}
 
-std::optional<DeveloperIDSignature>
-FixtureCodeSignatureChecking::developerIDSignature(const QString &bundlePath) const
+std::optional<DeveloperIDSignature> FixtureCodeSignatureChecking::developerIDSignature(const QString &bundlePath) const
 {
     const auto found = signatures.constFind(bundlePath);
     if (found == signatures.constEnd())

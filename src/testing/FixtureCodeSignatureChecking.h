@@ -13,8 +13,7 @@ public:
     FixtureCodeSignatureChecking() = default;
     explicit FixtureCodeSignatureChecking(QHash<QString, DeveloperIDSignature> signatures);
 
-    [[nodiscard]] std::optional<DeveloperIDSignature>
-    developerIDSignature(const QString &bundlePath) const override;
+    [[nodiscard]] std::optional<DeveloperIDSignature> developerIDSignature(const QString &bundlePath) const override;
 
     QHash<QString, DeveloperIDSignature> signatures;
 };

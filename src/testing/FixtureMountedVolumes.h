@@ -13,8 +13,7 @@ class FixtureMountedVolumes final : public MountedVolumes
 public:
     [[nodiscard]] std::optional<QList<VolumeMount>> mounts() const override;
     [[nodiscard]] std::optional<VolumeCapacity> capacity(const QString &path) const override;
-    [[nodiscard]] std::optional<VolumeDeviceDescription>
-    device(const VolumeMount &mount) const override;
+    [[nodiscard]] std::optional<VolumeDeviceDescription> device(const VolumeMount &mount) const override;
 
     std::optional<QList<VolumeMount>> mountList;
     QHash<QString, VolumeCapacity> capacities;

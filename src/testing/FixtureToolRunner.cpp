@@ -4,7 +4,8 @@ namespace corbelan {
 
 FixtureToolRunner::FixtureToolRunner(QHash<QString, CommandResult> responses_)
     : responses(std::move(responses_))
-{}
+{
+}
 
 QString FixtureToolRunner::commandKey(const QString &executable, const QStringList &arguments)
 {
@@ -13,8 +14,7 @@ QString FixtureToolRunner::commandKey(const QString &executable, const QStringLi
     return parts.join(QLatin1Char(' '));
 }
 
-CommandResult FixtureToolRunner::run(const QString &executable, const QStringList &arguments,
-                                     double /*timeout*/) const
+CommandResult FixtureToolRunner::run(const QString &executable, const QStringList &arguments, double /*timeout*/) const
 {
     const QString key = commandKey(executable, arguments);
     const auto found = responses.constFind(key);

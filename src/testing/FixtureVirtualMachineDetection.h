@@ -10,7 +10,8 @@ class FixtureVirtualMachineDetection final : public VirtualMachineDetection
 public:
     explicit FixtureVirtualMachineDetection(bool answer_)
         : answer(answer_)
-    {}
+    {
+    }
 
     [[nodiscard]] bool isVirtualMachine() const override { return answer; }
 

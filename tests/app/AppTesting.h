@@ -1,19 +1,18 @@
 #pragma once
 
-#include "shell/AppDelegate.h"
-#include "models/ModelTesting.h"
 #include "compat/engine/CompatibilityError.h"
 #include "compat/engine/CompatibilityService.h"
 #include "compat/plan/FilePlannerStore.h"
 #include "foundation/UserDefaults.h"
 #include "models/AppModel.h"
+#include "models/ModelTesting.h"
 #include "models/Preferences.h"
+#include "shell/AppDelegate.h"
 #include "system/HardwareScanner.h"
 #include "system/PreparationScanner.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
-
 
 namespace corbelan::testing {
 
@@ -36,7 +35,8 @@ struct AppSetup
         : executor(std::make_shared<HeldExecutor>())
         , engineFailures(std::make_shared<int>(kind == Engine::Broken ? 1000 : 0))
         , reading(std::move(thisMac))
-    {}
+    {
+    }
 
     [[nodiscard]] std::unique_ptr<Preferences> makePreferences() const
     {
@@ -91,7 +91,8 @@ struct LaunchedApp
 {
     explicit LaunchedApp(AppSetup::Engine engine = AppSetup::Engine::Shipped)
         : setup(engine)
-        , delegate(setup.makePreferences(), [this] { return setup.services(); }, [this] { ++quits; })
+        , delegate(
+              setup.makePreferences(), [this] { return setup.services(); }, [this] { ++quits; })
     {
         delegate.applicationDidFinishLaunching();
     }

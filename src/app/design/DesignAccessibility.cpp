@@ -17,7 +17,8 @@ class ControlAccessible final : public QAccessibleWidget
 public:
     explicit ControlAccessible(InteractiveControl *control)
         : QAccessibleWidget(control, control->accessibleRole())
-    {}
+    {
+    }
 
     [[nodiscard]] InteractiveControl *control() const { return static_cast<InteractiveControl *>(widget()); }
 
@@ -70,7 +71,8 @@ class DecorativeAccessible final : public QAccessibleWidget
 public:
     explicit DecorativeAccessible(QWidget *widget)
         : QAccessibleWidget(widget, QAccessible::Graphic)
-    {}
+    {
+    }
 
     QAccessible::State state() const override
     {
@@ -89,7 +91,8 @@ class SummaryAccessible final : public QAccessibleWidget
 public:
     SummaryAccessible(QWidget *widget, QAccessible::Role summaryRole)
         : QAccessibleWidget(widget, summaryRole)
-    {}
+    {
+    }
 
     QString text(QAccessible::Text type) const override
     {

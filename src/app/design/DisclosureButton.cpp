@@ -78,7 +78,8 @@ QSize DisclosureButton::minimumSizeHint() const
 
 void DisclosureButton::applyExpanded()
 {
-    setAccessibleDescription(m_expanded ? QStringLiteral("Hides these details") : QStringLiteral("Shows these details"));
+    setAccessibleDescription(m_expanded ? QStringLiteral("Hides these details")
+                                        : QStringLiteral("Shows these details"));
     Motion::animate(*m_turn, m_expanded ? kExpandedTurn : 0.0);
     QAccessibleValueChangeEvent event(this, accessibleValue());
     QAccessible::updateAccessibility(&event);

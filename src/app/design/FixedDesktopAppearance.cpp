@@ -6,7 +6,8 @@ FixedDesktopAppearance::FixedDesktopAppearance(std::optional<bool> prefersDark, 
     : DesktopAppearance(parent)
     , m_prefersDark(prefersDark)
     , m_reducesMotion(reducesMotion)
-{}
+{
+}
 
 void FixedDesktopAppearance::setPrefersDark(std::optional<bool> prefersDark)
 {

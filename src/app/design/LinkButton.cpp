@@ -40,7 +40,8 @@ void LinkButton::paintEvent(QPaintEvent *)
     paintText(painter);
     const qreal inset = m_style.focusRing.width / 2;
     QPainterPath ring;
-    ring.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), m_style.focusRadius, m_style.focusRadius);
+    ring.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), m_style.focusRadius,
+                        m_style.focusRadius);
     paintFocusRing(painter, ring, m_style.focusRing);
 }
 

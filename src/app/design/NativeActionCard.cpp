@@ -26,8 +26,8 @@ NativeActionCard::NativeActionCard(const QString &title, const QString &detail, 
     setFixedSize(style.size);
 
     // The content only draws; the card takes every click.
-    for (QWidget *part : {static_cast<QWidget *>(m_symbol), static_cast<QWidget *>(m_title),
-                          static_cast<QWidget *>(m_detail)})
+    for (QWidget *part :
+         {static_cast<QWidget *>(m_symbol), static_cast<QWidget *>(m_title), static_cast<QWidget *>(m_detail)})
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_detail->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

@@ -45,9 +45,9 @@ void ProgressPips::paintEvent(QPaintEvent *)
     const qreal radius = m_style.pipHeight / 2.0;
     for (int index = 0; index < std::max(m_total, 0); ++index) {
         QPainterPath pip;
-        pip.addRoundedRect(QRectF(index * (m_style.pipWidth + m_style.spacing), top, m_style.pipWidth,
-                                  m_style.pipHeight),
-                           radius, radius);
+        pip.addRoundedRect(
+            QRectF(index * (m_style.pipWidth + m_style.spacing), top, m_style.pipWidth, m_style.pipHeight), radius,
+            radius);
         painter.fillPath(pip, appearance.resolve(index < m_done ? m_style.doneColor : m_style.pendingColor));
     }
 }

@@ -5,8 +5,8 @@
 
 namespace corbelan {
 
-QuietButton::QuietButton(const QString &title, const std::optional<QString> &identifier,
-                         std::function<void()> action, QWidget *parent, const QuietButtonStyle &style)
+QuietButton::QuietButton(const QString &title, const std::optional<QString> &identifier, std::function<void()> action,
+                         QWidget *parent, const QuietButtonStyle &style)
     : TextControl(title, style.font, QMargins(0, style.verticalPadding, 0, style.verticalPadding), parent)
     , m_style(style)
 {
@@ -29,7 +29,8 @@ void QuietButton::paintEvent(QPaintEvent *)
     paintText(painter);
     const qreal inset = m_style.focusRing.width / 2;
     QPainterPath ring;
-    ring.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), m_style.focusRadius, m_style.focusRadius);
+    ring.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), m_style.focusRadius,
+                        m_style.focusRadius);
     paintFocusRing(painter, ring, m_style.focusRing);
 }
 

@@ -16,7 +16,8 @@ ReferenceLinks::ReferenceLinks(const QList<Source> &sources, QWidget *parent)
     layout->setSpacing(Theme::Space::xxs);
     for (const Source &source : sources) {
         const QString url = source.url;
-        layout->addWidget(new LinkButton(source.label, true, source.label, [url] { ExternalLink::open(url); }, this),
+        layout->addWidget(new LinkButton(
+                              source.label, true, source.label, [url] { ExternalLink::open(url); }, this),
                           0, Qt::AlignLeft);
     }
 }

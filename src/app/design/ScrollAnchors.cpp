@@ -9,7 +9,8 @@ namespace corbelan {
 ScrollJumpAnchor::ScrollJumpAnchor(QWidget *target)
     : QObject(target)
     , m_target(target)
-{}
+{
+}
 
 void ScrollJumpAnchor::setRequest(int request)
 {
@@ -25,8 +26,8 @@ void ScrollJumpAnchor::jump()
         return;
     // Inner scroll areas first, so each outer one sees where the inner one moved the target.
     for (QWidget *ancestor = m_target->parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
-        if (auto *area = qobject_cast<QScrollArea *>(ancestor); area && area->widget()
-            && area->widget()->isAncestorOf(m_target)) {
+        if (auto *area = qobject_cast<QScrollArea *>(ancestor);
+            area && area->widget() && area->widget()->isAncestorOf(m_target)) {
             area->ensureWidgetVisible(m_target, 0, 0);
         }
     }
@@ -36,7 +37,8 @@ ScrollResetAnchor::ScrollResetAnchor(QWidget *target, const QString &context)
     : QObject(target)
     , m_target(target)
     , m_lastContext(context)
-{}
+{
+}
 
 void ScrollResetAnchor::setContext(const QString &context)
 {

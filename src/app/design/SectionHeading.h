@@ -18,7 +18,8 @@ class SectionHeading final : public QWidget
 
 public:
     explicit SectionHeading(const QString &title, const std::optional<QString> &detail = std::nullopt,
-                            QWidget *parent = nullptr, const SectionHeadingStyle &style = SectionHeadingStyle::standard());
+                            QWidget *parent = nullptr,
+                            const SectionHeadingStyle &style = SectionHeadingStyle::standard());
 
     [[nodiscard]] ThemedLabel *titleLabel() const { return m_title; }
     [[nodiscard]] ThemedLabel *detailLabel() const { return m_detail; }

@@ -24,7 +24,8 @@ StatusGlyph::StatusGlyph(GlyphMark mark, Tone tone, int size, QWidget *parent, c
 
 StatusGlyph::StatusGlyph(GlyphMark mark, Tone tone, QWidget *parent)
     : StatusGlyph(mark, tone, GlyphStyle::standard().defaultSize, parent)
-{}
+{
+}
 
 void StatusGlyph::setStatus(GlyphMark mark, Tone tone)
 {

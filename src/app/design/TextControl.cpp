@@ -54,8 +54,8 @@ int TextControl::heightForWidth(int width) const
 {
     const QFontMetricsF metrics(font());
     const qreal available = std::max(1, width - m_padding.left() - m_padding.right());
-    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, available, std::numeric_limits<int>::max() / 2.0),
-                                               kTextFlags, m_text);
+    const QRectF bounds =
+        metrics.boundingRect(QRectF(0, 0, available, std::numeric_limits<int>::max() / 2.0), kTextFlags, m_text);
     return int(std::ceil(std::max(bounds.height(), metrics.height()))) + m_padding.top() + m_padding.bottom();
 }
 

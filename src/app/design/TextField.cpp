@@ -31,14 +31,14 @@ void paintFrame(QPainter &painter, const QRect &area, bool focused, const FieldS
     QPainterPath frame;
     frame.addRoundedRect(QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5), style.radius, style.radius);
     painter.fillPath(frame, appearance.resolve(style.fill));
-    painter.setPen(QPen(appearance.resolve(focused ? style.focusBorder : style.border), focused ? style.focusBorderWidth : style.borderWidth));
+    painter.setPen(QPen(appearance.resolve(focused ? style.focusBorder : style.border),
+                        focused ? style.focusBorderWidth : style.borderWidth));
     painter.drawPath(frame);
 }
 
 } // namespace
 
-TextField::TextField(const QString &placeholder, const QString &identifier, QWidget *parent,
-                     const FieldStyle &style)
+TextField::TextField(const QString &placeholder, const QString &identifier, QWidget *parent, const FieldStyle &style)
     : QLineEdit(parent)
     , m_style(style)
 {
@@ -112,10 +112,10 @@ void MenuPicker::paintEvent(QPaintEvent *)
     const qreal centreX = width() - m_style.horizontalPadding - half;
     const qreal centreY = height() / 2.0;
     const qreal gap = half / 2;
-    painter.drawPolyline(QPolygonF{{centreX - half, centreY - gap}, {centreX, centreY - gap - half},
-                                   {centreX + half, centreY - gap}});
-    painter.drawPolyline(QPolygonF{{centreX - half, centreY + gap}, {centreX, centreY + gap + half},
-                                   {centreX + half, centreY + gap}});
+    painter.drawPolyline(
+        QPolygonF{{centreX - half, centreY - gap}, {centreX, centreY - gap - half}, {centreX + half, centreY - gap}});
+    painter.drawPolyline(
+        QPolygonF{{centreX - half, centreY + gap}, {centreX, centreY + gap + half}, {centreX + half, centreY + gap}});
 }
 
 void MenuPicker::applyPalette()

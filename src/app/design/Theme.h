@@ -100,7 +100,10 @@ inline constexpr DynamicColor accent = nsDynamic(0x2460CC, 0x337BFA);
 inline constexpr DynamicColor link = nsDynamic(0x1B56B9, 0x8AB8FF);
 
 [[nodiscard]] DynamicColor nsTone(Tone tone);
-[[nodiscard]] inline DynamicColor tone(Tone value) { return nsTone(value); }
+[[nodiscard]] inline DynamicColor tone(Tone value)
+{
+    return nsTone(value);
+}
 // The tone colour at the fill alpha of each appearance (0.075 light, 0.15 dark).
 [[nodiscard]] DynamicColor toneFill(Tone tone);
 // The tone colour at the border alpha of each appearance (0.34 light, 0.42 dark).

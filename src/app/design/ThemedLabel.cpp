@@ -4,8 +4,8 @@
 
 namespace corbelan {
 
-ThemedLabel::ThemedLabel(const QString &text, const QFont &font, const DynamicColor &color, Wrap wrap,
-                         QWidget *parent, Selection selection)
+ThemedLabel::ThemedLabel(const QString &text, const QFont &font, const DynamicColor &color, Wrap wrap, QWidget *parent,
+                         Selection selection)
     : QLabel(text, parent)
     , m_color(color)
 {

@@ -14,9 +14,8 @@ class ToolbarButton final : public InteractiveControl
     Q_OBJECT
 
 public:
-    ToolbarButton(const QString &symbol, const QString &title, const QString &identifier,
-                  std::function<void()> action, QWidget *parent = nullptr,
-                  const ToolbarButtonStyle &style = ToolbarButtonStyle::standard());
+    ToolbarButton(const QString &symbol, const QString &title, const QString &identifier, std::function<void()> action,
+                  QWidget *parent = nullptr, const ToolbarButtonStyle &style = ToolbarButtonStyle::standard());
 
     [[nodiscard]] QSize sizeHint() const override { return m_style.size; }
     [[nodiscard]] QSize minimumSizeHint() const override { return m_style.size; }

@@ -1,17 +1,17 @@
 #include "models/AppModel.h"
 
+#include "compat/advice/MacNaming.h"
 #include "compat/engine/CompatibilityError.h"
 #include "compat/engine/CompatibilityService.h"
 #include "compat/plan/FilePlannerStore.h"
 #include "compat/plan/InstallationGuide.h"
-#include "compat/advice/MacNaming.h"
 #include "design/Announcer.h"
 #include "foundation/IsoDate.h"
 #include "models/PlannerModel.h"
 #include "models/Preferences.h"
 #include "process/DiagnosticsLog.h"
-#include "system/HardwareScanner.h"
 #include "process/LocalCommandRunner.h"
+#include "system/HardwareScanner.h"
 #include "system/PreparationScanner.h"
 
 #include <algorithm>
@@ -55,8 +55,8 @@ QString majorText(double major)
     if (error != std::errc())
         return QStringLiteral("?");
     QString text = QString::fromLatin1(buffer, end - buffer);
-    const bool whole = std::all_of(text.cbegin(), text.cend(),
-                                   [](QChar c) { return c.isDigit() || c == QLatin1Char('-'); });
+    const bool whole =
+        std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit() || c == QLatin1Char('-'); });
     if (whole)
         text += QLatin1String(".0");
     return text;
@@ -75,8 +75,7 @@ std::optional<PatcherDownloadOffer> patcherOffer(const CompatibilityAssessment &
 AppModelServices AppModelServices::system()
 {
     AppModelServices services;
-    services.hardware = std::make_shared<HardwareScanner>(
-        std::make_shared<LocalCommandRunner>(kHardwareToolTimeout));
+    services.hardware = std::make_shared<HardwareScanner>(std::make_shared<LocalCommandRunner>(kHardwareToolTimeout));
     services.preparation = std::make_shared<PreparationScanner>();
     services.makeEngine = [] { return std::make_unique<CompatibilityService>(); };
     services.plannerStore = std::make_shared<FilePlannerStore>();
@@ -125,8 +124,7 @@ void AppModel::scan()
     publishManual(false);
 
     runInBackground<HardwareProfile>(
-        *m_executor, this, Executor::Priority::UserInitiated,
-        [hardware = m_hardware] { return hardware->scan(); },
+        *m_executor, this, Executor::Priority::UserInitiated, [hardware = m_hardware] { return hardware->scan(); },
         [this, generation](const HardwareProfile &reading) { finishReading(generation, reading); });
 }
 
@@ -194,8 +192,7 @@ CompatibilityService &AppModel::loadedEngine()
 // A remembered target counts only while the catalog still has that release. Without one, a
 // scenario the engine can name takes the engine's suggestion; one it cannot name keeps the
 // target picked earlier in this run.
-std::optional<double> AppModel::chooseTarget(const std::optional<QString> &key,
-                                             std::optional<double> automatic) const
+std::optional<double> AppModel::chooseTarget(const std::optional<QString> &key, std::optional<double> automatic) const
 {
     const std::optional<double> remembered = m_targetSelections.selection(key, m_preferences.rememberTarget());
     if (remembered && isCatalogRelease(*remembered))
@@ -222,8 +219,7 @@ void AppModel::rebuildPlanner()
     if (m_scenarioIdentity && *m_scenarioIdentity != identity)
         m_preflight->scenarioChanged();
     m_scenarioIdentity = identity;
-    m_preflight->setRecoveryUSBOffer(m_assessment->requiresOpenCore() ? patcherOffer(*m_assessment)
-                                                                      : std::nullopt);
+    m_preflight->setRecoveryUSBOffer(m_assessment->requiresOpenCore() ? patcherOffer(*m_assessment) : std::nullopt);
 
     std::unique_ptr<PlannerModel> planner;
     try {
@@ -497,9 +493,9 @@ QString AppModel::startupGuideKey() const
     static const QStringList routableStatuses{QStringLiteral("official"), QStringLiteral("experimental"),
                                               QStringLiteral("downgrade")};
     const bool routable = assessment.assessmentScope == QLatin1String("reported-hardware")
-        && routableStatuses.contains(assessment.status);
-    return InstallationGuide::routeKey(routable, false, assessment.requiresOpenCore(),
-                                       scenarioArchitecture(assessment), false);
+                          && routableStatuses.contains(assessment.status);
+    return InstallationGuide::routeKey(routable, false, assessment.requiresOpenCore(), scenarioArchitecture(assessment),
+                                       false);
 }
 
 std::optional<QString> AppModel::scenarioArchitecture(const CompatibilityAssessment &assessment) const
@@ -540,10 +536,10 @@ QList<PatcherDownloadOffer> AppModel::reviewedPatcherPackages() const
         return {};
     QList<PatcherDownloadOffer> offers = m_engine->reviewedPatcherPackages();
     const auto isStable = [](const PatcherDownloadOffer &offer) { return offer.channel == QLatin1String("stable"); };
-    std::stable_sort(offers.begin(), offers.end(), [&isStable](const PatcherDownloadOffer &a,
-                                                                const PatcherDownloadOffer &b) {
-        return isStable(a) && !isStable(b);
-    });
+    std::stable_sort(offers.begin(), offers.end(),
+                     [&isStable](const PatcherDownloadOffer &a, const PatcherDownloadOffer &b) {
+                         return isStable(a) && !isStable(b);
+                     });
     return offers;
 }
 
@@ -555,7 +551,8 @@ QString AppModel::scenarioIdentity(bool manual, const HardwareProfile &profile, 
         profile.modelIdentifier.value_or(missing),
         profile.osVersion.value_or(missing),
         target ? majorText(*target) : missing,
-    }.join(QLatin1Char('|'));
+    }
+        .join(QLatin1Char('|'));
 }
 
 // --- Published values -----------------------------------------------------------------------

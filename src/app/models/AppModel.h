@@ -1,17 +1,17 @@
 #pragma once
 
+#include "compat/advice/VerdictPresentation.h"
 #include "compat/engine/CompatibilityAssessment.h"
 #include "compat/engine/MacModel.h"
 #include "compat/engine/Release.h"
 #include "compat/engine/ReviewedPatcherRelease.h"
 #include "compat/engine/ScenarioTargets.h"
-#include "compat/advice/VerdictPresentation.h"
 #include "media/PatcherDownloadOffer.h"
 #include "models/AppSection.h"
 #include "models/Executor.h"
 #include "models/PlannerModel.h"
-#include "models/PreparationArea.h"
 #include "models/PreflightControlling.h"
+#include "models/PreparationArea.h"
 #include "system/HardwareProfile.h"
 #include "system/PreparationFindings.h"
 
@@ -77,8 +77,7 @@ public:
     // Announced after a reading of this Mac has been applied.
     static constexpr const char *kFinishedReading = "Finished reading this Mac.";
     // The only warning of a profile typed in by hand.
-    static constexpr const char *kManualWarning =
-        "This assessment uses a manually supplied model and macOS version.";
+    static constexpr const char *kManualWarning = "This assessment uses a manually supplied model and macOS version.";
     // Preparation readings younger than this many seconds are not taken again unless forced.
     static constexpr double kFindingsFreshSeconds = 60.0;
 

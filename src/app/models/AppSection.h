@@ -8,8 +8,7 @@
 
 namespace corbelan {
 
-template <typename E>
-class EnumTable;
+template <typename E> class EnumTable;
 
 // The sections of the main window, in the order of the sidebar, the compact section bar and
 // the View menu. The raw value is a section's identity and what the last-section preference

@@ -39,17 +39,16 @@ public:
 // result travels through a future watched by a child of `context`, so a result that arrives
 // after `context` is gone is dropped, never delivered. `work` must not throw.
 template <typename Result>
-void runInBackground(Executor &executor, QObject *context, Executor::Priority priority,
-                     std::function<Result()> work, std::function<void(Result)> apply)
+void runInBackground(Executor &executor, QObject *context, Executor::Priority priority, std::function<Result()> work,
+                     std::function<void(Result)> apply)
 {
     auto promise = std::make_shared<QPromise<Result>>();
     auto *watcher = new QFutureWatcher<Result>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, context,
-                     [watcher, apply = std::move(apply)] {
-                         watcher->deleteLater();
-                         if (watcher->future().resultCount() > 0)
-                             apply(watcher->result());
-                     });
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, apply = std::move(apply)] {
+        watcher->deleteLater();
+        if (watcher->future().resultCount() > 0)
+            apply(watcher->result());
+    });
     promise->start();
     watcher->setFuture(promise->future());
     executor.start(

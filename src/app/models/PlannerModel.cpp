@@ -14,10 +14,9 @@ namespace {
 PlannerEnvironment environmentFor(const HardwareProfile &profile, bool manual,
                                   const std::optional<PreparationFindings> &findings)
 {
-    return PlannerEnvironment(QLatin1String(manual ? PlannerEnvironment::kManualMode
-                                                   : PlannerEnvironment::kDetectedMode),
-                              profile.osVersion, profile.osBuild, profile.graphics, std::nullopt,
-                              findings);
+    return PlannerEnvironment(
+        QLatin1String(manual ? PlannerEnvironment::kManualMode : PlannerEnvironment::kDetectedMode), profile.osVersion,
+        profile.osBuild, profile.graphics, std::nullopt, findings);
 }
 
 bool hasKey(const PlannerContext &context)
@@ -27,9 +26,8 @@ bool hasKey(const PlannerContext &context)
 
 } // namespace
 
-PlannerModel::PlannerModel(const CompatibilityAssessment &assessment, const HardwareProfile &profile,
-                           bool manual, std::shared_ptr<PlannerProgressStoring> store,
-                           CompatibilityService &engine,
+PlannerModel::PlannerModel(const CompatibilityAssessment &assessment, const HardwareProfile &profile, bool manual,
+                           std::shared_ptr<PlannerProgressStoring> store, CompatibilityService &engine,
                            const std::optional<PreparationFindings> &findings, QObject *parent)
     : QObject(parent)
     , m_id(QUuid::createUuid())

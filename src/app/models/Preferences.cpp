@@ -29,8 +29,8 @@ bool storeBoolean(const QVariant &value)
         return value.toDouble() != 0;
     case QMetaType::QString: {
         const QString text = value.toString().trimmed();
-        if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
-            text.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0)
+        if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+            || text.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0)
             return true;
         bool isNumber = false;
         const qlonglong number = text.toLongLong(&isNumber);

@@ -11,8 +11,7 @@
 
 namespace corbelan {
 
-template <typename E>
-class EnumTable;
+template <typename E> class EnumTable;
 class UserDefaults;
 
 // The user's settings over the user-defaults store. Every setting is read once at creation and

@@ -1,11 +1,8 @@
 #pragma once
 
-
-
 namespace corbelan {
 
-template <typename E>
-class EnumTable;
+template <typename E> class EnumTable;
 
 // The five areas of the Preparation pane, in the order of its area rail. The app model keeps
 // the selected one.

@@ -27,8 +27,8 @@ AppearanceSettingsView::AppearanceSettingsView(Preferences &preferences, QWidget
     choices->setSpacing(SettingsStyle::standard().contentSpacing);
     for (const Preferences::Appearance choice : Preferences::allAppearances()) {
         const QString raw = Preferences::appearanceTable().toRaw(choice);
-        auto *button = new RadioButton(Preferences::title(choice), false, QStringLiteral("settings-appearance-") + raw,
-                                       group);
+        auto *button =
+            new RadioButton(Preferences::title(choice), false, QStringLiteral("settings-appearance-") + raw, group);
         connect(button, &RadioButton::chosen, this, [this, choice] { m_preferences.setAppearance(choice); });
         choices->addWidget(button);
         m_choices.append(button);
@@ -38,9 +38,9 @@ AppearanceSettingsView::AppearanceSettingsView(Preferences &preferences, QWidget
     showAppearance();
 
     QVBoxLayout *details = addSettingsRow(pane, QStringLiteral("Technical details:"), this);
-    auto *expanded = new NativeCheckbox(QStringLiteral("Show technical details expanded"),
-                                        m_preferences.showTechnicalDetails(),
-                                        QStringLiteral("settings-technical-details"), this);
+    auto *expanded =
+        new NativeCheckbox(QStringLiteral("Show technical details expanded"), m_preferences.showTechnicalDetails(),
+                           QStringLiteral("settings-technical-details"), this);
     connect(expanded, &NativeCheckbox::toggled, &m_preferences, &Preferences::setShowTechnicalDetails);
     connect(&m_preferences, &Preferences::showTechnicalDetailsChanged, expanded, &NativeCheckbox::setChecked);
     details->addWidget(expanded);

@@ -1,7 +1,5 @@
 #include "GeneralSettingsView.h"
 
-#include "shell/AppBrand.h"
-#include "shell/AppUpdating.h"
 #include "SettingsLayout.h"
 #include "design/Divider.h"
 #include "design/ExternalLink.h"
@@ -10,6 +8,8 @@
 #include "design/ThemedLabel.h"
 #include "models/AppModel.h"
 #include "models/Preferences.h"
+#include "shell/AppBrand.h"
+#include "shell/AppUpdating.h"
 
 #include <QVBoxLayout>
 
@@ -37,8 +37,9 @@ GeneralSettingsView::GeneralSettingsView(AppModel &model, Preferences &preferenc
     pane->addWidget(new Divider(Qt::Horizontal, this));
 
     QVBoxLayout *thisMac = addSettingsRow(pane, QStringLiteral("This Mac:"), this);
-    m_rescan = new NativeButton(QStringLiteral("Read This Mac Again"), NativeButton::Role::Secondary,
-                                QStringLiteral("settings-rescan"), [this] { m_model.scan(); }, this);
+    m_rescan = new NativeButton(
+        QStringLiteral("Read This Mac Again"), NativeButton::Role::Secondary, QStringLiteral("settings-rescan"),
+        [this] { m_model.scan(); }, this);
     m_rescan->setEnabled(!m_model.scanning());
     connect(&m_model, &AppModel::scanningChanged, m_rescan, [this](bool scanning) { m_rescan->setEnabled(!scanning); });
     thisMac->addWidget(m_rescan, 0, Qt::AlignLeft);
@@ -51,9 +52,9 @@ GeneralSettingsView::GeneralSettingsView(AppModel &model, Preferences &preferenc
         connect(m_automatic, &NativeCheckbox::toggled, this,
                 [this](bool automatically) { m_updater->setAutomaticallyChecks(automatically); });
         updates->addWidget(m_automatic);
-        m_check = new NativeButton(QStringLiteral("Check Now"), NativeButton::Role::Secondary,
-                                   QStringLiteral("settings-check-updates"), [this] { m_updater->checkForUpdates(); },
-                                   this);
+        m_check = new NativeButton(
+            QStringLiteral("Check Now"), NativeButton::Role::Secondary, QStringLiteral("settings-check-updates"),
+            [this] { m_updater->checkForUpdates(); }, this);
         updates->addWidget(m_check, 0, Qt::AlignLeft);
         updates->addWidget(settingsExplanation(
             QStringLiteral("Tessary asks ") + m_updater->updateHost()
@@ -61,18 +62,20 @@ GeneralSettingsView::GeneralSettingsView(AppModel &model, Preferences &preferenc
                                  "signed and never install during a USB write or download."),
             this));
     } else {
-        m_check = new NativeButton(QStringLiteral("Open Download Page"), NativeButton::Role::Secondary,
-                                   QStringLiteral("settings-check-updates"),
-                                   [this] {
-                                       if (m_updater)
-                                           m_updater->checkForUpdates();
-                                       else
-                                           ExternalLink::open(AppBrand::newerVersion().toString());
-                                   },
-                                   this);
+        m_check = new NativeButton(
+            QStringLiteral("Open Download Page"), NativeButton::Role::Secondary,
+            QStringLiteral("settings-check-updates"),
+            [this] {
+                if (m_updater)
+                    m_updater->checkForUpdates();
+                else
+                    ExternalLink::open(AppBrand::newerVersion().toString());
+            },
+            this);
         updates->addWidget(m_check, 0, Qt::AlignLeft);
         const std::optional<QString> reason = m_updater ? m_updater->unavailableReason() : std::nullopt;
-        updates->addWidget(settingsExplanation(reason.value_or(QStringLiteral("In-app updates are unavailable.")), this));
+        updates->addWidget(
+            settingsExplanation(reason.value_or(QStringLiteral("In-app updates are unavailable.")), this));
     }
     pane->addStretch(1);
 }

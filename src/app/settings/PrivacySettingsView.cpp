@@ -53,7 +53,7 @@ QString savedScenarioText(qsizetype count)
 QString clearConfirmationText(qsizetype count)
 {
     return QStringLiteral("This removes your confirmations for ") + savedScenarioText(count)
-        + QStringLiteral(". Phone plans you’ve saved aren’t affected. This can’t be undone.");
+           + QStringLiteral(". Phone plans you’ve saved aren’t affected. This can’t be undone.");
 }
 
 QString clearResultText(qsizetype removed)
@@ -88,15 +88,12 @@ PrivacySettingsView::PrivacySettingsView(AppModel &model, QWidget *parent)
     saved->addWidget(m_count);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(SettingsStyle::standard().buttonSpacing);
-    m_reveal = new NativeButton(QStringLiteral("Show in Finder"), NativeButton::Role::Secondary,
-                                QStringLiteral("settings-reveal-data"),
-                                [this] {
-                                    QDesktopServices::openUrl(
-                                        QUrl::fromLocalFile(m_model.plannerStore().directory()));
-                                },
-                                this);
-    m_clear = new NativeButton(QStringLiteral("Clear Saved Preparation…"), NativeButton::Role::Destructive,
-                               QStringLiteral("settings-clear-data"), [this] { clearSavedPreparation(); }, this);
+    m_reveal = new NativeButton(
+        QStringLiteral("Show in Finder"), NativeButton::Role::Secondary, QStringLiteral("settings-reveal-data"),
+        [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(m_model.plannerStore().directory())); }, this);
+    m_clear = new NativeButton(
+        QStringLiteral("Clear Saved Preparation…"), NativeButton::Role::Destructive,
+        QStringLiteral("settings-clear-data"), [this] { clearSavedPreparation(); }, this);
     buttons->addWidget(m_reveal);
     buttons->addWidget(m_clear);
     buttons->addStretch(1);
@@ -104,8 +101,8 @@ PrivacySettingsView::PrivacySettingsView(AppModel &model, QWidget *parent)
     m_outcome = new QWidget(this);
     auto *outcome = new QVBoxLayout(m_outcome);
     outcome->setContentsMargins(0, 0, 0, 0);
-    m_resultLabel = new ThemedLabel(QString(), Theme::Font::supporting(), Theme::Color::text, ThemedLabel::Wrap::On,
-                                    m_outcome);
+    m_resultLabel =
+        new ThemedLabel(QString(), Theme::Font::supporting(), Theme::Color::text, ThemedLabel::Wrap::On, m_outcome);
     m_resultLabel->setObjectName(QStringLiteral("settings-clear-result"));
     outcome->addWidget(m_resultLabel);
     saved->addWidget(m_outcome);
@@ -158,8 +155,9 @@ void PrivacySettingsView::showState()
     delete m_failureCallout;
     m_failureCallout = nullptr;
     if (m_failure) {
-        m_failureCallout = new Callout(Tone::Critical, GlyphMark::Cross, QStringLiteral("Saved preparation wasn’t cleared"),
-                                       *m_failure, QStringLiteral("settings-clear-error"), nullptr, m_outcome);
+        m_failureCallout =
+            new Callout(Tone::Critical, GlyphMark::Cross, QStringLiteral("Saved preparation wasn’t cleared"),
+                        *m_failure, QStringLiteral("settings-clear-error"), nullptr, m_outcome);
         m_outcome->layout()->addWidget(m_failureCallout);
     }
 }

@@ -35,8 +35,7 @@ QVBoxLayout *addSettingsRow(QVBoxLayout *pane, const QString &title, QWidget *pa
 
 ThemedLabel *settingsExplanation(const QString &text, QWidget *parent)
 {
-    return new ThemedLabel(text, Theme::Font::supporting(), Theme::Color::secondaryText, ThemedLabel::Wrap::On,
-                           parent);
+    return new ThemedLabel(text, Theme::Font::supporting(), Theme::Color::secondaryText, ThemedLabel::Wrap::On, parent);
 }
 
 } // namespace corbelan

@@ -35,7 +35,8 @@ public:
         , m_style(SettingsStyle::standard())
         , m_label(label)
         , m_icon(new SymbolIcon(symbolName, this,
-                                SymbolIconStyle{.frameWidth = m_style.tabIconSize, .size = m_style.tabIconSize,
+                                SymbolIconStyle{.frameWidth = m_style.tabIconSize,
+                                                .size = m_style.tabIconSize,
                                                 .color = m_style.tabText}))
     {
         setObjectName(identifier);

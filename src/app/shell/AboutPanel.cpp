@@ -19,7 +19,7 @@ QString makerLine()
 QString helpLine()
 {
     return QStringLiteral("Help: ") + AppBrand::supportEmail() + QStringLiteral(" · ")
-        + AppBrand::support().adjusted(QUrl::RemovePath).toString();
+           + AppBrand::support().adjusted(QUrl::RemovePath).toString();
 }
 
 } // namespace
@@ -35,7 +35,8 @@ QStringList aboutCreditLines(const AboutFacts &facts)
         lines.append(QStringLiteral("Source ") + AppBrand::shownCommit(*facts.sourceCommit));
     lines.append(QStringLiteral("Based on Apple and OpenCore Legacy Patcher documentation. Tessary doesn’t install "
                                 "macOS, apply patches or change your Mac."));
-    lines.append(QStringLiteral("Not affiliated with Apple or Dortania. OpenCore Legacy Patcher is free from Dortania."));
+    lines.append(
+        QStringLiteral("Not affiliated with Apple or Dortania. OpenCore Legacy Patcher is free from Dortania."));
     lines.append(helpLine());
     return lines;
 }

@@ -8,12 +8,12 @@
 #include "MainWindow.h"
 #include "MainWindowController.h"
 #include "QuitController.h"
-#include "settings/SettingsWindowController.h"
 #include "SidebarView.h"
 #include "SupportEmail.h"
 #include "design/ExternalLink.h"
 #include "models/PlannerModel.h"
 #include "models/Preferences.h"
+#include "settings/SettingsWindowController.h"
 #include "system/BuildProvenance.h"
 
 #include <QApplication>
@@ -55,7 +55,8 @@ AppDelegate::AppDelegate(std::unique_ptr<Preferences> preferences, std::function
     , m_preferences(std::move(preferences))
     , m_makeServices(std::move(makeServices))
     , m_quitApplication(std::move(quitApplication))
-{}
+{
+}
 
 AppDelegate::~AppDelegate()
 {
@@ -71,10 +72,13 @@ void AppDelegate::applicationDidFinishLaunching()
 
     QuitOperations operations;
     operations.confirmStopInstallerUSB = askToStopInstallerUSB;
-    m_quit = new QuitController(std::move(operations), [this] {
-        m_mainWindow->saveWindowState();
-        m_quitApplication();
-    }, this);
+    m_quit = new QuitController(
+        std::move(operations),
+        [this] {
+            m_mainWindow->saveWindowState();
+            m_quitApplication();
+        },
+        this);
 
     auto *sidebar = new SidebarView;
     auto *detail = new DetailRootView(*m_model, *m_preferences);
@@ -107,8 +111,8 @@ void AppDelegate::bindMainWindow(SidebarView *sidebar)
 
     // Key equivalents act without the menu being opened, so the enable rules follow the model.
     const auto validate = [this] { m_menu->validate(); };
-    for (const auto signal : {&AppModel::scanningChanged, &AppModel::manualChanged,
-                              &AppModel::showingManualEntryChanged})
+    for (const auto signal :
+         {&AppModel::scanningChanged, &AppModel::manualChanged, &AppModel::showingManualEntryChanged})
         connect(&model, signal, this, validate);
     connect(&model, &AppModel::assessmentChanged, this, validate);
     connect(&model, &AppModel::engineErrorChanged, this, validate);
@@ -122,8 +126,8 @@ void AppDelegate::bindMainWindow(SidebarView *sidebar)
 void AppDelegate::updateSubtitle()
 {
     const std::optional<HardwareProfile> &profile = m_model->profile();
-    m_mainWindow->setSubtitle(mainWindowSubtitle(m_model->scanning(), m_model->manual(),
-                                                 profile ? profile->modelIdentifier : std::nullopt));
+    m_mainWindow->setSubtitle(
+        mainWindowSubtitle(m_model->scanning(), m_model->manual(), profile ? profile->modelIdentifier : std::nullopt));
 }
 
 MenuState AppDelegate::menuState() const
@@ -146,9 +150,9 @@ MenuState AppDelegate::menuState() const
     state.hasAssessment = model.assessment().has_value();
     if (const PlannerModel *planner = model.planner()) {
         const QList<SourceReference> &references = planner->document().references;
-        state.planHasAppleGuide = std::any_of(references.begin(), references.end(), [](const SourceReference &reference) {
-            return reference.id == kAppleGuideReference;
-        });
+        state.planHasAppleGuide =
+            std::any_of(references.begin(), references.end(),
+                        [](const SourceReference &reference) { return reference.id == kAppleGuideReference; });
     }
     state.section = model.section();
     return state;

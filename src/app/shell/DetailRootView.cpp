@@ -26,7 +26,7 @@ QString detailIdentityKey(AppSection section, bool manual, const std::optional<H
     const QString model = profile ? profile->modelIdentifier.value_or(QString()) : QString();
     const QString version = profile ? profile->osVersion.value_or(QString()) : QString();
     return rawValue(section) + QLatin1Char('|') + (manual ? QStringLiteral("true") : QStringLiteral("false"))
-        + QLatin1Char('|') + model + QLatin1Char('|') + version;
+           + QLatin1Char('|') + model + QLatin1Char('|') + version;
 }
 
 DetailRootView::DetailRootView(AppModel &model, Preferences &preferences, QWidget *parent)
@@ -83,7 +83,8 @@ void DetailRootView::refreshContent()
     QWidget *next = nullptr;
     switch (kind) {
     case DetailContent::KnowledgeError:
-        next = new KnowledgeErrorView(*error, [this] { m_model.refresh(); }, this);
+        next = new KnowledgeErrorView(
+            *error, [this] { m_model.refresh(); }, this);
         break;
     case DetailContent::Loading:
         next = new LoadingView(this);

@@ -18,8 +18,7 @@ KnowledgeErrorView::KnowledgeErrorView(const QString &message, std::function<voi
     auto *stack = new QVBoxLayout(column);
     stack->setContentsMargins(style.padding, style.padding, style.padding, style.padding);
     stack->setSpacing(style.errorSpacing);
-    stack->addWidget(new StatusGlyph(GlyphMark::Cross, Tone::Critical, style.errorGlyphSize, column), 0,
-                     Qt::AlignLeft);
+    stack->addWidget(new StatusGlyph(GlyphMark::Cross, Tone::Critical, style.errorGlyphSize, column), 0, Qt::AlignLeft);
     auto *heading = new ThemedLabel(QStringLiteral("Tessary can’t assess compatibility right now"),
                                     Theme::Font::verdict(), Theme::Color::text, ThemedLabel::Wrap::On, column);
     heading->setObjectName(QStringLiteral("knowledge-error"));

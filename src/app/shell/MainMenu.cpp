@@ -48,35 +48,41 @@ QList<MenuItemSpec> viewItems()
 
 QList<MenuSpec> mainMenuLayout()
 {
-    const MenuItemSpec troubleshootingHelp{QStringLiteral("Troubleshooting Topics"), MenuCommand::ShowSection, {},
-                                           rawValue(AppSection::Troubleshooting)};
-    const MenuItemSpec evidenceHelp{QStringLiteral("Evidence & Sources"), MenuCommand::ShowSection, {},
-                                    rawValue(AppSection::Evidence)};
+    const MenuItemSpec troubleshootingHelp{
+        QStringLiteral("Troubleshooting Topics"), MenuCommand::ShowSection, {}, rawValue(AppSection::Troubleshooting)};
+    const MenuItemSpec evidenceHelp{
+        QStringLiteral("Evidence & Sources"), MenuCommand::ShowSection, {}, rawValue(AppSection::Evidence)};
     return {
-        {QStringLiteral("Tessary"), QStringLiteral("menu-application"),
+        {QStringLiteral("Tessary"),
+         QStringLiteral("menu-application"),
          {item("About Tessary", MenuCommand::ShowAbout), item("Check for Updates…", MenuCommand::CheckForUpdates),
           separator(), item("Settings…", MenuCommand::ShowSettings, command(Qt::Key_Comma)), separator(),
           item("Hide Tessary", MenuCommand::Hide, command(Qt::Key_H)), separator(),
           item("Quit Tessary", MenuCommand::Quit, command(Qt::Key_Q))}},
-        {QStringLiteral("File"), QStringLiteral("menu-file"),
-         {item("Share Plan…", MenuCommand::SharePhonePlan), item("Save a Copy…", MenuCommand::SavePhonePlan,
-                                                                 command(Qt::Key_S)),
-          separator(), item("Close Window", MenuCommand::CloseWindow, command(Qt::Key_W))}},
-        {QStringLiteral("Edit"), QStringLiteral("menu-edit"),
+        {QStringLiteral("File"),
+         QStringLiteral("menu-file"),
+         {item("Share Plan…", MenuCommand::SharePhonePlan),
+          item("Save a Copy…", MenuCommand::SavePhonePlan, command(Qt::Key_S)), separator(),
+          item("Close Window", MenuCommand::CloseWindow, command(Qt::Key_W))}},
+        {QStringLiteral("Edit"),
+         QStringLiteral("menu-edit"),
          {item("Undo", MenuCommand::Undo, command(Qt::Key_Z)),
           item("Redo", MenuCommand::Redo, command(Qt::Key_Z, Qt::ShiftModifier)), separator(),
           item("Cut", MenuCommand::Cut, command(Qt::Key_X)), item("Copy", MenuCommand::Copy, command(Qt::Key_C)),
           item("Paste", MenuCommand::Paste, command(Qt::Key_V)), item("Delete", MenuCommand::Delete),
           item("Select All", MenuCommand::SelectAll, command(Qt::Key_A))}},
         {QStringLiteral("View"), QStringLiteral("menu-view"), viewItems()},
-        {QStringLiteral("Assessment"), QStringLiteral("menu-assessment"),
+        {QStringLiteral("Assessment"),
+         QStringLiteral("menu-assessment"),
          {item("Read This Mac Again", MenuCommand::ReadThisMacAgain, command(Qt::Key_R)),
           item("Assess a Different Model…", MenuCommand::AssessDifferentModel),
           item("Return to This Mac", MenuCommand::ReturnToThisMac)}},
-        {QStringLiteral("Window"), QStringLiteral("menu-window"),
+        {QStringLiteral("Window"),
+         QStringLiteral("menu-window"),
          {item("Minimize", MenuCommand::Minimize, command(Qt::Key_M)), item("Zoom", MenuCommand::Zoom), separator(),
           item("Bring All to Front", MenuCommand::BringAllToFront)}},
-        {QStringLiteral("Help"), QStringLiteral("menu-help"),
+        {QStringLiteral("Help"),
+         QStringLiteral("menu-help"),
          {troubleshootingHelp, evidenceHelp, item("Privacy and Local Data…", MenuCommand::ShowPrivacySettings),
           separator(), item("Apple: Download and Install macOS", MenuCommand::OpenAppleGuide), separator(),
           item("Tessary Support", MenuCommand::OpenSupport, command(Qt::Key_Question)),
@@ -116,9 +122,8 @@ MainMenu::MainMenu(QMenuBar *bar, Perform perform, std::function<MenuState()> st
             }
             const MenuCommand command = row.command;
             const std::optional<QString> represented = row.represented;
-            connect(action, &QAction::triggered, this, [this, command, represented] {
-                m_perform(command, represented);
-            });
+            connect(action, &QAction::triggered, this,
+                    [this, command, represented] { m_perform(command, represented); });
             m_actions.append(action);
         }
     }

@@ -53,8 +53,7 @@ public:
     void validate();
 
     // The item for a command (and represented section); the first one when several match.
-    [[nodiscard]] QAction *action(MenuCommand command,
-                                  const std::optional<QString> &represented = std::nullopt) const;
+    [[nodiscard]] QAction *action(MenuCommand command, const std::optional<QString> &represented = std::nullopt) const;
     [[nodiscard]] QList<QAction *> actions() const { return m_actions; }
 
 private:

@@ -63,7 +63,8 @@ public:
     DividedSplitter(const DynamicColor &color, QWidget *parent)
         : QSplitter(Qt::Horizontal, parent)
         , m_color(color)
-    {}
+    {
+    }
 
 protected:
     QSplitterHandle *createHandle() override { return new DividerHandle(orientation(), this, m_color); }
@@ -116,8 +117,7 @@ MainWindowController::MainWindowController(QWidget *sidebar, QWidget *detail, Us
         syncCollapsedState();
         saveWindowState();
     });
-    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
-            &MainWindowController::saveWindowState);
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &MainWindowController::saveWindowState);
 
     restoreWindowState();
     applyCompactRule(m_window->width());
@@ -137,8 +137,9 @@ void MainWindowController::buildToolbar(QWidget *content)
     auto *row = new QHBoxLayout(toolbar);
     row->setContentsMargins(style.horizontalPadding, 0, style.horizontalPadding, 0);
     row->setSpacing(style.spacing);
-    row->addWidget(new ToolbarButton(QStringLiteral("sidebar.left"), QStringLiteral("Toggle Sidebar"),
-                                     QStringLiteral("toggle-sidebar"), [this] { toggleSidebar(); }, toolbar));
+    row->addWidget(new ToolbarButton(
+        QStringLiteral("sidebar.left"), QStringLiteral("Toggle Sidebar"), QStringLiteral("toggle-sidebar"),
+        [this] { toggleSidebar(); }, toolbar));
     row->addStretch(1);
     static_cast<QVBoxLayout *>(content->layout())->addWidget(toolbar);
 }
@@ -190,8 +191,7 @@ void MainWindowController::syncCollapsedState()
 void MainWindowController::setSubtitle(const QString &subtitle)
 {
     m_subtitle = subtitle;
-    m_window->setWindowTitle(subtitle.isEmpty() ? QStringLiteral("Tessary")
-                                                : QStringLiteral("Tessary — ") + subtitle);
+    m_window->setWindowTitle(subtitle.isEmpty() ? QStringLiteral("Tessary") : QStringLiteral("Tessary — ") + subtitle);
 }
 
 void MainWindowController::showWindow()
@@ -210,8 +210,7 @@ void MainWindowController::saveWindowState()
     split.insert(kCollapsed, isSidebarCollapsed() && !m_collapsedAutomatically);
     if (!isSidebarCollapsed())
         split.insert(kSidebarWidth, m_split->sizes().value(0));
-    else if (const QVariant previous = m_windowState.value(kSplitKey).toMap().value(kSidebarWidth);
-             previous.isValid())
+    else if (const QVariant previous = m_windowState.value(kSplitKey).toMap().value(kSidebarWidth); previous.isValid())
         split.insert(kSidebarWidth, previous);
     m_windowState.setValue(kSplitKey, split);
 }

@@ -80,8 +80,8 @@ ManualEntrySheet::ManualEntrySheet(AppModel &model, QWidget *parent)
 
     const int fieldWidth = style.width - 2 * style.padding;
     QVBoxLayout *modelGroup = group(stack, style.groupSpacing);
-    modelGroup->addWidget(
-        new ThemedLabel(QStringLiteral("Model"), Theme::Font::label(), Theme::Color::text, ThemedLabel::Wrap::Off, backdrop));
+    modelGroup->addWidget(new ThemedLabel(QStringLiteral("Model"), Theme::Font::label(), Theme::Color::text,
+                                          ThemedLabel::Wrap::Off, backdrop));
     m_picker = new MenuPicker(QStringLiteral("Catalog model"), QStringLiteral("manual-catalog-model"), backdrop);
     m_picker->setFixedWidth(fieldWidth);
     modelGroup->addWidget(m_picker);
@@ -90,8 +90,9 @@ ManualEntrySheet::ManualEntrySheet(AppModel &model, QWidget *parent)
     m_modelField->setAccessibleName(QStringLiteral("Model"));
     m_modelField->setFixedWidth(fieldWidth);
     modelGroup->addWidget(m_modelField);
-    auto *hint = new ThemedLabel(QStringLiteral("Find it in System Information › Hardware Overview › Model Identifier."),
-                                 Theme::Font::supporting(), Theme::Color::secondaryText, ThemedLabel::Wrap::On, backdrop);
+    auto *hint =
+        new ThemedLabel(QStringLiteral("Find it in System Information › Hardware Overview › Model Identifier."),
+                        Theme::Font::supporting(), Theme::Color::secondaryText, ThemedLabel::Wrap::On, backdrop);
     hint->setFixedWidth(fieldWidth);
     modelGroup->addWidget(hint);
 
@@ -107,19 +108,20 @@ ManualEntrySheet::ManualEntrySheet(AppModel &model, QWidget *parent)
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(style.buttonSpacing);
     buttons->addStretch(1);
-    m_cancel = new NativeButton(QStringLiteral("Cancel"), NativeButton::Role::Cancel, QStringLiteral("manual-cancel"),
-                                [this] { m_model.setShowingManualEntry(false); }, backdrop);
-    m_assess = new NativeButton(QStringLiteral("Assess Model"), NativeButton::Role::Primary,
-                                QStringLiteral("Assess this selection"), [this] { m_model.applyManual(); }, backdrop);
+    m_cancel = new NativeButton(
+        QStringLiteral("Cancel"), NativeButton::Role::Cancel, QStringLiteral("manual-cancel"),
+        [this] { m_model.setShowingManualEntry(false); }, backdrop);
+    m_assess = new NativeButton(
+        QStringLiteral("Assess Model"), NativeButton::Role::Primary, QStringLiteral("Assess this selection"),
+        [this] { m_model.applyManual(); }, backdrop);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_assess);
     stack->addLayout(buttons);
 
     connect(m_modelField, &QLineEdit::textEdited, this, [this](const QString &text) { m_model.setDraftModel(text); });
     connect(m_versionField, &QLineEdit::textEdited, this, [this](const QString &text) { m_model.setDraftOS(text); });
-    connect(m_picker, &QComboBox::activated, this, [this](int index) {
-        m_model.setDraftModel(m_picker->itemData(index).toString());
-    });
+    connect(m_picker, &QComboBox::activated, this,
+            [this](int index) { m_model.setDraftModel(m_picker->itemData(index).toString()); });
     connect(&m_model, &AppModel::draftModelChanged, this, &ManualEntrySheet::showDrafts);
     connect(&m_model, &AppModel::draftOSChanged, this, &ManualEntrySheet::showDrafts);
     connect(&m_model, &AppModel::modelsChanged, this, &ManualEntrySheet::showDrafts);

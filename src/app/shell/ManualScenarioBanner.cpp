@@ -48,10 +48,12 @@ ManualScenarioBanner::ManualScenarioBanner(AppModel &model, QWidget *parent)
     texts->addWidget(m_scenario);
     row->addLayout(texts, 1);
     row->addSpacing(style.inlineSpacing);
-    row->addWidget(new NativeButton(QStringLiteral("Edit…"), NativeButton::Role::Secondary,
-                                    QStringLiteral("edit-manual"), [this] { m_model.beginManualEntry(); }, strip));
-    m_useThisMac = new NativeButton(QStringLiteral("Use This Mac"), NativeButton::Role::Secondary,
-                                    QStringLiteral("Use detected Mac"), [this] { m_model.restoreDetected(); }, strip);
+    row->addWidget(new NativeButton(
+        QStringLiteral("Edit…"), NativeButton::Role::Secondary, QStringLiteral("edit-manual"),
+        [this] { m_model.beginManualEntry(); }, strip));
+    m_useThisMac = new NativeButton(
+        QStringLiteral("Use This Mac"), NativeButton::Role::Secondary, QStringLiteral("Use detected Mac"),
+        [this] { m_model.restoreDetected(); }, strip);
     row->addWidget(m_useThisMac);
     stack->addWidget(strip);
     stack->addWidget(new Divider(Qt::Horizontal, this));

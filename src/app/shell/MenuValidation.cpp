@@ -36,8 +36,7 @@ MenuItemValidation validateMenuItem(MenuCommand command, const std::optional<QSt
 {
     MenuItemValidation validation;
     if (command == MenuCommand::ShowSection && hasKeyEquivalent) {
-        validation.checked = state.launched && represented.has_value()
-            && *represented == rawValue(state.section);
+        validation.checked = state.launched && represented.has_value() && *represented == rawValue(state.section);
     }
     validation.enabled = isEnabled(command, state) && !state.unavailable.contains(command);
     return validation;

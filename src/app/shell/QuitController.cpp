@@ -9,12 +9,11 @@ namespace corbelan {
 
 QuitController::QuitController(QuitOperations operations, std::function<void()> terminate, QObject *parent)
     : QuitController(
-          std::move(operations), std::move(terminate),
-          [](std::chrono::milliseconds delay, std::function<void()> work) {
-              QTimer::singleShot(delay, std::move(work));
-          },
-          [] { return QDateTime::currentDateTimeUtc(); }, parent)
-{}
+        std::move(operations), std::move(terminate),
+        [](std::chrono::milliseconds delay, std::function<void()> work) { QTimer::singleShot(delay, std::move(work)); },
+        [] { return QDateTime::currentDateTimeUtc(); }, parent)
+{
+}
 
 QuitController::QuitController(QuitOperations operations, std::function<void()> terminate, Schedule schedule,
                                Clock clock, QObject *parent)
@@ -23,7 +22,8 @@ QuitController::QuitController(QuitOperations operations, std::function<void()> 
     , m_terminate(std::move(terminate))
     , m_schedule(std::move(schedule))
     , m_clock(std::move(clock))
-{}
+{
+}
 
 void QuitController::requestQuit()
 {

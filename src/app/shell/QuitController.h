@@ -40,8 +40,7 @@ public:
     static constexpr std::chrono::seconds kAppleCleanupLimit{45};
     static constexpr std::chrono::milliseconds kAppleCleanupCheck{100};
 
-    explicit QuitController(QuitOperations operations, std::function<void()> terminate,
-                            QObject *parent = nullptr);
+    explicit QuitController(QuitOperations operations, std::function<void()> terminate, QObject *parent = nullptr);
     QuitController(QuitOperations operations, std::function<void()> terminate, Schedule schedule, Clock clock,
                    QObject *parent = nullptr);
 

@@ -26,8 +26,8 @@ QWidget *makeSectionScreen(AppSection section, AppModel &model, Preferences &pre
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *heading = new ThemedLabel(title(section), Theme::Font::paneTitle(), Theme::Color::text,
-                                    ThemedLabel::Wrap::Off, content);
+    auto *heading =
+        new ThemedLabel(title(section), Theme::Font::paneTitle(), Theme::Color::text, ThemedLabel::Wrap::Off, content);
     heading->setObjectName(QStringLiteral("section-title"));
     layout->addWidget(heading);
     layout->addStretch(1);

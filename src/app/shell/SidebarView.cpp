@@ -54,7 +54,7 @@ public:
     {
         const QFontMetricsF metrics(font());
         const int width = 2 * m_style.rowHorizontalPadding + m_style.symbol.frameWidth + m_style.iconSpacing
-            + int(std::ceil(metrics.horizontalAdvance(title(m_section)))) + m_style.minimumTrailing;
+                          + int(std::ceil(metrics.horizontalAdvance(title(m_section)))) + m_style.minimumTrailing;
         return {width, m_style.rowHeight + 2 * m_style.rowVerticalPadding};
     }
 
@@ -68,8 +68,7 @@ protected:
     void resizeEvent(QResizeEvent *) override
     {
         const QSize icon = m_icon->sizeHint();
-        m_icon->setGeometry(m_style.rowHorizontalPadding, (height() - icon.height()) / 2, icon.width(),
-                            icon.height());
+        m_icon->setGeometry(m_style.rowHorizontalPadding, (height() - icon.height()) / 2, icon.width(), icon.height());
     }
 
     void paintEvent(QPaintEvent *) override

@@ -14,8 +14,7 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes,
         throw FileError(QStringLiteral("Could not write %1: %2").arg(path, file.errorString()));
     if (permissions && !file.setPermissions(*permissions)) {
         file.cancelWriting();
-        throw FileError(QStringLiteral("Could not set the permissions of %1: %2")
-                            .arg(path, file.errorString()));
+        throw FileError(QStringLiteral("Could not set the permissions of %1: %2").arg(path, file.errorString()));
     }
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         const QString reason = file.errorString();
@@ -43,8 +42,7 @@ void createOwnerOnlyFolder(const QString &path)
             throw FileError(QStringLiteral("Could not create the folder %1.").arg(folder));
     }
     if (!QFileInfo(absolute).isDir())
-        throw FileError(QStringLiteral("Could not create the folder %1: a file is in its place.")
-                            .arg(absolute));
+        throw FileError(QStringLiteral("Could not create the folder %1: a file is in its place.").arg(absolute));
 }
 
 } // namespace corbelan

@@ -18,8 +18,7 @@ public:
 };
 
 // Owner read-write (600) and owner-only folder (700) modes.
-inline constexpr QFileDevice::Permissions kOwnerReadWrite =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+inline constexpr QFileDevice::Permissions kOwnerReadWrite = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 inline constexpr QFileDevice::Permissions kOwnerOnlyFolder =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 

@@ -15,8 +15,7 @@ QString applicationSupportFolder()
 
 QString dataFolder(bool development)
 {
-    const QString name = development ? QStringLiteral("Corbelan-Development")
-                                     : QStringLiteral("Corbelan");
+    const QString name = development ? QStringLiteral("Corbelan-Development") : QStringLiteral("Corbelan");
     return QDir(applicationSupportFolder()).filePath(name);
 }
 

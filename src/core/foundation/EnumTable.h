@@ -11,8 +11,7 @@ namespace corbelan {
 
 // The one mapping between an enumeration and its raw strings, used for encoding and decoding.
 // Raw strings are compared exactly and case-sensitively.
-template <typename E>
-class EnumTable final
+template <typename E> class EnumTable final
 {
 public:
     EnumTable(std::initializer_list<std::pair<E, const char *>> entries)

@@ -12,9 +12,9 @@ QString formatIsoDate(const QDateTime &dateTime)
 std::optional<QDateTime> parseIsoDate(const QString &text)
 {
     // Qt's ISODate parser also takes dates without a time or a zone; the internet form needs both.
-    static const QRegularExpression form(QRegularExpression::anchoredPattern(QStringLiteral(
-        "[0-9]{4}-[0-9]{2}-[0-9]{2}[Tt][0-9]{2}:[0-9]{2}:[0-9]{2}(?:\\.[0-9]{1,9})?"
-        "(?:[Zz]|[+-][0-9]{2}:[0-9]{2})")));
+    static const QRegularExpression form(QRegularExpression::anchoredPattern(
+        QStringLiteral("[0-9]{4}-[0-9]{2}-[0-9]{2}[Tt][0-9]{2}:[0-9]{2}:[0-9]{2}(?:\\.[0-9]{1,9})?"
+                       "(?:[Zz]|[+-][0-9]{2}:[0-9]{2})")));
     if (!form.match(text).hasMatch())
         return std::nullopt;
     QString normalised = text.toUpper();

@@ -12,15 +12,16 @@ namespace corbelan {
 
 JsonDecodeError::JsonDecodeError(const QString &path, const QString &problem)
     : Error(path.isEmpty() ? QStringLiteral("The data could not be read: %1.").arg(problem)
-                           : QStringLiteral("The data could not be read: %1 at \"%2\".")
-                                 .arg(problem, path))
+                           : QStringLiteral("The data could not be read: %1 at \"%2\".").arg(problem, path))
     , m_path(path)
-{}
+{
+}
 
 JsonReader::JsonReader(QJsonObject object, QString path)
     : m_object(std::move(object))
     , m_path(std::move(path))
-{}
+{
+}
 
 QString JsonReader::pathOf(const QString &key) const
 {
@@ -33,20 +34,17 @@ bool JsonReader::has(const QString &key) const
     return it != m_object.constEnd() && !it->isNull() && !it->isUndefined();
 }
 
-QJsonValue JsonReader::required(const QString &key, QJsonValue::Type type,
-                                const char *typeName) const
+QJsonValue JsonReader::required(const QString &key, QJsonValue::Type type, const char *typeName) const
 {
     if (!has(key))
         throw JsonDecodeError(pathOf(key), QStringLiteral("missing value"));
     const QJsonValue value = m_object.value(key);
     if (value.type() != type)
-        throw JsonDecodeError(pathOf(key),
-                              QStringLiteral("expected %1").arg(QString::fromLatin1(typeName)));
+        throw JsonDecodeError(pathOf(key), QStringLiteral("expected %1").arg(QString::fromLatin1(typeName)));
     return value;
 }
 
-std::optional<QJsonValue> JsonReader::optional(const QString &key, QJsonValue::Type type,
-                                               const char *typeName) const
+std::optional<QJsonValue> JsonReader::optional(const QString &key, QJsonValue::Type type, const char *typeName) const
 {
     if (!has(key))
         return std::nullopt;

@@ -58,8 +58,7 @@ public:
     [[nodiscard]] JsonReader nested(const QString &key) const;
     [[nodiscard]] std::optional<JsonReader> optionalNested(const QString &key) const;
 
-    template <typename E>
-    [[nodiscard]] E enumeration(const QString &key, const EnumTable<E> &table) const
+    template <typename E> [[nodiscard]] E enumeration(const QString &key, const EnumTable<E> &table) const
     {
         const QString raw = string(key);
         if (const auto value = table.fromRaw(raw))
@@ -68,8 +67,7 @@ public:
     }
 
     template <typename E>
-    [[nodiscard]] std::optional<E> optionalEnumeration(const QString &key,
-                                                       const EnumTable<E> &table) const
+    [[nodiscard]] std::optional<E> optionalEnumeration(const QString &key, const EnumTable<E> &table) const
     {
         if (!has(key))
             return std::nullopt;
@@ -109,8 +107,7 @@ public:
     }
 
 private:
-    [[nodiscard]] QJsonValue required(const QString &key, QJsonValue::Type type,
-                                      const char *typeName) const;
+    [[nodiscard]] QJsonValue required(const QString &key, QJsonValue::Type type, const char *typeName) const;
     [[nodiscard]] std::optional<QJsonValue> optional(const QString &key, QJsonValue::Type type,
                                                      const char *typeName) const;
 
@@ -135,23 +132,20 @@ public:
     JsonWriter &set(const QString &key, const QJsonObject &value);
     JsonWriter &set(const QString &key, const QJsonArray &value);
 
-    template <typename T>
-    JsonWriter &setOptional(const QString &key, const std::optional<T> &value)
+    template <typename T> JsonWriter &setOptional(const QString &key, const std::optional<T> &value)
     {
         if (value)
             set(key, *value);
         return *this;
     }
 
-    template <typename E>
-    JsonWriter &setEnum(const QString &key, E value, const EnumTable<E> &table)
+    template <typename E> JsonWriter &setEnum(const QString &key, E value, const EnumTable<E> &table)
     {
         return set(key, table.toRaw(value));
     }
 
     template <typename E>
-    JsonWriter &setOptionalEnum(const QString &key, const std::optional<E> &value,
-                                const EnumTable<E> &table)
+    JsonWriter &setOptionalEnum(const QString &key, const std::optional<E> &value, const EnumTable<E> &table)
     {
         if (value)
             set(key, table.toRaw(*value));
@@ -159,8 +153,7 @@ public:
     }
 
     // Writes `items` as an array of `encode(item)` values; an empty list is written as [].
-    template <typename T, typename Encode>
-    JsonWriter &setList(const QString &key, const QList<T> &items, Encode encode)
+    template <typename T, typename Encode> JsonWriter &setList(const QString &key, const QList<T> &items, Encode encode)
     {
         QJsonArray array;
         for (const T &item : items)

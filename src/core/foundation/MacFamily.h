@@ -10,11 +10,8 @@ enum class MacFamily { Desktop, Laptop, Mini, Tower, Generic };
 [[nodiscard]] inline const EnumTable<MacFamily> &macFamilyTable()
 {
     static const EnumTable<MacFamily> table{
-        {MacFamily::Desktop, "desktop"},
-        {MacFamily::Laptop, "laptop"},
-        {MacFamily::Mini, "mini"},
-        {MacFamily::Tower, "tower"},
-        {MacFamily::Generic, "generic"},
+        {MacFamily::Desktop, "desktop"}, {MacFamily::Laptop, "laptop"},   {MacFamily::Mini, "mini"},
+        {MacFamily::Tower, "tower"},     {MacFamily::Generic, "generic"},
     };
     return table;
 }

@@ -26,8 +26,7 @@ public:
 
     // Runs `work` on the queue after everything queued before it and returns its result.
     // Must not be called from the queue's own thread.
-    template <typename Work>
-    auto sync(Work work) -> decltype(work())
+    template <typename Work> auto sync(Work work) -> decltype(work())
     {
         using Result = decltype(work());
         std::packaged_task<Result()> task(std::move(work));

@@ -63,8 +63,8 @@ std::optional<QString> sha256HexOfFile(const QString &path, const std::function<
     const QByteArray nativePath = path.toLocal8Bit();
     const int descriptor = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
-        throw FileError(QStringLiteral("Could not read %1: %2")
-                            .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        throw FileError(
+            QStringLiteral("Could not read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     }
     ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
     std::vector<char> buffer(kChunkBytes);
@@ -82,8 +82,8 @@ std::optional<QString> sha256HexOfFile(const QString &path, const std::function<
                 continue;
             const int error = errno;
             ::close(descriptor);
-            throw FileError(QStringLiteral("Could not read %1: %2")
-                                .arg(path, QString::fromLocal8Bit(std::strerror(error))));
+            throw FileError(
+                QStringLiteral("Could not read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
         }
         hasher.add(QByteArrayView(buffer.data(), count));
     }

@@ -12,8 +12,7 @@ QRegularExpression wholeTextPattern(const QString &pattern)
 bool matchesWhole(const QRegularExpression &pattern, const QString &text)
 {
     // \A(?:...)\z rather than the caller's ^...$: Qt's `$` also matches before a final "\n".
-    const QRegularExpression whole(QRegularExpression::anchoredPattern(pattern.pattern()),
-                                   pattern.patternOptions());
+    const QRegularExpression whole(QRegularExpression::anchoredPattern(pattern.pattern()), pattern.patternOptions());
     return whole.match(text).hasMatch();
 }
 
@@ -41,8 +40,8 @@ QString trimmed(const QString &text)
     return text.trimmed();
 }
 
-std::optional<QString> acceptedText(const std::optional<QString> &text,
-                                     const QRegularExpression &pattern, int maxCharacters)
+std::optional<QString> acceptedText(const std::optional<QString> &text, const QRegularExpression &pattern,
+                                    int maxCharacters)
 {
     if (!text)
         return std::nullopt;

@@ -10,8 +10,7 @@ namespace corbelan {
 // The accepted-text check for text taken from tools and other outside sources: trimmed, non-empty,
 // at most maxCharacters user-perceived characters, no control (Cc) or format (Cf) characters,
 // and matching `pattern` as a whole.
-[[nodiscard]] std::optional<QString> acceptedText(const std::optional<QString> &text,
-                                                  const QRegularExpression &pattern,
+[[nodiscard]] std::optional<QString> acceptedText(const std::optional<QString> &text, const QRegularExpression &pattern,
                                                   int maxCharacters = 200);
 
 // Builds a pattern that must match the whole subject. Qt's `$` also matches before a final

@@ -32,8 +32,7 @@ QSettings::Format storeFormat()
 #if defined(Q_OS_MACOS)
     return QSettings::NativeFormat;
 #else
-    static const QSettings::Format json =
-        QSettings::registerFormat(QStringLiteral("json"), readJson, writeJson);
+    static const QSettings::Format json = QSettings::registerFormat(QStringLiteral("json"), readJson, writeJson);
     return json;
 #endif
 }
@@ -41,16 +40,15 @@ QSettings::Format storeFormat()
 } // namespace
 
 UserDefaults::UserDefaults()
-    : m_settings(std::make_unique<QSettings>(storeFormat(), QSettings::UserScope,
-                                             QStringLiteral("Corbelan"),
+    : m_settings(std::make_unique<QSettings>(storeFormat(), QSettings::UserScope, QStringLiteral("Corbelan"),
                                              QStringLiteral("Tessary")))
-{}
+{
+}
 
 UserDefaults::UserDefaults(const QString &jsonFile)
 {
 #if defined(Q_OS_MACOS)
-    static const QSettings::Format json =
-        QSettings::registerFormat(QStringLiteral("json"), readJson, writeJson);
+    static const QSettings::Format json = QSettings::registerFormat(QStringLiteral("json"), readJson, writeJson);
     m_settings = std::make_unique<QSettings>(jsonFile, json);
 #else
     m_settings = std::make_unique<QSettings>(jsonFile, storeFormat());

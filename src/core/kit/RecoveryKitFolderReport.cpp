@@ -2,16 +2,15 @@
 
 namespace corbelan {
 
-bool RecoveryKitFolderReport::completeForUnsupported(
-    const std::optional<QString> &forModelId, const std::optional<QString> &forTargetName,
-    const std::optional<QString> &patcherVersion) const
+bool RecoveryKitFolderReport::completeForUnsupported(const std::optional<QString> &forModelId,
+                                                     const std::optional<QString> &forTargetName,
+                                                     const std::optional<QString> &patcherVersion) const
 {
     if (state != RecoveryKitState::Verified || !includesPatcher)
         return false;
     if (forModelId && modelId != forModelId)
         return false;
-    if (forTargetName
-        && (!targetName || targetName->compare(*forTargetName, Qt::CaseInsensitive) != 0)) {
+    if (forTargetName && (!targetName || targetName->compare(*forTargetName, Qt::CaseInsensitive) != 0)) {
         return false;
     }
     if (patcherVersion && verifiedPatcherVersion != patcherVersion)

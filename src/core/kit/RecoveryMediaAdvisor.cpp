@@ -51,11 +51,10 @@ std::optional<RecoveryMediaGuidance> installerGuidance(const RecoveryUSBReport &
                 + *targetName + QStringLiteral(" before using this drive.")};
     }
     if (targetName && drive.installerName->compare(*targetName, Qt::CaseInsensitive) != 0) {
-        return RecoveryMediaGuidance{
-            Status::InspectInstaller, QStringLiteral(u"Installer found · wrong macOS version"),
-            QStringLiteral("This USB contains a macOS ") + *drive.installerName
-                + QStringLiteral(" installer, but you're preparing for macOS ") + *targetName
-                + QStringLiteral(". Keep the drive unchanged and choose matching media.")};
+        return RecoveryMediaGuidance{Status::InspectInstaller, QStringLiteral(u"Installer found · wrong macOS version"),
+                                     QStringLiteral("This USB contains a macOS ") + *drive.installerName
+                                         + QStringLiteral(" installer, but you're preparing for macOS ") + *targetName
+                                         + QStringLiteral(". Keep the drive unchanged and choose matching media.")};
     }
     return std::nullopt;
 }

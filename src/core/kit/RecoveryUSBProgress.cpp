@@ -42,13 +42,13 @@ RecoveryUSBProgress progressOf(const RecoveryUSBReport &drive, const Target &tar
     progress.installerFound = installerMatches(drive, target) && drive.efiPartition == USBEvidence::Found;
     progress.kitVerified = progress.installerFound && drive.offlineKit == USBEvidence::Found
                            && drive.kitChecksums == USBEvidence::Found && kitMatches(drive, target);
-    const RecoveryMediaStatus complete = target.needsOpenCore ? RecoveryMediaStatus::RecoveryFilesFound
-                                                              : RecoveryMediaStatus::InstallerFilesFound;
-    progress.filesFound = progress.installerFound
-                          && RecoveryMediaAdvisor::advise(drive, target.needsOpenCore, target.name, target.modelId,
-                                                          target.patcherVersion)
-                                     .status
-                                 == complete;
+    const RecoveryMediaStatus complete =
+        target.needsOpenCore ? RecoveryMediaStatus::RecoveryFilesFound : RecoveryMediaStatus::InstallerFilesFound;
+    progress.filesFound =
+        progress.installerFound
+        && RecoveryMediaAdvisor::advise(drive, target.needsOpenCore, target.name, target.modelId, target.patcherVersion)
+                   .status
+               == complete;
     return progress;
 }
 

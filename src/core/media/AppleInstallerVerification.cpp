@@ -29,8 +29,7 @@ VerifiedInstallers &verifiedInstallers()
 
 } // namespace
 
-std::optional<QDateTime> AppleInstallerVerification::sharedSupportModificationDate(
-    const QString &appPath)
+std::optional<QDateTime> AppleInstallerVerification::sharedSupportModificationDate(const QString &appPath)
 {
     const QFileInfo image(appPath + QStringLiteral("/Contents/SharedSupport/SharedSupport.dmg"));
     if (!image.exists())
@@ -41,8 +40,7 @@ std::optional<QDateTime> AppleInstallerVerification::sharedSupportModificationDa
     return modified;
 }
 
-std::optional<QString> AppleInstallerVerification::cachedVersion(const QString &path,
-                                                                 std::optional<qint64> size)
+std::optional<QString> AppleInstallerVerification::cachedVersion(const QString &path, std::optional<qint64> size)
 {
     if (!size)
         return std::nullopt;
@@ -53,15 +51,13 @@ std::optional<QString> AppleInstallerVerification::cachedVersion(const QString &
     auto &records = verifiedInstallers();
     const std::lock_guard lock(records.mutex);
     const auto found = records.byPath.constFind(path);
-    if (found == records.byPath.constEnd() || found->size != *size
-        || found->modificationDate != *modified)
+    if (found == records.byPath.constEnd() || found->size != *size || found->modificationDate != *modified)
         return std::nullopt;
     return found->version;
 }
 
 void AppleInstallerVerification::recordVerifiedVersion(const QString &path, qint64 size,
-                                                       const QDateTime &modificationDate,
-                                                       const QString &version)
+                                                       const QDateTime &modificationDate, const QString &version)
 {
     auto &records = verifiedInstallers();
     const std::lock_guard lock(records.mutex);

@@ -19,19 +19,17 @@ public:
 
     // The version recorded for the app at `path`, when `size` is given and equals the recorded
     // size and the disk image's current modification date equals the recorded one. Never fails.
-    [[nodiscard]] static std::optional<QString> cachedVersion(const QString &path,
-                                                              std::optional<qint64> size);
+    [[nodiscard]] static std::optional<QString> cachedVersion(const QString &path, std::optional<qint64> size);
 
     // Remembers `version` for the app at `path`, replacing any earlier record for that path.
     // `size` and `modificationDate` describe the disk image as it was when it was verified
     // (read the date with sharedSupportModificationDate before verifying).
-    static void recordVerifiedVersion(const QString &path, qint64 size,
-                                      const QDateTime &modificationDate, const QString &version);
+    static void recordVerifiedVersion(const QString &path, qint64 size, const QDateTime &modificationDate,
+                                      const QString &version);
 
     // The modification date of "Contents/SharedSupport/SharedSupport.dmg" inside the app at
     // `appPath`; nothing when it cannot be read.
-    [[nodiscard]] static std::optional<QDateTime> sharedSupportModificationDate(
-        const QString &appPath);
+    [[nodiscard]] static std::optional<QDateTime> sharedSupportModificationDate(const QString &appPath);
 };
 
 } // namespace corbelan

@@ -14,14 +14,14 @@ struct PatcherDownloadOffer
 {
     QString version;
     QString channel;
-    QString publishedAt;  // as the knowledge package gives it, not read as a date
+    QString publishedAt; // as the knowledge package gives it, not read as a date
     QString fileName;
     QString url;
     qint64 size = 0;
     QString sha256;
     QString releasePage;
     QString signerName;
-    QString signerTeam;   // the code-signing team a downloaded package must carry
+    QString signerTeam; // the code-signing team a downloaded package must carry
     bool installsPrivilegedHelper = false;
     QStringList allowedHosts;
     QString releasesApi;

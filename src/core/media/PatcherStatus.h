@@ -15,15 +15,15 @@ class JsonReader;
 // variables it leaves at boot and the record of the root patches applied to the running system.
 struct PatcherStatus
 {
-    std::optional<QString> installedVersion;  // "pkg-version" of the package receipt
-    std::optional<QDateTime> installedAt;     // "install-time" of the receipt
-    std::optional<QString> appVersion;        // the patcher app's short version
-    std::optional<QString> bootedVersion;     // NVRAM "OCLP-Version"
-    std::optional<QString> bootedModel;       // NVRAM "OCLP-Model"
-    std::optional<QString> rootPatchVersion;  // "OpenCore Legacy Patcher" of the root-patch record
-    std::optional<QString> rootPatchedAt;     // "Time Patched", as the record holds it
-    std::optional<QString> rootPatchOS;       // "OS Version", such as "23.4 (23E214)"
-    QStringList rootPatchSets;                // the record's other keys, sorted
+    std::optional<QString> installedVersion; // "pkg-version" of the package receipt
+    std::optional<QDateTime> installedAt;    // "install-time" of the receipt
+    std::optional<QString> appVersion;       // the patcher app's short version
+    std::optional<QString> bootedVersion;    // NVRAM "OCLP-Version"
+    std::optional<QString> bootedModel;      // NVRAM "OCLP-Model"
+    std::optional<QString> rootPatchVersion; // "OpenCore Legacy Patcher" of the root-patch record
+    std::optional<QString> rootPatchedAt;    // "Time Patched", as the record holds it
+    std::optional<QString> rootPatchOS;      // "OS Version", such as "23.4 (23E214)"
+    QStringList rootPatchSets;               // the record's other keys, sorted
 
     [[nodiscard]] bool isInstalled() const { return installedVersion || appVersion; }
     [[nodiscard]] bool isBootedThroughOpenCore() const { return bootedVersion.has_value(); }

@@ -13,10 +13,10 @@ class JsonReader;
 // One release of the patcher project's release listing.
 struct UpstreamPatcherRelease
 {
-    QString version;     // the release's tag
+    QString version; // the release's tag
     bool prerelease = false;
     std::optional<QDateTime> publishedAt;
-    QString page;        // the release's web page
+    QString page; // the release's web page
 
     bool operator==(const UpstreamPatcherRelease &) const = default;
 };

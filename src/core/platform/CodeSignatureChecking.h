@@ -27,8 +27,7 @@ public:
     // The bundle's Developer ID signature when it checks out (all architectures, no network).
     // Nothing for a missing path, an unsigned or ad-hoc signed bundle, a signature that fails
     // validation, another kind of certificate or a missing team identifier. Any thread.
-    [[nodiscard]] virtual std::optional<DeveloperIDSignature>
-    developerIDSignature(const QString &bundlePath) const = 0;
+    [[nodiscard]] virtual std::optional<DeveloperIDSignature> developerIDSignature(const QString &bundlePath) const = 0;
 };
 
 // The checks of the system the program runs on.

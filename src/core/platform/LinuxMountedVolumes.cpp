@@ -18,21 +18,16 @@ namespace {
 const QSet<QString> &pseudoFileSystems()
 {
     static const QSet<QString> types{
-        QStringLiteral("autofs"),      QStringLiteral("binfmt_misc"),
-        QStringLiteral("bpf"),         QStringLiteral("cgroup"),
-        QStringLiteral("cgroup2"),     QStringLiteral("configfs"),
-        QStringLiteral("cpuset"),      QStringLiteral("debugfs"),
-        QStringLiteral("devpts"),      QStringLiteral("devtmpfs"),
-        QStringLiteral("efivarfs"),    QStringLiteral("fusectl"),
-        QStringLiteral("hugetlbfs"),   QStringLiteral("mqueue"),
-        QStringLiteral("nsfs"),        QStringLiteral("pipefs"),
-        QStringLiteral("proc"),        QStringLiteral("pstore"),
-        QStringLiteral("ramfs"),       QStringLiteral("rpc_pipefs"),
-        QStringLiteral("securityfs"),  QStringLiteral("selinuxfs"),
-        QStringLiteral("sockfs"),      QStringLiteral("sysfs"),
-        QStringLiteral("tmpfs"),       QStringLiteral("tracefs"),
-        QStringLiteral("nfsd"),        QStringLiteral("fuse.gvfsd-fuse"),
-        QStringLiteral("fuse.portal"), QStringLiteral("fuse.lxcfs"),
+        QStringLiteral("autofs"),          QStringLiteral("binfmt_misc"), QStringLiteral("bpf"),
+        QStringLiteral("cgroup"),          QStringLiteral("cgroup2"),     QStringLiteral("configfs"),
+        QStringLiteral("cpuset"),          QStringLiteral("debugfs"),     QStringLiteral("devpts"),
+        QStringLiteral("devtmpfs"),        QStringLiteral("efivarfs"),    QStringLiteral("fusectl"),
+        QStringLiteral("hugetlbfs"),       QStringLiteral("mqueue"),      QStringLiteral("nsfs"),
+        QStringLiteral("pipefs"),          QStringLiteral("proc"),        QStringLiteral("pstore"),
+        QStringLiteral("ramfs"),           QStringLiteral("rpc_pipefs"),  QStringLiteral("securityfs"),
+        QStringLiteral("selinuxfs"),       QStringLiteral("sockfs"),      QStringLiteral("sysfs"),
+        QStringLiteral("tmpfs"),           QStringLiteral("tracefs"),     QStringLiteral("nfsd"),
+        QStringLiteral("fuse.gvfsd-fuse"), QStringLiteral("fuse.portal"), QStringLiteral("fuse.lxcfs"),
     };
     return types;
 }
@@ -40,10 +35,9 @@ const QSet<QString> &pseudoFileSystems()
 const QSet<QString> &networkFileSystems()
 {
     static const QSet<QString> types{
-        QStringLiteral("cifs"), QStringLiteral("smb3"),      QStringLiteral("smbfs"),
-        QStringLiteral("nfs"),  QStringLiteral("nfs4"),      QStringLiteral("afs"),
-        QStringLiteral("ceph"), QStringLiteral("glusterfs"), QStringLiteral("davfs"),
-        QStringLiteral("9p"),   QStringLiteral("ncpfs"),     QStringLiteral("fuse.sshfs"),
+        QStringLiteral("cifs"),  QStringLiteral("smb3"), QStringLiteral("smbfs"), QStringLiteral("nfs"),
+        QStringLiteral("nfs4"),  QStringLiteral("afs"),  QStringLiteral("ceph"),  QStringLiteral("glusterfs"),
+        QStringLiteral("davfs"), QStringLiteral("9p"),   QStringLiteral("ncpfs"), QStringLiteral("fuse.sshfs"),
     };
     return types;
 }
@@ -123,8 +117,7 @@ std::optional<QUrl> nfsExport(const QString &source)
 
 std::optional<QUrl> remountOf(const QString &type, const QString &source)
 {
-    if (type == QLatin1String("cifs") || type == QLatin1String("smb3")
-        || type == QLatin1String("smbfs"))
+    if (type == QLatin1String("cifs") || type == QLatin1String("smb3") || type == QLatin1String("smbfs"))
         return smbShare(source);
     if (type == QLatin1String("nfs") || type == QLatin1String("nfs4"))
         return nfsExport(source);
@@ -177,7 +170,8 @@ QString deviceOfSource(const QString &device, const QString &source)
     if (!device.startsWith(QLatin1String("0:")) || !source.startsWith(QLatin1String("/dev/")))
         return device;
     struct stat status
-    {};
+    {
+    };
     if (::stat(QFile::encodeName(source).constData(), &status) != 0 || !S_ISBLK(status.st_mode))
         return device;
     return QStringLiteral("%1:%2").arg(major(status.st_rdev)).arg(minor(status.st_rdev));
@@ -239,8 +233,7 @@ std::optional<VolumeDeviceDescription> busDescription(const QString &folder)
     return std::nullopt;
 }
 
-std::optional<VolumeDeviceDescription> describe(const QString &blockFolder,
-                                                const QString &devicesRoot, int depth)
+std::optional<VolumeDeviceDescription> describe(const QString &blockFolder, const QString &devicesRoot, int depth)
 {
     const QString prefix = devicesRoot + QLatin1Char('/');
     if (depth > 4 || !blockFolder.startsWith(prefix))
@@ -253,8 +246,8 @@ std::optional<VolumeDeviceDescription> describe(const QString &blockFolder,
         return VolumeDeviceDescription{true, std::nullopt};
     // A mapped device (an encrypted or logical volume) over exactly one device is described
     // by that device; loop devices and other virtual ones are attached to nothing.
-    const QFileInfoList slaves = QDir(blockFolder + QLatin1String("/slaves"))
-                                     .entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QFileInfoList slaves =
+        QDir(blockFolder + QLatin1String("/slaves")).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot);
     if (slaves.size() == 1)
         return describe(slaves.first().canonicalFilePath(), devicesRoot, depth + 1);
     return VolumeDeviceDescription{};
@@ -265,7 +258,8 @@ std::optional<VolumeDeviceDescription> describe(const QString &blockFolder,
 LinuxMountedVolumes::LinuxMountedVolumes(QString mountTable, QString sysRoot)
     : m_mountTable(std::move(mountTable))
     , m_sysRoot(std::move(sysRoot))
-{}
+{
+}
 
 QList<VolumeMount> LinuxMountedVolumes::parseMountTable(const QByteArray &text)
 {
@@ -296,7 +290,8 @@ std::optional<QList<VolumeMount>> LinuxMountedVolumes::mounts() const
 std::optional<VolumeCapacity> LinuxMountedVolumes::capacity(const QString &path) const
 {
     struct statvfs status
-    {};
+    {
+    };
     if (::statvfs(QFile::encodeName(path).constData(), &status) != 0)
         return std::nullopt;
     qint64 available = 0;
@@ -312,12 +307,10 @@ std::optional<VolumeCapacity> LinuxMountedVolumes::capacity(const QString &path)
 std::optional<VolumeDeviceDescription> LinuxMountedVolumes::device(const VolumeMount &mount) const
 {
     static const QRegularExpression deviceNumber(QStringLiteral("\\A[0-9]+:[0-9]+\\z"));
-    if (!deviceNumber.match(mount.device).hasMatch()
-        || mount.device.startsWith(QLatin1String("0:")))
+    if (!deviceNumber.match(mount.device).hasMatch() || mount.device.startsWith(QLatin1String("0:")))
         return std::nullopt;
     const QString root = QDir(m_sysRoot).canonicalPath();
-    const QString folder =
-        QFileInfo(m_sysRoot + QLatin1String("/dev/block/") + mount.device).canonicalFilePath();
+    const QString folder = QFileInfo(m_sysRoot + QLatin1String("/dev/block/") + mount.device).canonicalFilePath();
     if (root.isEmpty() || folder.isEmpty())
         return std::nullopt;
     return describe(folder, root + QLatin1String("/devices"), 0);

@@ -20,8 +20,7 @@ public:
 
     [[nodiscard]] std::optional<QList<VolumeMount>> mounts() const override;
     [[nodiscard]] std::optional<VolumeCapacity> capacity(const QString &path) const override;
-    [[nodiscard]] std::optional<VolumeDeviceDescription>
-    device(const VolumeMount &mount) const override;
+    [[nodiscard]] std::optional<VolumeDeviceDescription> device(const VolumeMount &mount) const override;
 
     // The volumes of mount-table text; pseudo file systems and malformed lines are left out.
     [[nodiscard]] static QList<VolumeMount> parseMountTable(const QByteArray &text);

@@ -44,7 +44,8 @@ PowerSourceDescription describe(const QString &folder)
 
 LinuxPowerSources::LinuxPowerSources(QString sysRoot)
     : m_sysRoot(std::move(sysRoot))
-{}
+{
+}
 
 std::optional<QList<PowerSourceDescription>> LinuxPowerSources::sources() const
 {
@@ -52,8 +53,7 @@ std::optional<QList<PowerSourceDescription>> LinuxPowerSources::sources() const
     if (!folder.exists())
         return std::nullopt;
     QList<PowerSourceDescription> result;
-    const QStringList names =
-        folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    const QStringList names = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
     for (const QString &name : names)
         result.append(describe(folder.filePath(name)));
     return result;

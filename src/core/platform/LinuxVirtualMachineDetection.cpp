@@ -27,11 +27,11 @@ QString readText(const QString &path)
 
 } // namespace
 
-LinuxVirtualMachineDetection::LinuxVirtualMachineDetection(QString cpuInfoPath,
-                                                           QString hypervisorTypePath)
+LinuxVirtualMachineDetection::LinuxVirtualMachineDetection(QString cpuInfoPath, QString hypervisorTypePath)
     : m_cpuInfoPath(std::move(cpuInfoPath))
     , m_hypervisorTypePath(std::move(hypervisorTypePath))
-{}
+{
+}
 
 bool LinuxVirtualMachineDetection::isVirtualMachine() const
 {
@@ -48,8 +48,7 @@ bool LinuxVirtualMachineDetection::hasHypervisorFlag(const QString &cpuInfo)
         const qsizetype colon = line.indexOf(QLatin1Char(':'));
         if (colon < 0 || line.left(colon).trimmed() != QLatin1String("flags"))
             continue;
-        if (line.mid(colon + 1).split(whiteSpace, Qt::SkipEmptyParts)
-                .contains(QLatin1String("hypervisor")))
+        if (line.mid(colon + 1).split(whiteSpace, Qt::SkipEmptyParts).contains(QLatin1String("hypervisor")))
             return true;
     }
     return false;

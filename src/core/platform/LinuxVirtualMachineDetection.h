@@ -11,9 +11,8 @@ namespace corbelan {
 class LinuxVirtualMachineDetection final : public VirtualMachineDetection
 {
 public:
-    explicit LinuxVirtualMachineDetection(
-        QString cpuInfoPath = QStringLiteral("/proc/cpuinfo"),
-        QString hypervisorTypePath = QStringLiteral("/sys/hypervisor/type"));
+    explicit LinuxVirtualMachineDetection(QString cpuInfoPath = QStringLiteral("/proc/cpuinfo"),
+                                          QString hypervisorTypePath = QStringLiteral("/sys/hypervisor/type"));
 
     [[nodiscard]] bool isVirtualMachine() const override;
 

@@ -2,8 +2,8 @@
 
 namespace corbelan {
 
-std::optional<DeveloperIDSignature>
-UnsignedCodeSignatureChecking::developerIDSignature(const QString & /*bundlePath*/) const
+std::optional<DeveloperIDSignature> UnsignedCodeSignatureChecking::developerIDSignature(
+    const QString & /*bundlePath*/) const
 {
     return std::nullopt;
 }

@@ -9,8 +9,7 @@ namespace corbelan {
 class UnsignedCodeSignatureChecking final : public CodeSignatureChecking
 {
 public:
-    [[nodiscard]] std::optional<DeveloperIDSignature>
-    developerIDSignature(const QString &bundlePath) const override;
+    [[nodiscard]] std::optional<DeveloperIDSignature> developerIDSignature(const QString &bundlePath) const override;
 };
 
 } // namespace corbelan

@@ -16,7 +16,8 @@ constexpr int kIdlePollMilliseconds = 10;
 
 CancellablePipeReader::CancellablePipeReader(int descriptor)
     : m_descriptor(descriptor)
-{}
+{
+}
 
 CancellablePipeReader::~CancellablePipeReader()
 {

@@ -7,7 +7,8 @@ namespace corbelan {
 
 CommandCapture::CommandCapture(qsizetype capacity)
     : m_capacity(capacity)
-{}
+{
+}
 
 void CommandCapture::append(const QByteArray &chunk)
 {

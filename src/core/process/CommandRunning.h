@@ -13,8 +13,7 @@ class CommandRunning
 public:
     virtual ~CommandRunning() = default;
 
-    [[nodiscard]] virtual std::optional<QString> run(const QString &executable,
-                                                     const QStringList &arguments) const = 0;
+    [[nodiscard]] virtual std::optional<QString> run(const QString &executable, const QStringList &arguments) const = 0;
 };
 
 } // namespace corbelan

@@ -20,8 +20,7 @@ namespace {
 bool createEmptyOwnerOnlyFile(const QString &path)
 {
     // O_EXCL with mode 600: the file is never readable by others, even for a moment.
-    const int descriptor = ::open(QFile::encodeName(path).constData(),
-                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (descriptor < 0)
         return errno == EEXIST;
     ::close(descriptor);
@@ -62,7 +61,8 @@ QString DiagnosticsLog::defaultFile(bool development)
 DiagnosticsLog::DiagnosticsLog(std::optional<QString> file)
     : m_file(std::move(file))
     , m_queue(std::make_unique<SerialQueue>(QStringLiteral("com.quenwick.Tessary.diagnostics")))
-{}
+{
+}
 
 DiagnosticsLog::~DiagnosticsLog()
 {
@@ -81,8 +81,8 @@ void DiagnosticsLog::record(const QString &category, const QString &message)
     const QString home = QDir::homePath();
     if (!home.isEmpty() && home != QLatin1String("/"))
         masked.replace(home, QStringLiteral("~"));
-    const QString line = formatIsoDate(QDateTime::currentDateTimeUtc()) + QStringLiteral(" [")
-                         + category + QStringLiteral("] ") + masked + QLatin1Char('\n');
+    const QString line = formatIsoDate(QDateTime::currentDateTimeUtc()) + QStringLiteral(" [") + category
+                         + QStringLiteral("] ") + masked + QLatin1Char('\n');
     m_queue->async([this, bytes = line.toUtf8()] { append(bytes); });
 }
 

@@ -9,10 +9,10 @@ namespace corbelan {
 LocalCommandRunner::LocalCommandRunner(double timeout_, std::shared_ptr<const ToolRunning> runner)
     : timeout(timeout_)
     , m_runner(runner ? std::move(runner) : std::make_shared<const ProcessToolRunner>())
-{}
+{
+}
 
-std::optional<QString> LocalCommandRunner::run(const QString &executable,
-                                               const QStringList &arguments) const
+std::optional<QString> LocalCommandRunner::run(const QString &executable, const QStringList &arguments) const
 {
     return textOf(m_runner->run(executable, arguments, timeout));
 }

@@ -16,11 +16,9 @@ public:
     static constexpr double kDefaultTimeout = 12.0;
     static constexpr qsizetype kMaximumOutputBytes = 2 * 1024 * 1024;
 
-    explicit LocalCommandRunner(double timeout = kDefaultTimeout,
-                                std::shared_ptr<const ToolRunning> runner = {});
+    explicit LocalCommandRunner(double timeout = kDefaultTimeout, std::shared_ptr<const ToolRunning> runner = {});
 
-    [[nodiscard]] std::optional<QString> run(const QString &executable,
-                                             const QStringList &arguments) const override;
+    [[nodiscard]] std::optional<QString> run(const QString &executable, const QStringList &arguments) const override;
 
     // The text a result stands for under the rules above.
     [[nodiscard]] static std::optional<QString> textOf(const CommandResult &result);

@@ -44,23 +44,21 @@ class ChildProcess final
 public:
     explicit ChildProcess(pid_t pid)
         : m_pid(pid)
-    {}
+    {
+    }
 
     // Runs on the waiter thread: waits for the exit without reaping, then reaps under the lock.
     void waitForExit()
     {
         siginfo_t info{};
-        while (::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOWAIT) < 0
-               && errno == EINTR) {
-        }
+        while (::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {}
         int rawStatus = 0;
         {
             const std::lock_guard lock(m_mutex);
-            while (::waitpid(m_pid, &rawStatus, 0) < 0 && errno == EINTR) {
-            }
-            m_status = WIFEXITED(rawStatus) ? WEXITSTATUS(rawStatus)
+            while (::waitpid(m_pid, &rawStatus, 0) < 0 && errno == EINTR) {}
+            m_status = WIFEXITED(rawStatus)     ? WEXITSTATUS(rawStatus)
                        : WIFSIGNALED(rawStatus) ? WTERMSIG(rawStatus)
-                                                 : rawStatus;
+                                                : rawStatus;
             m_reaped = true;
         }
         m_exited.notify_all();
@@ -106,7 +104,8 @@ class ReaderGroup final
 public:
     explicit ReaderGroup(int count)
         : m_running(count)
-    {}
+    {
+    }
 
     void leave()
     {
@@ -170,8 +169,8 @@ struct SpawnResult
     int error = 0; // errno of a failed launch
 };
 
-SpawnResult spawnChild(const QString &executable, const QStringList &arguments,
-                                    const PipePair &out, const PipePair &err)
+SpawnResult spawnChild(const QString &executable, const QStringList &arguments, const PipePair &out,
+                       const PipePair &err)
 {
     const QByteArray path = executable.toLocal8Bit();
     std::vector<QByteArray> argumentBytes;
@@ -210,8 +209,7 @@ SpawnResult spawnChild(const QString &executable, const QStringList &arguments,
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     pid_t pid = 0;
-    const int result = ::posix_spawn(&pid, path.constData(), &actions, &attributes, argv.data(),
-                                     environment);
+    const int result = ::posix_spawn(&pid, path.constData(), &actions, &attributes, argv.data(), environment);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0)
@@ -233,15 +231,15 @@ void startReader(const Stream &stream, const std::shared_ptr<ReaderGroup> &group
 
 ProcessToolRunner::ProcessToolRunner(CancelQuery isCancelled)
     : m_isCancelled(std::move(isCancelled))
-{}
+{
+}
 
 bool ProcessToolRunner::cancelled() const
 {
     return m_isCancelled && m_isCancelled();
 }
 
-CommandResult ProcessToolRunner::run(const QString &executable, const QStringList &arguments,
-                                     double timeout) const
+CommandResult ProcessToolRunner::run(const QString &executable, const QStringList &arguments, double timeout) const
 {
     if (cancelled())
         return {CommandResult::kCancelled, {}, QStringLiteral("Cancelled")};

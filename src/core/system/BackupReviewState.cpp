@@ -16,8 +16,8 @@ const EnumTable<BackupReviewState> &backupReviewStateTable()
     return table;
 }
 
-BackupReviewState evaluateBackupReview(const std::optional<TimeMachineStatus> &status,
-                                       bool manual, bool restoreReviewed, const QDateTime &now)
+BackupReviewState evaluateBackupReview(const std::optional<TimeMachineStatus> &status, bool manual,
+                                       bool restoreReviewed, const QDateTime &now)
 {
     using Freshness = TimeMachineStatus::Freshness;
     if (restoreReviewed)

@@ -26,8 +26,7 @@ QString programFolder()
     if (QCoreApplication::instance())
         return QCoreApplication::applicationDirPath();
     // Command-line modes may ask before an application object exists.
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(
-        QLatin1Char('/'), 0, -2);
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
 }
 
 } // namespace
@@ -37,8 +36,7 @@ QString CoreResourceBundle::name()
     return QStringLiteral(TESSARY_BUNDLE_NAME);
 }
 
-QStringList CoreResourceBundle::searchRoots(const QString &programFolder_,
-                                            const QString &installDataFolder)
+QStringList CoreResourceBundle::searchRoots(const QString &programFolder_, const QString &installDataFolder)
 {
     QStringList roots;
     if (!programFolder_.isEmpty()) {
@@ -101,6 +99,7 @@ std::optional<QString> CoreResourceBundle::resourcePath(const QString &fileName)
 
 CoreResourceBundle::CoreResourceBundle(QString path)
     : m_path(std::move(path))
-{}
+{
+}
 
 } // namespace corbelan

@@ -18,8 +18,7 @@ public:
     // Candidate folders, in order: the running program's folder (the build lays the bundle out
     // beside the binaries), the share folder beside it (an install moved as a whole), and the
     // data folder the install was configured for.
-    [[nodiscard]] static QStringList searchRoots(const QString &programFolder,
-                                                 const QString &installDataFolder);
+    [[nodiscard]] static QStringList searchRoots(const QString &programFolder, const QString &installDataFolder);
     [[nodiscard]] static QStringList defaultSearchRoots();
 
     // The bundle in the first candidate that holds one; nullopt when none does.

@@ -43,8 +43,7 @@ const QRegularExpression &buildPattern()
 // The plain check: trimming, the length cap and the control-character test, no pattern.
 const QRegularExpression &anyText()
 {
-    static const QRegularExpression pattern(QStringLiteral(".*"),
-                                            QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression pattern(QStringLiteral(".*"), QRegularExpression::DotMatchesEverythingOption);
     return pattern;
 }
 
@@ -94,8 +93,7 @@ std::optional<quint64> memoryBytes(const std::optional<QString> &memory)
     return value;
 }
 
-std::optional<QString> architecture(const std::optional<QString> &arm64,
-                                    const std::optional<QString> &processor)
+std::optional<QString> architecture(const std::optional<QString> &arm64, const std::optional<QString> &processor)
 {
     if (arm64 && trimmed(*arm64) == QLatin1String("1"))
         return QStringLiteral("arm64");
@@ -144,7 +142,8 @@ QStringList graphics(const std::optional<QString> &displaysJson)
 
 HardwareScanner::HardwareScanner(std::shared_ptr<const CommandRunning> runner_)
     : runner(std::move(runner_))
-{}
+{
+}
 
 HardwareProfile HardwareScanner::scan() const
 {
@@ -155,23 +154,17 @@ HardwareProfile HardwareScanner::scan() const
     const std::optional<QString> processor = sysctl("machdep.cpu.brand_string");
     const std::optional<QString> arm64 = sysctl("hw.optional.arm64");
     const std::optional<QString> memory = sysctl("hw.memsize");
-    const std::optional<QString> osVersion =
-        runner->run(kSwVers, {QStringLiteral("-productVersion")});
-    const std::optional<QString> osBuild =
-        runner->run(kSwVers, {QStringLiteral("-buildVersion")});
+    const std::optional<QString> osVersion = runner->run(kSwVers, {QStringLiteral("-productVersion")});
+    const std::optional<QString> osBuild = runner->run(kSwVers, {QStringLiteral("-buildVersion")});
     const std::optional<QString> displays = runner->run(
-        kSystemProfiler, {QStringLiteral("SPDisplaysDataType"), QStringLiteral("-json"),
-                          QStringLiteral("-detailLevel"), QStringLiteral("mini"),
-                          QStringLiteral("-timeout"), QStringLiteral("8")});
+        kSystemProfiler, {QStringLiteral("SPDisplaysDataType"), QStringLiteral("-json"), QStringLiteral("-detailLevel"),
+                          QStringLiteral("mini"), QStringLiteral("-timeout"), QStringLiteral("8")});
     return parse(model, processor, arm64, memory, osVersion, osBuild, displays);
 }
 
-HardwareProfile HardwareScanner::parse(const std::optional<QString> &model,
-                                       const std::optional<QString> &processor,
-                                       const std::optional<QString> &arm64,
-                                       const std::optional<QString> &memory,
-                                       const std::optional<QString> &osVersion,
-                                       const std::optional<QString> &osBuild,
+HardwareProfile HardwareScanner::parse(const std::optional<QString> &model, const std::optional<QString> &processor,
+                                       const std::optional<QString> &arm64, const std::optional<QString> &memory,
+                                       const std::optional<QString> &osVersion, const std::optional<QString> &osBuild,
                                        const std::optional<QString> &displaysJson)
 {
     HardwareProfile profile;
@@ -184,14 +177,14 @@ HardwareProfile HardwareScanner::parse(const std::optional<QString> &model,
     profile.graphics = graphics(displaysJson);
 
     if (!profile.modelIdentifier)
-        profile.warnings.append(QStringLiteral(
-            "The Mac model identifier could not be read. You can choose a model manually."));
+        profile.warnings.append(
+            QStringLiteral("The Mac model identifier could not be read. You can choose a model manually."));
     if (!profile.osVersion)
-        profile.warnings.append(QStringLiteral(
-            "The installed macOS version is unavailable; compatibility advice is limited."));
+        profile.warnings.append(
+            QStringLiteral("The installed macOS version is unavailable; compatibility advice is limited."));
     if (profile.graphics.isEmpty())
-        profile.warnings.append(QStringLiteral(
-            "Graphics hardware is unavailable. Do not assume a particular GPU configuration."));
+        profile.warnings.append(
+            QStringLiteral("Graphics hardware is unavailable. Do not assume a particular GPU configuration."));
     if (!profile.memoryBytes)
         profile.warnings.append(QStringLiteral("Installed memory is unavailable."));
     return profile;

@@ -27,10 +27,14 @@ constexpr qint64 kMaximumCatalogKiB = 9'007'199'254'740'991;
 constexpr qint64 kMaximumPropertyListBytes = 4 * 1024 * 1024;
 
 const QStringList kRootPatchMetadataKeys = {
-    QStringLiteral("OpenCore Legacy Patcher"), QStringLiteral("PatcherSupportPkg"),
-    QStringLiteral("Time Patched"),            QStringLiteral("Commit URL"),
-    QStringLiteral("Kernel Debug Kit Used"),   QStringLiteral("Metal Library Used"),
-    QStringLiteral("OS Version"),              QStringLiteral("Custom Signature"),
+    QStringLiteral("OpenCore Legacy Patcher"),
+    QStringLiteral("PatcherSupportPkg"),
+    QStringLiteral("Time Patched"),
+    QStringLiteral("Commit URL"),
+    QStringLiteral("Kernel Debug Kit Used"),
+    QStringLiteral("Metal Library Used"),
+    QStringLiteral("OS Version"),
+    QStringLiteral("Custom Signature"),
 };
 
 bool codePointLess(const QString &left, const QString &right)
@@ -152,8 +156,8 @@ std::optional<AppleFullInstaller> catalogEntry(QString line)
 } // namespace
 
 InstallerAndPatcherScanner::InstallerAndPatcherScanner(std::shared_ptr<const ToolRunning> runner,
-                                                       QString applicationsFolder,
-                                                       QString rootPatchRecord, QString patcherApp)
+                                                       QString applicationsFolder, QString rootPatchRecord,
+                                                       QString patcherApp)
     : m_runner(std::move(runner))
     , m_applicationsFolder(std::move(applicationsFolder))
     , m_rootPatchRecord(std::move(rootPatchRecord))
@@ -168,8 +172,8 @@ QList<LocalInstaller> InstallerAndPatcherScanner::localInstallers() const
     if (!folder.exists())
         return {};
     QStringList names;
-    const QStringList entries = folder.entryList(
-        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort);
+    const QStringList entries =
+        folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort);
     for (const QString &entry : entries) {
         if (entry.startsWith(QStringLiteral("Install macOS")) && entry.endsWith(QStringLiteral(".app")))
             names.append(entry);
@@ -189,8 +193,7 @@ PatcherStatus InstallerAndPatcherScanner::patcherStatus() const
     PatcherStatus status;
 
     const CommandResult receipt =
-        m_runner->run(QStringLiteral("/usr/sbin/pkgutil"),
-                      {QStringLiteral("--pkg-info-plist"), kPackageIdentifier},
+        m_runner->run(QStringLiteral("/usr/sbin/pkgutil"), {QStringLiteral("--pkg-info-plist"), kPackageIdentifier},
                       kPackageReceiptTimeout);
     if (receipt.succeeded()) {
         if (const auto dictionary = dictionaryOf(receipt.output)) {
@@ -222,8 +225,8 @@ PatcherStatus InstallerAndPatcherScanner::patcherStatus() const
 
 std::optional<QString> InstallerAndPatcherScanner::nvram(const QString &variable) const
 {
-    const CommandResult result = m_runner->run(QStringLiteral("/usr/sbin/nvram"),
-                                               {kNvramVendor + variable}, kNvramTimeout);
+    const CommandResult result =
+        m_runner->run(QStringLiteral("/usr/sbin/nvram"), {kNvramVendor + variable}, kNvramTimeout);
     if (!result.succeeded())
         return std::nullopt;
     // The tool prints the variable's name, a tab and the value.
@@ -237,19 +240,16 @@ std::optional<QString> InstallerAndPatcherScanner::nvram(const QString &variable
     return leadingCharacters(value, kMaximumNvramCharacters);
 }
 
-std::variant<QList<AppleFullInstaller>, ToolFailure>
-InstallerAndPatcherScanner::appleFullInstallers() const
+std::variant<QList<AppleFullInstaller>, ToolFailure> InstallerAndPatcherScanner::appleFullInstallers() const
 {
     const CommandResult result = m_runner->run(QStringLiteral("/usr/sbin/softwareupdate"),
-                                               {QStringLiteral("--list-full-installers")},
-                                               kCatalogTimeout);
+                                               {QStringLiteral("--list-full-installers")}, kCatalogTimeout);
     if (!result.succeeded())
         return ToolFailure{QStringLiteral("Apple’s installer list couldn’t be reached. Check your "
                                           "internet connection and try again.")};
     QList<AppleFullInstaller> installers = parseFullInstallers(decodedToolOutput(result.output));
     if (installers.isEmpty())
-        return ToolFailure{
-            QStringLiteral("Apple didn’t list any full installers for this Mac.")};
+        return ToolFailure{QStringLiteral("Apple didn’t list any full installers for this Mac.")};
     return installers;
 }
 

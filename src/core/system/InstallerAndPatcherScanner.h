@@ -31,9 +31,8 @@ public:
     static constexpr qsizetype kMaximumInstallers = 16;
     static constexpr qsizetype kMaximumCatalogLines = 200;
 
-    InstallerAndPatcherScanner(std::shared_ptr<const ToolRunning> runner,
-                               QString applicationsFolder, QString rootPatchRecord,
-                               QString patcherApp);
+    InstallerAndPatcherScanner(std::shared_ptr<const ToolRunning> runner, QString applicationsFolder,
+                               QString rootPatchRecord, QString patcherApp);
 
     // At most the first 16 "Install macOS….app" names in code-point order are examined; one of
     // them that is no Apple installer leaves a gap rather than letting a later one in.

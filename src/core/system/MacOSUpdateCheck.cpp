@@ -20,9 +20,7 @@ QString trimmedCommasAndSpaces(const QString &text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
-    const auto trimmable = [](QChar character) {
-        return character == u',' || character == u' ' || character == u'\t';
-    };
+    const auto trimmable = [](QChar character) { return character == u',' || character == u' ' || character == u'\t'; };
     while (begin < end && trimmable(text.at(begin)))
         ++begin;
     while (end > begin && trimmable(text.at(end - 1)))
@@ -66,11 +64,9 @@ std::optional<qint64> sizeFromField(const std::optional<QString> &size)
     return *kibibytes * 1024;
 }
 
-std::optional<AvailableMacOSUpdate> offerFrom(const QString &line,
-                                              const std::optional<QString> &label)
+std::optional<AvailableMacOSUpdate> offerFrom(const QString &line, const std::optional<QString> &label)
 {
-    static const QRegularExpression versionPattern(
-        QStringLiteral("[0-9]{1,3}(\\.[0-9]{1,3}){0,3}( \\([a-z]\\))?"));
+    static const QRegularExpression versionPattern(QStringLiteral("[0-9]{1,3}(\\.[0-9]{1,3}){0,3}( \\([a-z]\\))?"));
     const QHash<QString, QString> fields = offerFields(line);
     const auto field = [&fields](const char *key) -> std::optional<QString> {
         const auto found = fields.constFind(QString::fromLatin1(key));
@@ -91,8 +87,7 @@ std::optional<AvailableMacOSUpdate> offerFrom(const QString &line,
         *version,
         buildFromLabel(label),
         sizeFromField(field("Size")),
-        recommended ? std::optional<bool>(recommended->toUpper() == QStringLiteral("YES"))
-                    : std::nullopt,
+        recommended ? std::optional<bool>(recommended->toUpper() == QStringLiteral("YES")) : std::nullopt,
         action && action->toLower().startsWith(QStringLiteral("restart")),
     };
 }
@@ -104,29 +99,24 @@ QString failureMessage(const QString &output, const QString &error, qint32 statu
     const QString joined = (output + QLatin1Char('\n') + error).toLower();
     if (joined.contains(QStringLiteral("internet")) || joined.contains(QStringLiteral("network"))
         || joined.contains(QStringLiteral("connect")))
-        return QStringLiteral(
-            "Software Update couldn’t reach Apple. Check the internet connection and try again.");
+        return QStringLiteral("Software Update couldn’t reach Apple. Check the internet connection and try again.");
     return QStringLiteral("Software Update couldn’t check for updates right now.");
 }
 
 } // namespace
 
-MacOSUpdateStatus MacOSUpdateCheck::run(const ToolRunning &runner,
-                                        const std::optional<QString> &installedVersion,
-                                        const std::optional<QString> &installedBuild,
-                                        const QDateTime &now)
+MacOSUpdateStatus MacOSUpdateCheck::run(const ToolRunning &runner, const std::optional<QString> &installedVersion,
+                                        const std::optional<QString> &installedBuild, const QDateTime &now)
 {
-    const CommandResult result = runner.run(QStringLiteral("/usr/sbin/softwareupdate"),
-                                            {QStringLiteral("--list")}, kTimeout);
-    return interpret(decodedToolOutput(result.output), result.error, result.status,
-                     installedVersion, installedBuild, now);
+    const CommandResult result =
+        runner.run(QStringLiteral("/usr/sbin/softwareupdate"), {QStringLiteral("--list")}, kTimeout);
+    return interpret(decodedToolOutput(result.output), result.error, result.status, installedVersion, installedBuild,
+                     now);
 }
 
-MacOSUpdateStatus MacOSUpdateCheck::interpret(const QString &output, const QString &error,
-                                              qint32 status,
+MacOSUpdateStatus MacOSUpdateCheck::interpret(const QString &output, const QString &error, qint32 status,
                                               const std::optional<QString> &installedVersion,
-                                              const std::optional<QString> &installedBuild,
-                                              const QDateTime &now)
+                                              const std::optional<QString> &installedBuild, const QDateTime &now)
 {
     if (status != 0)
         return {MacOSUpdateStatus::State::Unavailable, now, installedVersion, installedBuild, {},
@@ -153,8 +143,7 @@ MacOSUpdateStatus MacOSUpdateCheck::interpret(const QString &output, const QStri
                          return compareVersionsNumerically(left.version, right.version) > 0;
                      });
 
-    const auto state = kept.isEmpty() ? MacOSUpdateStatus::State::UpToDate
-                                      : MacOSUpdateStatus::State::UpdateAvailable;
+    const auto state = kept.isEmpty() ? MacOSUpdateStatus::State::UpToDate : MacOSUpdateStatus::State::UpdateAvailable;
     return {state, now, installedVersion, installedBuild, kept, std::nullopt};
 }
 

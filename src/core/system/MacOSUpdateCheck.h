@@ -27,12 +27,10 @@ public:
     // Runs `softwareupdate --list`; blocks for up to three minutes, so call it off the main thread.
     [[nodiscard]] static MacOSUpdateStatus run(const ToolRunning &runner,
                                                const std::optional<QString> &installedVersion,
-                                               const std::optional<QString> &installedBuild,
-                                               const QDateTime &now);
+                                               const std::optional<QString> &installedBuild, const QDateTime &now);
 
     // Turns one run's output, error text and exit status into a status.
-    [[nodiscard]] static MacOSUpdateStatus interpret(const QString &output, const QString &error,
-                                                     qint32 status,
+    [[nodiscard]] static MacOSUpdateStatus interpret(const QString &output, const QString &error, qint32 status,
                                                      const std::optional<QString> &installedVersion,
                                                      const std::optional<QString> &installedBuild,
                                                      const QDateTime &now);

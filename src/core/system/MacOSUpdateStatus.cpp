@@ -28,8 +28,7 @@ QList<AvailableMacOSUpdate> MacOSUpdateStatus::sameMajorUpdates() const
     return result;
 }
 
-bool MacOSUpdateStatus::applies(const std::optional<QString> &version,
-                                const std::optional<QString> &build) const
+bool MacOSUpdateStatus::applies(const std::optional<QString> &version, const std::optional<QString> &build) const
 {
     return version == installedVersion && build == installedBuild;
 }

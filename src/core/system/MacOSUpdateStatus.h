@@ -18,9 +18,9 @@ struct AvailableMacOSUpdate
 {
     QString title;
     QString version;
-    std::optional<QString> build;      // taken from the offer's label
-    std::optional<qint64> sizeBytes;   // download size
-    std::optional<bool> recommended;   // absent when the tool says nothing
+    std::optional<QString> build;    // taken from the offer's label
+    std::optional<qint64> sizeBytes; // download size
+    std::optional<bool> recommended; // absent when the tool says nothing
     bool needsRestart = false;
 
     bool operator==(const AvailableMacOSUpdate &) const = default;
@@ -35,14 +35,13 @@ struct MacOSUpdateStatus
     QDateTime checkedAt;
     std::optional<QString> installedVersion;
     std::optional<QString> installedBuild;
-    QList<AvailableMacOSUpdate> updates;  // in display order
-    std::optional<QString> message;       // what went wrong, for Unavailable
+    QList<AvailableMacOSUpdate> updates; // in display order
+    std::optional<QString> message;      // what went wrong, for Unavailable
 
     // The updates within the installed major release, in stored order.
     [[nodiscard]] QList<AvailableMacOSUpdate> sameMajorUpdates() const;
     // Whether the status was taken on this version and build; absent equals only absent.
-    [[nodiscard]] bool applies(const std::optional<QString> &version,
-                               const std::optional<QString> &build) const;
+    [[nodiscard]] bool applies(const std::optional<QString> &version, const std::optional<QString> &build) const;
 
     bool operator==(const MacOSUpdateStatus &) const = default;
 };

@@ -10,13 +10,11 @@ namespace {
 // Milliseconds since 1970, with a missing date as the distant past.
 qint64 publicationOrder(const UpstreamPatcherRelease &release)
 {
-    return release.publishedAt ? release.publishedAt->toMSecsSinceEpoch()
-                               : std::numeric_limits<qint64>::min();
+    return release.publishedAt ? release.publishedAt->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
 }
 
 // The first of the newest releases of one kind, in list order among equal dates.
-std::optional<UpstreamPatcherRelease> newest(const QList<UpstreamPatcherRelease> &releases,
-                                             bool prerelease)
+std::optional<UpstreamPatcherRelease> newest(const QList<UpstreamPatcherRelease> &releases, bool prerelease)
 {
     std::optional<UpstreamPatcherRelease> best;
     for (const UpstreamPatcherRelease &release : releases) {
@@ -36,8 +34,7 @@ OfficialReleaseSnapshot OfficialReleaseSnapshot::from(const QList<UpstreamPatche
     OfficialReleaseSnapshot snapshot{checkedAt, newest(releases, false), std::nullopt};
     auto newestPrerelease = newest(releases, true);
     if (newestPrerelease
-        && (!snapshot.stable
-            || publicationOrder(*newestPrerelease) > publicationOrder(*snapshot.stable)))
+        && (!snapshot.stable || publicationOrder(*newestPrerelease) > publicationOrder(*snapshot.stable)))
         snapshot.prerelease = std::move(newestPrerelease);
     return snapshot;
 }

@@ -37,26 +37,22 @@ std::optional<Line> supportLine(const Facts &facts)
         return std::nullopt;
     if (*facts.unsupportedOS)
         return Line{Topic::Support, Tone::Info,
-                    QStringLiteral("Running ") + releaseText(facts)
-                        + QStringLiteral(" beyond Apple’s support"),
+                    QStringLiteral("Running ") + releaseText(facts) + QStringLiteral(" beyond Apple’s support"),
                     QStringLiteral("Apple doesn’t support this macOS version on this model; it "
                                    "runs with help from a patcher.")};
     return Line{Topic::Support, Tone::Positive,
-                QStringLiteral("Apple supports ") + releaseText(facts)
-                    + QStringLiteral(" on this Mac"),
+                QStringLiteral("Apple supports ") + releaseText(facts) + QStringLiteral(" on this Mac"),
                 QStringLiteral("No patcher is needed for this version.")};
 }
 
 std::optional<Line> openCoreLine(const Facts &facts)
 {
     if (facts.openCoreVersion) {
-        QString detail =
-            QStringLiteral("Recorded by OCLP in this Mac’s NVRAM for the current startup");
+        QString detail = QStringLiteral("Recorded by OCLP in this Mac’s NVRAM for the current startup");
         if (facts.openCoreModel)
             detail += QStringLiteral(", as ") + *facts.openCoreModel;
         return Line{Topic::OpenCore, Tone::Positive,
-                    QStringLiteral("Started up through OpenCore Legacy Patcher ")
-                        + bare(*facts.openCoreVersion),
+                    QStringLiteral("Started up through OpenCore Legacy Patcher ") + bare(*facts.openCoreVersion),
                     detail + QLatin1Char('.')};
     }
     if (facts.unsupportedOS != true)
@@ -79,16 +75,15 @@ std::optional<Line> rootPatchesLine(const Facts &facts)
         if (facts.rootPatchBuild && facts.osBuild && *facts.rootPatchBuild != *facts.osBuild)
             return Line{Topic::RootPatches, Tone::Critical,
                         QStringLiteral("Root patches are for a different macOS build"),
-                        QStringLiteral("OCLP ") + version + QStringLiteral(" patched build ")
-                            + *facts.rootPatchBuild
+                        QStringLiteral("OCLP ") + version + QStringLiteral(" patched build ") + *facts.rootPatchBuild
                             + QStringLiteral("; this Mac now runs build ") + *facts.osBuild
                             + QStringLiteral(". Open OpenCore Legacy Patcher and run Post-Install "
                                              "Root Patch, then restart.")};
         QString detail = QStringLiteral("Applied by OCLP ") + version;
         if (facts.osBuild)
             detail += QStringLiteral(" for build ") + *facts.osBuild;
-        return Line{Topic::RootPatches, Tone::Positive,
-                    QStringLiteral("Root patches match this build"), detail + QLatin1Char('.')};
+        return Line{Topic::RootPatches, Tone::Positive, QStringLiteral("Root patches match this build"),
+                    detail + QLatin1Char('.')};
     }
     if (!facts.openCoreVersion)
         return std::nullopt;
@@ -110,22 +105,20 @@ std::optional<Line> graphicsLine(const Facts &facts)
         if (facts.openCoreVersion || facts.unsupportedOS == true)
             detail += QStringLiteral(" On patched Macs this usually means the graphics root "
                                      "patches are missing or didn’t load.");
-        return Line{Topic::Graphics, Tone::Critical,
-                    QStringLiteral("No graphics acceleration driver is loaded"), detail};
+        return Line{Topic::Graphics, Tone::Critical, QStringLiteral("No graphics acceleration driver is loaded"),
+                    detail};
     }
     const QString title = QStringLiteral("Graphics acceleration is active");
     if (count == 1)
         return Line{Topic::Graphics, Tone::Positive, title,
                     QStringLiteral("One accelerated graphics driver is loaded.")};
     return Line{Topic::Graphics, Tone::Positive, title,
-                QString::number(count)
-                    + QStringLiteral(" accelerated graphics drivers are loaded.")};
+                QString::number(count) + QStringLiteral(" accelerated graphics drivers are loaded.")};
 }
 
 bool hasTopic(const QList<Line> &lines, Topic topic)
 {
-    return std::any_of(lines.cbegin(), lines.cend(),
-                       [topic](const Line &line) { return line.topic == topic; });
+    return std::any_of(lines.cbegin(), lines.cend(), [topic](const Line &line) { return line.topic == topic; });
 }
 
 } // namespace
@@ -137,8 +130,7 @@ QString PatchedMacReport::Line::id() const
 
 PatchedMacReport::PatchedMacReport(const Facts &facts)
 {
-    for (const auto &line :
-         {supportLine(facts), openCoreLine(facts), rootPatchesLine(facts), graphicsLine(facts)}) {
+    for (const auto &line : {supportLine(facts), openCoreLine(facts), rootPatchesLine(facts), graphicsLine(facts)}) {
         if (line)
             lines.append(*line);
     }
@@ -146,18 +138,16 @@ PatchedMacReport::PatchedMacReport(const Facts &facts)
 
 bool PatchedMacReport::needsAttention() const
 {
-    return std::any_of(lines.cbegin(), lines.cend(), [](const Line &line) {
-        return line.tone == Tone::Caution || line.tone == Tone::Critical;
-    });
+    return std::any_of(lines.cbegin(), lines.cend(),
+                       [](const Line &line) { return line.tone == Tone::Caution || line.tone == Tone::Critical; });
 }
 
 bool PatchedMacReport::isUnsupportedInstall() const
 {
     if (hasTopic(lines, Topic::OpenCore))
         return true;
-    const auto support = std::find_if(lines.cbegin(), lines.cend(), [](const Line &line) {
-        return line.topic == Topic::Support;
-    });
+    const auto support =
+        std::find_if(lines.cbegin(), lines.cend(), [](const Line &line) { return line.topic == Topic::Support; });
     return support != lines.cend() && support->tone == Tone::Info;
 }
 

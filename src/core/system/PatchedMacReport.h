@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/Tone.h"
 #include "foundation/EnumTable.h"
+#include "foundation/Tone.h"
 
 #include <QList>
 #include <QString>

@@ -19,20 +19,18 @@ const EnumTable<PowerState> &powerStateTable()
     return table;
 }
 
-StorageFinding::StorageFinding(std::optional<qint64> availableBytes_,
-                               bool purgeableEstimateIsLarger_)
+StorageFinding::StorageFinding(std::optional<qint64> availableBytes_, bool purgeableEstimateIsLarger_)
     : availableBytes(availableBytes_)
     , purgeableEstimateIsLarger(purgeableEstimateIsLarger_)
     , context(QString::fromLatin1(kStartupContext))
-{}
-
-StorageFinding StorageFinding::measured(std::optional<qint64> available,
-                                        std::optional<qint64> total,
-                                        std::optional<qint64> importantUsage,
-                                        std::optional<bool> local)
 {
-    if (local != true || !available || *available < 0 || *available >= kLargestExactBytes || !total
-        || *total <= 0 || *total < *available)
+}
+
+StorageFinding StorageFinding::measured(std::optional<qint64> available, std::optional<qint64> total,
+                                        std::optional<qint64> importantUsage, std::optional<bool> local)
+{
+    if (local != true || !available || *available < 0 || *available >= kLargestExactBytes || !total || *total <= 0
+        || *total < *available)
         return StorageFinding();
     return StorageFinding(available, importantUsage && *importantUsage > *available);
 }

@@ -30,10 +30,8 @@ struct StorageFinding
     // The plausibility rule of a startup-volume reading: the available capacity counts only on
     // a volume known to be local, with 0 <= available < 2^53 and 0 < total >= available.
     // Otherwise the finding has no available bytes and no purgeable estimate.
-    [[nodiscard]] static StorageFinding measured(std::optional<qint64> available,
-                                                 std::optional<qint64> total,
-                                                 std::optional<qint64> importantUsage,
-                                                 std::optional<bool> local);
+    [[nodiscard]] static StorageFinding measured(std::optional<qint64> available, std::optional<qint64> total,
+                                                 std::optional<qint64> importantUsage, std::optional<bool> local);
 
     std::optional<qint64> availableBytes;
     // The estimate of space available for important use, which counts purgeable files, is

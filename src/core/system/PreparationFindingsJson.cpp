@@ -53,8 +53,7 @@ PreparationFindings preparationFindingsFromJson(const JsonReader &reader)
     findings.checkedAt = reader.string(QStringLiteral("checkedAt"));
     findings.storage = storageFindingFromJson(reader.nested(QStringLiteral("storage")));
     findings.power = reader.enumeration(QStringLiteral("power"), powerStateTable());
-    findings.externalStorageVolumes =
-        optionalCount(reader, QStringLiteral("externalStorageVolumes"));
+    findings.externalStorageVolumes = optionalCount(reader, QStringLiteral("externalStorageVolumes"));
     findings.nonBuiltInDisplays = optionalCount(reader, QStringLiteral("nonBuiltInDisplays"));
     return findings;
 }

@@ -7,17 +7,16 @@
 
 namespace corbelan {
 
-PreparationScanner::PreparationScanner(StorageRead storage, PowerRead power,
-                                       CountRead externalStorage, CountRead displays, Clock now)
+PreparationScanner::PreparationScanner(StorageRead storage, PowerRead power, CountRead externalStorage,
+                                       CountRead displays, Clock now)
     : m_storageRead(storage ? std::move(storage) : StorageRead([] { return readStorage(); }))
-    , m_powerRead(power ? std::move(power) : PowerRead([](std::optional<bool> portable) {
-        return readPower(portable);
-    }))
-    , m_externalRead(externalStorage ? std::move(externalStorage)
-                                     : CountRead([] { return readExternalStorage(); }))
+    , m_powerRead(power ? std::move(power)
+                        : PowerRead([](std::optional<bool> portable) { return readPower(portable); }))
+    , m_externalRead(externalStorage ? std::move(externalStorage) : CountRead([] { return readExternalStorage(); }))
     , m_displayRead(displays ? std::move(displays) : CountRead([] { return readDisplays(); }))
     , m_now(now ? std::move(now) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
-{}
+{
+}
 
 PreparationFindings PreparationScanner::scan(std::optional<bool> portable) const
 {
@@ -49,8 +48,7 @@ StorageFinding PreparationScanner::readStorage(const MountedVolumes &volumes)
                 local = mount.local;
         }
     }
-    return StorageFinding::measured(capacity->available, capacity->total, capacity->importantUsage,
-                                    local);
+    return StorageFinding::measured(capacity->available, capacity->total, capacity->importantUsage, local);
 }
 
 PowerState PreparationScanner::readPower(std::optional<bool> portable)
@@ -64,8 +62,7 @@ PowerState PreparationScanner::readPower(const PowerSources &sources, std::optio
     if (!list)
         return PowerState::Unavailable;
     QStringList states;
-    for (const PowerSourceDescription &source :
-         list->first(qMin(list->size(), kMaximumPowerSources))) {
+    for (const PowerSourceDescription &source : list->first(qMin(list->size(), kMaximumPowerSources))) {
         if (source.type != QLatin1String(PowerSourceDescription::kInternalBattery))
             continue;
         if (source.state)
@@ -111,8 +108,7 @@ std::optional<int> PreparationScanner::readDisplays(const Displays &displays)
     return count;
 }
 
-PowerState PreparationScanner::powerState(const QStringList &internalBatteryStates,
-                                          std::optional<bool> portable)
+PowerState PreparationScanner::powerState(const QStringList &internalBatteryStates, std::optional<bool> portable)
 {
     if (internalBatteryStates.contains(QLatin1String(PowerSourceDescription::kBatteryPower)))
         return PowerState::Battery;

@@ -41,9 +41,8 @@ public:
 
     // An empty reader stands for the default one: readStorage(), readPower(), ... and the
     // current time.
-    explicit PreparationScanner(StorageRead storage = {}, PowerRead power = {},
-                                CountRead externalStorage = {}, CountRead displays = {},
-                                Clock now = {});
+    explicit PreparationScanner(StorageRead storage = {}, PowerRead power = {}, CountRead externalStorage = {},
+                                CountRead displays = {}, Clock now = {});
 
     [[nodiscard]] PreparationFindings scan(std::optional<bool> portable) const override;
 
@@ -51,8 +50,7 @@ public:
     [[nodiscard]] static StorageFinding readStorage();
     [[nodiscard]] static StorageFinding readStorage(const MountedVolumes &volumes);
     [[nodiscard]] static PowerState readPower(std::optional<bool> portable);
-    [[nodiscard]] static PowerState readPower(const PowerSources &sources,
-                                              std::optional<bool> portable);
+    [[nodiscard]] static PowerState readPower(const PowerSources &sources, std::optional<bool> portable);
     [[nodiscard]] static std::optional<int> readExternalStorage();
     [[nodiscard]] static std::optional<int> readExternalStorage(const MountedVolumes &volumes);
     [[nodiscard]] static std::optional<int> readDisplays();
@@ -60,8 +58,7 @@ public:
 
     // A report of battery power wins over one of mains power; without either, a computer said
     // not to be portable has no battery to ask about, and otherwise power is unknown.
-    [[nodiscard]] static PowerState powerState(const QStringList &internalBatteryStates,
-                                               std::optional<bool> portable);
+    [[nodiscard]] static PowerState powerState(const QStringList &internalBatteryStates, std::optional<bool> portable);
     // A device counts as external storage only when it is known not to be internal and is
     // attached by USB, Thunderbolt, FireWire or Secure Digital (names compared exactly).
     [[nodiscard]] static bool isExternalStorage(std::optional<bool> internalDevice,

@@ -13,7 +13,8 @@ namespace corbelan {
 
 ResourceCheckStore::ResourceCheckStore(QString file)
     : m_file(std::move(file))
-{}
+{
+}
 
 QString ResourceCheckStore::defaultFile(bool development)
 {
@@ -39,8 +40,7 @@ ResourceChecks ResourceCheckStore::load() const
     if (bytes.size() >= kMaximumFileBytes)
         return {};
     try {
-        return resourceChecksFromJson(
-            JsonReader(parseJsonObject(bytes, QStringLiteral("ResourceChecks.json"))));
+        return resourceChecksFromJson(JsonReader(parseJsonObject(bytes, QStringLiteral("ResourceChecks.json"))));
     } catch (const JsonDecodeError &) {
         return {};
     }

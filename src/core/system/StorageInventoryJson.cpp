@@ -105,13 +105,10 @@ StorageInventory storageInventoryFromJson(const JsonReader &reader)
 {
     StorageInventory inventory;
     inventory.checkedAt = reader.date(QStringLiteral("checkedAt"));
-    inventory.startupAvailableBytes =
-        reader.optionalInteger(QStringLiteral("startupAvailableBytes"));
+    inventory.startupAvailableBytes = reader.optionalInteger(QStringLiteral("startupAvailableBytes"));
     inventory.startupTotalBytes = reader.optionalInteger(QStringLiteral("startupTotalBytes"));
-    inventory.externalDisks =
-        reader.optionalList(QStringLiteral("externalDisks"), externalDiskFromJson);
-    inventory.networkVolumes =
-        reader.optionalList(QStringLiteral("networkVolumes"), networkVolumeFromJson);
+    inventory.externalDisks = reader.optionalList(QStringLiteral("externalDisks"), externalDiskFromJson);
+    inventory.networkVolumes = reader.optionalList(QStringLiteral("networkVolumes"), networkVolumeFromJson);
     inventory.limitation = reader.optionalString(QStringLiteral("limitation"));
     return inventory;
 }

@@ -12,8 +12,7 @@
 namespace corbelan {
 namespace {
 
-const QString kConnectedDrivesUnreadable =
-    QStringLiteral("The list of connected drives couldn’t be read.");
+const QString kConnectedDrivesUnreadable = QStringLiteral("The list of connected drives couldn’t be read.");
 const QString kMountedVolumesUnreadable = QStringLiteral("Mounted volumes couldn’t be read.");
 const QString kUnnamedDisk = QStringLiteral("External disk");
 
@@ -91,8 +90,7 @@ std::optional<QStringList> textList(const QVariantMap &dictionary, const QString
     return result;
 }
 
-template <typename T>
-QList<T> firstOf(const QList<T> &list, qsizetype count)
+template <typename T> QList<T> firstOf(const QList<T> &list, qsizetype count)
 {
     return list.first(qMin(list.size(), count));
 }
@@ -148,23 +146,20 @@ std::optional<ExternalDisk::Volume> volumeOf(const QVariantMap &dictionary,
 
 bool hasMountPoint(const QList<ExternalDisk::Volume> &volumes, const QString &mountPoint)
 {
-    return std::any_of(volumes.cbegin(), volumes.cend(), [&](const ExternalDisk::Volume &volume) {
-        return volume.mountPoint == mountPoint;
-    });
+    return std::any_of(volumes.cbegin(), volumes.cend(),
+                       [&](const ExternalDisk::Volume &volume) { return volume.mountPoint == mountPoint; });
 }
 
 bool isBackupVolume(const ExternalDisk::Volume &volume, const TimeMachineMarks &timeMachine)
 {
-    return timeMachine.mountPoints.contains(volume.mountPoint)
-           || timeMachine.names.contains(volume.name);
+    return timeMachine.mountPoints.contains(volume.mountPoint) || timeMachine.names.contains(volume.name);
 }
 
 bool isNetworkShare(const MountedVolume &entry)
 {
     static const QStringList schemes{
-        QStringLiteral("smb"),    QStringLiteral("afp"),   QStringLiteral("nfs"),
-        QStringLiteral("webdav"), QStringLiteral("https"), QStringLiteral("http"),
-        QStringLiteral("cifs"),
+        QStringLiteral("smb"),   QStringLiteral("afp"),  QStringLiteral("nfs"),  QStringLiteral("webdav"),
+        QStringLiteral("https"), QStringLiteral("http"), QStringLiteral("cifs"),
     };
     if (entry.local || !pathOf(entry.url).startsWith(QLatin1String("/Volumes/")))
         return false;
@@ -172,8 +167,7 @@ bool isNetworkShare(const MountedVolume &entry)
     return schemes.contains(scheme);
 }
 
-QList<NetworkVolume> networkVolumesOf(const QList<MountedVolume> &mounted,
-                                      const TimeMachineMarks &timeMachine)
+QList<NetworkVolume> networkVolumesOf(const QList<MountedVolume> &mounted, const TimeMachineMarks &timeMachine)
 {
     QList<NetworkVolume> result;
     for (const MountedVolume &entry : mounted) {
@@ -183,8 +177,8 @@ QList<NetworkVolume> networkVolumesOf(const QList<MountedVolume> &mounted,
         volume.name = entry.name;
         if (const QString host = entry.remount->host(); !host.isEmpty())
             volume.server = host;
-        volume.isTimeMachineDestination = timeMachine.mountPoints.contains(pathOf(entry.url))
-                                          || timeMachine.names.contains(entry.name);
+        volume.isTimeMachineDestination =
+            timeMachine.mountPoints.contains(pathOf(entry.url)) || timeMachine.names.contains(entry.name);
         result.append(volume);
     }
     return result;
@@ -199,8 +193,7 @@ QString lastPathComponent(const QString &path)
 
 } // namespace
 
-StorageScanner::StorageScanner(std::shared_ptr<const ToolRunning> runner, VolumeRead volumes,
-                               Clock now)
+StorageScanner::StorageScanner(std::shared_ptr<const ToolRunning> runner, VolumeRead volumes, Clock now)
     : m_runner(std::move(runner))
     , m_volumes(volumes ? std::move(volumes) : VolumeRead([] { return mountedVolumes(); }))
     , m_now(now ? std::move(now) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
@@ -236,9 +229,8 @@ StorageInventory StorageScanner::read(const TimeMachineMarks &timeMachine) const
     }
 
     StorageInventory inventory;
-    const std::optional<QVariantMap> list =
-        plist({QStringLiteral("list"), QStringLiteral("-plist"), QStringLiteral("external"),
-               QStringLiteral("physical")});
+    const std::optional<QVariantMap> list = plist(
+        {QStringLiteral("list"), QStringLiteral("-plist"), QStringLiteral("external"), QStringLiteral("physical")});
     if (list)
         inventory.externalDisks = externalDisks(*list, mounted, timeMachine);
     if (mounted)
@@ -256,15 +248,13 @@ StorageInventory StorageScanner::read(const TimeMachineMarks &timeMachine) const
     return inventory;
 }
 
-QList<ExternalDisk>
-StorageScanner::externalDisks(const QVariantMap &list,
-                              const std::optional<QList<MountedVolume>> &mounted,
-                              const TimeMachineMarks &timeMachine) const
+QList<ExternalDisk> StorageScanner::externalDisks(const QVariantMap &list,
+                                                  const std::optional<QList<MountedVolume>> &mounted,
+                                                  const TimeMachineMarks &timeMachine) const
 {
-    const QList<QVariantMap> all = dictionaryList(list, QStringLiteral("AllDisksAndPartitions"))
-                                       .value_or(QList<QVariantMap>());
-    const QStringList wholeDisks =
-        textList(list, QStringLiteral("WholeDisks")).value_or(QStringList());
+    const QList<QVariantMap> all =
+        dictionaryList(list, QStringLiteral("AllDisksAndPartitions")).value_or(QList<QVariantMap>());
+    const QStringList wholeDisks = textList(list, QStringLiteral("WholeDisks")).value_or(QStringList());
     QList<ExternalDisk> disks;
     for (const QString &identifier : firstOf(wholeDisks, kMaximumWholeDisks)) {
         if (!isWholeDiskIdentifier(identifier))
@@ -282,13 +272,12 @@ StorageScanner::externalDisks(const QVariantMap &list,
     return disks;
 }
 
-std::optional<ExternalDisk>
-StorageScanner::readDisk(const QString &identifier, const QVariantMap &entry,
-                         const std::optional<QList<MountedVolume>> &mounted,
-                         const TimeMachineMarks &timeMachine) const
+std::optional<ExternalDisk> StorageScanner::readDisk(const QString &identifier, const QVariantMap &entry,
+                                                     const std::optional<QList<MountedVolume>> &mounted,
+                                                     const TimeMachineMarks &timeMachine) const
 {
-    const QVariantMap info = plist({QStringLiteral("info"), QStringLiteral("-plist"), identifier})
-                                 .value_or(QVariantMap());
+    const QVariantMap info =
+        plist({QStringLiteral("info"), QStringLiteral("-plist"), identifier}).value_or(QVariantMap());
     // Disk images and other virtual disks.
     if (textValue(info, QStringLiteral("VirtualOrPhysical")) == QStringLiteral("Virtual"))
         return std::nullopt;
@@ -306,9 +295,9 @@ StorageScanner::readDisk(const QString &identifier, const QVariantMap &entry,
         else if (textValue(partition, QStringLiteral("Content")) == QStringLiteral("Apple_APFS"))
             appendContainerVolumes(partition, mounted, disk.volumes);
     }
-    disk.isTimeMachineDestination = std::any_of(
-        disk.volumes.cbegin(), disk.volumes.cend(),
-        [&](const ExternalDisk::Volume &volume) { return isBackupVolume(volume, timeMachine); });
+    disk.isTimeMachineDestination =
+        std::any_of(disk.volumes.cbegin(), disk.volumes.cend(),
+                    [&](const ExternalDisk::Volume &volume) { return isBackupVolume(volume, timeMachine); });
     const std::optional<QString> mediaName = textValue(info, QStringLiteral("MediaName"));
     disk.name = mediaName ? trimmedBlanks(*mediaName) : kUnnamedDisk;
     disk.sizeBytes = numberValue(info, QStringLiteral("Size"));
@@ -328,12 +317,10 @@ void StorageScanner::appendContainerVolumes(const QVariantMap &partition,
     const std::optional<QString> store = textValue(partition, QStringLiteral("DeviceIdentifier"));
     if (!store || !isSliceIdentifier(*store))
         return;
-    const std::optional<QVariantMap> storeInfo =
-        plist({QStringLiteral("info"), QStringLiteral("-plist"), *store});
+    const std::optional<QVariantMap> storeInfo = plist({QStringLiteral("info"), QStringLiteral("-plist"), *store});
     if (!storeInfo)
         return;
-    const std::optional<QString> container =
-        textValue(*storeInfo, QStringLiteral("APFSContainerReference"));
+    const std::optional<QString> container = textValue(*storeInfo, QStringLiteral("APFSContainerReference"));
     if (!container || !isWholeDiskIdentifier(*container))
         return;
     const std::optional<QVariantMap> containerList =
@@ -341,8 +328,7 @@ void StorageScanner::appendContainerVolumes(const QVariantMap &partition,
     if (!containerList)
         return;
     const QList<QVariantMap> entries =
-        dictionaryList(*containerList, QStringLiteral("AllDisksAndPartitions"))
-            .value_or(QList<QVariantMap>());
+        dictionaryList(*containerList, QStringLiteral("AllDisksAndPartitions")).value_or(QList<QVariantMap>());
     for (const QVariantMap &entry : entries) {
         const QList<QVariantMap> apfsVolumes =
             dictionaryList(entry, QStringLiteral("APFSVolumes")).value_or(QList<QVariantMap>());
@@ -356,8 +342,7 @@ void StorageScanner::appendContainerVolumes(const QVariantMap &partition,
 
 std::optional<QVariantMap> StorageScanner::plist(const QStringList &arguments) const
 {
-    const CommandResult result =
-        m_runner->run(QString::fromLatin1(kDiskUtility), arguments, kDiskUtilityTimeout);
+    const CommandResult result = m_runner->run(QString::fromLatin1(kDiskUtility), arguments, kDiskUtilityTimeout);
     if (!result.succeeded())
         return std::nullopt;
     const std::optional<QVariant> parsed = parsePropertyList(result.output);

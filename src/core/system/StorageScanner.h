@@ -62,8 +62,7 @@ public:
 
     // `runner` must not be null. An empty `volumes` reads mountedVolumes(); an empty `now`
     // reads the current time.
-    explicit StorageScanner(std::shared_ptr<const ToolRunning> runner, VolumeRead volumes = {},
-                            Clock now = {});
+    explicit StorageScanner(std::shared_ptr<const ToolRunning> runner, VolumeRead volumes = {}, Clock now = {});
 
     // Never fails: what could not be read is left out and `limitation` says so.
     [[nodiscard]] StorageInventory read(const TimeMachineMarks &timeMachine = {}) const;
@@ -74,21 +73,18 @@ public:
 
     // This computer's mounted volumes; nullopt when they cannot be listed.
     [[nodiscard]] static std::optional<QList<MountedVolume>> mountedVolumes();
-    [[nodiscard]] static std::optional<QList<MountedVolume>>
-    mountedVolumes(const MountedVolumes &source);
+    [[nodiscard]] static std::optional<QList<MountedVolume>> mountedVolumes(const MountedVolumes &source);
 
 private:
     [[nodiscard]] std::optional<QVariantMap> plist(const QStringList &arguments) const;
-    [[nodiscard]] QList<ExternalDisk>
-    externalDisks(const QVariantMap &list, const std::optional<QList<MountedVolume>> &mounted,
-                  const TimeMachineMarks &timeMachine) const;
+    [[nodiscard]] QList<ExternalDisk> externalDisks(const QVariantMap &list,
+                                                    const std::optional<QList<MountedVolume>> &mounted,
+                                                    const TimeMachineMarks &timeMachine) const;
     // One whole disk; nullopt for a virtual one.
-    [[nodiscard]] std::optional<ExternalDisk>
-    readDisk(const QString &identifier, const QVariantMap &entry,
-             const std::optional<QList<MountedVolume>> &mounted,
-             const TimeMachineMarks &timeMachine) const;
-    void appendContainerVolumes(const QVariantMap &partition,
-                                const std::optional<QList<MountedVolume>> &mounted,
+    [[nodiscard]] std::optional<ExternalDisk> readDisk(const QString &identifier, const QVariantMap &entry,
+                                                       const std::optional<QList<MountedVolume>> &mounted,
+                                                       const TimeMachineMarks &timeMachine) const;
+    void appendContainerVolumes(const QVariantMap &partition, const std::optional<QList<MountedVolume>> &mounted,
                                 QList<ExternalDisk::Volume> &volumes) const;
 
     std::shared_ptr<const ToolRunning> m_runner;

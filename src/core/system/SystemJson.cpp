@@ -23,8 +23,7 @@ TimeMachineDestination destinationFrom(const JsonReader &reader)
     TimeMachineDestination destination;
     destination.id = reader.string(QStringLiteral("id"));
     destination.name = reader.optionalString(QStringLiteral("name"));
-    destination.kind =
-        reader.enumeration(QStringLiteral("kind"), timeMachineDestinationKindTable());
+    destination.kind = reader.enumeration(QStringLiteral("kind"), timeMachineDestinationKindTable());
     destination.mountPoint = reader.optionalString(QStringLiteral("mountPoint"));
     destination.networkHost = reader.optionalString(QStringLiteral("networkHost"));
     destination.lastBackup = reader.optionalDate(QStringLiteral("lastBackup"));
@@ -49,7 +48,7 @@ std::optional<quint64> optionalUnsigned(const JsonReader &reader, const QString 
     const std::optional<double> number = reader.optionalNumber(key);
     if (!number)
         return std::nullopt;
-    constexpr double kSignedLimit = 9223372036854775808.0; // 2^63
+    constexpr double kSignedLimit = 9223372036854775808.0;    // 2^63
     constexpr double kUnsignedLimit = 18446744073709551616.0; // 2^64
     if (*number >= 0 && *number < kSignedLimit)
         return static_cast<quint64>(reader.integer(key)); // integer() rejects fractions

@@ -1,8 +1,8 @@
 #include "system/SystemProbe.h"
 
 #include "foundation/JsonCoding.h"
-#include "system/InstallerAndPatcherScanner.h"
 #include "process/ProcessToolRunner.h"
+#include "system/InstallerAndPatcherScanner.h"
 #include "system/StorageInventoryJson.h"
 #include "system/StorageScanner.h"
 #include "system/SystemJson.h"
@@ -17,8 +17,7 @@ SystemProbe SystemProbe::run()
     SystemProbe probe;
     probe.timeMachine = TimeMachineScanner(runner).read();
     probe.storage = StorageScanner(runner).read(std::optional<TimeMachineStatus>(probe.timeMachine));
-    const InstallerAndPatcherScanner installers(runner,
-                                                InstallerAndPatcherScanner::kApplicationsFolder,
+    const InstallerAndPatcherScanner installers(runner, InstallerAndPatcherScanner::kApplicationsFolder,
                                                 InstallerAndPatcherScanner::kRootPatchRecord,
                                                 InstallerAndPatcherScanner::kPatcherApp);
     probe.installers = installers.localInstallers();

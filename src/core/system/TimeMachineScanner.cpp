@@ -22,15 +22,12 @@ namespace {
 const QString kTmutil = QStringLiteral("/usr/bin/tmutil");
 constexpr double kReadTimeout = 15;
 
-const QString kPermissionLimitation = QStringLiteral(
-    "macOS didn’t allow Tessary to read Time Machine’s backup history, so the last backup date "
-    "is unavailable.");
-const QString kNoHistoryLimitation =
-    QStringLiteral("Time Machine’s backup history isn’t available on this Mac.");
-const QString kUnreadableHistoryLimitation =
-    QStringLiteral("Time Machine’s backup history couldn’t be read.");
-const QString kUnavailableLimitation =
-    QStringLiteral("Time Machine information isn’t available right now.");
+const QString kPermissionLimitation =
+    QStringLiteral("macOS didn’t allow Tessary to read Time Machine’s backup history, so the last backup date "
+                   "is unavailable.");
+const QString kNoHistoryLimitation = QStringLiteral("Time Machine’s backup history isn’t available on this Mac.");
+const QString kUnreadableHistoryLimitation = QStringLiteral("Time Machine’s backup history couldn’t be read.");
+const QString kUnavailableLimitation = QStringLiteral("Time Machine information isn’t available right now.");
 
 // Values of unexpected types are treated as missing, never as errors.
 
@@ -68,8 +65,7 @@ std::optional<qint64> wholeNumberOf(const QVariant &value)
     }
     if (value.typeId() != QMetaType::Double)
         return value.toLongLong();
-    if (!std::isfinite(*number) || std::trunc(*number) != *number || *number < -kSignedLimit
-        || *number >= kSignedLimit)
+    if (!std::isfinite(*number) || std::trunc(*number) != *number || *number < -kSignedLimit || *number >= kSignedLimit)
         return std::nullopt;
     return static_cast<qint64>(*number);
 }
@@ -173,8 +169,8 @@ Preferences preferencesFrom(const FileReadResult &read)
     Preferences preferences;
     if (const auto *failure = std::get_if<FileReadFailure>(&read)) {
         // The domain of the underlying error is not examined: 13 and 1 mean denied anywhere.
-        const bool denied = failure->code == FileReadFailure::kNoPermission
-                            || failure->underlyingCode == 13 || failure->underlyingCode == 1;
+        const bool denied = failure->code == FileReadFailure::kNoPermission || failure->underlyingCode == 13
+                            || failure->underlyingCode == 1;
         preferences.limitation = denied ? kPermissionLimitation : kNoHistoryLimitation;
         return preferences;
     }
@@ -183,8 +179,7 @@ Preferences preferencesFrom(const FileReadResult &read)
         preferences.limitation = kUnreadableHistoryLimitation;
         return preferences;
     }
-    for (const QVariantMap &entry :
-         dictionariesOf(preferences.root->value(QStringLiteral("Destinations")))) {
+    for (const QVariantMap &entry : dictionariesOf(preferences.root->value(QStringLiteral("Destinations")))) {
         // A later entry for the same destination replaces an earlier one.
         if (const auto id = textOf(entry.value(QStringLiteral("DestinationID"))))
             preferences.byDestination.insert(*id, entry);
@@ -192,8 +187,7 @@ Preferences preferencesFrom(const FileReadResult &read)
     return preferences;
 }
 
-std::optional<QString> currentDestinationId(const Preferences &preferences,
-                                            const QList<QVariantMap> &listing)
+std::optional<QString> currentDestinationId(const Preferences &preferences, const QList<QVariantMap> &listing)
 {
     if (preferences.root) {
         if (const auto id = textOf(preferences.root->value(QStringLiteral("LastDestinationID"))))
@@ -227,8 +221,7 @@ std::optional<QString> hostOf(const QVariant &value)
     return url.host();
 }
 
-std::optional<TimeMachineDestination> destinationFrom(const QVariantMap &entry,
-                                                      const Preferences &preferences,
+std::optional<TimeMachineDestination> destinationFrom(const QVariantMap &entry, const Preferences &preferences,
                                                       const std::optional<QString> &currentId)
 {
     const std::optional<QString> id = textOf(entry.value(QStringLiteral("ID")));
@@ -290,25 +283,24 @@ QDateTime systemNow()
 
 } // namespace
 
-const QString TimeMachineScanner::preferencesPath =
-    QStringLiteral("/Library/Preferences/com.apple.TimeMachine.plist");
+const QString TimeMachineScanner::preferencesPath = QStringLiteral("/Library/Preferences/com.apple.TimeMachine.plist");
 
-TimeMachineScanner::TimeMachineScanner(std::shared_ptr<const ToolRunning> runner_,
-                                       PreferencesReader preferences_, Clock now_)
+TimeMachineScanner::TimeMachineScanner(std::shared_ptr<const ToolRunning> runner_, PreferencesReader preferences_,
+                                       Clock now_)
     : runner(std::move(runner_))
-    , preferences(preferences_ ? std::move(preferences_)
-                               : PreferencesReader([] { return readFile(preferencesPath); }))
+    , preferences(preferences_ ? std::move(preferences_) : PreferencesReader([] { return readFile(preferencesPath); }))
     , now(now_ ? std::move(now_) : Clock(systemNow))
-{}
+{
+}
 
 TimeMachineStatus TimeMachineScanner::read() const
 {
-    const CommandResult listingRun = runner->run(
-        kTmutil, {QStringLiteral("destinationinfo"), QStringLiteral("-X")}, kReadTimeout);
+    const CommandResult listingRun =
+        runner->run(kTmutil, {QStringLiteral("destinationinfo"), QStringLiteral("-X")}, kReadTimeout);
     const CommandResult statusRun =
         runner->run(kTmutil, {QStringLiteral("status"), QStringLiteral("-X")}, kReadTimeout);
-    const CommandResult snapshotRun = runner->run(
-        kTmutil, {QStringLiteral("listlocalsnapshotdates"), QStringLiteral("/")}, kReadTimeout);
+    const CommandResult snapshotRun =
+        runner->run(kTmutil, {QStringLiteral("listlocalsnapshotdates"), QStringLiteral("/")}, kReadTimeout);
     const Preferences history = preferencesFrom(preferences());
     const DestinationsListing listing = destinationsListing(listingRun);
 
@@ -328,8 +320,7 @@ TimeMachineStatus TimeMachineScanner::read() const
 
     const RunningBackup backup = runningBackup(statusRun);
     if (snapshotRun.status == 0) {
-        const QList<QDateTime> snapshots =
-            parseSnapshotDates(QString::fromUtf8(snapshotRun.output));
+        const QList<QDateTime> snapshots = parseSnapshotDates(QString::fromUtf8(snapshotRun.output));
         status.localSnapshotCount = static_cast<int>(snapshots.size());
         status.latestLocalSnapshot = newestOf(snapshots);
     }
@@ -338,8 +329,7 @@ TimeMachineStatus TimeMachineScanner::read() const
         status.state = TimeMachineStatus::State::Unavailable;
         status.limitation = kUnavailableLimitation;
     } else if (!status.destinations.isEmpty() || !history.byDestination.isEmpty()) {
-        status.state = backup.running ? TimeMachineStatus::State::Running
-                                      : TimeMachineStatus::State::Configured;
+        status.state = backup.running ? TimeMachineStatus::State::Running : TimeMachineStatus::State::Configured;
     } else {
         status.state = TimeMachineStatus::State::NotConfigured;
     }

@@ -55,8 +55,8 @@ public:
 
     // Without `preferences` the file at preferencesPath is read; without `now` the system clock
     // gives the time.
-    explicit TimeMachineScanner(std::shared_ptr<const ToolRunning> runner,
-                                PreferencesReader preferences = {}, Clock now = {});
+    explicit TimeMachineScanner(std::shared_ptr<const ToolRunning> runner, PreferencesReader preferences = {},
+                                Clock now = {});
 
     [[nodiscard]] TimeMachineStatus read() const override;
 

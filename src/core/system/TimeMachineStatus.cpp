@@ -50,10 +50,8 @@ const EnumTable<TimeMachineStatus::State> &timeMachineStateTable()
 const EnumTable<TimeMachineStatus::Freshness> &timeMachineFreshnessTable()
 {
     static const EnumTable<TimeMachineStatus::Freshness> table{
-        {TimeMachineStatus::Freshness::Recent, "recent"},
-        {TimeMachineStatus::Freshness::Aging, "aging"},
-        {TimeMachineStatus::Freshness::Stale, "stale"},
-        {TimeMachineStatus::Freshness::Never, "never"},
+        {TimeMachineStatus::Freshness::Recent, "recent"},   {TimeMachineStatus::Freshness::Aging, "aging"},
+        {TimeMachineStatus::Freshness::Stale, "stale"},     {TimeMachineStatus::Freshness::Never, "never"},
         {TimeMachineStatus::Freshness::Unknown, "unknown"},
     };
     return table;

@@ -15,9 +15,8 @@ std::optional<QString> textValue(const QVariantMap &dictionary, const QString &k
 
 } // namespace
 
-std::optional<USBObservationIdentity>
-USBObservationIdentity::read(const std::optional<QVariantMap> &info,
-                             const QList<QVariantMap> &partitions)
+std::optional<USBObservationIdentity> USBObservationIdentity::read(const std::optional<QVariantMap> &info,
+                                                                   const QList<QVariantMap> &partitions)
 {
     if (!info || info->isEmpty())
         return std::nullopt;

@@ -19,8 +19,8 @@ struct USBObservationIdentity
     // Reads the identity from a whole disk's information dictionary and its partition
     // dictionaries as the disk utility gives them. Only a physical, non-internal disk with a
     // device-tree path and at least one partition identifier has one.
-    [[nodiscard]] static std::optional<USBObservationIdentity>
-    read(const std::optional<QVariantMap> &info, const QList<QVariantMap> &partitions);
+    [[nodiscard]] static std::optional<USBObservationIdentity> read(const std::optional<QVariantMap> &info,
+                                                                    const QList<QVariantMap> &partitions);
 
     bool operator==(const USBObservationIdentity &) const = default;
 };

@@ -11,8 +11,7 @@ bool isAsciiDigit(QChar character)
 // The digit run starting at `index` without its leading zeros; `index` moves past the run.
 QStringView significantDigits(const QString &text, qsizetype &index)
 {
-    while (index < text.size() && text.at(index) == u'0' && index + 1 < text.size()
-           && isAsciiDigit(text.at(index + 1)))
+    while (index < text.size() && text.at(index) == u'0' && index + 1 < text.size() && isAsciiDigit(text.at(index + 1)))
         ++index;
     const qsizetype start = index;
     while (index < text.size() && isAsciiDigit(text.at(index)))

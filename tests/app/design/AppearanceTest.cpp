@@ -58,7 +58,8 @@ void PrintTo(const ResolutionCase &resolutionCase, std::ostream *out)
 }
 
 class AppearanceResolution : public ::testing::TestWithParam<ResolutionCase>
-{};
+{
+};
 
 TEST_P(AppearanceResolution, DecidesLightOrDark)
 {
@@ -70,18 +71,19 @@ TEST_P(AppearanceResolution, DecidesLightOrDark)
     EXPECT_EQ(appearance.isDark(), resolutionCase.dark);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    DesignSystem, AppearanceResolution,
-    ::testing::Values(
-        ResolutionCase{"light is light on a dark desktop", AppearancePreference::Light, true, true, false},
-        ResolutionCase{"dark is dark on a light desktop", AppearancePreference::Dark, false, false, true},
-        ResolutionCase{"system follows a dark desktop setting", AppearancePreference::System, true, false, true},
-        ResolutionCase{"system follows a light desktop setting over a dark palette", AppearancePreference::System,
-                       false, true, false},
-        ResolutionCase{"without a desktop setting a dark palette decides", AppearancePreference::System,
-                       std::nullopt, true, true},
-        ResolutionCase{"without a desktop setting a light palette decides", AppearancePreference::System,
-                       std::nullopt, false, false}));
+INSTANTIATE_TEST_SUITE_P(DesignSystem, AppearanceResolution,
+                         ::testing::Values(ResolutionCase{"light is light on a dark desktop",
+                                                          AppearancePreference::Light, true, true, false},
+                                           ResolutionCase{"dark is dark on a light desktop", AppearancePreference::Dark,
+                                                          false, false, true},
+                                           ResolutionCase{"system follows a dark desktop setting",
+                                                          AppearancePreference::System, true, false, true},
+                                           ResolutionCase{"system follows a light desktop setting over a dark palette",
+                                                          AppearancePreference::System, false, true, false},
+                                           ResolutionCase{"without a desktop setting a dark palette decides",
+                                                          AppearancePreference::System, std::nullopt, true, true},
+                                           ResolutionCase{"without a desktop setting a light palette decides",
+                                                          AppearancePreference::System, std::nullopt, false, false}));
 
 TEST(Appearance, EmitsOnceForEachSwitch)
 {

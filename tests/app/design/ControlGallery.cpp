@@ -7,11 +7,9 @@
 #include "design/DisclosureButton.h"
 #include "design/KeyValueRow.h"
 #include "design/LinkButton.h"
-#include "views/common/MacGlyph.h"
 #include "design/NativeActionCard.h"
 #include "design/NativeButton.h"
 #include "design/NativeCheckbox.h"
-#include "views/common/OpenCoreHandoff.h"
 #include "design/ProgressPips.h"
 #include "design/QuietButton.h"
 #include "design/SectionHeading.h"
@@ -21,6 +19,8 @@
 #include "design/SurfacePanel.h"
 #include "design/SymbolIcon.h"
 #include "design/ThemedLabel.h"
+#include "views/common/MacGlyph.h"
+#include "views/common/OpenCoreHandoff.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -32,17 +32,42 @@ namespace corbelan::testing {
 namespace {
 
 const QStringList kSymbols{
-    "desktopcomputer", "display", "waveform.path.ecg", "checklist", "externaldrive", "externaldrive.fill",
-    "internaldrive", "lifepreserver", "lifepreserver.fill", "doc.text", "doc.richtext", "doc.text.magnifyingglass",
-    "arrow.down.circle", "arrow.down.circle.fill", "clock.arrow.circlepath", "app.connected.to.app.below.fill",
-    "power", "power.circle.fill", "checkmark.shield", "checkmark.shield.fill", "hammer.fill", "square.stack.3d.up",
-    "chevron.right", "gearshape", "circle.lefthalf.filled", "hand.raised", "shippingbox", "wrench.and.screwdriver",
+    "desktopcomputer",
+    "display",
+    "waveform.path.ecg",
+    "checklist",
+    "externaldrive",
+    "externaldrive.fill",
+    "internaldrive",
+    "lifepreserver",
+    "lifepreserver.fill",
+    "doc.text",
+    "doc.richtext",
+    "doc.text.magnifyingglass",
+    "arrow.down.circle",
+    "arrow.down.circle.fill",
+    "clock.arrow.circlepath",
+    "app.connected.to.app.below.fill",
+    "power",
+    "power.circle.fill",
+    "checkmark.shield",
+    "checkmark.shield.fill",
+    "hammer.fill",
+    "square.stack.3d.up",
+    "chevron.right",
+    "gearshape",
+    "circle.lefthalf.filled",
+    "hand.raised",
+    "shippingbox",
+    "wrench.and.screwdriver",
 };
 
 const std::pair<GlyphMark, const char *> kMarks[] = {
-    {GlyphMark::Check, "check"},   {GlyphMark::Exclamation, "exclamation"}, {GlyphMark::Cross, "cross"},
-    {GlyphMark::Question, "question"}, {GlyphMark::Info, "info"},           {GlyphMark::Pause, "pause"},
-    {GlyphMark::Down, "down"},     {GlyphMark::Plus, "plus"},               {GlyphMark::Minus, "minus"},
+    {GlyphMark::Check, "check"}, {GlyphMark::Exclamation, "exclamation"},
+    {GlyphMark::Cross, "cross"}, {GlyphMark::Question, "question"},
+    {GlyphMark::Info, "info"},   {GlyphMark::Pause, "pause"},
+    {GlyphMark::Down, "down"},   {GlyphMark::Plus, "plus"},
+    {GlyphMark::Minus, "minus"},
 };
 
 QHBoxLayout *row(QVBoxLayout *into, int spacing = Theme::Space::m)
@@ -112,19 +137,21 @@ void ControlGallery::buildControls()
     for (const bool enabled : {true, false}) {
         QHBoxLayout *buttons = row(page);
         for (const auto &[role, name] : roles) {
-            const QString title = name == "primary" ? QStringLiteral("Continue")
-                : name == "secondary"               ? QStringLiteral("Open Guide")
-                : name == "cancel"                  ? QStringLiteral("Cancel")
-                : name == "destructive"             ? QStringLiteral("Erase")
-                                                    : QStringLiteral("Erase Drive");
-            auto *button = new NativeButton(title, role, "button-" + name, [] {}, this);
+            const QString title = name == "primary"       ? QStringLiteral("Continue")
+                                  : name == "secondary"   ? QStringLiteral("Open Guide")
+                                  : name == "cancel"      ? QStringLiteral("Cancel")
+                                  : name == "destructive" ? QStringLiteral("Erase")
+                                                          : QStringLiteral("Erase Drive");
+            auto *button = new NativeButton(
+                title, role, "button-" + name, [] {}, this);
             button->setEnabled(enabled);
             buttons->addWidget(remember((enabled ? "button-" : "disabled-button-") + name, button));
         }
         buttons->addStretch(1);
     }
     QHBoxLayout *small = row(page);
-    small->addWidget(remember("button-ok", new NativeButton("OK", NativeButton::Role::Secondary, "button-ok", [] {}, this)));
+    small->addWidget(remember("button-ok", new NativeButton(
+                                               "OK", NativeButton::Role::Secondary, "button-ok", [] {}, this)));
     small->addStretch(1);
 
     page->addWidget(heading(QStringLiteral("Checkboxes"), this));
@@ -138,12 +165,16 @@ void ControlGallery::buildControls()
 
     page->addWidget(heading(QStringLiteral("Links, quiet and disclosure buttons"), this));
     QHBoxLayout *links = row(page, Theme::Space::xl);
-    links->addWidget(new LinkButton("Evidence & Sources", false, std::nullopt, [] {}, this));
-    links->addWidget(new LinkButton("Apple’s upgrade guide", true, std::nullopt, [] {}, this));
-    auto *disabledLink = new LinkButton("Unavailable link", false, std::nullopt, [] {}, this);
+    links->addWidget(new LinkButton(
+        "Evidence & Sources", false, std::nullopt, [] {}, this));
+    links->addWidget(new LinkButton(
+        "Apple’s upgrade guide", true, std::nullopt, [] {}, this));
+    auto *disabledLink = new LinkButton(
+        "Unavailable link", false, std::nullopt, [] {}, this);
     disabledLink->setEnabled(false);
     links->addWidget(disabledLink);
-    links->addWidget(new QuietButton("Reset answers", std::nullopt, [] {}, this));
+    links->addWidget(new QuietButton(
+        "Reset answers", std::nullopt, [] {}, this));
     links->addStretch(1);
     QHBoxLayout *disclosures = row(page, Theme::Space::xl);
     disclosures->addWidget(new DisclosureButton("Technical details", false, "disclosure-collapsed", this));
@@ -153,10 +184,11 @@ void ControlGallery::buildControls()
     page->addWidget(heading(QStringLiteral("Copy value, action card and progress"), this));
     QHBoxLayout *copy = row(page, Theme::Space::xl);
     copy->addWidget(new CopyValue("model identifier", "MacBookPro11,5", "copy-model", this));
-    copy->addWidget(remember("card", new NativeActionCard("Prepare this Mac", "Backup, storage and recovery checks",
-                                                          "checklist", "card-prepare", [] {}, this)));
-    copy->addWidget(new NativeActionCard("Installer USB", "Download macOS and write the drive",
-                                         "externaldrive.fill", "card-usb", [] {}, this));
+    copy->addWidget(remember("card", new NativeActionCard(
+                                         "Prepare this Mac", "Backup, storage and recovery checks", "checklist",
+                                         "card-prepare", [] {}, this)));
+    copy->addWidget(new NativeActionCard(
+        "Installer USB", "Download macOS and write the drive", "externaldrive.fill", "card-usb", [] {}, this));
     copy->addStretch(1);
     QHBoxLayout *progress = row(page, Theme::Space::xl);
     progress->addWidget(new Spinner(this));
@@ -185,9 +217,9 @@ void ControlGallery::buildGlyphs()
             const QString name = QStringLiteral("glyph-%1-%2").arg(markName, toneName(tone));
             grid->addWidget(remember(name, new StatusGlyph(mark, tone, this)), line++, column);
         }
-        grid->addWidget(remember(QStringLiteral("large-glyph-%1").arg(markName),
-                                 new StatusGlyph(mark, Tone::Info, 44, this)),
-                        line, column);
+        grid->addWidget(
+            remember(QStringLiteral("large-glyph-%1").arg(markName), new StatusGlyph(mark, Tone::Info, 44, this)), line,
+            column);
         ++column;
     }
     page->addLayout(grid);
@@ -203,7 +235,7 @@ void ControlGallery::buildGlyphs()
     page->addWidget(heading(QStringLiteral("Macs and brand"), this));
     QHBoxLayout *macs = row(page, Theme::Space::xl);
     const std::pair<MacFamily, const char *> families[] = {
-        {MacFamily::Desktop, "desktop"}, {MacFamily::Laptop, "laptop"}, {MacFamily::Mini, "mini"},
+        {MacFamily::Desktop, "desktop"}, {MacFamily::Laptop, "laptop"},   {MacFamily::Mini, "mini"},
         {MacFamily::Tower, "tower"},     {MacFamily::Generic, "generic"},
     };
     for (const auto &[family, familyName] : families)
@@ -243,17 +275,18 @@ void ControlGallery::buildBlocks()
             actions = new QWidget(this);
             auto *buttons = new QHBoxLayout(actions);
             buttons->setContentsMargins(0, 0, 0, 0);
-            buttons->addWidget(new NativeButton("Open Backup", NativeButton::Role::Primary, "callout-action", [] {}, actions));
-            buttons->addWidget(new LinkButton("What to back up", true, std::nullopt, [] {}, actions), 0,
-                               Qt::AlignVCenter);
+            buttons->addWidget(new NativeButton(
+                "Open Backup", NativeButton::Role::Primary, "callout-action", [] {}, actions));
+            buttons->addWidget(new LinkButton(
+                                   "What to back up", true, std::nullopt, [] {}, actions),
+                               0, Qt::AlignVCenter);
             buttons->addStretch(1);
         }
-        const std::optional<QString> message = index % 2 == 0
-            ? std::optional<QString>("The checks below were read from this Mac a moment ago.")
-            : std::nullopt;
-        page->addWidget(remember("callout-" + toneName(tone),
-                                 new Callout(tone, glyphMark(tone), titles[index], message,
-                                             "callout-" + toneName(tone), actions, this)));
+        const std::optional<QString> message =
+            index % 2 == 0 ? std::optional<QString>("The checks below were read from this Mac a moment ago.")
+                           : std::nullopt;
+        page->addWidget(remember("callout-" + toneName(tone), new Callout(tone, glyphMark(tone), titles[index], message,
+                                                                          "callout-" + toneName(tone), actions, this)));
         ++index;
     }
 
@@ -262,20 +295,21 @@ void ControlGallery::buildBlocks()
     auto *rowsLayout = new QVBoxLayout(rows);
     rowsLayout->setContentsMargins(Theme::Space::l, Theme::Space::s, Theme::Space::l, Theme::Space::s);
     rowsLayout->setSpacing(0);
-    rowsLayout->addWidget(new KeyValueRow("Model", "MacBook Pro (Retina, 15-inch, Mid 2015)", false, "row-model", rows));
+    rowsLayout->addWidget(
+        new KeyValueRow("Model", "MacBook Pro (Retina, 15-inch, Mid 2015)", false, "row-model", rows));
     rowsLayout->addWidget(new KeyValueRow("Identifier", "MacBookPro11,5", true, "row-identifier", rows));
-    rowsLayout->addWidget(new KeyValueRow("Startup volume free space after the installer", "212 GB", false,
-                                          std::nullopt, rows));
+    rowsLayout->addWidget(
+        new KeyValueRow("Startup volume free space after the installer", "212 GB", false, std::nullopt, rows));
     page->addWidget(remember("grouped-surface", groupedSurface(rows, this)));
 
     page->addWidget(new SectionHeading("OpenCore hand-off", std::nullopt, this));
     auto *handoffActions = new QWidget(this);
     auto *handoffButtons = new QHBoxLayout(handoffActions);
     handoffButtons->setContentsMargins(0, 0, 0, 0);
-    handoffButtons->addWidget(new NativeButton("Open OCLP Guide", NativeButton::Role::Secondary, "handoff-guide", [] {},
-                                               handoffActions));
-    auto *handoff = new OpenCoreHandoff(QStringLiteral("MacBookPro11,5"), "usb-guide-boot-readiness", true,
-                                        handoffActions, this);
+    handoffButtons->addWidget(new NativeButton(
+        "Open OCLP Guide", NativeButton::Role::Secondary, "handoff-guide", [] {}, handoffActions));
+    auto *handoff =
+        new OpenCoreHandoff(QStringLiteral("MacBookPro11,5"), "usb-guide-boot-readiness", true, handoffActions, this);
     auto *handoffPanel = new QWidget(this);
     auto *handoffLayout = new QVBoxLayout(handoffPanel);
     handoffLayout->setContentsMargins(Theme::Space::l, Theme::Space::l, Theme::Space::l, Theme::Space::l);

@@ -1,5 +1,5 @@
-#include "design/Announcer.h"
 #include "design/CopyValue.h"
+#include "design/Announcer.h"
 #include "design/ThemedLabel.h"
 
 #include <QAccessible>
@@ -50,7 +50,8 @@ class CopyValueTest : public ::testing::Test
 {
 protected:
     CopyValueTest()
-        : m_copy(new CopyValue("model identifier", "MacBookPro11,5", "overview-model-id", &m_window, m_clock.scheduler()))
+        : m_copy(
+            new CopyValue("model identifier", "MacBookPro11,5", "overview-model-id", &m_window, m_clock.scheduler()))
     {
         m_window.setCentralWidget(m_copy);
         m_window.show();

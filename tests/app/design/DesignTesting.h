@@ -48,8 +48,8 @@ inline void showLaidOut(QWidget &widget)
                                                           int tolerance = 2)
 {
     const bool near = std::abs(actual.red() - expected.red()) <= tolerance
-        && std::abs(actual.green() - expected.green()) <= tolerance
-        && std::abs(actual.blue() - expected.blue()) <= tolerance;
+                      && std::abs(actual.green() - expected.green()) <= tolerance
+                      && std::abs(actual.blue() - expected.blue()) <= tolerance;
     if (near)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "got " << actual.name().toStdString() << ", expected "

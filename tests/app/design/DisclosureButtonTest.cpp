@@ -1,5 +1,5 @@
-#include "design/Appearance.h"
 #include "design/DisclosureButton.h"
+#include "design/Appearance.h"
 #include "design/FixedDesktopAppearance.h"
 
 #include <QAccessible>

@@ -48,12 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"https://dortania.github.io/OpenCore-Legacy-Patcher/BUILD.html#building", true},
                       AddressCase{"http://support.apple.com/en-us/102662", false},
                       AddressCase{"HTTPS://support.apple.com/en-us/102662", false},
-                      AddressCase{"Https://support.apple.com/", false},
-                      AddressCase{"https://exa mple.com/", false},
-                      AddressCase{"https://[::1", false},
-                      AddressCase{"support.apple.com/en-us/102662", false},
-                      AddressCase{"file:///etc/passwd", false},
-                      AddressCase{"javascript:alert(1)", false},
+                      AddressCase{"Https://support.apple.com/", false}, AddressCase{"https://exa mple.com/", false},
+                      AddressCase{"https://[::1", false}, AddressCase{"support.apple.com/en-us/102662", false},
+                      AddressCase{"file:///etc/passwd", false}, AddressCase{"javascript:alert(1)", false},
                       AddressCase{"", false}));
 
 } // namespace

@@ -14,7 +14,8 @@ TEST(LinkButton, ExternalLinksShowTheArrowAndTheBrowserHint)
 {
     LinkButton external("Apple’s upgrade guide", true, std::nullopt, [] {});
     EXPECT_EQ(external.displayedText(), QStringLiteral("Apple’s upgrade guide ↗"));
-    EXPECT_EQ(external.objectName(), QStringLiteral("Apple’s upgrade guide")) << "the title stands in for an identifier";
+    EXPECT_EQ(external.objectName(), QStringLiteral("Apple’s upgrade guide"))
+        << "the title stands in for an identifier";
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&external);
     EXPECT_EQ(accessible->role(), QAccessible::Link);
     EXPECT_EQ(accessible->text(QAccessible::Description),
@@ -38,15 +39,16 @@ TEST(LinkButton, DisabledLinksFadeToSecondaryText)
 {
     AppearanceScope light(AppearancePreference::Light);
     QWidget window;
-    auto *link = new LinkButton("██████", false, std::nullopt, [] {}, &window);
+    auto *link = new LinkButton(
+        "██████", false, std::nullopt, [] {}, &window);
     link->resize(link->sizeHint());
     window.show();
     link->setEnabled(false);
     const QImage image = rendered(*link);
     // Inside the block characters: the secondary text colour at half opacity over the window.
     const QColor background = window.palette().color(QPalette::Window);
-    EXPECT_TRUE(colorNear(image.pixelColor(image.width() / 2, image.height() / 2),
-                          over(0x485A73, 0.5, background.rgb())));
+    EXPECT_TRUE(
+        colorNear(image.pixelColor(image.width() / 2, image.height() / 2), over(0x485A73, 0.5, background.rgb())));
 }
 
 TEST(LinkButton, ClickRunsTheAction)

@@ -37,10 +37,12 @@ public:
         auto *layout = new QHBoxLayout(&m_window);
         m_container = new QWidget(&m_window);
         auto *inner = new QHBoxLayout(m_container);
-        m_button = new NativeButton("Go", role, "button-under-test", [this] { ++m_fired; }, m_container);
+        m_button = new NativeButton(
+            "Go", role, "button-under-test", [this] { ++m_fired; }, m_container);
         inner->addWidget(m_button);
         layout->addWidget(m_container);
-        layout->addWidget(new NativeButton("Other", Role::Secondary, "other", [this] { ++m_otherFired; }, &m_window));
+        layout->addWidget(new NativeButton(
+            "Other", Role::Secondary, "other", [this] { ++m_otherFired; }, &m_window));
         m_window.show();
         QApplication::setActiveWindow(&m_window);
     }
@@ -60,7 +62,8 @@ private:
 };
 
 class NativeButtonKeys : public ::testing::TestWithParam<KeyCase>
-{};
+{
+};
 
 TEST_P(NativeButtonKeys, AnswerOnlyTheirRolesKey)
 {
@@ -75,13 +78,13 @@ TEST_P(NativeButtonKeys, AnswerOnlyTheirRolesKey)
     EXPECT_EQ(window.otherFired(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    DesignSystem, NativeButtonKeys,
-    ::testing::Values(KeyCase{"primary answers Return", Role::Primary, true, false},
-                      KeyCase{"secondary answers no key", Role::Secondary, false, false},
-                      KeyCase{"cancel answers Escape", Role::Cancel, false, true},
-                      KeyCase{"destructive has no default key", Role::Destructive, false, false},
-                      KeyCase{"destructive primary answers Return", Role::DestructivePrimary, true, false}));
+INSTANTIATE_TEST_SUITE_P(DesignSystem, NativeButtonKeys,
+                         ::testing::Values(KeyCase{"primary answers Return", Role::Primary, true, false},
+                                           KeyCase{"secondary answers no key", Role::Secondary, false, false},
+                                           KeyCase{"cancel answers Escape", Role::Cancel, false, true},
+                                           KeyCase{"destructive has no default key", Role::Destructive, false, false},
+                                           KeyCase{"destructive primary answers Return", Role::DestructivePrimary, true,
+                                                   false}));
 
 TEST(NativeButton, EnabledButtonInsideADisabledParentDoesNotFire)
 {
@@ -144,7 +147,8 @@ class ButtonStates : public ::testing::Test
 {
 protected:
     ButtonStates()
-        : m_button("Open", Role::Secondary, std::nullopt, [] {}, &m_window)
+        : m_button(
+            "Open", Role::Secondary, std::nullopt, [] {}, &m_window)
     {
         m_window.resize(200, 80);
         m_window.show();

@@ -21,7 +21,8 @@ void PrintTo(const PipsCase &pipsCase, std::ostream *out)
 }
 
 class ProgressPipsCount : public ::testing::TestWithParam<PipsCase>
-{};
+{
+};
 
 TEST_P(ProgressPipsCount, ShowsTotalPipsWithTheFirstDoneFilled)
 {

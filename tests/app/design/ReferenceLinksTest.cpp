@@ -1,6 +1,6 @@
+#include "design/ReferenceLinks.h"
 #include "design/ExternalLink.h"
 #include "design/LinkButton.h"
-#include "design/ReferenceLinks.h"
 
 #include <QTest>
 #include <QUrl>

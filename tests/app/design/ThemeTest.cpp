@@ -33,7 +33,8 @@ void PrintTo(const ToneCase &toneCase, std::ostream *out)
 }
 
 class ToneColours : public ::testing::TestWithParam<ToneCase>
-{};
+{
+};
 
 TEST_P(ToneColours, FollowTheAppearanceWithTheirAlphas)
 {

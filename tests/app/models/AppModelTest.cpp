@@ -13,8 +13,8 @@
 namespace corbelan {
 namespace {
 
-using testing::AppModelHarness;
 using testing::announcements;
+using testing::AppModelHarness;
 using testing::deliver;
 using testing::engineFolder;
 using testing::macProfile;
@@ -252,8 +252,8 @@ TEST_P(AppModelTargetTest, ChoosesTheTargetForTheScenario)
 {
     const TargetCase &target = GetParam();
     if (target.remembered) {
-        const QString key = QStringLiteral("target_v1_detected_") + QString::fromLatin1(target.model).replace(
-                                                                        QLatin1Char(','), QLatin1Char('_'));
+        const QString key = QStringLiteral("target_v1_detected_")
+                            + QString::fromLatin1(target.model).replace(QLatin1Char(','), QLatin1Char('_'));
         ScenarioTargets(*harness.defaults).select(*target.remembered, key, true);
     }
     harness.preferences->setRememberTarget(target.rememberSetting);
@@ -264,16 +264,16 @@ TEST_P(AppModelTargetTest, ChoosesTheTargetForTheScenario)
     EXPECT_EQ(model().assessment()->targetMajor, target.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AppModelTargetTest,
-    ::testing::Values(TargetCase{"rememberedCatalogRelease", "MacBookPro11,4", 12.0, true, 12.0},
-                      TargetCase{"rememberedDecimalRelease", "MacBookPro11,4", 10.15, true, 10.15},
-                      TargetCase{"rememberedBeyondTheCatalog", "MacBookPro11,4", 14.0, true, 13.0},
-                      TargetCase{"rememberingSwitchedOff", "MacBookPro11,4", 12.0, false, 13.0},
-                      TargetCase{"nothingRemembered", "MacBookPro11,4", std::nullopt, true, 13.0},
-                      TargetCase{"noAutomaticTarget", "NoTarget1,1", std::nullopt, true, std::nullopt},
-                      TargetCase{"noScenarioKey", "Keyless1,1", std::nullopt, true, 13.0}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, AppModelTargetTest,
+                         ::testing::Values(TargetCase{"rememberedCatalogRelease", "MacBookPro11,4", 12.0, true, 12.0},
+                                           TargetCase{"rememberedDecimalRelease", "MacBookPro11,4", 10.15, true, 10.15},
+                                           TargetCase{"rememberedBeyondTheCatalog", "MacBookPro11,4", 14.0, true, 13.0},
+                                           TargetCase{"rememberingSwitchedOff", "MacBookPro11,4", 12.0, false, 13.0},
+                                           TargetCase{"nothingRemembered", "MacBookPro11,4", std::nullopt, true, 13.0},
+                                           TargetCase{"noAutomaticTarget", "NoTarget1,1", std::nullopt, true,
+                                                      std::nullopt},
+                                           TargetCase{"noScenarioKey", "Keyless1,1", std::nullopt, true, 13.0}),
+                         CaseName());
 
 TEST_F(AppModelTest, WithoutAScenarioKeyTheTargetPickedEarlierInThisRunHolds)
 {
@@ -436,14 +436,15 @@ class ScenarioIdentityTest : public ::testing::TestWithParam<IdentityCase>
 TEST_P(ScenarioIdentityTest, JoinsModeModelVersionAndTarget)
 {
     const IdentityCase &identity = GetParam();
-    EXPECT_EQ(AppModel::scenarioIdentity(identity.manual, macProfile(identity.model, identity.osVersion),
-                                         identity.target),
-              QLatin1String(identity.identity));
+    EXPECT_EQ(
+        AppModel::scenarioIdentity(identity.manual, macProfile(identity.model, identity.osVersion), identity.target),
+        QLatin1String(identity.identity));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScenarioIdentityTest,
-    ::testing::Values(IdentityCase{"wholeMajor", false, "MacBookPro11,4", "12.6.1", 13.0, "detected|MacBookPro11,4|12.6.1|13.0"},
+    ::testing::Values(IdentityCase{"wholeMajor", false, "MacBookPro11,4", "12.6.1", 13.0,
+                                   "detected|MacBookPro11,4|12.6.1|13.0"},
                       IdentityCase{"decimalMajor", true, "iMac14,4", "10.15.7", 10.15, "manual|iMac14,4|10.15.7|10.15"},
                       IdentityCase{"missingParts", true, nullptr, nullptr, std::nullopt, "manual|?|?|?"}),
     CaseName());
@@ -523,8 +524,7 @@ TEST_F(AppModelTest, ACompletedReadingWhilePreparationShowsIsForcedAndReachesThe
     harness.settle();
     EXPECT_EQ(harness.preparation->scans(), 2);
     ASSERT_NE(model().planner(), nullptr);
-    EXPECT_EQ(model().planner()->document().detectedPreparation.checkedAt,
-              QStringLiteral("2026-03-02T09:00:00Z"));
+    EXPECT_EQ(model().planner()->document().detectedPreparation.checkedAt, QStringLiteral("2026-03-02T09:00:00Z"));
 }
 
 TEST_F(AppModelTest, AHandEnteredMacHasNoPreparationReading)
@@ -696,8 +696,8 @@ TEST_F(AppModelTest, TheNextActionLeadsToItsSectionOrTheManualEntry)
 struct NameCase
 {
     const char *name;
-    const char *model;          // nullptr: no identifier
-    const char *readModelName;  // the name the reading found, nullptr for none
+    const char *model;         // nullptr: no identifier
+    const char *readModelName; // the name the reading found, nullptr for none
     bool identityConflict;
     const char *displayName;
 };
@@ -723,13 +723,13 @@ TEST_P(AppModelNameTest, NamesTheMacShown)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AppModelNameTest,
-    ::testing::Values(
-        NameCase{"catalogNameInDisplayForm", "Macmini8,1", "Mac mini", false, "Mac mini (2018 or 2020)"},
-        NameCase{"conflictingIdentity", "Macmini8,1", "Mac mini", true, "Model identity needs confirmation"},
-        NameCase{"readNameOutsideTheCatalog", "Keyless1,1", "Mac mini (2020) / Mac mini (2018)", false,
-                 "Mac mini (2018 or 2020)"},
-        NameCase{"identifierOnly", "Keyless1,1", nullptr, false, "Keyless1,1"},
-        NameCase{"nothingIdentified", nullptr, nullptr, false, "Mac not identified"}),
+    ::testing::Values(NameCase{"catalogNameInDisplayForm", "Macmini8,1", "Mac mini", false, "Mac mini (2018 or 2020)"},
+                      NameCase{"conflictingIdentity", "Macmini8,1", "Mac mini", true,
+                               "Model identity needs confirmation"},
+                      NameCase{"readNameOutsideTheCatalog", "Keyless1,1", "Mac mini (2020) / Mac mini (2018)", false,
+                               "Mac mini (2018 or 2020)"},
+                      NameCase{"identifierOnly", "Keyless1,1", nullptr, false, "Keyless1,1"},
+                      NameCase{"nothingIdentified", nullptr, nullptr, false, "Mac not identified"}),
     CaseName());
 
 // --- Sections -------------------------------------------------------------------------------

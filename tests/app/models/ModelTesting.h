@@ -30,10 +30,7 @@ namespace corbelan::testing {
 class HeldExecutor final : public Executor
 {
 public:
-    void start(std::function<void()> job, Priority priority) override
-    {
-        m_jobs.push_back({std::move(job), priority});
-    }
+    void start(std::function<void()> job, Priority priority) override { m_jobs.push_back({std::move(job), priority}); }
 
     [[nodiscard]] std::size_t pending() const { return m_jobs.size(); }
     [[nodiscard]] Priority priorityAt(std::size_t index) const { return m_jobs.at(index).priority; }
@@ -103,7 +100,8 @@ class FixturePreparation final : public PreparationScanning
 public:
     explicit FixturePreparation(std::function<QDateTime()> clock)
         : m_clock(std::move(clock))
-    {}
+    {
+    }
 
     PreparationFindings scan(std::optional<bool> portable) const override
     {
@@ -141,10 +139,7 @@ public:
     [[nodiscard]] bool hasTimeMachineReading() const override { return timeMachineRead; }
     void refresh() override { ++refreshes; }
     void scenarioChanged() override { ++scenarioChanges; }
-    void setRecoveryUSBOffer(const std::optional<PatcherDownloadOffer> &offer) override
-    {
-        offers.push_back(offer);
-    }
+    void setRecoveryUSBOffer(const std::optional<PatcherDownloadOffer> &offer) override { offers.push_back(offer); }
     void restoreLocalKit(const std::optional<QString> &planKey, bool force, bool open) override
     {
         restoredKits.push_back(planKey);
@@ -256,8 +251,7 @@ public:
     std::shared_ptr<UserDefaults> defaults;
     std::unique_ptr<Preferences> preferences;
     std::shared_ptr<FixtureHardware> hardware = std::make_shared<FixtureHardware>();
-    std::shared_ptr<FixturePreparation> preparation =
-        std::make_shared<FixturePreparation>([this] { return now; });
+    std::shared_ptr<FixturePreparation> preparation = std::make_shared<FixturePreparation>([this] { return now; });
     std::shared_ptr<HeldExecutor> executor = std::make_shared<HeldExecutor>();
     std::function<std::unique_ptr<CompatibilityService>()> makeEngine;
     RecordingPreflight *preflight = nullptr;

@@ -64,8 +64,7 @@ protected:
                                              const std::optional<PreparationFindings> &findings = std::nullopt)
     {
         const HardwareProfile profile = macProfile(model, "12.7");
-        return std::make_unique<PlannerModel>(engine.assess(profile, 13.0), profile, manual, store, engine,
-                                              findings);
+        return std::make_unique<PlannerModel>(engine.assess(profile, 13.0), profile, manual, store, engine, findings);
     }
 
     static PreparationFindings findingsAt(const char *checkedAt)

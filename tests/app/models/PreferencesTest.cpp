@@ -86,20 +86,23 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"emptyDomain", {}, Appearance::System, false, false, true},
         StoredCase{"everySettingStored",
                    {{kAppearance, QStringLiteral("dark")}, {kDetails, true}, {kReopen, true}, {kRemember, false}},
-                   Appearance::Dark, true, true, false},
+                   Appearance::Dark,
+                   true,
+                   true,
+                   false},
         StoredCase{"lightAppearance", {{kAppearance, QStringLiteral("light")}}, Appearance::Light, false, false, true},
-        StoredCase{"appearanceInOtherCase", {{kAppearance, QStringLiteral("Dark")}}, Appearance::System, false, false,
-                   true},
+        StoredCase{
+            "appearanceInOtherCase", {{kAppearance, QStringLiteral("Dark")}}, Appearance::System, false, false, true},
         StoredCase{"appearanceNotAText", {{kAppearance, 2}}, Appearance::System, false, false, true},
-        StoredCase{"rememberStoredAsText", {{kRemember, QStringLiteral("false")}}, Appearance::System, false, false,
-                   true},
+        StoredCase{
+            "rememberStoredAsText", {{kRemember, QStringLiteral("false")}}, Appearance::System, false, false, true},
         StoredCase{"rememberStoredAsNumber", {{kRemember, 0}}, Appearance::System, false, false, true},
         StoredCase{"reopenStoredAsText", {{kReopen, QStringLiteral("true")}}, Appearance::System, false, false, true},
         // Technical details take the store's own Boolean reading, which accepts numbers and words.
         StoredCase{"detailsStoredAsNumber", {{kDetails, 1}}, Appearance::System, true, false, true},
         StoredCase{"detailsStoredAsWord", {{kDetails, QStringLiteral("YES")}}, Appearance::System, true, false, true},
-        StoredCase{"detailsStoredAsOtherText", {{kDetails, QStringLiteral("on")}}, Appearance::System, false, false,
-                   true}),
+        StoredCase{
+            "detailsStoredAsOtherText", {{kDetails, QStringLiteral("on")}}, Appearance::System, false, false, true}),
     CaseName());
 
 TEST(PreferencesTest, ReadingWritesNothingBack)

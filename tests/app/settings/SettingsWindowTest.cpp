@@ -1,11 +1,11 @@
-#include "app/AppTesting.h"
 #include "CaseName.h"
-#include "settings/PrivacySettingsView.h"
-#include "settings/SettingsWindowController.h"
+#include "app/AppTesting.h"
 #include "design/Announcer.h"
 #include "design/NativeButton.h"
 #include "design/ThemedLabel.h"
 #include "foundation/AtomicFile.h"
+#include "settings/PrivacySettingsView.h"
+#include "settings/SettingsWindowController.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +24,8 @@ struct CountCase
 };
 
 class SavedScenarioCount : public ::testing::TestWithParam<CountCase>
-{};
+{
+};
 
 TEST_P(SavedScenarioCount, UsesTheSingularOnlyForOne)
 {

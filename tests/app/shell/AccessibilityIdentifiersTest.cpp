@@ -1,10 +1,10 @@
 #include "app/AppTesting.h"
+#include "design/InteractiveControl.h"
+#include "settings/SettingsWindowController.h"
 #include "shell/DetailRootView.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowController.h"
 #include "shell/ManualEntrySheet.h"
-#include "settings/SettingsWindowController.h"
-#include "design/InteractiveControl.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -27,7 +27,7 @@ bool isGivenIdentifier(const QString &name)
     static const QRegularExpression sidebarRow(QStringLiteral("^sidebar-[a-zA-Z]+$"));
     static const QRegularExpression repeatedItem(QStringLiteral("^(option|evidence-finding|topic)-.+$"));
     return name == QLatin1String("Use detected Mac") || name == QLatin1String("Assess this selection")
-        || sidebarRow.match(name).hasMatch() || repeatedItem.match(name).hasMatch();
+           || sidebarRow.match(name).hasMatch() || repeatedItem.match(name).hasMatch();
 }
 
 bool isKebabCase(const QString &name)
@@ -39,7 +39,7 @@ bool isKebabCase(const QString &name)
 bool isInteractive(const QWidget *widget)
 {
     return qobject_cast<const InteractiveControl *>(widget) || qobject_cast<const QAbstractButton *>(widget)
-        || qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QComboBox *>(widget);
+           || qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QComboBox *>(widget);
 }
 
 // Every interactive control below `root`, the toolkit's own internal parts left out.

@@ -32,16 +32,21 @@ const QString kVersion = QLatin1String(AppBrand::kShortVersionKey);
 const QString kBuild = QLatin1String(AppBrand::kBuildKey);
 const QString kCommit = QLatin1String(AppBrand::kSourceCommitKey);
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AppBrandInformationTest,
-    ::testing::Values(
-        InformationCase{"nothingSet", {}, "development", "", std::nullopt},
-        InformationCase{"everythingSet",
-                        {{kVersion, QStringLiteral("1.4")}, {kBuild, QStringLiteral("212")},
-                         {kCommit, QStringLiteral("0123456789abcdef0123")}},
-                        "1.4", "212", QStringLiteral("0123456789abcdef0123")},
-        InformationCase{"notTexts", {{kVersion, 1.4}, {kBuild, 212}, {kCommit, true}}, "development", "", std::nullopt}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, AppBrandInformationTest,
+                         ::testing::Values(InformationCase{"nothingSet", {}, "development", "", std::nullopt},
+                                           InformationCase{"everythingSet",
+                                                           {{kVersion, QStringLiteral("1.4")},
+                                                            {kBuild, QStringLiteral("212")},
+                                                            {kCommit, QStringLiteral("0123456789abcdef0123")}},
+                                                           "1.4",
+                                                           "212",
+                                                           QStringLiteral("0123456789abcdef0123")},
+                                           InformationCase{"notTexts",
+                                                           {{kVersion, 1.4}, {kBuild, 212}, {kCommit, true}},
+                                                           "development",
+                                                           "",
+                                                           std::nullopt}),
+                         CaseName());
 
 TEST(AppBrandTest, ShowsTwelveCharactersOfACommit)
 {

@@ -1,15 +1,15 @@
-#include "app/AppTesting.h"
-#include "CaseName.h"
-#include "shell/CompactSectionBar.h"
 #include "shell/DetailRootView.h"
-#include "shell/KnowledgeErrorView.h"
-#include "shell/LoadingView.h"
-#include "shell/ManualScenarioBanner.h"
-#include "shell/MainWindow.h"
-#include "shell/MainWindowController.h"
+#include "CaseName.h"
+#include "app/AppTesting.h"
 #include "design/NativeButton.h"
 #include "design/SegmentedControl.h"
 #include "design/ThemedLabel.h"
+#include "shell/CompactSectionBar.h"
+#include "shell/KnowledgeErrorView.h"
+#include "shell/LoadingView.h"
+#include "shell/MainWindow.h"
+#include "shell/MainWindowController.h"
+#include "shell/ManualScenarioBanner.h"
 
 #include <QLayout>
 #include <QTest>
@@ -29,7 +29,8 @@ struct ContentCase
 };
 
 class DetailContentRule : public ::testing::TestWithParam<ContentCase>
-{};
+{
+};
 
 TEST_P(DetailContentRule, TakesTheFirstRuleThatApplies)
 {

@@ -51,12 +51,12 @@ TEST(MainMenuLayout, ViewListsTheSectionsWithTheirDigitsThenTheViewCommands)
 {
     const QList<MenuSpec> layout = mainMenuLayout();
     const MenuSpec &view = menuTitled(layout, "View");
-    EXPECT_EQ(titlesOf(view), (QStringList{"Overview", "Health", "Preparation", "Installer USB", "Troubleshooting",
-                                           "Evidence & Sources", "Downloads", "-", "Toggle Sidebar",
-                                           "Enter Full Screen"}));
+    EXPECT_EQ(titlesOf(view),
+              (QStringList{"Overview", "Health", "Preparation", "Installer USB", "Troubleshooting",
+                           "Evidence & Sources", "Downloads", "-", "Toggle Sidebar", "Enter Full Screen"}));
     const QStringList keys{"Ctrl+1", "Ctrl+7", "Ctrl+2", "Ctrl+6", "Ctrl+3", "Ctrl+4", "Ctrl+5"};
-    const QStringList raw{"overview", "health", "preparation", "installerUSB", "troubleshooting", "evidence",
-                          "downloads"};
+    const QStringList raw{"overview",        "health",   "preparation", "installerUSB",
+                          "troubleshooting", "evidence", "downloads"};
     for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(view.items.at(i).key.toString(), keys.at(i));
         EXPECT_EQ(view.items.at(i).represented, raw.at(i));
@@ -76,7 +76,10 @@ TEST(MainMenu, ChoosingAnItemPerformsItsCommandAndValidationMarksTheShownSection
     state.section = AppSection::Health;
     QList<std::pair<MenuCommand, std::optional<QString>>> performed;
     MainMenu menu(
-        &bar, [&](MenuCommand command, const std::optional<QString> &represented) { performed.append({command, represented}); },
+        &bar,
+        [&](MenuCommand command, const std::optional<QString> &represented) {
+            performed.append({command, represented});
+        },
         [&] { return state; });
 
     QAction *health = menu.action(MenuCommand::ShowSection, QStringLiteral("health"));

@@ -1,8 +1,8 @@
 #include "shell/MainWindowController.h"
 
 #include "CaseName.h"
-#include "shell/MainWindow.h"
 #include "foundation/UserDefaults.h"
+#include "shell/MainWindow.h"
 
 #include <QKeyEvent>
 #include <QSignalSpy>
@@ -124,7 +124,8 @@ struct FirstLaunchCase
 };
 
 class FirstLaunchSize : public ::testing::TestWithParam<FirstLaunchCase>
-{};
+{
+};
 
 TEST_P(FirstLaunchSize, LeavesAMarginAndStaysWithinTheLargestSize)
 {

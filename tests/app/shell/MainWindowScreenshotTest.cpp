@@ -1,9 +1,9 @@
 #include "app/AppTesting.h"
+#include "design/Appearance.h"
+#include "settings/SettingsWindowController.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowController.h"
 #include "shell/ManualEntrySheet.h"
-#include "settings/SettingsWindowController.h"
-#include "design/Appearance.h"
 
 #include "app/design/DesignTesting.h"
 
@@ -73,8 +73,7 @@ TEST(MainWindowScreenshot, OtherScreensForAPersonToLookAt)
         keep(rendered(*window), QStringLiteral("knowledge-error-narrow"), dark);
 
         LaunchedApp assessed;
-        assessed.delegate.preferences().setAppearance(dark ? AppearancePreference::Dark
-                                                           : AppearancePreference::Light);
+        assessed.delegate.preferences().setAppearance(dark ? AppearancePreference::Dark : AppearancePreference::Light);
         assessed.setup.runJobs();
         assessed.delegate.mainWindow()->showWindow();
         assessed.model().beginManualEntry();

@@ -1,11 +1,11 @@
-#include "app/AppTesting.h"
-#include "CaseName.h"
-#include "shell/DetailRootView.h"
 #include "shell/ManualEntrySheet.h"
-#include "shell/MainWindowController.h"
-#include "shell/MainWindow.h"
+#include "CaseName.h"
+#include "app/AppTesting.h"
 #include "design/NativeButton.h"
 #include "design/TextField.h"
+#include "shell/DetailRootView.h"
+#include "shell/MainWindow.h"
+#include "shell/MainWindowController.h"
 
 #include <QTest>
 
@@ -22,7 +22,8 @@ struct AssessCase
 };
 
 class AssessModelButton : public ::testing::TestWithParam<AssessCase>
-{};
+{
+};
 
 TEST_P(AssessModelButton, NeedsAModelIdentifier)
 {
@@ -37,10 +38,10 @@ INSTANTIATE_TEST_SUITE_P(Texts, AssessModelButton,
                                            AssessCase{"unknown_text", "x", true}),
                          CaseName());
 
-const QList<MacModel> kCatalog{{QStringLiteral("iMac14,2"), QStringLiteral("iMac (27-inch, Late 2013)"),
-                                QStringLiteral("iMac"), std::nullopt},
-                               {QStringLiteral("MacBookPro11,3"), QStringLiteral("MacBook Pro (15-inch, Mid 2014)"),
-                                QStringLiteral("MacBook Pro"), std::nullopt}};
+const QList<MacModel> kCatalog{
+    {QStringLiteral("iMac14,2"), QStringLiteral("iMac (27-inch, Late 2013)"), QStringLiteral("iMac"), std::nullopt},
+    {QStringLiteral("MacBookPro11,3"), QStringLiteral("MacBook Pro (15-inch, Mid 2014)"), QStringLiteral("MacBook Pro"),
+     std::nullopt}};
 
 TEST(CatalogEntries, OfferTheTypedTextOnlyWhenTheCatalogLacksItExactly)
 {

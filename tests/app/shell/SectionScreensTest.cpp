@@ -17,7 +17,8 @@ TEST(SectionScreens, OverviewTroubleshootingAndEvidenceHaveTheirPages)
     PageHarness page(patchedAssessment(), planWith({}));
     Preferences &preferences = *page.app.preferences;
 
-    const std::unique_ptr<QWidget> overview(makeSectionScreen(AppSection::Overview, page.model(), preferences, nullptr));
+    const std::unique_ptr<QWidget> overview(
+        makeSectionScreen(AppSection::Overview, page.model(), preferences, nullptr));
     EXPECT_NE(qobject_cast<OverviewPage *>(overview.get()), nullptr);
     EXPECT_EQ(overview->objectName(), QStringLiteral("overview"));
 
@@ -27,7 +28,8 @@ TEST(SectionScreens, OverviewTroubleshootingAndEvidenceHaveTheirPages)
     EXPECT_EQ(troubleshooting->objectName(), QStringLiteral("troubleshooting"));
 
     preferences.setShowTechnicalDetails(true);
-    const std::unique_ptr<QWidget> evidence(makeSectionScreen(AppSection::Evidence, page.model(), preferences, nullptr));
+    const std::unique_ptr<QWidget> evidence(
+        makeSectionScreen(AppSection::Evidence, page.model(), preferences, nullptr));
     auto *evidencePage = qobject_cast<EvidenceView *>(evidence.get());
     ASSERT_NE(evidencePage, nullptr);
     EXPECT_TRUE(evidencePage->technicalExpanded());

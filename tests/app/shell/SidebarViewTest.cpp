@@ -1,7 +1,7 @@
-#include "shell/CompactSectionBar.h"
 #include "shell/SidebarView.h"
 #include "design/InteractiveControl.h"
 #include "design/SegmentedControl.h"
+#include "shell/CompactSectionBar.h"
 
 #include <QAccessible>
 #include <QSignalSpy>
@@ -20,8 +20,8 @@ bool selectedForAssistiveTechnology(QWidget *widget)
 TEST(SidebarView, HasOneRowPerSectionNamedAfterItsRawValue)
 {
     SidebarView sidebar;
-    const QStringList names{"sidebar-overview",        "sidebar-health",   "sidebar-preparation",
-                            "sidebar-installerUSB",    "sidebar-troubleshooting", "sidebar-evidence",
+    const QStringList names{"sidebar-overview",     "sidebar-health",          "sidebar-preparation",
+                            "sidebar-installerUSB", "sidebar-troubleshooting", "sidebar-evidence",
                             "sidebar-downloads"};
     for (const QString &name : names)
         EXPECT_NE(sidebar.findChild<InteractiveControl *>(name), nullptr) << name.toStdString();

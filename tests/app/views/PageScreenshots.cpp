@@ -4,7 +4,6 @@
 #include "views/evidence/EvidenceView.h"
 #include "views/troubleshooting/TroubleshootingView.h"
 
-
 #include <QApplication>
 #include <QDir>
 #include <QScrollArea>

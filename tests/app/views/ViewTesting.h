@@ -47,8 +47,9 @@ inline QJsonObject cannedCatalog()
     const auto release = [](double major, const char *name) { return QJsonObject{{"major", major}, {"name", name}}; };
     return QJsonObject{
         {"knowledgeVersion", "canned"},
-        {"models", QJsonArray{model("MacBookPro11,3", "MacBook Pro (Retina, 15-inch, Late 2013)", "MacBook Pro", "x86_64"),
-                              model("Macmini9,1", "Mac mini (M1, 2020)", "Mac mini", "arm64")}},
+        {"models",
+         QJsonArray{model("MacBookPro11,3", "MacBook Pro (Retina, 15-inch, Late 2013)", "MacBook Pro", "x86_64"),
+                    model("Macmini9,1", "Mac mini (M1, 2020)", "Mac mini", "arm64")}},
         {"releases", QJsonArray{release(26, "Tahoe"), release(15, "Sequoia"), release(11, "Big Sur")}},
         {"patcherReleases", QJsonArray{}},
         {"oclpCoverage",
@@ -74,25 +75,32 @@ inline std::unique_ptr<CompatibilityService> cannedEngine(const CompatibilityAss
                                                           const std::optional<UpgradePlan> &plan)
 {
     const QByteArray planned = plan ? compactJson(toJson(*plan)) : QByteArray("null");
-    const QByteArray code = "(function () {\n"
-                            "  var assessment = " + compactJson(toJson(assessment)) + ";\n"
-                            "  var plan = " + planned + ";\n"
-                            "  return {\n"
-                            "    catalog: " + compactJson(cannedCatalog()) + ",\n"
-                            "    automaticTarget: function () { return { reason: \"Canned\", major: assessment.targetMajor }; },\n"
-                            "    targetScenarioKey: function () { return null; },\n"
-                            "    assessHardware: function () { return assessment; },\n"
-                            "    createUpgradePlan: function (given, progress) {\n"
-                            "      if (plan === null) throw new Error(\"no plan for this Mac\");\n"
-                            "      var answered = JSON.parse(JSON.stringify(plan));\n"
-                            "      answered.progress = progress;\n"
-                            "      return answered;\n"
-                            "    },\n"
-                            "    exportPhoneHtml: function () { return \"<html></html>\"; }\n"
-                            "  };\n"
-                            "})()\n";
-    const QByteArray manifest = compactJson(
-        QJsonObject{{"schemaVersion", 1}, {"knowledgeVersion", "canned"}, {"sha256", sha256Hex(code)}});
+    const QByteArray code =
+        "(function () {\n"
+        "  var assessment = "
+        + compactJson(toJson(assessment))
+        + ";\n"
+          "  var plan = "
+        + planned
+        + ";\n"
+          "  return {\n"
+          "    catalog: "
+        + compactJson(cannedCatalog())
+        + ",\n"
+          "    automaticTarget: function () { return { reason: \"Canned\", major: assessment.targetMajor }; },\n"
+          "    targetScenarioKey: function () { return null; },\n"
+          "    assessHardware: function () { return assessment; },\n"
+          "    createUpgradePlan: function (given, progress) {\n"
+          "      if (plan === null) throw new Error(\"no plan for this Mac\");\n"
+          "      var answered = JSON.parse(JSON.stringify(plan));\n"
+          "      answered.progress = progress;\n"
+          "      return answered;\n"
+          "    },\n"
+          "    exportPhoneHtml: function () { return \"<html></html>\"; }\n"
+          "  };\n"
+          "})()\n";
+    const QByteArray manifest =
+        compactJson(QJsonObject{{"schemaVersion", 1}, {"knowledgeVersion", "canned"}, {"sha256", sha256Hex(code)}});
     return std::make_unique<CompatibilityService>(code, manifest);
 }
 
@@ -120,7 +128,8 @@ inline CompatibilityAssessment patchedAssessment()
     assessment.beyondAppleSupport = true;
     assessment.status = QStringLiteral("experimental");
     assessment.heading = QStringLiteral("Possible with OpenCore Legacy Patcher");
-    assessment.summary = QStringLiteral("Apple stopped at Big Sur for this Mac; the patcher’s stable release covers Tahoe.");
+    assessment.summary =
+        QStringLiteral("Apple stopped at Big Sur for this Mac; the patcher’s stable release covers Tahoe.");
     assessment.modelId = QStringLiteral("MacBookPro11,3");
     assessment.modelName = QStringLiteral("MacBook Pro (Retina, 15-inch, Late 2013)");
     assessment.currentOs = 11;
@@ -148,14 +157,16 @@ inline CompatibilityAssessment patchedAssessment()
     record.apple.security.lastListed = QStringLiteral("26.3.1");
     record.apple.security.date = QStringLiteral("2026-03-10");
     record.oclp.status = QStringLiteral("stable");
-    record.oclp.release = PatcherRelease{QStringLiteral("2.4.1"), QStringLiteral("stable"), QStringLiteral("2025-09-15"),
-                                         std::nullopt};
+    record.oclp.release =
+        PatcherRelease{QStringLiteral("2.4.1"), QStringLiteral("stable"), QStringLiteral("2025-09-15"), std::nullopt};
     record.oclp.findings = {
-        CompatibilityFinding{QStringLiteral("graphics-without-metal"), QStringLiteral("limitation"),
+        CompatibilityFinding{QStringLiteral("graphics-without-metal"),
+                             QStringLiteral("limitation"),
                              QStringLiteral("Graphics without Metal"),
                              QStringLiteral("Expect slower graphics after root patches."),
                              {QStringLiteral("oclp-models")}},
-        CompatibilityFinding{QStringLiteral("fusion-drive"), QStringLiteral("check"),
+        CompatibilityFinding{QStringLiteral("fusion-drive"),
+                             QStringLiteral("check"),
                              QStringLiteral("Check the startup disk"),
                              QStringLiteral("Fusion drives need to be split first."),
                              {QStringLiteral("oclp-post-install")}},
@@ -171,9 +182,10 @@ inline CompatibilityAssessment patchedAssessment()
     assessment.evidenceRationale = QStringLiteral("Based on Apple’s model list and the patcher’s support table.");
     assessment.installationEvidence.level = QStringLiteral("none");
     assessment.nextAction = QStringLiteral("Prepare.");
-    assessment.sources = {source("apple-specs", "Apple: MacBook Pro technical specifications", "https://support.apple.com/specs"),
-                          source("oclp-models", "Dortania: Supported Models", "https://dortania.github.io/models"),
-                          source("oclp-post-install", "Dortania: Post-Install", "https://dortania.github.io/post")};
+    assessment.sources = {
+        source("apple-specs", "Apple: MacBook Pro technical specifications", "https://support.apple.com/specs"),
+        source("oclp-models", "Dortania: Supported Models", "https://dortania.github.io/models"),
+        source("oclp-post-install", "Dortania: Post-Install", "https://dortania.github.io/post")};
     assessment.limitations = {QStringLiteral("Tessary cannot see the Mac’s firmware password.")};
     assessment.knowledgeVersion = QStringLiteral("2026.02");
     assessment.reviewedAt = QStringLiteral("2026-02-14");
@@ -212,8 +224,7 @@ public:
 };
 
 // Every widget below `root` whose accessible name starts with `prefix`, in creation order.
-template <typename Widget = QWidget>
-QList<Widget *> namedChildren(const QWidget &root, const QString &prefix)
+template <typename Widget = QWidget> QList<Widget *> namedChildren(const QWidget &root, const QString &prefix)
 {
     QList<Widget *> found;
     for (Widget *child : root.findChildren<Widget *>()) {

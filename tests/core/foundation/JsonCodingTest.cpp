@@ -36,10 +36,8 @@ Part partFromJson(const JsonReader &json)
 Order orderFromJson(const QJsonObject &object)
 {
     const JsonReader json(object, QStringLiteral("order"));
-    return {json.string(QStringLiteral("id")),
-            json.enumeration(QStringLiteral("colour"), kColours),
-            json.optionalString(QStringLiteral("note")),
-            json.list(QStringLiteral("parts"), partFromJson)};
+    return {json.string(QStringLiteral("id")), json.enumeration(QStringLiteral("colour"), kColours),
+            json.optionalString(QStringLiteral("note")), json.list(QStringLiteral("parts"), partFromJson)};
 }
 
 QJsonObject toJson(const Order &order)
@@ -65,13 +63,14 @@ QJsonObject parse(const char *text)
 
 TEST(JsonCoding, RoundTripsAndLeavesOutAbsentOptionals)
 {
-    const Order order{QStringLiteral("A1"), Colour::DarkBlue, std::nullopt,
+    const Order order{QStringLiteral("A1"),
+                      Colour::DarkBlue,
+                      std::nullopt,
                       {{QStringLiteral("bolt"), 9007199254740993LL}, {QStringLiteral("nut"), {}}}};
     const QJsonObject json = toJson(order);
     EXPECT_FALSE(json.contains(QStringLiteral("note")));
     EXPECT_EQ(json.value(QStringLiteral("colour")).toString(), QStringLiteral("dark-blue"));
-    EXPECT_FALSE(json.value(QStringLiteral("parts")).toArray().at(1).toObject().contains(
-        QStringLiteral("size")));
+    EXPECT_FALSE(json.value(QStringLiteral("parts")).toArray().at(1).toObject().contains(QStringLiteral("size")));
     EXPECT_EQ(orderFromJson(parseJsonObject(toCompactJson(json), QStringLiteral("t"))), order);
 }
 
@@ -79,8 +78,7 @@ TEST(JsonCoding, WritesEmptyListsAndIgnoresUnknownKeys)
 {
     const Order order{QStringLiteral("A2"), Colour::Red, QStringLiteral("n"), {}};
     EXPECT_TRUE(toJson(order).value(QStringLiteral("parts")).isArray());
-    const Order decoded =
-        orderFromJson(parse(R"({"id":"A2","colour":"red","note":"n","parts":[],"extra":1})"));
+    const Order decoded = orderFromJson(parse(R"({"id":"A2","colour":"red","note":"n","parts":[],"extra":1})"));
     EXPECT_EQ(decoded, order);
 }
 
@@ -100,7 +98,8 @@ struct BadCase
 };
 
 class JsonDecodeFailureTest : public testing::TestWithParam<BadCase>
-{};
+{
+};
 
 TEST_P(JsonDecodeFailureTest, NamesTheKeyPath)
 {
@@ -122,14 +121,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"null_list", R"({"id":"x","colour":"red","parts":null})", "order.parts"},
         BadCase{"unknown_enum", R"({"id":"x","colour":"Red","parts":[]})", "order.colour"},
         BadCase{"wrong_type", R"({"id":3,"colour":"red","parts":[]})", "order.id"},
-        BadCase{"optional_wrong_type", R"({"id":"x","colour":"red","note":1,"parts":[]})",
-                "order.note"},
+        BadCase{"optional_wrong_type", R"({"id":"x","colour":"red","note":1,"parts":[]})", "order.note"},
         BadCase{"fractional_integer", R"({"id":"x","colour":"red","parts":[{"name":"a","size":3.5}]})",
                 "order.parts[0].size"},
-        BadCase{"element_not_object", R"({"id":"x","colour":"red","parts":[{"name":"a"},2]})",
-                "order.parts[1]"},
-        BadCase{"nested_missing", R"({"id":"x","colour":"red","parts":[{"name":"a"},{}]})",
-                "order.parts[1].name"}),
+        BadCase{"element_not_object", R"({"id":"x","colour":"red","parts":[{"name":"a"},2]})", "order.parts[1]"},
+        BadCase{"nested_missing", R"({"id":"x","colour":"red","parts":[{"name":"a"},{}]})", "order.parts[1].name"}),
     CaseName());
 
 TEST(JsonCoding, ParseRejectsNonObjects)
@@ -143,10 +139,8 @@ TEST(JsonCoding, DatesAreIsoTextInUtc)
     const QDateTime when(QDate(2024, 5, 1), QTime(9, 30), Qt::UTC);
     const QJsonObject json = JsonWriter().set(QStringLiteral("at"), when).object();
     EXPECT_EQ(json.value(QStringLiteral("at")).toString(), QStringLiteral("2024-05-01T09:30:00Z"));
-    EXPECT_EQ(JsonReader(parse(R"({"at":"2024-05-01T11:30:00+02:00"})")).date(QStringLiteral("at")),
-              when);
-    EXPECT_THROW((void)JsonReader(parse(R"({"at":"2024-05-01"})")).date(QStringLiteral("at")),
-                 JsonDecodeError);
+    EXPECT_EQ(JsonReader(parse(R"({"at":"2024-05-01T11:30:00+02:00"})")).date(QStringLiteral("at")), when);
+    EXPECT_THROW((void)JsonReader(parse(R"({"at":"2024-05-01"})")).date(QStringLiteral("at")), JsonDecodeError);
 }
 
 } // namespace

@@ -18,7 +18,8 @@ QByteArray fixture(const char *name)
 }
 
 class PropertyListTest : public testing::TestWithParam<const char *>
-{};
+{
+};
 
 // The same document as XML and as binary reads to the same Qt values.
 TEST_P(PropertyListTest, ReadsEveryValueKind)
@@ -33,8 +34,7 @@ TEST_P(PropertyListTest, ReadsEveryValueKind)
     EXPECT_DOUBLE_EQ(root.value(QStringLiteral("Ratio")).toDouble(), 0.5);
     EXPECT_EQ(root.value(QStringLiteral("Enabled")).typeId(), QMetaType::Bool);
     EXPECT_TRUE(root.value(QStringLiteral("Enabled")).toBool());
-    EXPECT_EQ(root.value(QStringLiteral("When")).toDateTime(),
-              QDateTime(QDate(2024, 5, 1), QTime(9, 30), Qt::UTC));
+    EXPECT_EQ(root.value(QStringLiteral("When")).toDateTime(), QDateTime(QDate(2024, 5, 1), QTime(9, 30), Qt::UTC));
     EXPECT_EQ(root.value(QStringLiteral("Blob")).toByteArray(), QByteArray("\x00\x01\xff", 3));
     const QVariantList items = root.value(QStringLiteral("Items")).toList();
     ASSERT_EQ(items.size(), 2);
@@ -53,7 +53,8 @@ TEST(PropertyList, RejectsWhatIsNotAPropertyList)
 }
 
 class PropertyListIntegerTest : public testing::TestWithParam<const char *>
-{};
+{
+};
 
 // Tools write -1 and similar markers; they must not come back as huge unsigned numbers.
 TEST_P(PropertyListIntegerTest, KeepsTheSignOfIntegers)

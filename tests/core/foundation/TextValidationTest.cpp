@@ -16,7 +16,8 @@ struct AcceptedCase
 };
 
 class AcceptedTextTest : public testing::TestWithParam<AcceptedCase>
-{};
+{
+};
 
 TEST_P(AcceptedTextTest, GivesTheTrimmedTextOrNothing)
 {
@@ -36,10 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{"pattern_miss", QStringLiteral("14.x"), kVersion, std::nullopt},
         AcceptedCase{"inner_tab", QStringLiteral("Intel\tCore"), kAnything, std::nullopt},
         AcceptedCase{"inner_newline_before_end", QStringLiteral("14.5\nx"), kVersion, std::nullopt},
-        AcceptedCase{"zero_width_space_is_format", QStringLiteral("Mac\u200BBook"), kAnything,
-                     std::nullopt},
-        AcceptedCase{"exactly_200", QString(200, QLatin1Char('a')), kAnything,
-                     QString(200, QLatin1Char('a'))},
+        AcceptedCase{"zero_width_space_is_format", QStringLiteral("Mac\u200BBook"), kAnything, std::nullopt},
+        AcceptedCase{"exactly_200", QString(200, QLatin1Char('a')), kAnything, QString(200, QLatin1Char('a'))},
         AcceptedCase{"201", QString(201, QLatin1Char('a')), kAnything, std::nullopt},
         // One family emoji is several code points but one user-perceived character.
         AcceptedCase{"graphemes_not_code_units",

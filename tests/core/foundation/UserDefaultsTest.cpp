@@ -17,8 +17,7 @@ TEST(UserDefaults, KeepsValueTypesAcrossInstances)
         defaults.setValue(QStringLiteral("healthAlertTemperature"), 92.5);
         defaults.setValue(QStringLiteral("count"), 14);
         defaults.setValue(QStringLiteral("appearance"), QStringLiteral("dark"));
-        defaults.setValue(QStringLiteral("scenarioTargets.v1"),
-                          QVariantMap{{QStringLiteral("v1_detected_a"), 14}});
+        defaults.setValue(QStringLiteral("scenarioTargets.v1"), QVariantMap{{QStringLiteral("v1_detected_a"), 14}});
     }
     UserDefaults reread(file);
     const QVariant remember = reread.value(QStringLiteral("rememberMacOSSelection"));
@@ -28,10 +27,7 @@ TEST(UserDefaults, KeepsValueTypesAcrossInstances)
     EXPECT_EQ(reread.value(QStringLiteral("count")).toInt(), 14);
     EXPECT_NE(reread.value(QStringLiteral("count")).typeId(), QMetaType::QString);
     EXPECT_EQ(reread.value(QStringLiteral("appearance")).toString(), QStringLiteral("dark"));
-    EXPECT_EQ(reread.value(QStringLiteral("scenarioTargets.v1"))
-                  .toMap()
-                  .value(QStringLiteral("v1_detected_a"))
-                  .toInt(),
+    EXPECT_EQ(reread.value(QStringLiteral("scenarioTargets.v1")).toMap().value(QStringLiteral("v1_detected_a")).toInt(),
               14);
     EXPECT_FALSE(reread.value(QStringLiteral("missing")).isValid());
 }

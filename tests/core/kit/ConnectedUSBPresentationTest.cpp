@@ -51,7 +51,8 @@ struct DriveCase
 };
 
 class ConnectedDriveTest : public ::testing::TestWithParam<DriveCase>
-{};
+{
+};
 
 TEST_P(ConnectedDriveTest, TrustsOnlyAReportOfThisVeryDrive)
 {
@@ -75,12 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DriveCase{"no_report", sameDisk, [](std::optional<RecoveryUSBReport> &r) { r.reset(); }, true, kNotChecked,
                   kCheckUSB},
-        DriveCase{"other_id", sameDisk,
-                  [](std::optional<RecoveryUSBReport> &r) { r->id = QStringLiteral("disk5"); }, true, kNotChecked,
-                  kCheckUSB},
+        DriveCase{"other_id", sameDisk, [](std::optional<RecoveryUSBReport> &r) { r->id = QStringLiteral("disk5"); },
+                  true, kNotChecked, kCheckUSB},
         DriveCase{"other_name", sameDisk,
-                  [](std::optional<RecoveryUSBReport> &r) { r->name = QStringLiteral("Untitled"); }, true,
-                  kNotChecked, kCheckUSB},
+                  [](std::optional<RecoveryUSBReport> &r) { r->name = QStringLiteral("Untitled"); }, true, kNotChecked,
+                  kCheckUSB},
         DriveCase{"other_size", sameDisk, [](std::optional<RecoveryUSBReport> &r) { r->sizeBytes = 64; }, true,
                   kNotChecked, kCheckUSB},
         DriveCase{"neither_has_a_size", [](ExternalDisk &d) { d.sizeBytes.reset(); },

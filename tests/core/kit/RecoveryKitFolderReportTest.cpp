@@ -32,7 +32,8 @@ struct KitCase
 };
 
 class CompleteForUnsupportedTest : public ::testing::TestWithParam<KitCase>
-{};
+{
+};
 
 TEST_P(CompleteForUnsupportedTest, MatchesEveryGivenArgument)
 {
@@ -52,23 +53,21 @@ INSTANTIATE_TEST_SUITE_P(
         KitCase{"all_match", nullptr, kModel, QStringLiteral("Sonoma"), kVersion, true},
         KitCase{"nothing_asked", nullptr, std::nullopt, std::nullopt, std::nullopt, true},
         KitCase{"target_in_other_case", nullptr, kModel, QStringLiteral("SONOMA"), kVersion, true},
-        KitCase{"model_in_other_case", nullptr, QStringLiteral("macbookpro11,4"), std::nullopt, std::nullopt,
-                false},
+        KitCase{"model_in_other_case", nullptr, QStringLiteral("macbookpro11,4"), std::nullopt, std::nullopt, false},
         KitCase{"other_patcher", nullptr, std::nullopt, std::nullopt, QStringLiteral("2.0.1"), false},
-        KitCase{"unverified",
-                [](RecoveryKitFolderReport &kit) { kit.state = RecoveryKitState::Unverified; },
+        KitCase{"unverified", [](RecoveryKitFolderReport &kit) { kit.state = RecoveryKitState::Unverified; },
                 std::nullopt, std::nullopt, std::nullopt, false},
         KitCase{"failed_verification",
-                [](RecoveryKitFolderReport &kit) { kit.state = RecoveryKitState::FailedVerification; },
-                std::nullopt, std::nullopt, std::nullopt, false},
-        KitCase{"without_patcher", [](RecoveryKitFolderReport &kit) { kit.includesPatcher = false; },
-                std::nullopt, std::nullopt, std::nullopt, false},
-        KitCase{"kit_without_model", [](RecoveryKitFolderReport &kit) { kit.modelId.reset(); }, kModel,
+                [](RecoveryKitFolderReport &kit) { kit.state = RecoveryKitState::FailedVerification; }, std::nullopt,
                 std::nullopt, std::nullopt, false},
-        KitCase{"kit_without_model_not_asked", [](RecoveryKitFolderReport &kit) { kit.modelId.reset(); },
-                std::nullopt, QStringLiteral("sonoma"), kVersion, true},
-        KitCase{"kit_without_target", [](RecoveryKitFolderReport &kit) { kit.targetName.reset(); },
-                std::nullopt, QStringLiteral("Sonoma"), std::nullopt, false}),
+        KitCase{"without_patcher", [](RecoveryKitFolderReport &kit) { kit.includesPatcher = false; }, std::nullopt,
+                std::nullopt, std::nullopt, false},
+        KitCase{"kit_without_model", [](RecoveryKitFolderReport &kit) { kit.modelId.reset(); }, kModel, std::nullopt,
+                std::nullopt, false},
+        KitCase{"kit_without_model_not_asked", [](RecoveryKitFolderReport &kit) { kit.modelId.reset(); }, std::nullopt,
+                QStringLiteral("sonoma"), kVersion, true},
+        KitCase{"kit_without_target", [](RecoveryKitFolderReport &kit) { kit.targetName.reset(); }, std::nullopt,
+                QStringLiteral("Sonoma"), std::nullopt, false}),
     CaseName());
 
 TEST(RecoveryKitRawValuesTest, AreTheCaseNames)

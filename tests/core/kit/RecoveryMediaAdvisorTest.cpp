@@ -50,7 +50,8 @@ struct AdviseCase
 };
 
 class AdviseTest : public ::testing::TestWithParam<AdviseCase>
-{};
+{
+};
 
 TEST_P(AdviseTest, FirstMatchingRowDecides)
 {
@@ -118,20 +119,20 @@ INSTANTIATE_TEST_SUITE_P(
                    S::InspectOpenCore, u"Installer found · EFI layout needs review",
                    u"An EFI partition wasn't confirmed. The installer is present, but we can't assume this USB can "
                    u"accept OpenCore without reviewing its layout. Don't reformat until you've checked it."},
-        AdviseCase{"opencore_unknown", [](RecoveryUSBReport &d) { d.openCoreFiles = USBEvidence::Unknown; }, true,
-                   true, S::InspectOpenCore, u"Installer found · OpenCore not verified",
+        AdviseCase{"opencore_unknown", [](RecoveryUSBReport &d) { d.openCoreFiles = USBEvidence::Unknown; }, true, true,
+                   S::InspectOpenCore, u"Installer found · OpenCore not verified",
                    u"An EFI partition exists, but wasn't mounted for this read-only check. OpenCore may already be "
                    u"there. Don't erase or recreate the installer just because its EFI couldn't be inspected."},
-        AdviseCase{"opencore_missing", [](RecoveryUSBReport &d) { d.openCoreFiles = USBEvidence::Missing; }, true,
-                   true, S::NeedsOpenCore, u"Installer found · OpenCore needs attention",
+        AdviseCase{"opencore_missing", [](RecoveryUSBReport &d) { d.openCoreFiles = USBEvidence::Missing; }, true, true,
+                   S::NeedsOpenCore, u"Installer found · OpenCore needs attention",
                    u"The installer is here, but OpenCore files weren't found on an accessible EFI. OCLP can build "
                    u"OpenCore for the selected Mac without recreating this installer."},
         AdviseCase{"kit_checksums_fail", [](RecoveryUSBReport &d) { d.kitChecksums = USBEvidence::Missing; }, true,
                    true, S::KitCorrupted, u"Replace the recovery kit",
                    u"Some offline recovery files no longer match their checksums. Save a fresh kit after the "
                    u"installer is created."},
-        AdviseCase{"kit_checksums_unknown", [](RecoveryUSBReport &d) { d.kitChecksums = USBEvidence::Unknown; },
-                   true, true, S::NeedsRecoveryKit, u"Add a recovery kit to this USB", kAddKit},
+        AdviseCase{"kit_checksums_unknown", [](RecoveryUSBReport &d) { d.kitChecksums = USBEvidence::Unknown; }, true,
+                   true, S::NeedsRecoveryKit, u"Add a recovery kit to this USB", kAddKit},
         AdviseCase{"no_kit", [](RecoveryUSBReport &d) { d.offlineKit = USBEvidence::Missing; }, true, true,
                    S::NeedsRecoveryKit, u"Add a recovery kit to this USB", kAddKit},
         AdviseCase{"complete", [](RecoveryUSBReport &) {}, true, true, S::RecoveryFilesFound,

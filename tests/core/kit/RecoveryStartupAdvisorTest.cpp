@@ -28,7 +28,8 @@ struct StartupCase
 };
 
 class StartupAdviceTest : public ::testing::TestWithParam<StartupCase>
-{};
+{
+};
 
 TEST_P(StartupAdviceTest, ByArchitectureAndRoute)
 {

@@ -24,10 +24,7 @@ protected:
         setImageModified(QDateTime(QDate(2024, 4, 2), QTime(12, 0), Qt::UTC));
     }
 
-    QString imagePath() const
-    {
-        return m_app + QStringLiteral("/Contents/SharedSupport/SharedSupport.dmg");
-    }
+    QString imagePath() const { return m_app + QStringLiteral("/Contents/SharedSupport/SharedSupport.dmg"); }
 
     void setImageModified(const QDateTime &when)
     {
@@ -50,15 +47,13 @@ protected:
 
 TEST_F(AppleInstallerVerificationTest, GivesTheRecordedVersionOnlyForTheSameImage)
 {
-    EXPECT_EQ(AppleInstallerVerification::cachedVersion(m_app, kImageSize), std::nullopt)
-        << "nothing recorded yet";
+    EXPECT_EQ(AppleInstallerVerification::cachedVersion(m_app, kImageSize), std::nullopt) << "nothing recorded yet";
     recordNow(kImageSize, QStringLiteral("14.4.1"));
 
     EXPECT_EQ(AppleInstallerVerification::cachedVersion(m_app, kImageSize), QStringLiteral("14.4.1"));
     EXPECT_EQ(AppleInstallerVerification::cachedVersion(m_app, std::nullopt), std::nullopt);
     EXPECT_EQ(AppleInstallerVerification::cachedVersion(m_app, kImageSize + 1), std::nullopt);
-    EXPECT_EQ(AppleInstallerVerification::cachedVersion(m_folder.filePath(QStringLiteral("Other.app")),
-                                                        kImageSize),
+    EXPECT_EQ(AppleInstallerVerification::cachedVersion(m_folder.filePath(QStringLiteral("Other.app")), kImageSize),
               std::nullopt);
 
     setImageModified(QDateTime(QDate(2024, 4, 3), QTime(12, 0), Qt::UTC));

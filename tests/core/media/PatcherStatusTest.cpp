@@ -85,8 +85,7 @@ TEST(PatcherStatusTest, JsonWritesTheSetListAlwaysAndOptionalsOnlyWhenPresent)
     full.rootPatchOS = QStringLiteral("23.4 (23E214)");
     full.rootPatchSets = {QStringLiteral("Intel Ivy Bridge Graphics")};
     const QJsonObject json = toJson(full);
-    EXPECT_EQ(json.value(QStringLiteral("installedAt")).toString(),
-              QStringLiteral("2024-04-05T19:34:38Z"));
+    EXPECT_EQ(json.value(QStringLiteral("installedAt")).toString(), QStringLiteral("2024-04-05T19:34:38Z"));
     EXPECT_EQ(patcherStatusFromJson(JsonReader(json)), full);
 }
 

@@ -9,8 +9,7 @@ namespace {
 
 UpstreamPatcherRelease decode(const char *json)
 {
-    return upstreamPatcherReleaseFromJson(
-        JsonReader(parseJsonObject(QByteArray(json), QStringLiteral("release"))));
+    return upstreamPatcherReleaseFromJson(JsonReader(parseJsonObject(QByteArray(json), QStringLiteral("release"))));
 }
 
 TEST(UpstreamPatcherReleaseTest, RoundTripsWithAndWithoutPublicationDate)
@@ -19,8 +18,7 @@ TEST(UpstreamPatcherReleaseTest, RoundTripsWithAndWithoutPublicationDate)
                                        QDateTime(QDate(2024, 11, 2), QTime(9, 30), Qt::UTC),
                                        QStringLiteral("https://example.invalid/releases/2.0.2")};
     const QJsonObject datedJson = toJson(dated);
-    EXPECT_EQ(datedJson.value(QStringLiteral("publishedAt")).toString(),
-              QStringLiteral("2024-11-02T09:30:00Z"));
+    EXPECT_EQ(datedJson.value(QStringLiteral("publishedAt")).toString(), QStringLiteral("2024-11-02T09:30:00Z"));
     EXPECT_EQ(upstreamPatcherReleaseFromJson(JsonReader(datedJson)), dated);
 
     const UpstreamPatcherRelease undated{QStringLiteral("2.1.0-beta"), true, std::nullopt,

@@ -18,8 +18,7 @@ public:
     [[nodiscard]] QString root() const { return m_folder.path(); }
 
     // Creates devices/<path>; with a subsystem, links it to bus/<subsystem>.
-    void device(const QString &path, const QString &subsystem = {},
-                const QHash<QString, QString> &attributes = {})
+    void device(const QString &path, const QString &subsystem = {}, const QHash<QString, QString> &attributes = {})
     {
         const QString folder = root() + QStringLiteral("/devices/") + path;
         ASSERT_TRUE(QDir().mkpath(folder));
@@ -72,16 +71,15 @@ public:
         const QString usbDevice = controller + QStringLiteral("/usb2/") + port;
         device(usbDevice, QStringLiteral("usb"), {{QStringLiteral("removable"), removable}});
         device(usbDevice + QLatin1Char('/') + port + QStringLiteral(":1.0"), QStringLiteral("usb"));
-        device(usbDevice + QLatin1Char('/') + port
-               + QStringLiteral(":1.0/host6/target6:0:0/6:0:0:0/block/") + disk + QLatin1Char('/')
-               + disk + QLatin1Char('1'));
+        device(usbDevice + QLatin1Char('/') + port + QStringLiteral(":1.0/host6/target6:0:0/6:0:0:0/block/") + disk
+               + QLatin1Char('/') + disk + QLatin1Char('1'));
     }
 
     [[nodiscard]] static QString usbPartition(const QString &disk, const QString &port)
     {
         return QStringLiteral("pci0000:00/0000:00:14.0/usb2/") + port + QLatin1Char('/') + port
-               + QStringLiteral(":1.0/host6/target6:0:0/6:0:0:0/block/") + disk + QLatin1Char('/')
-               + disk + QLatin1Char('1');
+               + QStringLiteral(":1.0/host6/target6:0:0/6:0:0:0/block/") + disk + QLatin1Char('/') + disk
+               + QLatin1Char('1');
     }
 
 private:

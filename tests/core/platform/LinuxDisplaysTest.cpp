@@ -30,9 +30,8 @@ TEST(LinuxDisplaysTest, ListsConnectedConnectorsAndKnowsEmbeddedPanels)
     std::sort(displays->begin(), displays->end(),
               [](const OnlineDisplay &a, const OnlineDisplay &b) { return a.name < b.name; });
     const QList<OnlineDisplay> expected{
-        {QStringLiteral("DP-2"), false},     {QStringLiteral("DSI-1"), true},
-        {QStringLiteral("HDMI-A-1"), false}, {QStringLiteral("LVDS-1"), true},
-        {QStringLiteral("eDP-1"), true},
+        {QStringLiteral("DP-2"), false},  {QStringLiteral("DSI-1"), true}, {QStringLiteral("HDMI-A-1"), false},
+        {QStringLiteral("LVDS-1"), true}, {QStringLiteral("eDP-1"), true},
     };
     EXPECT_EQ(*displays, expected);
 }

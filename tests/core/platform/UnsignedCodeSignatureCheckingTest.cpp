@@ -12,10 +12,8 @@ namespace {
 TEST(UnsignedCodeSignatureCheckingTest, NoBundleCarriesADeveloperIDSignature)
 {
     const auto checking = makeSystemCodeSignatureChecking();
-    EXPECT_EQ(checking->developerIDSignature(QCoreApplication::applicationFilePath()),
-              std::nullopt);
-    EXPECT_EQ(checking->developerIDSignature(QStringLiteral("/nonexistent/Tessary.app")),
-              std::nullopt);
+    EXPECT_EQ(checking->developerIDSignature(QCoreApplication::applicationFilePath()), std::nullopt);
+    EXPECT_EQ(checking->developerIDSignature(QStringLiteral("/nonexistent/Tessary.app")), std::nullopt);
 }
 
 } // namespace

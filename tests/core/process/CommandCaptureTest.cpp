@@ -17,8 +17,7 @@ TEST(CommandCapture, KeepsTheNewestBytesWhateverTheChunking)
             CommandCapture capture(capacity);
             for (qsizetype at = 0; at < stream.size(); at += chunk)
                 capture.append(stream.mid(at, chunk));
-            EXPECT_EQ(capture.data(), stream.right(capacity))
-                << "capacity " << capacity << " chunk " << chunk;
+            EXPECT_EQ(capture.data(), stream.right(capacity)) << "capacity " << capacity << " chunk " << chunk;
         }
     }
 }

@@ -28,7 +28,9 @@ protected:
 
     mode_t modeOf(const QString &path) const
     {
-        struct stat info{};
+        struct stat info
+        {
+        };
         EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
         return info.st_mode & 07777;
     }
@@ -134,8 +136,7 @@ TEST_F(DiagnosticsLogTest, ReportHoldsOnlyTheLastBytesOfALongLog)
 
 TEST(DiagnosticsLogFile, LiesInTheDataFolder)
 {
-    EXPECT_EQ(DiagnosticsLog::defaultFile(false),
-              dataFolder(false) + QStringLiteral("/Logs/Tessary.log"));
+    EXPECT_EQ(DiagnosticsLog::defaultFile(false), dataFolder(false) + QStringLiteral("/Logs/Tessary.log"));
 }
 
 } // namespace

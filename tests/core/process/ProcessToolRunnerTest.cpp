@@ -1,8 +1,8 @@
+#include "process/ProcessToolRunner.h"
 #include "foundation/AtomicFile.h"
 #include "process/CommandCancellation.h"
-#include "testing/FixtureToolRunner.h"
 #include "process/LocalCommandRunner.h"
-#include "process/ProcessToolRunner.h"
+#include "testing/FixtureToolRunner.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -21,11 +21,9 @@ namespace {
 
 const QString kShell = QStringLiteral("/bin/sh");
 
-CommandResult runShell(const QString &script, double timeout = 10,
-                       ProcessToolRunner::CancelQuery isCancelled = {})
+CommandResult runShell(const QString &script, double timeout = 10, ProcessToolRunner::CancelQuery isCancelled = {})
 {
-    return ProcessToolRunner(std::move(isCancelled)).run(kShell, {QStringLiteral("-c"), script},
-                                                         timeout);
+    return ProcessToolRunner(std::move(isCancelled)).run(kShell, {QStringLiteral("-c"), script}, timeout);
 }
 
 bool processExists(pid_t pid)
@@ -47,18 +45,21 @@ TEST(ProcessToolRunner, ChildSeesExactlyTheFixedEnvironmentAndNullInput)
     ASSERT_TRUE(env.succeeded()) << qPrintable(env.error);
     QStringList lines = QString::fromUtf8(env.output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     lines.sort();
-    EXPECT_EQ(lines, (QStringList{QStringLiteral("LANG=en_US.UTF-8"),
-                                  QStringLiteral("PATH=/usr/bin:/bin:/usr/sbin:/sbin")}));
+    EXPECT_EQ(lines,
+              (QStringList{QStringLiteral("LANG=en_US.UTF-8"), QStringLiteral("PATH=/usr/bin:/bin:/usr/sbin:/sbin")}));
     // cat with no arguments reads standard input: /dev/null ends at once.
-    EXPECT_EQ(ProcessToolRunner().run(QStringLiteral("/bin/cat"), {}, 10),
-              (CommandResult{0, {}, {}}));
+    EXPECT_EQ(ProcessToolRunner().run(QStringLiteral("/bin/cat"), {}, 10), (CommandResult{0, {}, {}}));
 }
 
 TEST(ProcessToolRunner, ArgumentsReachTheChildUnchanged)
 {
-    const QStringList arguments{QStringLiteral("-c"), QStringLiteral("printf '%s|' \"$@\""),
-                                QStringLiteral("sh"), QStringLiteral("a b"), QStringLiteral("$HOME"),
-                                QStringLiteral(";rm -rf /"), QString()};
+    const QStringList arguments{QStringLiteral("-c"),
+                                QStringLiteral("printf '%s|' \"$@\""),
+                                QStringLiteral("sh"),
+                                QStringLiteral("a b"),
+                                QStringLiteral("$HOME"),
+                                QStringLiteral(";rm -rf /"),
+                                QString()};
     const CommandResult result = ProcessToolRunner().run(kShell, arguments, 10);
     EXPECT_EQ(result.output, QByteArray("a b|$HOME|;rm -rf /||"));
 }
@@ -70,8 +71,7 @@ TEST(ProcessToolRunner, CancelledBeforeStartRunsNothing)
     CommandCancellation cancellation;
     cancellation.cancel();
     const CommandResult result =
-        runShell(QStringLiteral("touch '%1'").arg(marker), 10,
-                 [&cancellation] { return cancellation.isCancelled(); });
+        runShell(QStringLiteral("touch '%1'").arg(marker), 10, [&cancellation] { return cancellation.isCancelled(); });
     EXPECT_EQ(result, (CommandResult{-4, {}, QStringLiteral("Cancelled")}));
     EXPECT_FALSE(QFileInfo::exists(marker));
 }
@@ -89,8 +89,7 @@ TEST(ProcessToolRunner, TimeLimitStopsTheChild)
 {
     QElapsedTimer elapsed;
     elapsed.start();
-    const CommandResult result =
-        ProcessToolRunner().run(QStringLiteral("/bin/sleep"), {QStringLiteral("30")}, 0.5);
+    const CommandResult result = ProcessToolRunner().run(QStringLiteral("/bin/sleep"), {QStringLiteral("30")}, 0.5);
     EXPECT_EQ(result, (CommandResult{-2, {}, QStringLiteral("Timed out")}));
     EXPECT_LT(elapsed.elapsed(), 10000) << "the 30 s child was waited for";
 }
@@ -98,16 +97,14 @@ TEST(ProcessToolRunner, TimeLimitStopsTheChild)
 TEST(ProcessToolRunner, ZeroOrNanLimitTimesOutEvenAQuickTool)
 {
     for (const double limit : {0.0, -1.0, std::nan("")}) {
-        EXPECT_EQ(ProcessToolRunner().run(QStringLiteral("/bin/true"), {}, limit).status, -2)
-            << limit;
+        EXPECT_EQ(ProcessToolRunner().run(QStringLiteral("/bin/true"), {}, limit).status, -2) << limit;
     }
 }
 
 TEST(ProcessToolRunner, ChildIgnoringTerminateIsKilledAndReaped)
 {
     // The shell prints its pid, then becomes a sleep that ignores SIGTERM.
-    const CommandResult result =
-        runShell(QStringLiteral("echo $$; trap '' TERM; exec /bin/sleep 30"), 0.3);
+    const CommandResult result = runShell(QStringLiteral("echo $$; trap '' TERM; exec /bin/sleep 30"), 0.3);
     EXPECT_EQ(result.status, -2);
     EXPECT_EQ(result.error, QStringLiteral("Timed out"));
     bool isNumber = false;
@@ -118,8 +115,7 @@ TEST(ProcessToolRunner, ChildIgnoringTerminateIsKilledAndReaped)
 
 TEST(ProcessToolRunner, GrandchildHoldingTheStreamGivesStreamLeftOpen)
 {
-    const CommandResult result =
-        runShell(QStringLiteral("printf early; /bin/sleep 4 & exit 0"), 10);
+    const CommandResult result = runShell(QStringLiteral("printf early; /bin/sleep 4 & exit 0"), 10);
     EXPECT_EQ(result, (CommandResult{-3, QByteArray("early"),
                                      QStringLiteral("Tool exited without closing its output stream")}));
 }
@@ -129,9 +125,7 @@ TEST(ProcessToolRunner, CancelDuringTheRunKeepsOutputSoFar)
     std::atomic<int> calls = 0;
     // Not cancelled at the start, cancelled from the first pass of the wait loop on.
     const CommandResult result =
-        runShell(QStringLiteral("printf partial; exec /bin/sleep 30"), 10, [&calls] {
-            return ++calls > 1;
-        });
+        runShell(QStringLiteral("printf partial; exec /bin/sleep 30"), 10, [&calls] { return ++calls > 1; });
     EXPECT_EQ(result.status, -4);
     EXPECT_EQ(result.error, QStringLiteral("Cancelled"));
     // The output may or may not have arrived before the stop; it is never anything else.
@@ -162,8 +156,7 @@ TEST(FixtureToolRunner, AnswersFromItsTableByCommandKey)
 {
     const CommandResult model{0, QByteArray("MacBookPro11,3\n"), {}};
     FixtureToolRunner runner({{QStringLiteral("/usr/sbin/sysctl -n hw.model"), model}});
-    EXPECT_EQ(runner.run(QStringLiteral("/usr/sbin/sysctl"),
-                         {QStringLiteral("-n"), QStringLiteral("hw.model")}, 0),
+    EXPECT_EQ(runner.run(QStringLiteral("/usr/sbin/sysctl"), {QStringLiteral("-n"), QStringLiteral("hw.model")}, 0),
               model);
     EXPECT_EQ(runner.run(QStringLiteral("/usr/bin/sw_vers"), {QStringLiteral("-productVersion")}, 5),
               (CommandResult{127, {}, QStringLiteral("No fixture for /usr/bin/sw_vers -productVersion")}));
@@ -177,7 +170,8 @@ struct TextCase
 };
 
 class LocalCommandRunnerTest : public testing::TestWithParam<TextCase>
-{};
+{
+};
 
 TEST_P(LocalCommandRunnerTest, GivesTrimmedTextOfCleanRunsOnly)
 {
@@ -187,15 +181,14 @@ TEST_P(LocalCommandRunnerTest, GivesTrimmedTextOfCleanRunsOnly)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LocalCommandRunnerTest,
-    testing::Values(
-        TextCase{"trimmed", QStringLiteral("printf '  14.5\\n'"), QStringLiteral("14.5")},
-        TextCase{"empty_output", QStringLiteral("true"), QString()},
-        TextCase{"non_zero_exit", QStringLiteral("printf 14.5; exit 1"), std::nullopt},
-        TextCase{"over_two_mebibytes", QStringLiteral("head -c 2097153 /dev/zero | tr '\\0' a"),
-                 std::nullopt},
-        TextCase{"exactly_two_mebibytes", QStringLiteral("head -c 2097152 /dev/zero | tr '\\0' a"),
-                 QString(2097152, QLatin1Char('a'))},
-        TextCase{"invalid_utf8", QStringLiteral("printf 'a\\377'"), std::nullopt}),
+    testing::Values(TextCase{"trimmed", QStringLiteral("printf '  14.5\\n'"), QStringLiteral("14.5")},
+                    TextCase{"empty_output", QStringLiteral("true"), QString()},
+                    TextCase{"non_zero_exit", QStringLiteral("printf 14.5; exit 1"), std::nullopt},
+                    TextCase{"over_two_mebibytes", QStringLiteral("head -c 2097153 /dev/zero | tr '\\0' a"),
+                             std::nullopt},
+                    TextCase{"exactly_two_mebibytes", QStringLiteral("head -c 2097152 /dev/zero | tr '\\0' a"),
+                             QString(2097152, QLatin1Char('a'))},
+                    TextCase{"invalid_utf8", QStringLiteral("printf 'a\\377'"), std::nullopt}),
     CaseName());
 
 TEST(LocalCommandRunner, MissingToolGivesNothing)

@@ -7,11 +7,9 @@ namespace {
 
 TEST(ToolOutputTextTest, SplitsAtEveryLineBreakAndDropsEmptyLines)
 {
-    const QString text = QStringLiteral("a\nb\rc\r\nd\ve\ff") + QChar(0x0085) + QStringLiteral("g")
-                         + QChar(0x2028) + QStringLiteral("h") + QChar(0x2029)
-                         + QStringLiteral("i\n\n\r\n  \nj");
-    EXPECT_EQ(nonEmptyLines(text, 100),
-              (QStringList{"a", "b", "c", "d", "e", "f", "g", "h", "i", "  ", "j"}));
+    const QString text = QStringLiteral("a\nb\rc\r\nd\ve\ff") + QChar(0x0085) + QStringLiteral("g") + QChar(0x2028)
+                         + QStringLiteral("h") + QChar(0x2029) + QStringLiteral("i\n\n\r\n  \nj");
+    EXPECT_EQ(nonEmptyLines(text, 100), (QStringList{"a", "b", "c", "d", "e", "f", "g", "h", "i", "  ", "j"}));
 }
 
 TEST(ToolOutputTextTest, StopsAfterTheLineLimit)

@@ -43,8 +43,8 @@ TEST_F(CoreResourceBundleTest, InstalledLayoutIsFoundFromTheProgramFolderOrTheDa
     ASSERT_TRUE(QDir().mkpath(folder(QStringLiteral("prefix/bin"))));
     const QString expected = folder(QStringLiteral("prefix/share/tessary/") + kBundleName);
 
-    const auto moved = CoreResourceBundle::locate(CoreResourceBundle::searchRoots(
-        folder(QStringLiteral("prefix/bin")), folder(QStringLiteral("elsewhere"))));
+    const auto moved = CoreResourceBundle::locate(
+        CoreResourceBundle::searchRoots(folder(QStringLiteral("prefix/bin")), folder(QStringLiteral("elsewhere"))));
     ASSERT_TRUE(moved.has_value());
     EXPECT_EQ(moved->path(), expected);
 
@@ -66,8 +66,8 @@ TEST_F(CoreResourceBundleTest, BundleBesideTheProgramWinsOverTheInstalledOne)
 
 TEST_F(CoreResourceBundleTest, MissingBundleOrAFileInItsPlaceIsNotFound)
 {
-    const QStringList roots = CoreResourceBundle::searchRoots(folder(QStringLiteral("bin")),
-                                                              folder(QStringLiteral("share")));
+    const QStringList roots =
+        CoreResourceBundle::searchRoots(folder(QStringLiteral("bin")), folder(QStringLiteral("share")));
     EXPECT_FALSE(CoreResourceBundle::locate(roots).has_value());
 
     ASSERT_TRUE(QDir().mkpath(folder(QStringLiteral("bin"))));
@@ -95,15 +95,13 @@ TEST_F(CoreResourceBundleTest, ResourcePathsAreOnlyPlainFileNamesInsideTheBundle
     QFile outside(folder(QStringLiteral("bin/secret.txt")));
     ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
     outside.close();
-    const auto bundle =
-        CoreResourceBundle::locate({folder(QStringLiteral("bin"))});
+    const auto bundle = CoreResourceBundle::locate({folder(QStringLiteral("bin"))});
     ASSERT_TRUE(bundle.has_value());
 
     EXPECT_EQ(bundle->resourcePath(QStringLiteral("engine.js")),
               folder(QStringLiteral("bin/") + kBundleName + QStringLiteral("/engine.js")));
     for (const QString &name : {QStringLiteral("missing.json"), QStringLiteral("../secret.txt"),
-                                QStringLiteral("sub/engine.js"), QStringLiteral(".."),
-                                QStringLiteral("."), QString()})
+                                QStringLiteral("sub/engine.js"), QStringLiteral(".."), QStringLiteral("."), QString()})
         EXPECT_FALSE(bundle->resourcePath(name).has_value()) << name.toStdString();
 }
 

@@ -1,8 +1,8 @@
 #include "system/HardwareScanner.h"
 
-#include "testing/FixtureToolRunner.h"
-#include "process/LocalCommandRunner.h"
 #include "core/TestPrinters.h"
+#include "process/LocalCommandRunner.h"
+#include "testing/FixtureToolRunner.h"
 
 #include <QFile>
 
@@ -14,10 +14,10 @@ namespace {
 
 const QString kModelWarning =
     QStringLiteral("The Mac model identifier could not be read. You can choose a model manually.");
-const QString kVersionWarning = QStringLiteral(
-    "The installed macOS version is unavailable; compatibility advice is limited.");
-const QString kGraphicsWarning = QStringLiteral(
-    "Graphics hardware is unavailable. Do not assume a particular GPU configuration.");
+const QString kVersionWarning =
+    QStringLiteral("The installed macOS version is unavailable; compatibility advice is limited.");
+const QString kGraphicsWarning =
+    QStringLiteral("Graphics hardware is unavailable. Do not assume a particular GPU configuration.");
 const QString kMemoryWarning = QStringLiteral("Installed memory is unavailable.");
 
 QByteArray fixture(const char *relative)
@@ -78,19 +78,30 @@ MacOutputs intelIMac()
 
 MacOutputs appleSilicon()
 {
-    return {printed("MacBookPro18,3\n"), printed("Apple M1 Pro\n"),       printed("1\n"),
-            printed("34359738368\n"),    printed("14.5\n"),               printed("23F79\n"),
+    return {printed("MacBookPro18,3\n"),
+            printed("Apple M1 Pro\n"),
+            printed("1\n"),
+            printed("34359738368\n"),
+            printed("14.5\n"),
+            printed("23F79\n"),
             printed(fixture("system_profiler/displays-apple-silicon.json"))};
 }
 
 HardwareProfile profile(std::optional<QString> model, std::optional<QString> processor,
                         std::optional<QString> architecture, std::optional<quint64> memory,
-                        std::optional<QString> version, std::optional<QString> build,
-                        QStringList graphics, QStringList warnings)
+                        std::optional<QString> version, std::optional<QString> build, QStringList graphics,
+                        QStringList warnings)
 {
-    return {std::move(model), std::nullopt,     std::move(processor), std::move(architecture),
-            memory,           std::move(version), std::move(build),   std::move(graphics),
-            false,            std::move(warnings)};
+    return {std::move(model),
+            std::nullopt,
+            std::move(processor),
+            std::move(architecture),
+            memory,
+            std::move(version),
+            std::move(build),
+            std::move(graphics),
+            false,
+            std::move(warnings)};
 }
 
 struct ScanCase
@@ -106,67 +117,63 @@ std::vector<ScanCase> scanCases()
     std::vector<ScanCase> cases;
 
     cases.push_back({"intel_imac", intelIMac(),
-                     profile(QStringLiteral("iMac19,1"),
-                             QStringLiteral("Intel(R) Core(TM) i5-8500 CPU @ 3.00GHz"),
+                     profile(QStringLiteral("iMac19,1"), QStringLiteral("Intel(R) Core(TM) i5-8500 CPU @ 3.00GHz"),
                              QStringLiteral("x86_64"), 17179869184ULL, QStringLiteral("13.6.7"),
                              QStringLiteral("22G720"), {QStringLiteral("Radeon Pro 570X")}, {})});
 
     cases.push_back({"apple_silicon", appleSilicon(),
-                     profile(QStringLiteral("MacBookPro18,3"), QStringLiteral("Apple M1 Pro"),
-                             QStringLiteral("arm64"), 34359738368ULL, QStringLiteral("14.5"),
-                             QStringLiteral("23F79"), {QStringLiteral("Apple M1 Pro")}, {})});
+                     profile(QStringLiteral("MacBookPro18,3"), QStringLiteral("Apple M1 Pro"), QStringLiteral("arm64"),
+                             34359738368ULL, QStringLiteral("14.5"), QStringLiteral("23F79"),
+                             {QStringLiteral("Apple M1 Pro")}, {})});
 
     MacOutputs tooLong = intelIMac();
     tooLong.processor = printed((longProcessor + QLatin1Char('x')).toUtf8()); // 201 characters
     tooLong.osBuild = printed(QByteArray(201, 'A'));
     cases.push_back({"text_of_201_characters", tooLong,
-                     profile(QStringLiteral("iMac19,1"), std::nullopt, std::nullopt,
-                             17179869184ULL, QStringLiteral("13.6.7"), std::nullopt,
-                             {QStringLiteral("Radeon Pro 570X")}, {})});
+                     profile(QStringLiteral("iMac19,1"), std::nullopt, std::nullopt, 17179869184ULL,
+                             QStringLiteral("13.6.7"), std::nullopt, {QStringLiteral("Radeon Pro 570X")}, {})});
 
     MacOutputs exactly200 = intelIMac();
     exactly200.processor = printed(longProcessor.toUtf8());
-    cases.push_back({"text_of_200_characters", exactly200,
-                     profile(QStringLiteral("iMac19,1"), longProcessor, QStringLiteral("x86_64"),
-                             17179869184ULL, QStringLiteral("13.6.7"), QStringLiteral("22G720"),
-                             {QStringLiteral("Radeon Pro 570X")}, {})});
+    cases.push_back(
+        {"text_of_200_characters", exactly200,
+         profile(QStringLiteral("iMac19,1"), longProcessor, QStringLiteral("x86_64"), 17179869184ULL,
+                 QStringLiteral("13.6.7"), QStringLiteral("22G720"), {QStringLiteral("Radeon Pro 570X")}, {})});
 
     MacOutputs innerControl = appleSilicon();
     innerControl.model = printed("MacBookPro18,\t3");
     innerControl.processor = printed("Apple\x1b M1 Pro");
     innerControl.osVersion = printed("14.\u00ad5"); // soft hyphen, a format character
-    cases.push_back({"inner_tab_or_control_character", innerControl,
-                     profile(std::nullopt, std::nullopt, QStringLiteral("arm64"), 34359738368ULL,
-                             std::nullopt, QStringLiteral("23F79"),
-                             {QStringLiteral("Apple M1 Pro")}, {kModelWarning, kVersionWarning})});
+    cases.push_back(
+        {"inner_tab_or_control_character", innerControl,
+         profile(std::nullopt, std::nullopt, QStringLiteral("arm64"), 34359738368ULL, std::nullopt,
+                 QStringLiteral("23F79"), {QStringLiteral("Apple M1 Pro")}, {kModelWarning, kVersionWarning})});
 
     MacOutputs outerTabs = appleSilicon();
     outerTabs.model = printed("\tMacBookPro18,3\t");
     cases.push_back({"tabs_at_the_ends_are_trimmed", outerTabs,
-                     profile(QStringLiteral("MacBookPro18,3"), QStringLiteral("Apple M1 Pro"),
-                             QStringLiteral("arm64"), 34359738368ULL, QStringLiteral("14.5"),
-                             QStringLiteral("23F79"), {QStringLiteral("Apple M1 Pro")}, {})});
+                     profile(QStringLiteral("MacBookPro18,3"), QStringLiteral("Apple M1 Pro"), QStringLiteral("arm64"),
+                             34359738368ULL, QStringLiteral("14.5"), QStringLiteral("23F79"),
+                             {QStringLiteral("Apple M1 Pro")}, {})});
 
     MacOutputs iPad = appleSilicon();
     iPad.model = printed("iPad8,1");
     iPad.memory = printed("0");
     cases.push_back({"model_failing_the_pattern", iPad,
-                     profile(std::nullopt, QStringLiteral("Apple M1 Pro"), QStringLiteral("arm64"),
-                             std::nullopt, QStringLiteral("14.5"), QStringLiteral("23F79"),
-                             {QStringLiteral("Apple M1 Pro")}, {kModelWarning, kMemoryWarning})});
+                     profile(std::nullopt, QStringLiteral("Apple M1 Pro"), QStringLiteral("arm64"), std::nullopt,
+                             QStringLiteral("14.5"), QStringLiteral("23F79"), {QStringLiteral("Apple M1 Pro")},
+                             {kModelWarning, kMemoryWarning})});
 
     MacOutputs noProfiler = intelIMac();
     noProfiler.displays.reset();
     noProfiler.osVersion = CommandResult{CommandResult::kTimedOut, {}, QStringLiteral("timed out")};
     cases.push_back({"missing_and_hanging_tools", noProfiler,
-                     profile(QStringLiteral("iMac19,1"),
-                             QStringLiteral("Intel(R) Core(TM) i5-8500 CPU @ 3.00GHz"),
-                             QStringLiteral("x86_64"), 17179869184ULL, std::nullopt,
-                             QStringLiteral("22G720"), {}, {kVersionWarning, kGraphicsWarning})});
+                     profile(QStringLiteral("iMac19,1"), QStringLiteral("Intel(R) Core(TM) i5-8500 CPU @ 3.00GHz"),
+                             QStringLiteral("x86_64"), 17179869184ULL, std::nullopt, QStringLiteral("22G720"), {},
+                             {kVersionWarning, kGraphicsWarning})});
 
     cases.push_back({"every_tool_missing", MacOutputs{},
-                     profile(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                             std::nullopt, {},
+                     profile(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, {},
                              {kModelWarning, kVersionWarning, kGraphicsWarning, kMemoryWarning})});
     return cases;
 }
@@ -177,12 +184,13 @@ void PrintTo(const ScanCase &row, std::ostream *out)
 }
 
 class HardwareScannerScanTest : public ::testing::TestWithParam<ScanCase>
-{};
+{
+};
 
 TEST_P(HardwareScannerScanTest, ReadsTheProfileAndWarnsInOrder)
 {
-    const HardwareScanner scanner(std::make_shared<LocalCommandRunner>(
-        LocalCommandRunner::kDefaultTimeout, toolsFor(GetParam().outputs)));
+    const HardwareScanner scanner(
+        std::make_shared<LocalCommandRunner>(LocalCommandRunner::kDefaultTimeout, toolsFor(GetParam().outputs)));
     const HardwareProfile scanned = scanner.scan();
     EXPECT_EQ(scanned, GetParam().expected);
     EXPECT_EQ(scanned.warnings, GetParam().expected.warnings);
@@ -209,7 +217,8 @@ void PrintTo(const FieldCase &row, std::ostream *out)
 }
 
 class HardwareScannerFieldTest : public ::testing::TestWithParam<FieldCase>
-{};
+{
+};
 
 TEST_P(HardwareScannerFieldTest, AcceptsOnlyWhatThePatternAllows)
 {
@@ -221,16 +230,30 @@ TEST_P(HardwareScannerFieldTest, AcceptsOnlyWhatThePatternAllows)
     std::optional<QString> build = QStringLiteral("23F79");
     const FieldCase &row = GetParam();
     switch (row.field) {
-    case Field::Model: model = row.text; break;
-    case Field::Processor: processor = row.text; arm64.reset(); break;
-    case Field::Arm64: arm64 = row.text; processor = QStringLiteral("Intel Core i7"); break;
-    case Field::Memory: memory = row.text; break;
-    case Field::Version: version = row.text; break;
-    case Field::Build: build = row.text; break;
+    case Field::Model:
+        model = row.text;
+        break;
+    case Field::Processor:
+        processor = row.text;
+        arm64.reset();
+        break;
+    case Field::Arm64:
+        arm64 = row.text;
+        processor = QStringLiteral("Intel Core i7");
+        break;
+    case Field::Memory:
+        memory = row.text;
+        break;
+    case Field::Version:
+        version = row.text;
+        break;
+    case Field::Build:
+        build = row.text;
+        break;
     }
-    const HardwareProfile parsed = HardwareScanner::parse(
-        model, processor, arm64, memory, version, build,
-        QString::fromUtf8(fixture("system_profiler/displays-apple-silicon.json")));
+    const HardwareProfile parsed =
+        HardwareScanner::parse(model, processor, arm64, memory, version, build,
+                               QString::fromUtf8(fixture("system_profiler/displays-apple-silicon.json")));
 
     switch (row.field) {
     case Field::Model:
@@ -243,8 +266,7 @@ TEST_P(HardwareScannerFieldTest, AcceptsOnlyWhatThePatternAllows)
         EXPECT_TRUE(parsed.warnings.isEmpty());
         break;
     case Field::Memory:
-        EXPECT_EQ(parsed.memoryBytes ? std::optional(QString::number(*parsed.memoryBytes))
-                                     : std::nullopt,
+        EXPECT_EQ(parsed.memoryBytes ? std::optional(QString::number(*parsed.memoryBytes)) : std::nullopt,
                   row.expected);
         EXPECT_EQ(parsed.warnings.contains(kMemoryWarning), !row.expected);
         break;
@@ -271,45 +293,44 @@ FieldCase rejects(const char *name, Field field, std::optional<QString> text)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, HardwareScannerFieldTest,
-    ::testing::Values(
-        accepts("model_plain", Field::Model, "MacBookPro18,3", "MacBookPro18,3"),
-        accepts("model_trailing_newline", Field::Model, "MacBookPro18,3\n", "MacBookPro18,3"),
-        accepts("model_virtual_mac", Field::Model, "VirtualMac2,1", "VirtualMac2,1"),
-        rejects("model_ipad", Field::Model, QStringLiteral("iPad8,1")),
-        rejects("model_four_digits", Field::Model, QStringLiteral("MacBookPro1234,1")),
-        rejects("model_absent", Field::Model, std::nullopt),
-        rejects("model_second_line", Field::Model, QStringLiteral("Mac14,2\nMac14,3")),
-        accepts("version_three_parts", Field::Version, "10.15.7", "10.15.7"),
-        accepts("version_two_parts", Field::Version, "14.5", "14.5"),
-        rejects("version_no_dot", Field::Version, QStringLiteral("14")),
-        rejects("version_three_dots", Field::Version, QStringLiteral("15.0.1.2")),
-        rejects("version_nan", Field::Version, QStringLiteral("nan")),
-        rejects("version_inf", Field::Version, QStringLiteral("inf")),
-        rejects("version_space_inside", Field::Version, QStringLiteral("14. 5")),
-        rejects("version_exponent", Field::Version, QStringLiteral("1e1.5")),
-        rejects("version_arabic_indic_digits", Field::Version, QStringLiteral("١٤.٥")),
-        rejects("version_fullwidth_digits", Field::Version, QStringLiteral("１４.５")),
-        accepts("build_plain", Field::Build, "22G720", "22G720"),
-        rejects("build_too_short", Field::Build, QStringLiteral("22")),
-        rejects("build_with_dash", Field::Build, QStringLiteral("22G-720")),
-        accepts("memory_plain", Field::Memory, "17179869184", "17179869184"),
-        accepts("memory_plus_sign", Field::Memory, "+8589934592", "8589934592"),
-        accepts("memory_largest", Field::Memory, "18446744073709551615", "18446744073709551615"),
-        rejects("memory_zero", Field::Memory, QStringLiteral("0")),
-        rejects("memory_minus_zero", Field::Memory, QStringLiteral("-000")),
-        rejects("memory_negative", Field::Memory, QStringLiteral("-1")),
-        rejects("memory_overflow", Field::Memory, QStringLiteral("18446744073709551616")),
-        rejects("memory_text", Field::Memory, QStringLiteral("sixteen gigabytes")),
-        rejects("memory_sign_only", Field::Memory, QStringLiteral("+")),
-        rejects("memory_inner_space", Field::Memory, QStringLiteral("8 589934592")),
-        rejects("memory_nan", Field::Memory, QStringLiteral("nan")),
-        rejects("memory_fraction", Field::Memory, QStringLiteral("8.5")),
-        rejects("memory_empty", Field::Memory, QStringLiteral("  \n")),
-        accepts("arm64_wins_over_intel", Field::Arm64, "1\n", "arm64"),
-        accepts("no_arm64_intel_processor", Field::Arm64, "0", "x86_64"),
-        accepts("intel_in_lower_case", Field::Processor, "genuine intel(r) cpu", "x86_64"),
-        rejects("processor_without_intel", Field::Processor, QStringLiteral("Apple M2")),
-        rejects("processor_absent", Field::Processor, std::nullopt)),
+    ::testing::Values(accepts("model_plain", Field::Model, "MacBookPro18,3", "MacBookPro18,3"),
+                      accepts("model_trailing_newline", Field::Model, "MacBookPro18,3\n", "MacBookPro18,3"),
+                      accepts("model_virtual_mac", Field::Model, "VirtualMac2,1", "VirtualMac2,1"),
+                      rejects("model_ipad", Field::Model, QStringLiteral("iPad8,1")),
+                      rejects("model_four_digits", Field::Model, QStringLiteral("MacBookPro1234,1")),
+                      rejects("model_absent", Field::Model, std::nullopt),
+                      rejects("model_second_line", Field::Model, QStringLiteral("Mac14,2\nMac14,3")),
+                      accepts("version_three_parts", Field::Version, "10.15.7", "10.15.7"),
+                      accepts("version_two_parts", Field::Version, "14.5", "14.5"),
+                      rejects("version_no_dot", Field::Version, QStringLiteral("14")),
+                      rejects("version_three_dots", Field::Version, QStringLiteral("15.0.1.2")),
+                      rejects("version_nan", Field::Version, QStringLiteral("nan")),
+                      rejects("version_inf", Field::Version, QStringLiteral("inf")),
+                      rejects("version_space_inside", Field::Version, QStringLiteral("14. 5")),
+                      rejects("version_exponent", Field::Version, QStringLiteral("1e1.5")),
+                      rejects("version_arabic_indic_digits", Field::Version, QStringLiteral("١٤.٥")),
+                      rejects("version_fullwidth_digits", Field::Version, QStringLiteral("１４.５")),
+                      accepts("build_plain", Field::Build, "22G720", "22G720"),
+                      rejects("build_too_short", Field::Build, QStringLiteral("22")),
+                      rejects("build_with_dash", Field::Build, QStringLiteral("22G-720")),
+                      accepts("memory_plain", Field::Memory, "17179869184", "17179869184"),
+                      accepts("memory_plus_sign", Field::Memory, "+8589934592", "8589934592"),
+                      accepts("memory_largest", Field::Memory, "18446744073709551615", "18446744073709551615"),
+                      rejects("memory_zero", Field::Memory, QStringLiteral("0")),
+                      rejects("memory_minus_zero", Field::Memory, QStringLiteral("-000")),
+                      rejects("memory_negative", Field::Memory, QStringLiteral("-1")),
+                      rejects("memory_overflow", Field::Memory, QStringLiteral("18446744073709551616")),
+                      rejects("memory_text", Field::Memory, QStringLiteral("sixteen gigabytes")),
+                      rejects("memory_sign_only", Field::Memory, QStringLiteral("+")),
+                      rejects("memory_inner_space", Field::Memory, QStringLiteral("8 589934592")),
+                      rejects("memory_nan", Field::Memory, QStringLiteral("nan")),
+                      rejects("memory_fraction", Field::Memory, QStringLiteral("8.5")),
+                      rejects("memory_empty", Field::Memory, QStringLiteral("  \n")),
+                      accepts("arm64_wins_over_intel", Field::Arm64, "1\n", "arm64"),
+                      accepts("no_arm64_intel_processor", Field::Arm64, "0", "x86_64"),
+                      accepts("intel_in_lower_case", Field::Processor, "genuine intel(r) cpu", "x86_64"),
+                      rejects("processor_without_intel", Field::Processor, QStringLiteral("Apple M2")),
+                      rejects("processor_absent", Field::Processor, std::nullopt)),
     [](const auto &row) { return std::string(row.param.name); });
 
 struct GraphicsCase
@@ -325,14 +346,14 @@ void PrintTo(const GraphicsCase &row, std::ostream *out)
 }
 
 class HardwareScannerGraphicsTest : public ::testing::TestWithParam<GraphicsCase>
-{};
+{
+};
 
 TEST_P(HardwareScannerGraphicsTest, ListsEachGraphicsProcessorOnce)
 {
     const HardwareProfile parsed = HardwareScanner::parse(
-        QStringLiteral("Mac14,2"), QStringLiteral("Apple M2"), QStringLiteral("1"),
-        QStringLiteral("8589934592"), QStringLiteral("14.5"), QStringLiteral("23F79"),
-        GetParam().json);
+        QStringLiteral("Mac14,2"), QStringLiteral("Apple M2"), QStringLiteral("1"), QStringLiteral("8589934592"),
+        QStringLiteral("14.5"), QStringLiteral("23F79"), GetParam().json);
     EXPECT_EQ(parsed.graphics, GetParam().expected);
     EXPECT_EQ(parsed.warnings.contains(kGraphicsWarning), GetParam().expected.isEmpty());
 }
@@ -345,29 +366,24 @@ GraphicsCase graphicsFixture(const char *name, const char *file, QStringList exp
 INSTANTIATE_TEST_SUITE_P(
     Displays, HardwareScannerGraphicsTest,
     ::testing::Values(
-        graphicsFixture("repeated_gpu_listed_once",
-                        "system_profiler/displays-dual-gpu-repeated.json",
-                        {QStringLiteral("Intel UHD Graphics 630"),
-                         QStringLiteral("AMD Radeon Pro 5500M")}),
-        graphicsFixture("name_when_model_unusable",
-                        "system_profiler/displays-name-only-and-unusable.json",
-                        {QStringLiteral("NVIDIA GeForce GT 750M"),
-                         QStringLiteral("Intel Iris Pro")}),
-        graphicsFixture("non_object_entry_spoils_the_list",
-                        "system_profiler/displays-non-object-entry.json", {}),
+        graphicsFixture("repeated_gpu_listed_once", "system_profiler/displays-dual-gpu-repeated.json",
+                        {QStringLiteral("Intel UHD Graphics 630"), QStringLiteral("AMD Radeon Pro 5500M")}),
+        graphicsFixture("name_when_model_unusable", "system_profiler/displays-name-only-and-unusable.json",
+                        {QStringLiteral("NVIDIA GeForce GT 750M"), QStringLiteral("Intel Iris Pro")}),
+        graphicsFixture("non_object_entry_spoils_the_list", "system_profiler/displays-non-object-entry.json", {}),
         GraphicsCase{"absent", std::nullopt, {}},
         GraphicsCase{"not_json", QStringLiteral("SPDisplaysDataType: none"), {}},
         GraphicsCase{"array_at_top", QStringLiteral(R"([{"sppci_model": "Apple M2"}])"), {}},
-        GraphicsCase{"displays_not_an_array",
-                     QStringLiteral(R"({"SPDisplaysDataType": {"sppci_model": "Apple M2"}})"), {}},
+        GraphicsCase{
+            "displays_not_an_array", QStringLiteral(R"({"SPDisplaysDataType": {"sppci_model": "Apple M2"}})"), {}},
         GraphicsCase{"no_displays", QStringLiteral(R"({"SPDisplaysDataType": []})"), {}}),
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST(HardwareScannerTest, HandEnteredProfileLeavesTheScannedFactsOut)
 {
-    const HardwareProfile handEntered{QStringLiteral("iMac19,1"), std::nullopt, std::nullopt,
-                                      std::nullopt, std::nullopt, QStringLiteral("13.6"),
-                                      std::nullopt, {}, false, {}};
+    const HardwareProfile handEntered{
+        QStringLiteral("iMac19,1"), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+        QStringLiteral("13.6"),     std::nullopt, {},           false,        {}};
     HardwareProfile other = handEntered;
     EXPECT_EQ(other, handEntered);
     other.graphics.append(QStringLiteral("Radeon Pro 570X"));
@@ -386,8 +402,7 @@ TEST(HardwareScannerTest, RealScanOnThisSystemReadsNothingAndSaysSo)
 #endif
     const HardwareScanner scanner(std::make_shared<LocalCommandRunner>());
     EXPECT_EQ(scanner.scan(),
-              profile(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                      std::nullopt, {},
+              profile(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, {},
                       {kModelWarning, kVersionWarning, kGraphicsWarning, kMemoryWarning}));
 }
 

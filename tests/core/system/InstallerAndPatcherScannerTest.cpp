@@ -13,12 +13,9 @@
 namespace corbelan {
 namespace {
 
-const QString kPkgutilKey =
-    QStringLiteral("/usr/sbin/pkgutil --pkg-info-plist com.dortania.opencore-legacy-patcher");
-const QString kVersionKey =
-    QStringLiteral("/usr/sbin/nvram 4D1FDA02-38C7-4A6A-9CC6-4BCCA8B30102:OCLP-Version");
-const QString kModelKey =
-    QStringLiteral("/usr/sbin/nvram 4D1FDA02-38C7-4A6A-9CC6-4BCCA8B30102:OCLP-Model");
+const QString kPkgutilKey = QStringLiteral("/usr/sbin/pkgutil --pkg-info-plist com.dortania.opencore-legacy-patcher");
+const QString kVersionKey = QStringLiteral("/usr/sbin/nvram 4D1FDA02-38C7-4A6A-9CC6-4BCCA8B30102:OCLP-Version");
+const QString kModelKey = QStringLiteral("/usr/sbin/nvram 4D1FDA02-38C7-4A6A-9CC6-4BCCA8B30102:OCLP-Model");
 const QString kCatalogKey = QStringLiteral("/usr/sbin/softwareupdate --list-full-installers");
 
 QByteArray fixture(const QString &relativePath)
@@ -72,16 +69,14 @@ protected:
 
     // An installer app with the given bundle identifier and platform version, and a disk image
     // of `imageBytes` bytes unless that is negative.
-    void makeApp(const QString &name, const QString &identifier, const QString &version,
-                 qint64 imageBytes = -1)
+    void makeApp(const QString &name, const QString &identifier, const QString &version, qint64 imageBytes = -1)
     {
         const QString app = applications() + QLatin1Char('/') + name;
         writeFile(app + QStringLiteral("/Contents/Info.plist"),
                   plist({{QStringLiteral("CFBundleIdentifier"), text(identifier)},
                          {QStringLiteral("DTPlatformVersion"), text(version)}}));
         if (imageBytes >= 0)
-            writeFile(app + QStringLiteral("/Contents/SharedSupport/SharedSupport.dmg"),
-                      QByteArray(imageBytes, '\0'));
+            writeFile(app + QStringLiteral("/Contents/SharedSupport/SharedSupport.dmg"), QByteArray(imageBytes, '\0'));
     }
 
     QTemporaryDir m_root;
@@ -127,8 +122,7 @@ TEST_F(InstallerAndPatcherScannerTest, CatalogLineRules)
         {"* Title: A, Version: 1, Size: 12KiB", std::nullopt},
         // Empty values are accepted; a later piece with the same key wins.
         {"Title: , Version: , Build: , Size: 1KiB", AppleFullInstaller{"", "", "", 1024}},
-        {"Title: A, Version: 1, Build: B1, Size: 1KiB, Build: B2",
-         AppleFullInstaller{"A", "1", "B2", 1024}},
+        {"Title: A, Version: 1, Build: B1, Size: 1KiB, Build: B2", AppleFullInstaller{"A", "1", "B2", 1024}},
         {"\t* Title:  A\t, Version: 1, Build: B, Size: 1KiB", AppleFullInstaller{"A", "1", "B", 1024}},
         {"* Title:\tA, Version: 1, Build: B, Size: 1KiB", std::nullopt},
         // A piece with a second ": " is no field.
@@ -156,8 +150,8 @@ TEST_F(InstallerAndPatcherScannerTest, ReadsOnlyTheFirstTwoHundredCatalogLines)
 
 TEST_F(InstallerAndPatcherScannerTest, CatalogRunReportsFailuresWithTheirMessages)
 {
-    const QString unreachable = QStringLiteral(
-        "Apple’s installer list couldn’t be reached. Check your internet connection and try again.");
+    const QString unreachable =
+        QStringLiteral("Apple’s installer list couldn’t be reached. Check your internet connection and try again.");
     const QString empty = QStringLiteral("Apple didn’t list any full installers for this Mac.");
     const QByteArray listing = fixture(QStringLiteral("softwareupdate/list-full-installers.txt"));
     const struct
@@ -192,8 +186,8 @@ TEST_F(InstallerAndPatcherScannerTest, ExaminesOnlyTheFirstSixteenInstallerNames
     for (int index = 1; index <= 20; ++index) {
         const QString identifier = index == 5 ? QStringLiteral("com.example.NotAnInstaller")
                                               : QStringLiteral("com.apple.InstallAssistant.macOS14");
-        makeApp(QStringLiteral("Install macOS Test %1.app").arg(index, 2, 10, QLatin1Char('0')),
-                identifier, QStringLiteral("14.%1").arg(index));
+        makeApp(QStringLiteral("Install macOS Test %1.app").arg(index, 2, 10, QLatin1Char('0')), identifier,
+                QStringLiteral("14.%1").arg(index));
     }
     const auto installers = scanner().localInstallers();
     QStringList names;
@@ -209,16 +203,15 @@ TEST_F(InstallerAndPatcherScannerTest, ExaminesOnlyTheFirstSixteenInstallerNames
 
 TEST_F(InstallerAndPatcherScannerTest, ListsOnlyAppleInstallersNamedInstallMacOS)
 {
-    makeApp(QStringLiteral("Install macOS Sequoia.app"),
-            QStringLiteral("com.apple.InstallAssistant.Seed.macOS15"), QStringLiteral("15.0"), 2048);
+    makeApp(QStringLiteral("Install macOS Sequoia.app"), QStringLiteral("com.apple.InstallAssistant.Seed.macOS15"),
+            QStringLiteral("15.0"), 2048);
     makeApp(QStringLiteral("Install macOS Zeta.app"), QStringLiteral("com.apple.InstallAssistant.x"),
             QStringLiteral("99"));
     makeApp(QStringLiteral("Install macOS alpha.app"), QStringLiteral("com.apple.InstallAssistant.x"),
             QStringLiteral("98"));
-    makeApp(QStringLiteral("Install OS X El Capitan.app"),
-            QStringLiteral("com.apple.InstallAssistant.ElCapitan"), QStringLiteral("10.11"));
-    makeApp(QStringLiteral("Install macOS Other.app"), QStringLiteral("com.apple.Other"),
-            QStringLiteral("14"));
+    makeApp(QStringLiteral("Install OS X El Capitan.app"), QStringLiteral("com.apple.InstallAssistant.ElCapitan"),
+            QStringLiteral("10.11"));
+    makeApp(QStringLiteral("Install macOS Other.app"), QStringLiteral("com.apple.Other"), QStringLiteral("14"));
     makeApp(QStringLiteral("install macOS Lower.app"), QStringLiteral("com.apple.InstallAssistant.x"),
             QStringLiteral("14"));
     makeApp(QStringLiteral("Install macOS Folder"), QStringLiteral("com.apple.InstallAssistant.x"),
@@ -233,8 +226,8 @@ TEST_F(InstallerAndPatcherScannerTest, ListsOnlyAppleInstallersNamedInstallMacOS
         {folder + QStringLiteral("/Install macOS Sequoia.app"), QStringLiteral("Install macOS Sequoia"),
          QStringLiteral("15.0"), 2048},
         // Plain code-point order: capital Z before lower-case a.
-        {folder + QStringLiteral("/Install macOS Zeta.app"), QStringLiteral("Install macOS Zeta"),
-         QStringLiteral("99"), std::nullopt},
+        {folder + QStringLiteral("/Install macOS Zeta.app"), QStringLiteral("Install macOS Zeta"), QStringLiteral("99"),
+         std::nullopt},
         {folder + QStringLiteral("/Install macOS alpha.app"), QStringLiteral("Install macOS alpha"),
          QStringLiteral("98"), std::nullopt},
     };
@@ -297,8 +290,10 @@ TEST_F(InstallerAndPatcherScannerTest, ReadsEveryPatcherSource)
 
 TEST_F(InstallerAndPatcherScannerTest, NothingReadableLeavesEveryFieldAbsent)
 {
-    m_runner->responses.insert(kPkgutilKey, {1, {}, QString::fromUtf8(fixture(QStringLiteral("pkgutil/pkg-info-plist-missing-error.txt")))});
-    m_runner->responses.insert(kVersionKey, {1, {}, QString::fromUtf8(fixture(QStringLiteral("nvram/missing-error.txt")))});
+    m_runner->responses.insert(
+        kPkgutilKey, {1, {}, QString::fromUtf8(fixture(QStringLiteral("pkgutil/pkg-info-plist-missing-error.txt")))});
+    m_runner->responses.insert(kVersionKey,
+                               {1, {}, QString::fromUtf8(fixture(QStringLiteral("nvram/missing-error.txt")))});
     EXPECT_EQ(scanner().patcherStatus(), PatcherStatus());
 }
 
@@ -321,16 +316,15 @@ TEST_F(InstallerAndPatcherScannerTest, NvramValueRules)
     };
     for (const auto &entry : cases) {
         m_runner->responses.insert(kVersionKey, entry.result);
-        EXPECT_EQ(scanner().patcherStatus().bootedVersion, entry.value)
-            << entry.result.output.toStdString();
+        EXPECT_EQ(scanner().patcherStatus().bootedVersion, entry.value) << entry.result.output.toStdString();
     }
 }
 
 TEST_F(InstallerAndPatcherScannerTest, ValuesOfTheWrongTypeCountAsAbsent)
 {
-    m_runner->responses.insert(kPkgutilKey,
-                               success(plist({{QStringLiteral("pkg-version"), QStringLiteral("<integer>2</integer>")},
-                                              {QStringLiteral("install-time"), QStringLiteral("<real>1712345678.5</real>")}})));
+    m_runner->responses.insert(
+        kPkgutilKey, success(plist({{QStringLiteral("pkg-version"), QStringLiteral("<integer>2</integer>")},
+                                    {QStringLiteral("install-time"), QStringLiteral("<real>1712345678.5</real>")}})));
     writeFile(record(), plist({{QStringLiteral("OS Version"), QStringLiteral("<integer>23</integer>")},
                                {QStringLiteral("Time Patched"), QStringLiteral("<date>2024-04-05T10:14:38Z</date>")},
                                {QStringLiteral("OpenCore Legacy Patcher"), text(QStringLiteral("1.4.3"))},

@@ -11,8 +11,8 @@ namespace {
 
 const QDateTime kNow(QDate(2024, 4, 10), QTime(8, 0), Qt::UTC);
 const QString kTimedOut = QStringLiteral("Software Update didn’t answer in time. Try again later.");
-const QString kUnreachable = QStringLiteral(
-    "Software Update couldn’t reach Apple. Check the internet connection and try again.");
+const QString kUnreachable =
+    QStringLiteral("Software Update couldn’t reach Apple. Check the internet connection and try again.");
 const QString kFailed = QStringLiteral("Software Update couldn’t check for updates right now.");
 
 QString fixture(const QString &name)
@@ -37,12 +37,12 @@ QString offerLine(const QString &title, const QString &version)
 TEST(MacOSUpdateCheckTest, ParsesTheListing)
 {
     const QList<AvailableMacOSUpdate> expected{
-        {QStringLiteral("macOS Sonoma 14.4.1"), QStringLiteral("14.4.1"), QStringLiteral("23E224"),
-         1'264'196'608, true, true},
-        {QStringLiteral("macOS Ventura 13.6.6"), QStringLiteral("13.6.6"), QStringLiteral("22G630"),
-         1'011'357'696, true, true},
-        {QStringLiteral("macOS Sonoma 14.3"), QStringLiteral("14.3"), QStringLiteral("23D56"),
-         std::nullopt, false, true},
+        {QStringLiteral("macOS Sonoma 14.4.1"), QStringLiteral("14.4.1"), QStringLiteral("23E224"), 1'264'196'608, true,
+         true},
+        {QStringLiteral("macOS Ventura 13.6.6"), QStringLiteral("13.6.6"), QStringLiteral("22G630"), 1'011'357'696,
+         true, true},
+        {QStringLiteral("macOS Sonoma 14.3"), QStringLiteral("14.3"), QStringLiteral("23D56"), std::nullopt, false,
+         true},
         {QStringLiteral("Safari"), QStringLiteral("17.4.1"), std::nullopt, 153'612'288, true, false},
     };
     EXPECT_EQ(MacOSUpdateCheck::parse(fixture(QStringLiteral("list-updates.txt"))), expected);
@@ -87,7 +87,8 @@ TEST(MacOSUpdateCheckTest, OfferLineRules)
         QString line;
         std::optional<AvailableMacOSUpdate> update;
     } cases[] = {
-        {QStringLiteral("Title: macOS, Version: 13.3.1 (a)"), offer(QStringLiteral("macOS"), QStringLiteral("13.3.1 (a)"))},
+        {QStringLiteral("Title: macOS, Version: 13.3.1 (a)"),
+         offer(QStringLiteral("macOS"), QStringLiteral("13.3.1 (a)"))},
         {QStringLiteral("Title: macOS, Version: 14.4"), offer(QStringLiteral("macOS"), QStringLiteral("14.4"))},
         {QStringLiteral("Title: macOS, Version: 1.2.3.4"), offer(QStringLiteral("macOS"), QStringLiteral("1.2.3.4"))},
         {QStringLiteral("Title: macOS, Version: 1.2.3.4.5"), std::nullopt},
@@ -95,9 +96,11 @@ TEST(MacOSUpdateCheckTest, OfferLineRules)
         {QStringLiteral("Title: macOS, Version: 14.4 (A)"), std::nullopt},
         {QStringLiteral("Title: macOS, Size: 1KiB"), std::nullopt},
         {QStringLiteral("Title: , Version: 14.4"), std::nullopt},
-        {QStringLiteral("Title: ") + longTitle + QStringLiteral(", Version: 14.4"), offer(longTitle, QStringLiteral("14.4"))},
+        {QStringLiteral("Title: ") + longTitle + QStringLiteral(", Version: 14.4"),
+         offer(longTitle, QStringLiteral("14.4"))},
         {QStringLiteral("Title: ") + longTitle + QStringLiteral("y, Version: 14.4"), std::nullopt},
-        {QStringLiteral("Title: macOS, Version: 14.4, Version: 14.5"), offer(QStringLiteral("macOS"), QStringLiteral("14.5"))},
+        {QStringLiteral("Title: macOS, Version: 14.4, Version: 14.5"),
+         offer(QStringLiteral("macOS"), QStringLiteral("14.5"))},
         {QStringLiteral("title: macOS, Version: 14.4"), std::nullopt},
     };
     for (const auto &entry : cases) {
@@ -171,8 +174,7 @@ TEST(MacOSUpdateCheckTest, KeepsNewerMacOSUpdatesSameMajorFirst)
         for (const QString &version : entry.offered)
             output += offerLine(QStringLiteral("macOS ") + version, version);
         output += offerLine(QStringLiteral("Safari"), QStringLiteral("99.0"));
-        const auto status = MacOSUpdateCheck::interpret(output, {}, 0, entry.installed,
-                                                        QStringLiteral("23E214"), kNow);
+        const auto status = MacOSUpdateCheck::interpret(output, {}, 0, entry.installed, QStringLiteral("23E214"), kNow);
         QStringList kept;
         for (const AvailableMacOSUpdate &update : status.updates)
             kept.append(update.version);
@@ -196,7 +198,8 @@ TEST(MacOSUpdateCheckTest, FailuresGiveTheirMessages)
         QString message;
     } cases[] = {
         {CommandResult::kTimedOut, QStringLiteral("The network is slow"), {}, kTimedOut},
-        {1, fixture(QStringLiteral("list-offline-output.txt")), fixture(QStringLiteral("list-offline-error.txt")), kUnreachable},
+        {1, fixture(QStringLiteral("list-offline-output.txt")), fixture(QStringLiteral("list-offline-error.txt")),
+         kUnreachable},
         {1, QStringLiteral("Could not CONNECT"), {}, kUnreachable},
         {1, {}, QStringLiteral("No Internet"), kUnreachable},
         {1, {}, QStringLiteral("Unknown error"), kFailed},
@@ -204,10 +207,12 @@ TEST(MacOSUpdateCheckTest, FailuresGiveTheirMessages)
         {CommandResult::kCancelled, {}, {}, kFailed},
     };
     for (const auto &entry : cases) {
-        const auto status = MacOSUpdateCheck::interpret(entry.output, entry.error, entry.status,
-                                                        QStringLiteral("14.4"), std::nullopt, kNow);
-        EXPECT_EQ(status, (MacOSUpdateStatus{MacOSUpdateStatus::State::Unavailable, kNow,
-                                             QStringLiteral("14.4"), std::nullopt, {}, entry.message}))
+        const auto status = MacOSUpdateCheck::interpret(entry.output, entry.error, entry.status, QStringLiteral("14.4"),
+                                                        std::nullopt, kNow);
+        EXPECT_EQ(
+            status,
+            (MacOSUpdateStatus{
+                MacOSUpdateStatus::State::Unavailable, kNow, QStringLiteral("14.4"), std::nullopt, {}, entry.message}))
             << entry.status << " " << entry.error.toStdString();
     }
 }
@@ -224,9 +229,9 @@ TEST(MacOSUpdateCheckTest, RunAsksSoftwareUpdateForItsList)
     EXPECT_EQ(status.updates.at(1).version, QStringLiteral("14.4.1"));
     EXPECT_EQ(status.updates.at(2).version, QStringLiteral("14.3"));
 
-    runner.responses.insert(QStringLiteral("/usr/sbin/softwareupdate --list"),
-                            {0, fixture(QStringLiteral("list-none-output.txt")).toUtf8(),
-                             fixture(QStringLiteral("list-none-error.txt"))});
+    runner.responses.insert(
+        QStringLiteral("/usr/sbin/softwareupdate --list"),
+        {0, fixture(QStringLiteral("list-none-output.txt")).toUtf8(), fixture(QStringLiteral("list-none-error.txt"))});
     status = MacOSUpdateCheck::run(runner, QStringLiteral("14.4.1"), QStringLiteral("23E224"), kNow);
     EXPECT_EQ(status.state, MacOSUpdateStatus::State::UpToDate);
     EXPECT_TRUE(status.updates.isEmpty());

@@ -16,8 +16,12 @@ AvailableMacOSUpdate update(const QString &version)
 
 MacOSUpdateStatus statusFor(std::optional<QString> version, QList<AvailableMacOSUpdate> updates)
 {
-    return {MacOSUpdateStatus::State::UpdateAvailable, kCheckedAt, std::move(version),
-            QStringLiteral("22G621"), std::move(updates), std::nullopt};
+    return {MacOSUpdateStatus::State::UpdateAvailable,
+            kCheckedAt,
+            std::move(version),
+            QStringLiteral("22G621"),
+            std::move(updates),
+            std::nullopt};
 }
 
 TEST(MacOSUpdateStatusTest, SameMajorUpdatesFollowTheInstalledMajor)
@@ -48,12 +52,14 @@ TEST(MacOSUpdateStatusTest, AppliesOnlyToTheSystemItWasTakenOn)
 
 TEST(MacOSUpdateStatusTest, JsonRoundTripsAndLeavesAbsentFieldsOut)
 {
-    const MacOSUpdateStatus available{
-        MacOSUpdateStatus::State::UpdateAvailable, kCheckedAt, QStringLiteral("14.4"), QStringLiteral("23E214"),
-        {{QStringLiteral("macOS Sonoma 14.4.1"), QStringLiteral("14.4.1"), QStringLiteral("23E224"),
-          1'264'196'608, true, true},
-         update(QStringLiteral("14.5"))},
-        std::nullopt};
+    const MacOSUpdateStatus available{MacOSUpdateStatus::State::UpdateAvailable,
+                                      kCheckedAt,
+                                      QStringLiteral("14.4"),
+                                      QStringLiteral("23E214"),
+                                      {{QStringLiteral("macOS Sonoma 14.4.1"), QStringLiteral("14.4.1"),
+                                        QStringLiteral("23E224"), 1'264'196'608, true, true},
+                                       update(QStringLiteral("14.5"))},
+                                      std::nullopt};
     const QJsonObject json = toJson(available);
     EXPECT_EQ(json.value(QStringLiteral("state")).toString(), QStringLiteral("updateAvailable"));
     EXPECT_EQ(json.value(QStringLiteral("checkedAt")).toString(), QStringLiteral("2024-04-10T08:00:00Z"));
@@ -62,8 +68,12 @@ TEST(MacOSUpdateStatusTest, JsonRoundTripsAndLeavesAbsentFieldsOut)
     EXPECT_EQ(second.keys(), (QStringList{"needsRestart", "title", "version"}));
     EXPECT_EQ(macOSUpdateStatusFromJson(JsonReader(json)), available);
 
-    const MacOSUpdateStatus unavailable{MacOSUpdateStatus::State::Unavailable, kCheckedAt, std::nullopt,
-                                        std::nullopt, {}, QStringLiteral("Software Update couldn’t check for updates right now.")};
+    const MacOSUpdateStatus unavailable{MacOSUpdateStatus::State::Unavailable,
+                                        kCheckedAt,
+                                        std::nullopt,
+                                        std::nullopt,
+                                        {},
+                                        QStringLiteral("Software Update couldn’t check for updates right now.")};
     const QJsonObject failed = toJson(unavailable);
     EXPECT_EQ(failed.keys(), (QStringList{"checkedAt", "message", "state", "updates"}));
     EXPECT_EQ(macOSUpdateStatusFromJson(JsonReader(failed)), unavailable);
@@ -87,8 +97,7 @@ TEST(MacOSUpdateStatusTest, DecodingRefusesUnknownStatesAndMissingFields)
     }
     QJsonObject badUpdate = valid;
     badUpdate.insert(QStringLiteral("updates"), QJsonArray{QJsonObject{{"title", "macOS"}, {"version", "14.5"}}});
-    EXPECT_THROW((void)macOSUpdateStatusFromJson(JsonReader(badUpdate)), JsonDecodeError)
-        << "needsRestart is required";
+    EXPECT_THROW((void)macOSUpdateStatusFromJson(JsonReader(badUpdate)), JsonDecodeError) << "needsRestart is required";
 }
 
 } // namespace

@@ -12,23 +12,23 @@ using Line = PatchedMacReport::Line;
 using Topic = Line::Topic;
 using Facts = PatchedMacReport::Facts;
 
-const QString kUnsupportedDetail = QStringLiteral(
-    "Apple doesn’t support this macOS version on this model; it runs with help from a patcher.");
+const QString kUnsupportedDetail =
+    QStringLiteral("Apple doesn’t support this macOS version on this model; it runs with help from a patcher.");
 const QString kSupportedDetail = QStringLiteral("No patcher is needed for this version.");
 const QString kNoRecordTitle = QStringLiteral("No OCLP startup record found");
-const QString kNoRecordInstalled = QStringLiteral(
-    "OCLP is installed, but this startup didn’t record going through its OpenCore. If you "
-    "started up without the OpenCore boot picker, some patches may not be active.");
+const QString kNoRecordInstalled =
+    QStringLiteral("OCLP is installed, but this startup didn’t record going through its OpenCore. If you "
+                   "started up without the OpenCore boot picker, some patches may not be active.");
 const QString kNoRecordOtherPatcher =
     QStringLiteral("This Mac may use a different patcher, or started up without OpenCore.");
-const QString kNoRootPatchesDetail = QStringLiteral(
-    "Some models don’t need them. If graphics, Wi-Fi or Bluetooth don’t work, OCLP’s "
-    "Post-Install Root Patch is the place to check.");
-const QString kNoAcceleration = QStringLiteral(
-    "macOS is drawing the screen with the processor, which makes animations stutter and keeps "
-    "the CPU busy.");
-const QString kPatchedSentence = QStringLiteral(
-    " On patched Macs this usually means the graphics root patches are missing or didn’t load.");
+const QString kNoRootPatchesDetail =
+    QStringLiteral("Some models don’t need them. If graphics, Wi-Fi or Bluetooth don’t work, OCLP’s "
+                   "Post-Install Root Patch is the place to check.");
+const QString kNoAcceleration =
+    QStringLiteral("macOS is drawing the screen with the processor, which makes animations stutter and keeps "
+                   "the CPU busy.");
+const QString kPatchedSentence =
+    QStringLiteral(" On patched Macs this usually means the graphics root patches are missing or didn’t load.");
 
 Line line(Topic topic, Tone tone, const QString &title, const QString &detail)
 {
@@ -55,7 +55,8 @@ void PrintTo(const ReportCase &row, std::ostream *out)
 }
 
 class PatchedMacReportTest : public ::testing::TestWithParam<ReportCase>
-{};
+{
+};
 
 TEST_P(PatchedMacReportTest, ExplainsHowTheRunningMacOSStands)
 {
@@ -92,18 +93,20 @@ std::vector<ReportCase> reportCases()
                          f.osVersion = QStringLiteral("14.5");
                          f.unsupportedOS = false;
                      }),
-                     {line(Topic::Support, Tone::Positive,
-                           QStringLiteral("Apple supports macOS 14.5 on this Mac"),
+                     {line(Topic::Support, Tone::Positive, QStringLiteral("Apple supports macOS 14.5 on this Mac"),
                            kSupportedDetail)},
-                     false, false, false});
+                     false,
+                     false,
+                     false});
 
     cases.push_back({"unsupported_without_name_or_patcher",
                      facts([](Facts &f) { f.unsupportedOS = true; }),
                      {line(Topic::Support, Tone::Info,
-                           QStringLiteral("Running this macOS version beyond Apple’s support"),
-                           kUnsupportedDetail),
+                           QStringLiteral("Running this macOS version beyond Apple’s support"), kUnsupportedDetail),
                       line(Topic::OpenCore, Tone::Caution, kNoRecordTitle, kNoRecordOtherPatcher)},
-                     true, true, true});
+                     true,
+                     true,
+                     true});
 
     cases.push_back({"name_already_says_macos",
                      facts([](Facts &f) {
@@ -114,59 +117,61 @@ std::vector<ReportCase> reportCases()
                          f.rootPatchVersion = QStringLiteral("2.0.2");
                      }),
                      {line(Topic::Support, Tone::Info,
-                           QStringLiteral("Running macOS Sonoma 14.5 beyond Apple’s support"),
-                           kUnsupportedDetail),
+                           QStringLiteral("Running macOS Sonoma 14.5 beyond Apple’s support"), kUnsupportedDetail),
                       line(Topic::OpenCore, Tone::Caution, kNoRecordTitle, kNoRecordInstalled),
-                      line(Topic::RootPatches, Tone::Positive,
-                           QStringLiteral("Root patches match this build"),
+                      line(Topic::RootPatches, Tone::Positive, QStringLiteral("Root patches match this build"),
                            QStringLiteral("Applied by OCLP 2.0.2."))},
-                     true, true, true});
+                     true,
+                     true,
+                     true});
 
-    cases.push_back({"supported_yet_started_through_opencore",
-                     facts([](Facts &f) {
-                         f.osName = QStringLiteral("Sonoma");
-                         f.unsupportedOS = false;
-                         f.openCoreVersion = QStringLiteral("v2.0.2");
-                         f.openCoreModel = QStringLiteral("MacBookPro11,4");
-                     }),
-                     {line(Topic::Support, Tone::Positive,
-                           QStringLiteral("Apple supports macOS Sonoma on this Mac"),
-                           kSupportedDetail),
-                      line(Topic::OpenCore, Tone::Positive,
-                           QStringLiteral("Started up through OpenCore Legacy Patcher 2.0.2"),
-                           QStringLiteral("Recorded by OCLP in this Mac’s NVRAM for the current "
-                                          "startup, as MacBookPro11,4.")),
-                      line(Topic::RootPatches, Tone::Info,
-                           QStringLiteral("No root patches recorded"), kNoRootPatchesDetail)},
-                     false, true, true});
+    cases.push_back(
+        {"supported_yet_started_through_opencore",
+         facts([](Facts &f) {
+             f.osName = QStringLiteral("Sonoma");
+             f.unsupportedOS = false;
+             f.openCoreVersion = QStringLiteral("v2.0.2");
+             f.openCoreModel = QStringLiteral("MacBookPro11,4");
+         }),
+         {line(Topic::Support, Tone::Positive, QStringLiteral("Apple supports macOS Sonoma on this Mac"),
+               kSupportedDetail),
+          line(Topic::OpenCore, Tone::Positive, QStringLiteral("Started up through OpenCore Legacy Patcher 2.0.2"),
+               QStringLiteral("Recorded by OCLP in this Mac’s NVRAM for the current "
+                              "startup, as MacBookPro11,4.")),
+          line(Topic::RootPatches, Tone::Info, QStringLiteral("No root patches recorded"), kNoRootPatchesDetail)},
+         false,
+         true,
+         true});
 
-    cases.push_back({"root_patches_for_another_build",
-                     facts([](Facts &f) {
-                         f.osBuild = QStringLiteral("23E224");
-                         f.openCoreVersion = QStringLiteral("V2.0");
-                         f.rootPatchVersion = QStringLiteral("v1.5.0");
-                         f.rootPatchBuild = QStringLiteral("23E214");
-                     }),
-                     {line(Topic::OpenCore, Tone::Positive,
-                           QStringLiteral("Started up through OpenCore Legacy Patcher V2.0"),
-                           QStringLiteral("Recorded by OCLP in this Mac’s NVRAM for the current "
-                                          "startup.")),
-                      line(Topic::RootPatches, Tone::Critical,
-                           QStringLiteral("Root patches are for a different macOS build"),
-                           QStringLiteral("OCLP 1.5.0 patched build 23E214; this Mac now runs "
-                                          "build 23E224. Open OpenCore Legacy Patcher and run "
-                                          "Post-Install Root Patch, then restart."))},
-                     true, true, true});
+    cases.push_back(
+        {"root_patches_for_another_build",
+         facts([](Facts &f) {
+             f.osBuild = QStringLiteral("23E224");
+             f.openCoreVersion = QStringLiteral("V2.0");
+             f.rootPatchVersion = QStringLiteral("v1.5.0");
+             f.rootPatchBuild = QStringLiteral("23E214");
+         }),
+         {line(Topic::OpenCore, Tone::Positive, QStringLiteral("Started up through OpenCore Legacy Patcher V2.0"),
+               QStringLiteral("Recorded by OCLP in this Mac’s NVRAM for the current "
+                              "startup.")),
+          line(Topic::RootPatches, Tone::Critical, QStringLiteral("Root patches are for a different macOS build"),
+               QStringLiteral("OCLP 1.5.0 patched build 23E214; this Mac now runs "
+                              "build 23E224. Open OpenCore Legacy Patcher and run "
+                              "Post-Install Root Patch, then restart."))},
+         true,
+         true,
+         true});
 
     cases.push_back({"root_patches_only_names_the_running_build",
                      facts([](Facts &f) {
                          f.osBuild = QStringLiteral("23F79");
                          f.rootPatchVersion = QStringLiteral("v2.0.2");
                      }),
-                     {line(Topic::RootPatches, Tone::Positive,
-                           QStringLiteral("Root patches match this build"),
+                     {line(Topic::RootPatches, Tone::Positive, QStringLiteral("Root patches match this build"),
                            QStringLiteral("Applied by OCLP 2.0.2 for build 23F79."))},
-                     false, false, true});
+                     false,
+                     false,
+                     true});
 
     cases.push_back({"root_patches_same_build",
                      facts([](Facts &f) {
@@ -174,17 +179,21 @@ std::vector<ReportCase> reportCases()
                          f.rootPatchVersion = QStringLiteral("1.4.3");
                          f.rootPatchBuild = QStringLiteral("23E214");
                      }),
-                     {line(Topic::RootPatches, Tone::Positive,
-                           QStringLiteral("Root patches match this build"),
+                     {line(Topic::RootPatches, Tone::Positive, QStringLiteral("Root patches match this build"),
                            QStringLiteral("Applied by OCLP 1.4.3 for build 23E214."))},
-                     false, false, true});
+                     false,
+                     false,
+                     true});
 
     cases.push_back({"no_acceleration_in_a_virtual_machine",
                      facts([](Facts &f) {
                          f.graphicsAccelerators = 0;
                          f.virtualMachine = true;
                      }),
-                     {}, false, false, false});
+                     {},
+                     false,
+                     false,
+                     false});
 
     cases.push_back({"no_acceleration_on_a_supported_mac",
                      facts([](Facts &f) {
@@ -192,42 +201,51 @@ std::vector<ReportCase> reportCases()
                          f.graphicsAccelerators = 0;
                      }),
                      {line(Topic::Support, Tone::Positive,
-                           QStringLiteral("Apple supports this macOS version on this Mac"),
-                           kSupportedDetail),
-                      line(Topic::Graphics, Tone::Critical,
-                           QStringLiteral("No graphics acceleration driver is loaded"),
+                           QStringLiteral("Apple supports this macOS version on this Mac"), kSupportedDetail),
+                      line(Topic::Graphics, Tone::Critical, QStringLiteral("No graphics acceleration driver is loaded"),
                            kNoAcceleration)},
-                     true, false, false});
+                     true,
+                     false,
+                     false});
 
-    cases.push_back({"no_acceleration_on_a_patched_mac",
-                     facts([](Facts &f) {
-                         f.openCoreVersion = QStringLiteral("2.0.2");
-                         f.rootPatchVersion = QStringLiteral("2.0.2");
-                         f.graphicsAccelerators = 0;
-                     }),
-                     {line(Topic::OpenCore, Tone::Positive,
-                           QStringLiteral("Started up through OpenCore Legacy Patcher 2.0.2"),
-                           QStringLiteral("Recorded by OCLP in this Mac’s NVRAM for the current "
-                                          "startup.")),
-                      line(Topic::RootPatches, Tone::Positive,
-                           QStringLiteral("Root patches match this build"),
-                           QStringLiteral("Applied by OCLP 2.0.2.")),
-                      line(Topic::Graphics, Tone::Critical,
-                           QStringLiteral("No graphics acceleration driver is loaded"),
-                           kNoAcceleration + kPatchedSentence)},
-                     true, true, true});
+    cases.push_back(
+        {"no_acceleration_on_a_patched_mac",
+         facts([](Facts &f) {
+             f.openCoreVersion = QStringLiteral("2.0.2");
+             f.rootPatchVersion = QStringLiteral("2.0.2");
+             f.graphicsAccelerators = 0;
+         }),
+         {line(Topic::OpenCore, Tone::Positive, QStringLiteral("Started up through OpenCore Legacy Patcher 2.0.2"),
+               QStringLiteral("Recorded by OCLP in this Mac’s NVRAM for the current "
+                              "startup.")),
+          line(Topic::RootPatches, Tone::Positive, QStringLiteral("Root patches match this build"),
+               QStringLiteral("Applied by OCLP 2.0.2.")),
+          line(Topic::Graphics, Tone::Critical, QStringLiteral("No graphics acceleration driver is loaded"),
+               kNoAcceleration + kPatchedSentence)},
+         true,
+         true,
+         true});
 
-    cases.push_back({"one_accelerator", facts([](Facts &f) { f.graphicsAccelerators = 1; }),
-                     {kAccelerationActiveOne}, false, false, false});
+    cases.push_back({"one_accelerator",
+                     facts([](Facts &f) { f.graphicsAccelerators = 1; }),
+                     {kAccelerationActiveOne},
+                     false,
+                     false,
+                     false});
 
-    cases.push_back({"three_accelerators", facts([](Facts &f) { f.graphicsAccelerators = 3; }),
-                     {line(Topic::Graphics, Tone::Positive,
-                           QStringLiteral("Graphics acceleration is active"),
+    cases.push_back({"three_accelerators",
+                     facts([](Facts &f) { f.graphicsAccelerators = 3; }),
+                     {line(Topic::Graphics, Tone::Positive, QStringLiteral("Graphics acceleration is active"),
                            QStringLiteral("3 accelerated graphics drivers are loaded."))},
-                     false, false, false});
+                     false,
+                     false,
+                     false});
 
     cases.push_back({"negative_count_is_no_reading",
-                     facts([](Facts &f) { f.graphicsAccelerators = -1; }), {}, false, false,
+                     facts([](Facts &f) { f.graphicsAccelerators = -1; }),
+                     {},
+                     false,
+                     false,
                      false});
     return cases;
 }

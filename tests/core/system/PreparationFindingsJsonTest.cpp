@@ -26,8 +26,8 @@ TEST(PreparationFindingsJsonTest, WritesFieldNamesAndLeavesOutAbsentCounts)
 
 TEST(PreparationFindingsJsonTest, RoundTripsEveryField)
 {
-    const QList<PowerState> states{PowerState::External, PowerState::Battery,
-                                   PowerState::NotApplicable, PowerState::Unavailable};
+    const QList<PowerState> states{PowerState::External, PowerState::Battery, PowerState::NotApplicable,
+                                   PowerState::Unavailable};
     for (const PowerState state : states) {
         PreparationFindings findings;
         findings.checkedAt = QStringLiteral("2024-05-01T09:30:00Z");
@@ -59,7 +59,8 @@ struct DecodeFailure
 };
 
 class PreparationFindingsJsonFailureTest : public ::testing::TestWithParam<DecodeFailure>
-{};
+{
+};
 
 TEST_P(PreparationFindingsJsonFailureTest, NamesTheFieldThatIsMissingOrWrong)
 {
@@ -74,19 +75,16 @@ TEST_P(PreparationFindingsJsonFailureTest, NamesTheFieldThatIsMissingOrWrong)
 INSTANTIATE_TEST_SUITE_P(
     Required, PreparationFindingsJsonFailureTest,
     ::testing::Values(
-        DecodeFailure{
-            "NoPurgeableFlag",
-            R"json({"checkedAt":"t","power":"battery","storage":{"context":"Startup volume (/)"}})json",
-            "storage.purgeableEstimateIsLarger"},
-        DecodeFailure{
-            "NoContext",
-            R"json({"checkedAt":"t","power":"battery","storage":{"purgeableEstimateIsLarger":false}})json",
-            "storage.context"},
+        DecodeFailure{"NoPurgeableFlag",
+                      R"json({"checkedAt":"t","power":"battery","storage":{"context":"Startup volume (/)"}})json",
+                      "storage.purgeableEstimateIsLarger"},
+        DecodeFailure{"NoContext",
+                      R"json({"checkedAt":"t","power":"battery","storage":{"purgeableEstimateIsLarger":false}})json",
+                      "storage.context"},
         DecodeFailure{"NoStorage", R"json({"checkedAt":"t","power":"battery"})json", "storage"},
-        DecodeFailure{
-            "NoCheckedAt",
-            R"json({"power":"battery","storage":{"purgeableEstimateIsLarger":false,"context":"c"}})json",
-            "checkedAt"},
+        DecodeFailure{"NoCheckedAt",
+                      R"json({"power":"battery","storage":{"purgeableEstimateIsLarger":false,"context":"c"}})json",
+                      "checkedAt"},
         DecodeFailure{
             "UnknownPower",
             R"json({"checkedAt":"t","power":"mains","storage":{"purgeableEstimateIsLarger":false,"context":"c"}})json",
@@ -99,9 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                       R"json({"checkedAt":"t","power":"battery","externalStorageVolumes":1.5,
                           "storage":{"purgeableEstimateIsLarger":false,"context":"c"}})json",
                       "externalStorageVolumes"}),
-    [](const ::testing::TestParamInfo<DecodeFailure> &param) {
-        return std::string(param.param.label);
-    });
+    [](const ::testing::TestParamInfo<DecodeFailure> &param) { return std::string(param.param.label); });
 
 } // namespace
 } // namespace corbelan

@@ -19,13 +19,13 @@ struct MeasuredCase
 };
 
 class StorageFindingMeasuredTest : public ::testing::TestWithParam<MeasuredCase>
-{};
+{
+};
 
 TEST_P(StorageFindingMeasuredTest, AcceptsOnlyPlausibleLocalFigures)
 {
     const MeasuredCase &c = GetParam();
-    const StorageFinding finding =
-        StorageFinding::measured(c.available, c.total, c.importantUsage, c.local);
+    const StorageFinding finding = StorageFinding::measured(c.available, c.total, c.importantUsage, c.local);
     EXPECT_EQ(finding.availableBytes, c.expectedBytes);
     EXPECT_EQ(finding.purgeableEstimateIsLarger, c.expectedPurgeable);
     EXPECT_EQ(finding.context, QStringLiteral("Startup volume (/)"));
@@ -33,27 +33,23 @@ TEST_P(StorageFindingMeasuredTest, AcceptsOnlyPlausibleLocalFigures)
 
 INSTANTIATE_TEST_SUITE_P(
     Rule, StorageFindingMeasuredTest,
-    ::testing::Values(MeasuredCase{"NothingFree", 0, 1, std::nullopt, true, 0, false},
-                      MeasuredCase{"FullDiskAccepted", 500, 500, std::nullopt, true, 500, false},
-                      MeasuredCase{"Typical", 85'403'185'152, 270'553'174'016, 90'000'000'000, true,
-                                   85'403'185'152, true},
-                      MeasuredCase{"ImportantUsageEqual", 1000, 5000, 1000, true, 1000, false},
-                      MeasuredCase{"ImportantUsageOneMore", 1000, 5000, 1001, true, 1000, true},
-                      MeasuredCase{"ImportantUsageSmaller", 1000, 5000, 999, true, 1000, false},
-                      MeasuredCase{"LargestExactAvailable", kTwoTo53 - 1, kTwoTo53, std::nullopt,
-                                   true, kTwoTo53 - 1, false},
-                      MeasuredCase{"ZeroTotal", 0, 0, 10, true, std::nullopt, false},
-                      MeasuredCase{"TotalBelowAvailable", 10, 9, 20, true, std::nullopt, false},
-                      MeasuredCase{"NegativeAvailable", -1, 10, 20, true, std::nullopt, false},
-                      MeasuredCase{"AvailableTooLarge", kTwoTo53, kTwoTo53 + 1, kTwoTo53 + 2, true,
-                                   std::nullopt, false},
-                      MeasuredCase{"NotLocal", 10, 20, 30, false, std::nullopt, false},
-                      MeasuredCase{"LocalUnknown", 10, 20, 30, std::nullopt, std::nullopt, false},
-                      MeasuredCase{"NoAvailable", std::nullopt, 20, 30, true, std::nullopt, false},
-                      MeasuredCase{"NoTotal", 10, std::nullopt, 30, true, std::nullopt, false}),
-    [](const ::testing::TestParamInfo<MeasuredCase> &param) {
-        return std::string(param.param.label);
-    });
+    ::testing::Values(
+        MeasuredCase{"NothingFree", 0, 1, std::nullopt, true, 0, false},
+        MeasuredCase{"FullDiskAccepted", 500, 500, std::nullopt, true, 500, false},
+        MeasuredCase{"Typical", 85'403'185'152, 270'553'174'016, 90'000'000'000, true, 85'403'185'152, true},
+        MeasuredCase{"ImportantUsageEqual", 1000, 5000, 1000, true, 1000, false},
+        MeasuredCase{"ImportantUsageOneMore", 1000, 5000, 1001, true, 1000, true},
+        MeasuredCase{"ImportantUsageSmaller", 1000, 5000, 999, true, 1000, false},
+        MeasuredCase{"LargestExactAvailable", kTwoTo53 - 1, kTwoTo53, std::nullopt, true, kTwoTo53 - 1, false},
+        MeasuredCase{"ZeroTotal", 0, 0, 10, true, std::nullopt, false},
+        MeasuredCase{"TotalBelowAvailable", 10, 9, 20, true, std::nullopt, false},
+        MeasuredCase{"NegativeAvailable", -1, 10, 20, true, std::nullopt, false},
+        MeasuredCase{"AvailableTooLarge", kTwoTo53, kTwoTo53 + 1, kTwoTo53 + 2, true, std::nullopt, false},
+        MeasuredCase{"NotLocal", 10, 20, 30, false, std::nullopt, false},
+        MeasuredCase{"LocalUnknown", 10, 20, 30, std::nullopt, std::nullopt, false},
+        MeasuredCase{"NoAvailable", std::nullopt, 20, 30, true, std::nullopt, false},
+        MeasuredCase{"NoTotal", 10, std::nullopt, 30, true, std::nullopt, false}),
+    [](const ::testing::TestParamInfo<MeasuredCase> &param) { return std::string(param.param.label); });
 
 TEST(StorageFindingTest, AFindingIsAlwaysAboutTheStartupVolume)
 {

@@ -2,12 +2,12 @@
 
 #include "core/platform/FakeSysTree.h"
 #include "foundation/IsoDate.h"
-#include "testing/FixtureDisplays.h"
-#include "testing/FixtureMountedVolumes.h"
-#include "testing/FixturePowerSources.h"
 #include "platform/LinuxMountedVolumes.h"
 #include "platform/LinuxPowerSources.h"
 #include "process/ProcessToolRunner.h"
+#include "testing/FixtureDisplays.h"
+#include "testing/FixtureMountedVolumes.h"
+#include "testing/FixturePowerSources.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,12 +35,12 @@ struct PowerCase
 };
 
 class PowerStateTest : public ::testing::TestWithParam<PowerCase>
-{};
+{
+};
 
 TEST_P(PowerStateTest, BatteryPowerWinsThenMainsThenWhatTheCallerKnows)
 {
-    EXPECT_EQ(PreparationScanner::powerState(GetParam().states, GetParam().portable),
-              GetParam().expected);
+    EXPECT_EQ(PreparationScanner::powerState(GetParam().states, GetParam().portable), GetParam().expected);
 }
 
 const QString kAc = QStringLiteral("AC Power");
@@ -48,21 +48,16 @@ const QString kBattery = QStringLiteral("Battery Power");
 
 INSTANTIATE_TEST_SUITE_P(
     Rule, PowerStateTest,
-    ::testing::Values(
-        PowerCase{"MainsAndBattery", {kAc, kBattery}, std::nullopt, PowerState::Battery},
-        PowerCase{"BatteryOnDesktop", {kBattery}, false, PowerState::Battery},
-        PowerCase{"Mains", {kAc}, true, PowerState::External},
-        PowerCase{"MainsUnknownPortability", {kAc}, std::nullopt, PowerState::External},
-        PowerCase{"NoneNotPortable", {}, false, PowerState::NotApplicable},
-        PowerCase{"NonePortable", {}, true, PowerState::Unavailable},
-        PowerCase{"NoneUnknown", {}, std::nullopt, PowerState::Unavailable},
-        PowerCase{
-            "ChargingNotPortable", {QStringLiteral("Charging")}, false, PowerState::NotApplicable},
-        PowerCase{
-            "OtherCaseIsNotMains", {QStringLiteral("ac power")}, true, PowerState::Unavailable}),
-    [](const ::testing::TestParamInfo<PowerCase> &param) {
-        return std::string(param.param.label);
-    });
+    ::testing::Values(PowerCase{"MainsAndBattery", {kAc, kBattery}, std::nullopt, PowerState::Battery},
+                      PowerCase{"BatteryOnDesktop", {kBattery}, false, PowerState::Battery},
+                      PowerCase{"Mains", {kAc}, true, PowerState::External},
+                      PowerCase{"MainsUnknownPortability", {kAc}, std::nullopt, PowerState::External},
+                      PowerCase{"NoneNotPortable", {}, false, PowerState::NotApplicable},
+                      PowerCase{"NonePortable", {}, true, PowerState::Unavailable},
+                      PowerCase{"NoneUnknown", {}, std::nullopt, PowerState::Unavailable},
+                      PowerCase{"ChargingNotPortable", {QStringLiteral("Charging")}, false, PowerState::NotApplicable},
+                      PowerCase{"OtherCaseIsNotMains", {QStringLiteral("ac power")}, true, PowerState::Unavailable}),
+    [](const ::testing::TestParamInfo<PowerCase> &param) { return std::string(param.param.label); });
 
 PowerSourceDescription battery(const QString &state)
 {
@@ -108,28 +103,27 @@ struct ExternalCase
 };
 
 class ExternalStorageRuleTest : public ::testing::TestWithParam<ExternalCase>
-{};
+{
+};
 
 TEST_P(ExternalStorageRuleTest, NeedsAKnownExternalDeviceOnAnExternalBus)
 {
-    EXPECT_EQ(PreparationScanner::isExternalStorage(GetParam().internal, GetParam().protocol),
-              GetParam().expected);
+    EXPECT_EQ(PreparationScanner::isExternalStorage(GetParam().internal, GetParam().protocol), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rule, ExternalStorageRuleTest,
-    ::testing::Values(ExternalCase{"Usb", false, QStringLiteral("USB"), true},
-                      ExternalCase{"Thunderbolt", false, QStringLiteral("Thunderbolt"), true},
-                      ExternalCase{"FireWire", false, QStringLiteral("FireWire"), true},
-                      ExternalCase{"SecureDigital", false, QStringLiteral("Secure Digital"), true},
-                      ExternalCase{"LowerCaseUsb", false, QStringLiteral("usb"), false},
-                      ExternalCase{"NoProtocol", false, std::nullopt, false},
-                      ExternalCase{"SataEnclosure", false, QStringLiteral("SATA"), false},
-                      ExternalCase{"InternalUnknown", std::nullopt, QStringLiteral("USB"), false},
-                      ExternalCase{"InternalUsb", true, QStringLiteral("USB"), false}),
-    [](const ::testing::TestParamInfo<ExternalCase> &param) {
-        return std::string(param.param.label);
-    });
+INSTANTIATE_TEST_SUITE_P(Rule, ExternalStorageRuleTest,
+                         ::testing::Values(ExternalCase{"Usb", false, QStringLiteral("USB"), true},
+                                           ExternalCase{"Thunderbolt", false, QStringLiteral("Thunderbolt"), true},
+                                           ExternalCase{"FireWire", false, QStringLiteral("FireWire"), true},
+                                           ExternalCase{"SecureDigital", false, QStringLiteral("Secure Digital"), true},
+                                           ExternalCase{"LowerCaseUsb", false, QStringLiteral("usb"), false},
+                                           ExternalCase{"NoProtocol", false, std::nullopt, false},
+                                           ExternalCase{"SataEnclosure", false, QStringLiteral("SATA"), false},
+                                           ExternalCase{"InternalUnknown", std::nullopt, QStringLiteral("USB"), false},
+                                           ExternalCase{"InternalUsb", true, QStringLiteral("USB"), false}),
+                         [](const ::testing::TestParamInfo<ExternalCase> &param) {
+                             return std::string(param.param.label);
+                         });
 
 VolumeMount mountAt(const QString &path)
 {
@@ -164,14 +158,11 @@ TEST(PreparationScannerExternalStorageTest, CountsVolumesOnExternalDevices)
     };
     volumes.devices.insert(QStringLiteral("/"), VolumeDeviceDescription{true, std::nullopt});
     // Two volumes of one drive count twice.
-    volumes.devices.insert(QStringLiteral("/media/stick/part1"),
-                           VolumeDeviceDescription{false, QStringLiteral("USB")});
-    volumes.devices.insert(QStringLiteral("/media/stick/part2"),
-                           VolumeDeviceDescription{false, QStringLiteral("USB")});
+    volumes.devices.insert(QStringLiteral("/media/stick/part1"), VolumeDeviceDescription{false, QStringLiteral("USB")});
+    volumes.devices.insert(QStringLiteral("/media/stick/part2"), VolumeDeviceDescription{false, QStringLiteral("USB")});
     volumes.devices.insert(QStringLiteral("/media/card"),
                            VolumeDeviceDescription{false, QStringLiteral("Secure Digital")});
-    volumes.devices.insert(QStringLiteral("/media/reader"),
-                           VolumeDeviceDescription{true, QStringLiteral("USB")});
+    volumes.devices.insert(QStringLiteral("/media/reader"), VolumeDeviceDescription{true, QStringLiteral("USB")});
     EXPECT_EQ(PreparationScanner::readExternalStorage(volumes), 3);
 }
 
@@ -200,10 +191,8 @@ TEST(PreparationScannerExternalStorageTest, CountsUsbAndCardVolumesOfAMountTable
     tree.block(QStringLiteral("179:1"),
                QStringLiteral("platform/sdhci.0/mmc_host/mmc0/mmc0:aaaa/block/mmcblk0/mmcblk0p1"));
     tree.device(QStringLiteral("pci0000:00/0000:00:1d.0"), QStringLiteral("pci"));
-    tree.block(QStringLiteral("259:1"),
-               QStringLiteral("pci0000:00/0000:00:1d.0/nvme/nvme0/nvme0n1/nvme0n1p1"));
-    tree.block(QStringLiteral("259:2"),
-               QStringLiteral("pci0000:00/0000:00:1d.0/nvme/nvme0/nvme0n1/nvme0n1p2"));
+    tree.block(QStringLiteral("259:1"), QStringLiteral("pci0000:00/0000:00:1d.0/nvme/nvme0/nvme0n1/nvme0n1p1"));
+    tree.block(QStringLiteral("259:2"), QStringLiteral("pci0000:00/0000:00:1d.0/nvme/nvme0/nvme0n1/nvme0n1p2"));
     tree.block(QStringLiteral("7:3"), QStringLiteral("virtual/block/loop3"));
 
     const LinuxMountedVolumes volumes(mountTable("workstation.txt"), tree.root());
@@ -215,8 +204,7 @@ TEST(PreparationScannerExternalStorageTest, PseudoMountsDoNotUseUpTheVolumeBudge
 {
     FakeSysTree tree;
     tree.usbDisk(QStringLiteral("sdb"), QStringLiteral("2-1"), QStringLiteral("removable"));
-    tree.block(QStringLiteral("8:17"),
-               FakeSysTree::usbPartition(QStringLiteral("sdb"), QStringLiteral("2-1")));
+    tree.block(QStringLiteral("8:17"), FakeSysTree::usbPartition(QStringLiteral("sdb"), QStringLiteral("2-1")));
 
     // 300 pseudo mounts among 128 volumes, one of them on the USB disk.
     const LinuxMountedVolumes crowded(mountTable("pseudo-crowd.txt"), tree.root());
@@ -233,8 +221,7 @@ FixtureDisplays displays(int count, int builtIn)
     FixtureDisplays fixture;
     fixture.displayList = QList<OnlineDisplay>();
     for (int index = 0; index < count; ++index)
-        fixture.displayList->append(
-            OnlineDisplay{QStringLiteral("DP-%1").arg(index), index < builtIn});
+        fixture.displayList->append(OnlineDisplay{QStringLiteral("DP-%1").arg(index), index < builtIn});
     return fixture;
 }
 
@@ -306,9 +293,8 @@ TEST(PreparationScannerTest, AssemblesTheReadingsStampedWithTheScanTime)
 
     const PreparationFindings findings = scanner.scan(true);
 
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("now"), QStringLiteral("storage"),
-                                  QStringLiteral("power"), QStringLiteral("external"),
-                                  QStringLiteral("displays")}));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("now"), QStringLiteral("storage"), QStringLiteral("power"),
+                                  QStringLiteral("external"), QStringLiteral("displays")}));
     EXPECT_EQ(portableSeen, true);
     PreparationFindings expected;
     expected.checkedAt = QStringLiteral("2024-05-01T09:30:00Z");
@@ -321,10 +307,9 @@ TEST(PreparationScannerTest, AssemblesTheReadingsStampedWithTheScanTime)
 TEST(PreparationScannerTest, ScansWithinOneSecondCarryTheSameTime)
 {
     QDateTime now(QDate(2024, 5, 1), QTime(23, 59, 59, 10), Qt::OffsetFromUTC, 7200);
-    const PreparationScanner scanner([] { return StorageFinding(); },
-                                     [](std::optional<bool>) { return PowerState::Unavailable; },
-                                     [] { return std::optional<int>(); },
-                                     [] { return std::optional<int>(); }, [&] { return now; });
+    const PreparationScanner scanner(
+        [] { return StorageFinding(); }, [](std::optional<bool>) { return PowerState::Unavailable; },
+        [] { return std::optional<int>(); }, [] { return std::optional<int>(); }, [&] { return now; });
     const PreparationFindings first = scanner.scan(std::nullopt);
     now = now.addMSecs(980);
     const PreparationFindings second = scanner.scan(std::nullopt);
@@ -350,8 +335,8 @@ std::optional<QString> executable(const QString &name)
 
 std::optional<qint64> dfAvailableBytes(const ProcessToolRunner &runner, const QString &df)
 {
-    const CommandResult result = runner.run(
-        df, {QStringLiteral("-B1"), QStringLiteral("--output=avail"), QStringLiteral("/")}, 30);
+    const CommandResult result =
+        runner.run(df, {QStringLiteral("-B1"), QStringLiteral("--output=avail"), QStringLiteral("/")}, 30);
     const QList<QByteArray> lines = result.output.trimmed().split('\n');
     if (!result.succeeded() || lines.size() != 2)
         return std::nullopt;
@@ -390,10 +375,9 @@ TEST(PreparationScannerOnThisMachineTest, GivesCountsRatherThanErrors)
     }
 
     const auto sources = LinuxPowerSources().sources();
-    const bool hasBattery =
-        sources && std::any_of(sources->cbegin(), sources->cend(), [](const auto &source) {
-            return source.type == QStringLiteral("InternalBattery");
-        });
+    const bool hasBattery = sources && std::any_of(sources->cbegin(), sources->cend(), [](const auto &source) {
+                                return source.type == QStringLiteral("InternalBattery");
+                            });
     if (sources && !hasBattery) {
         EXPECT_EQ(findings.power, PowerState::NotApplicable);
     }
@@ -424,7 +408,8 @@ public:
     Undo(QString tool, QStringList arguments)
         : m_tool(std::move(tool))
         , m_arguments(std::move(arguments))
-    {}
+    {
+    }
     ~Undo() { (void)ProcessToolRunner().run(m_tool, m_arguments, 60); }
     Undo(const Undo &) = delete;
     Undo &operator=(const Undo &) = delete;
@@ -456,19 +441,16 @@ TEST(PreparationScannerOnThisMachineTest, AVolumeMountedUnderMediaCountsOnlyOnAn
         QFile file(image);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(8 * 1024 * 1024));
     }
-    const ToolOutcome formatted =
-        runTool(*mkfs, {QStringLiteral("-q"), QStringLiteral("-F"), image});
+    const ToolOutcome formatted = runTool(*mkfs, {QStringLiteral("-q"), QStringLiteral("-F"), image});
     if (!formatted.succeeded)
         GTEST_SKIP() << formatted.text.toStdString();
-    const ToolOutcome attached =
-        runTool(*losetup, {QStringLiteral("--find"), QStringLiteral("--show"), image});
+    const ToolOutcome attached = runTool(*losetup, {QStringLiteral("--find"), QStringLiteral("--show"), image});
     if (!attached.succeeded)
         GTEST_SKIP() << "no loop device: " << attached.text.toStdString();
     const QString loop = attached.text;
     const Undo detach(*losetup, {QStringLiteral("-d"), loop});
 
-    QFile numberFile(QStringLiteral("/sys/class/block/") + QFileInfo(loop).fileName()
-                     + QStringLiteral("/dev"));
+    QFile numberFile(QStringLiteral("/sys/class/block/") + QFileInfo(loop).fileName() + QStringLiteral("/dev"));
     ASSERT_TRUE(numberFile.open(QIODevice::ReadOnly));
     const QString number = QString::fromLatin1(numberFile.readAll().trimmed());
     FakeSysTree usbTree;

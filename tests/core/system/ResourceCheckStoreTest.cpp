@@ -24,13 +24,11 @@ ResourceChecks sampleChecks()
     ResourceChecks checks;
     checks.releases = OfficialReleaseSnapshot{
         kCheckedAt,
-        UpstreamPatcherRelease{QStringLiteral("2.0.2"), false,
-                               QDateTime(QDate(2024, 10, 20), QTime(9, 0), Qt::UTC),
+        UpstreamPatcherRelease{QStringLiteral("2.0.2"), false, QDateTime(QDate(2024, 10, 20), QTime(9, 0), Qt::UTC),
                                QStringLiteral("https://example.invalid/releases/2.0.2")},
         std::nullopt};
-    checks.macOSUpdates = MacOSUpdateStatus{MacOSUpdateStatus::State::UpToDate, kCheckedAt,
-                                            QStringLiteral("14.4.1"), QStringLiteral("23E224"), {},
-                                            std::nullopt};
+    checks.macOSUpdates = MacOSUpdateStatus{MacOSUpdateStatus::State::UpToDate, kCheckedAt, QStringLiteral("14.4.1"),
+                                            QStringLiteral("23E224"),           {},         std::nullopt};
     return checks;
 }
 
@@ -99,7 +97,9 @@ TEST_F(ResourceCheckStoreTest, UnusableFilesLoadAsEmptyChecks)
         {"invalid JSON", QByteArray("{\"releases\": "), false},
         {"not an object", QByteArray("[]"), false},
         {"releases without checkedAt", QByteArray(R"({"releases": {"stable": null}})"), false},
-        {"unknown update state", QByteArray(R"({"macOSUpdates": {"state": "maybe", "checkedAt": "2024-11-05T12:00:00Z", "updates": []}})"), false},
+        {"unknown update state",
+         QByteArray(R"({"macOSUpdates": {"state": "maybe", "checkedAt": "2024-11-05T12:00:00Z", "updates": []}})"),
+         false},
     };
     for (const auto &entry : cases) {
         const QString file = path(QStringLiteral("ResourceChecks.json"));
@@ -169,8 +169,7 @@ TEST_F(ResourceCheckStoreTest, SaveFailureThrowsAndLeavesNothingBehind)
 {
     const QString blocker = path(QStringLiteral("not-a-folder"));
     write(blocker, QByteArray("x"));
-    EXPECT_THROW(ResourceCheckStore(blocker + QStringLiteral("/ResourceChecks.json")).save(sampleChecks()),
-                 FileError);
+    EXPECT_THROW(ResourceCheckStore(blocker + QStringLiteral("/ResourceChecks.json")).save(sampleChecks()), FileError);
     QFile kept(blocker);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("x"));

@@ -19,14 +19,13 @@ StorageInventory fullInventory()
     disk.name = QStringLiteral("SanDisk Ultra");
     disk.sizeBytes = 30'752'000'000;
     disk.connection = QStringLiteral("USB");
-    disk.volumes = {ExternalDisk::Volume{QStringLiteral("Install macOS Sonoma"),
-                                         QStringLiteral("/Volumes/Install macOS Sonoma"), 1'000'000,
-                                         QStringLiteral("Mac OS Extended (Journaled)")},
-                    ExternalDisk::Volume{QStringLiteral("EFI"), QStringLiteral("/Volumes/EFI"),
-                                         std::nullopt, std::nullopt}};
+    disk.volumes = {
+        ExternalDisk::Volume{QStringLiteral("Install macOS Sonoma"), QStringLiteral("/Volumes/Install macOS Sonoma"),
+                             1'000'000, QStringLiteral("Mac OS Extended (Journaled)")},
+        ExternalDisk::Volume{QStringLiteral("EFI"), QStringLiteral("/Volumes/EFI"), std::nullopt, std::nullopt}};
     disk.isTimeMachineDestination = true;
-    disk.observationIdentity = USBObservationIdentity{
-        QStringLiteral("IODeviceTree:/PCI0@0/XHC1@14"), {QStringLiteral("A"), QStringLiteral("B")}};
+    disk.observationIdentity = USBObservationIdentity{QStringLiteral("IODeviceTree:/PCI0@0/XHC1@14"),
+                                                      {QStringLiteral("A"), QStringLiteral("B")}};
     ExternalDisk bare;
     bare.id = QStringLiteral("disk9");
     bare.name = QStringLiteral("External disk");
@@ -36,9 +35,8 @@ StorageInventory fullInventory()
     inventory.startupAvailableBytes = 85'403'185'152;
     inventory.startupTotalBytes = 270'553'174'016;
     inventory.externalDisks = QList<ExternalDisk>{disk, bare};
-    inventory.networkVolumes =
-        QList<NetworkVolume>{{QStringLiteral("backups"), QStringLiteral("nas.local"), true},
-                             {QStringLiteral("Media"), std::nullopt, false}};
+    inventory.networkVolumes = QList<NetworkVolume>{{QStringLiteral("backups"), QStringLiteral("nas.local"), true},
+                                                    {QStringLiteral("Media"), std::nullopt, false}};
     inventory.limitation = QStringLiteral("Mounted volumes couldn’t be read.");
     return inventory;
 }
@@ -55,8 +53,7 @@ TEST(StorageInventoryJsonTest, LeavesOutAbsentFieldsAndWritesEmptyLists)
     inventory.checkedAt = QDateTime(QDate(2024, 5, 1), QTime(9, 30), Qt::UTC);
     inventory.externalDisks = QList<ExternalDisk>();
     inventory.limitation = QStringLiteral("Mounted volumes couldn’t be read.");
-    EXPECT_EQ(toJson(inventory),
-              parsed(R"json({"checkedAt":"2024-05-01T09:30:00Z","externalDisks":[],
+    EXPECT_EQ(toJson(inventory), parsed(R"json({"checkedAt":"2024-05-01T09:30:00Z","externalDisks":[],
                              "limitation":"Mounted volumes couldn’t be read."})json"));
 
     ExternalDisk disk;
@@ -86,7 +83,8 @@ struct DecodeFailure
 };
 
 class StorageInventoryJsonFailureTest : public ::testing::TestWithParam<DecodeFailure>
-{};
+{
+};
 
 TEST_P(StorageInventoryJsonFailureTest, NamesTheFieldThatIsMissing)
 {
@@ -100,29 +98,25 @@ TEST_P(StorageInventoryJsonFailureTest, NamesTheFieldThatIsMissing)
 
 INSTANTIATE_TEST_SUITE_P(
     Required, StorageInventoryJsonFailureTest,
-    ::testing::Values(
-        DecodeFailure{"NoCheckedAt", R"json({"externalDisks":[]})json", "checkedAt"},
-        DecodeFailure{"DiskWithoutVolumes",
-                      R"json({"checkedAt":"2024-05-01T09:30:00Z","externalDisks":[
+    ::testing::Values(DecodeFailure{"NoCheckedAt", R"json({"externalDisks":[]})json", "checkedAt"},
+                      DecodeFailure{"DiskWithoutVolumes",
+                                    R"json({"checkedAt":"2024-05-01T09:30:00Z","externalDisks":[
                           {"id":"disk4","name":"n","isTimeMachineDestination":false}]})json",
-                      "externalDisks[0].volumes"},
-        DecodeFailure{"VolumeWithoutMountPoint",
-                      R"json({"checkedAt":"2024-05-01T09:30:00Z","externalDisks":[
+                                    "externalDisks[0].volumes"},
+                      DecodeFailure{"VolumeWithoutMountPoint",
+                                    R"json({"checkedAt":"2024-05-01T09:30:00Z","externalDisks":[
                           {"id":"disk4","name":"n","isTimeMachineDestination":false,
                            "volumes":[{"name":"v"}]}]})json",
-                      "externalDisks[0].volumes[0].mountPoint"},
-        DecodeFailure{"IdentityWithoutPartitions",
-                      R"json({"checkedAt":"2024-05-01T09:30:00Z","externalDisks":[
+                                    "externalDisks[0].volumes[0].mountPoint"},
+                      DecodeFailure{"IdentityWithoutPartitions",
+                                    R"json({"checkedAt":"2024-05-01T09:30:00Z","externalDisks":[
                           {"id":"disk4","name":"n","isTimeMachineDestination":false,"volumes":[],
                            "observationIdentity":{"attachment":"a"}}]})json",
-                      "externalDisks[0].observationIdentity.partitions"},
-        DecodeFailure{
-            "ShareWithoutMarking",
-            R"json({"checkedAt":"2024-05-01T09:30:00Z","networkVolumes":[{"name":"n"}]})json",
-            "networkVolumes[0].isTimeMachineDestination"}),
-    [](const ::testing::TestParamInfo<DecodeFailure> &param) {
-        return std::string(param.param.label);
-    });
+                                    "externalDisks[0].observationIdentity.partitions"},
+                      DecodeFailure{"ShareWithoutMarking",
+                                    R"json({"checkedAt":"2024-05-01T09:30:00Z","networkVolumes":[{"name":"n"}]})json",
+                                    "networkVolumes[0].isTimeMachineDestination"}),
+    [](const ::testing::TestParamInfo<DecodeFailure> &param) { return std::string(param.param.label); });
 
 } // namespace
 } // namespace corbelan

@@ -1,8 +1,8 @@
 #include "system/StorageScanner.h"
 
+#include "process/ProcessToolRunner.h"
 #include "testing/FixtureMountedVolumes.h"
 #include "testing/FixtureToolRunner.h"
-#include "process/ProcessToolRunner.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,8 +19,7 @@ const QString kDiskUtility = QStringLiteral("/usr/sbin/diskutil");
 class RecordingRunner final : public ToolRunning
 {
 public:
-    CommandResult run(const QString &executable, const QStringList &arguments,
-                      double timeout) const override
+    CommandResult run(const QString &executable, const QStringList &arguments, double timeout) const override
     {
         const QMutexLocker lock(&m_mutex);
         commands.append(FixtureToolRunner::commandKey(executable, arguments));
@@ -50,8 +49,8 @@ QByteArray fixture(const QString &name)
     return file.readAll();
 }
 
-const QStringList kListExternal{QStringLiteral("list"), QStringLiteral("-plist"),
-                                QStringLiteral("external"), QStringLiteral("physical")};
+const QStringList kListExternal{QStringLiteral("list"), QStringLiteral("-plist"), QStringLiteral("external"),
+                                QStringLiteral("physical")};
 
 QStringList infoOf(const QString &identifier)
 {
@@ -71,8 +70,7 @@ std::shared_ptr<RecordingRunner> connectedDrives()
     auto runner = std::make_shared<RecordingRunner>();
     runner->answer(kListExternal, fixture(QStringLiteral("list-external-physical")));
     for (const char *disk : {"disk4", "disk6", "disk6s2", "disk6s3", "disk8", "disk10"})
-        runner->answer(infoOf(QString::fromLatin1(disk)),
-                       fixture(QStringLiteral("info-") + QString::fromLatin1(disk)));
+        runner->answer(infoOf(QString::fromLatin1(disk)), fixture(QStringLiteral("info-") + QString::fromLatin1(disk)));
     runner->answer(listOf(QStringLiteral("disk7")), fixture(QStringLiteral("list-disk7")));
     return runner;
 }
@@ -89,8 +87,7 @@ MountedVolume mounted(const QString &path, const QString &name, std::optional<qi
     return volume;
 }
 
-MountedVolume share(const QString &path, const QString &name, std::optional<QUrl> remount,
-                    bool local = false)
+MountedVolume share(const QString &path, const QString &name, std::optional<QUrl> remount, bool local = false)
 {
     MountedVolume volume;
     volume.url = QUrl::fromLocalFile(path);
@@ -103,19 +100,15 @@ MountedVolume share(const QString &path, const QString &name, std::optional<QUrl
 QList<MountedVolume> mountedList()
 {
     return {
-        mounted(QStringLiteral("/"), QStringLiteral("Macintosh HD"), 85'000'000'000,
-                QStringLiteral("APFS")),
-        mounted(QStringLiteral("/Volumes/Install macOS Sonoma"),
-                QStringLiteral("Install macOS Sonoma"), 1'000'000,
+        mounted(QStringLiteral("/"), QStringLiteral("Macintosh HD"), 85'000'000'000, QStringLiteral("APFS")),
+        mounted(QStringLiteral("/Volumes/Install macOS Sonoma"), QStringLiteral("Install macOS Sonoma"), 1'000'000,
                 QStringLiteral("Mac OS Extended (Journaled)")),
-        mounted(QStringLiteral("/Volumes/Backups of Studio"), QStringLiteral("Backups of Studio"),
-                700'000'000'000, QStringLiteral("APFS")),
-        mounted(QStringLiteral("/Volumes/Archive"), QStringLiteral("Archive"), 650'000'000'000,
+        mounted(QStringLiteral("/Volumes/Backups of Studio"), QStringLiteral("Backups of Studio"), 700'000'000'000,
                 QStringLiteral("APFS")),
+        mounted(QStringLiteral("/Volumes/Archive"), QStringLiteral("Archive"), 650'000'000'000, QStringLiteral("APFS")),
         mounted(QStringLiteral("/Volumes/CAMERA"), QStringLiteral("EOS_DIGITAL"), 8'000'000'000,
                 QStringLiteral("MS-DOS (FAT32)")),
-        mounted(QStringLiteral("/Volumes/SDXC"), QStringLiteral("SDXC"), 60'000'000'000,
-                QStringLiteral("ExFAT")),
+        mounted(QStringLiteral("/Volumes/SDXC"), QStringLiteral("SDXC"), 60'000'000'000, QStringLiteral("ExFAT")),
         share(QStringLiteral("/Volumes/backups"), QStringLiteral("backups"),
               QUrl(QStringLiteral("smb://nas.local/backups"))),
         share(QStringLiteral("/Volumes/Media"), QStringLiteral("Media"),
@@ -125,8 +118,7 @@ QList<MountedVolume> mountedList()
         share(QStringLiteral("/Volumes/Files"), QStringLiteral("Files"),
               QUrl(QStringLiteral("ftp://ftp.example.org/pub"))),
         share(QStringLiteral("/Volumes/Unaddressed"), QStringLiteral("Unaddressed"), std::nullopt),
-        share(QStringLiteral("/mnt/outside"), QStringLiteral("outside"),
-              QUrl(QStringLiteral("smb://nas.local/other"))),
+        share(QStringLiteral("/mnt/outside"), QStringLiteral("outside"), QUrl(QStringLiteral("smb://nas.local/other"))),
         share(QStringLiteral("/Volumes/LocalCopy"), QStringLiteral("LocalCopy"),
               QUrl(QStringLiteral("smb://nas.local/copy")), true),
     };
@@ -134,15 +126,14 @@ QList<MountedVolume> mountedList()
 
 const QDateTime kNow(QDate(2024, 5, 1), QTime(9, 30), Qt::UTC);
 
-StorageScanner scannerWith(std::shared_ptr<RecordingRunner> runner,
-                           std::optional<QList<MountedVolume>> volumes)
+StorageScanner scannerWith(std::shared_ptr<RecordingRunner> runner, std::optional<QList<MountedVolume>> volumes)
 {
     return StorageScanner(
         std::move(runner), [volumes] { return volumes; }, [] { return kNow; });
 }
 
-ExternalDisk::Volume volume(const QString &name, const QString &mountPoint,
-                            std::optional<qint64> available, std::optional<QString> fileSystem)
+ExternalDisk::Volume volume(const QString &name, const QString &mountPoint, std::optional<qint64> available,
+                            std::optional<QString> fileSystem)
 {
     return ExternalDisk::Volume{name, mountPoint, available, std::move(fileSystem)};
 }
@@ -154,13 +145,11 @@ QList<ExternalDisk> expectedDisks()
     stick.name = QStringLiteral("SanDisk Ultra");
     stick.sizeBytes = 30'752'000'000;
     stick.connection = QStringLiteral("USB");
-    stick.volumes = {volume(QStringLiteral("Install macOS Sonoma"),
-                            QStringLiteral("/Volumes/Install macOS Sonoma"), 1'000'000,
-                            QStringLiteral("Mac OS Extended (Journaled)"))};
-    stick.observationIdentity =
-        USBObservationIdentity{QStringLiteral("IODeviceTree:/PCI0@0/XHC1@14"),
-                               {QStringLiteral("8B0F6A3C-2D47-4E19-A1B5-3C9E7F2D4A10"),
-                                QStringLiteral("D3A1C0E2-5B1F-4C55-9E0A-6F2B7C8D9E01")}};
+    stick.volumes = {volume(QStringLiteral("Install macOS Sonoma"), QStringLiteral("/Volumes/Install macOS Sonoma"),
+                            1'000'000, QStringLiteral("Mac OS Extended (Journaled)"))};
+    stick.observationIdentity = USBObservationIdentity{QStringLiteral("IODeviceTree:/PCI0@0/XHC1@14"),
+                                                       {QStringLiteral("8B0F6A3C-2D47-4E19-A1B5-3C9E7F2D4A10"),
+                                                        QStringLiteral("D3A1C0E2-5B1F-4C55-9E0A-6F2B7C8D9E01")}};
 
     ExternalDisk backup;
     backup.id = QStringLiteral("disk6");
@@ -168,33 +157,31 @@ QList<ExternalDisk> expectedDisks()
     backup.sizeBytes = 2'000'398'934'016;
     backup.connection = QStringLiteral("USB");
     // The container spans two partitions; its volumes are listed once.
-    backup.volumes = {volume(QStringLiteral("Backups of Studio"),
-                             QStringLiteral("/Volumes/Backups of Studio"), 700'000'000'000,
-                             QStringLiteral("APFS")),
-                      volume(QStringLiteral("Archive"), QStringLiteral("/Volumes/Archive"),
-                             650'000'000'000, QStringLiteral("APFS"))};
+    backup.volumes = {
+        volume(QStringLiteral("Backups of Studio"), QStringLiteral("/Volumes/Backups of Studio"), 700'000'000'000,
+               QStringLiteral("APFS")),
+        volume(QStringLiteral("Archive"), QStringLiteral("/Volumes/Archive"), 650'000'000'000, QStringLiteral("APFS"))};
     backup.isTimeMachineDestination = true;
-    backup.observationIdentity =
-        USBObservationIdentity{QStringLiteral("IODeviceTree:/arm-io@10F00000/usb-drd1@2280000"),
-                               {QStringLiteral("1A2B3C4D-5E6F-4A7B-8C9D-0E1F2A3B4C5D"),
-                                QStringLiteral("9F8E7D6C-5B4A-4938-8271-605F4E3D2C1B"),
-                                QStringLiteral("F1E2D3C4-B5A6-4978-8A9B-0C1D2E3F4A5B")}};
+    backup.observationIdentity = USBObservationIdentity{
+        QStringLiteral("IODeviceTree:/arm-io@10F00000/usb-drd1@2280000"),
+        {QStringLiteral("1A2B3C4D-5E6F-4A7B-8C9D-0E1F2A3B4C5D"), QStringLiteral("9F8E7D6C-5B4A-4938-8271-605F4E3D2C1B"),
+         QStringLiteral("F1E2D3C4-B5A6-4978-8A9B-0C1D2E3F4A5B")}};
 
     ExternalDisk camera;
     camera.id = QStringLiteral("disk9");
     camera.name = QStringLiteral("External disk");
-    camera.volumes = {volume(QStringLiteral("EOS_DIGITAL"), QStringLiteral("/Volumes/CAMERA"),
-                             8'000'000'000, QStringLiteral("MS-DOS (FAT32)")),
-                      volume(QStringLiteral("/Volumes/Unlisted"),
-                             QStringLiteral("/Volumes/Unlisted"), std::nullopt, std::nullopt)};
+    camera.volumes = {
+        volume(QStringLiteral("EOS_DIGITAL"), QStringLiteral("/Volumes/CAMERA"), 8'000'000'000,
+               QStringLiteral("MS-DOS (FAT32)")),
+        volume(QStringLiteral("/Volumes/Unlisted"), QStringLiteral("/Volumes/Unlisted"), std::nullopt, std::nullopt)};
 
     ExternalDisk card;
     card.id = QStringLiteral("disk10");
     card.name = QStringLiteral("External disk");
     card.sizeBytes = 64'000'000'000;
     card.connection = QStringLiteral("Secure Digital");
-    card.volumes = {volume(QStringLiteral("TM Spare"), QStringLiteral("/Volumes/SDXC"),
-                           60'000'000'000, QStringLiteral("ExFAT"))};
+    card.volumes = {
+        volume(QStringLiteral("TM Spare"), QStringLiteral("/Volumes/SDXC"), 60'000'000'000, QStringLiteral("ExFAT"))};
     card.isTimeMachineDestination = true;
 
     return {stick, backup, camera, card};
@@ -202,9 +189,8 @@ QList<ExternalDisk> expectedDisks()
 
 TimeMachineMarks backupMarks()
 {
-    return TimeMachineMarks{
-        {QStringLiteral("/Volumes/Backups of Studio"), QStringLiteral("/Volumes/backups")},
-        {QStringLiteral("TM Spare"), QStringLiteral("TMShare")}};
+    return TimeMachineMarks{{QStringLiteral("/Volumes/Backups of Studio"), QStringLiteral("/Volumes/backups")},
+                            {QStringLiteral("TM Spare"), QStringLiteral("TMShare")}};
 }
 
 TEST(StorageScannerTest, ReadsTheConnectedDrivesAndShares)
@@ -253,12 +239,10 @@ TEST(StorageScannerTest, ATimeMachineReadingMarksByMountPointAndName)
     status.destinations = {byMountPoint, byName, neither};
 
     EXPECT_EQ(TimeMachineMarks::from(status),
-              (TimeMachineMarks{{QStringLiteral("/Volumes/Backups of Studio")},
-                                {QStringLiteral("TM Spare")}}));
+              (TimeMachineMarks{{QStringLiteral("/Volumes/Backups of Studio")}, {QStringLiteral("TM Spare")}}));
     EXPECT_EQ(TimeMachineMarks::from(std::nullopt), TimeMachineMarks{});
 
-    const StorageInventory inventory =
-        scannerWith(connectedDrives(), mountedList()).read(std::optional(status));
+    const StorageInventory inventory = scannerWith(connectedDrives(), mountedList()).read(std::optional(status));
     ASSERT_TRUE(inventory.externalDisks);
     QStringList marked;
     for (const ExternalDisk &disk : *inventory.externalDisks) {
@@ -280,16 +264,14 @@ TEST(StorageScannerTest, WithoutATimeMachineReadingNothingIsMarked)
 
 TEST(StorageScannerTest, AnUnreadableDriveListLeavesTheDisksOut)
 {
-    const QByteArray topLevelArray =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><array>"
-        "<string>disk4</string></array></plist>\n";
+    const QByteArray topLevelArray = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><array>"
+                                     "<string>disk4</string></array></plist>\n";
     for (const QByteArray &output : {QByteArray("not a property list"), topLevelArray}) {
         auto runner = connectedDrives();
         runner->answer(kListExternal, output);
         const StorageInventory inventory = scannerWith(runner, mountedList()).read();
         EXPECT_FALSE(inventory.externalDisks.has_value());
-        EXPECT_EQ(inventory.limitation,
-                  QStringLiteral("The list of connected drives couldn’t be read."));
+        EXPECT_EQ(inventory.limitation, QStringLiteral("The list of connected drives couldn’t be read."));
         EXPECT_EQ(inventory.startupAvailableBytes, 85'000'000'000);
         ASSERT_TRUE(inventory.networkVolumes.has_value());
         EXPECT_EQ(inventory.networkVolumes->size(), 3);
@@ -316,8 +298,8 @@ TEST(StorageScannerTest, UnreadableMountedVolumesWinTheLimitation)
     ASSERT_EQ(disksOnly.externalDisks->size(), 4);
     EXPECT_EQ(disksOnly.externalDisks->at(0).volumes,
               QList<ExternalDisk::Volume>{volume(QStringLiteral("Install macOS Sonoma"),
-                                                 QStringLiteral("/Volumes/Install macOS Sonoma"),
-                                                 std::nullopt, std::nullopt)});
+                                                 QStringLiteral("/Volumes/Install macOS Sonoma"), std::nullopt,
+                                                 std::nullopt)});
     EXPECT_EQ(disksOnly.externalDisks->at(2).volumes.at(0).name, QStringLiteral("/Volumes/CAMERA"));
 }
 
@@ -380,8 +362,7 @@ QVariantMap mountedPartition(const QString &identifier, const QString &name)
 
 QVariantMap listing(const QVariantList &wholeDisks, const QVariantList &entries)
 {
-    return {{QStringLiteral("AllDisksAndPartitions"), entries},
-            {QStringLiteral("WholeDisks"), wholeDisks}};
+    return {{QStringLiteral("AllDisksAndPartitions"), entries}, {QStringLiteral("WholeDisks"), wholeDisks}};
 }
 
 QStringList mountPointsOf(const ExternalDisk &disk)
@@ -413,8 +394,7 @@ TEST(StorageScannerLimitTest, LooksAtTheFirst32PartitionsOfADisk)
 {
     QVariantList partitions;
     for (int index = 1; index <= 40; ++index)
-        partitions.append(mountedPartition(QStringLiteral("disk4s%1").arg(index),
-                                           QStringLiteral("P%1").arg(index)));
+        partitions.append(mountedPartition(QStringLiteral("disk4s%1").arg(index), QStringLiteral("P%1").arg(index)));
     const QVariantMap entry{{QStringLiteral("DeviceIdentifier"), QStringLiteral("disk4")},
                             {QStringLiteral("Partitions"), partitions}};
     auto runner = std::make_shared<RecordingRunner>();
@@ -437,16 +417,14 @@ TEST(StorageScannerLimitTest, LooksAtTheFirst32VolumesOfAContainer)
                             {QStringLiteral("Partitions"), QVariantList{store}}};
     QVariantList apfsVolumes;
     for (int index = 1; index <= 40; ++index)
-        apfsVolumes.append(mountedPartition(QStringLiteral("disk5s%1").arg(index),
-                                            QStringLiteral("V%1").arg(index)));
+        apfsVolumes.append(mountedPartition(QStringLiteral("disk5s%1").arg(index), QStringLiteral("V%1").arg(index)));
     const QVariantMap container{{QStringLiteral("DeviceIdentifier"), QStringLiteral("disk5")},
                                 {QStringLiteral("APFSVolumes"), apfsVolumes}};
     auto runner = std::make_shared<RecordingRunner>();
     runner->answer(kListExternal, plistOf(listing({QStringLiteral("disk4")}, {entry})));
     runner->answer(infoOf(QStringLiteral("disk4s2")),
                    plistOf({{QStringLiteral("APFSContainerReference"), QStringLiteral("disk5")}}));
-    runner->answer(listOf(QStringLiteral("disk5")),
-                   plistOf(listing({QStringLiteral("disk5")}, {container})));
+    runner->answer(listOf(QStringLiteral("disk5")), plistOf(listing({QStringLiteral("disk5")}, {container})));
 
     const StorageInventory inventory = scannerWith(runner, mountedList()).read();
 
@@ -460,16 +438,14 @@ TEST(StorageScannerTest, ValuesOfTheWrongKindCountAsMissing)
 {
     const QVariantMap entry{
         {QStringLiteral("DeviceIdentifier"), QStringLiteral("disk4")},
-        {QStringLiteral("Partitions"),
-         QVariantList{mountedPartition(QStringLiteral("disk4s1"), QStringLiteral("Good")),
-                      QStringLiteral("not a dictionary")}}};
+        {QStringLiteral("Partitions"), QVariantList{mountedPartition(QStringLiteral("disk4s1"), QStringLiteral("Good")),
+                                                    QStringLiteral("not a dictionary")}}};
     auto runner = std::make_shared<RecordingRunner>();
     runner->answer(kListExternal, plistOf(listing({QStringLiteral("disk4")}, {entry})));
-    runner->answer(infoOf(QStringLiteral("disk4")),
-                   plistOf({{QStringLiteral("MediaName"), qint64(7)},
-                            {QStringLiteral("Size"), QStringLiteral("32 GB")},
-                            {QStringLiteral("TotalSize"), qint64(32'000'000'000)},
-                            {QStringLiteral("BusProtocol"), true}}));
+    runner->answer(infoOf(QStringLiteral("disk4")), plistOf({{QStringLiteral("MediaName"), qint64(7)},
+                                                             {QStringLiteral("Size"), QStringLiteral("32 GB")},
+                                                             {QStringLiteral("TotalSize"), qint64(32'000'000'000)},
+                                                             {QStringLiteral("BusProtocol"), true}}));
 
     const StorageInventory inventory = scannerWith(runner, mountedList()).read();
 
@@ -494,10 +470,9 @@ TEST(StorageScannerTest, PassesOnlyDiskIdentifiersToTheDiskUtility)
     const QVariantMap entry{{QStringLiteral("DeviceIdentifier"), QStringLiteral("disk4")},
                             {QStringLiteral("Partitions"), QVariantList{store}}};
     auto runner = std::make_shared<RecordingRunner>();
-    runner->answer(kListExternal,
-                   plistOf(listing({QStringLiteral("-all"), QStringLiteral("disk4 disk5"),
-                                    QStringLiteral("/dev/disk3"), QStringLiteral("disk4")},
-                                   {entry})));
+    runner->answer(kListExternal, plistOf(listing({QStringLiteral("-all"), QStringLiteral("disk4 disk5"),
+                                                   QStringLiteral("/dev/disk3"), QStringLiteral("disk4")},
+                                                  {entry})));
 
     const StorageInventory inventory = scannerWith(runner, mountedList()).read();
 
@@ -505,9 +480,8 @@ TEST(StorageScannerTest, PassesOnlyDiskIdentifiersToTheDiskUtility)
     ASSERT_EQ(inventory.externalDisks->size(), 1);
     EXPECT_EQ(inventory.externalDisks->first().id, QStringLiteral("disk4"));
     EXPECT_EQ(runner->commands,
-              (QStringList{
-                  FixtureToolRunner::commandKey(kDiskUtility, kListExternal),
-                  FixtureToolRunner::commandKey(kDiskUtility, infoOf(QStringLiteral("disk4")))}));
+              (QStringList{FixtureToolRunner::commandKey(kDiskUtility, kListExternal),
+                           FixtureToolRunner::commandKey(kDiskUtility, infoOf(QStringLiteral("disk4")))}));
 }
 
 // ---- The mounted-volume list ---------------------------------------------------------------
@@ -515,12 +489,7 @@ TEST(StorageScannerTest, PassesOnlyDiskIdentifiersToTheDiskUtility)
 VolumeMount mountOf(const QString &path, std::optional<QString> name, std::optional<bool> local,
                     std::optional<QUrl> remount = std::nullopt)
 {
-    return VolumeMount{path,
-                       std::move(name),
-                       local,
-                       std::move(remount),
-                       QStringLiteral("ext4"),
-                       QStringLiteral("8:1")};
+    return VolumeMount{path, std::move(name), local, std::move(remount), QStringLiteral("ext4"), QStringLiteral("8:1")};
 }
 
 TEST(StorageScannerMountedVolumesTest, BuildsEntriesFromTheSystemsVolumes)
@@ -539,23 +508,19 @@ TEST(StorageScannerMountedVolumesTest, BuildsEntriesFromTheSystemsVolumes)
 
     const auto entries = StorageScanner::mountedVolumes(source);
 
-    const auto entry = [](const QString &path, const QString &name, bool local,
-                          std::optional<QUrl> remount, std::optional<qint64> available,
-                          std::optional<qint64> total) {
-        return MountedVolume{QUrl::fromLocalFile(path), name,      local,
-                             std::move(remount),        available, total,
+    const auto entry = [](const QString &path, const QString &name, bool local, std::optional<QUrl> remount,
+                          std::optional<qint64> available, std::optional<qint64> total) {
+        return MountedVolume{QUrl::fromLocalFile(path), name, local, std::move(remount), available, total,
                              QStringLiteral("ext4")};
     };
     const QList<MountedVolume> expected{
         entry(QStringLiteral("/"), QStringLiteral("/"), true, std::nullopt, 100, 200),
-        entry(QStringLiteral("/media/ana/KINGSTON"), QStringLiteral("KINGSTON"), true, std::nullopt,
-              std::nullopt, std::nullopt),
-        // Unknown locality counts as local.
-        entry(QStringLiteral("/srv/data"), QStringLiteral("Data"), true, std::nullopt, 5,
+        entry(QStringLiteral("/media/ana/KINGSTON"), QStringLiteral("KINGSTON"), true, std::nullopt, std::nullopt,
               std::nullopt),
+        // Unknown locality counts as local.
+        entry(QStringLiteral("/srv/data"), QStringLiteral("Data"), true, std::nullopt, 5, std::nullopt),
         // A share's capacity is not asked for.
-        entry(QStringLiteral("/Volumes/backups"), QStringLiteral("backups"), false, nas,
-              std::nullopt, std::nullopt),
+        entry(QStringLiteral("/Volumes/backups"), QStringLiteral("backups"), false, nas, std::nullopt, std::nullopt),
     };
     ASSERT_TRUE(entries.has_value());
     EXPECT_EQ(*entries, expected);
@@ -567,8 +532,7 @@ TEST(StorageScannerMountedVolumesTest, LooksAtTheFirst256Volumes)
     EXPECT_FALSE(StorageScanner::mountedVolumes(source).has_value());
     source.mountList = QList<VolumeMount>();
     for (int index = 0; index < 300; ++index)
-        source.mountList->append(
-            mountOf(QStringLiteral("/srv/v%1").arg(index), std::nullopt, true));
+        source.mountList->append(mountOf(QStringLiteral("/srv/v%1").arg(index), std::nullopt, true));
     const auto entries = StorageScanner::mountedVolumes(source);
     ASSERT_TRUE(entries.has_value());
     ASSERT_EQ(entries->size(), 256);
@@ -581,8 +545,7 @@ TEST(StorageScannerOnThisMachineTest, ReadsTheStartupVolumeAndSaysWhatIsMissing)
         GTEST_SKIP() << "this machine has a disk utility";
     const StorageInventory inventory = StorageScanner(std::make_shared<ProcessToolRunner>()).read();
     EXPECT_FALSE(inventory.externalDisks.has_value());
-    EXPECT_EQ(inventory.limitation,
-              QStringLiteral("The list of connected drives couldn’t be read."));
+    EXPECT_EQ(inventory.limitation, QStringLiteral("The list of connected drives couldn’t be read."));
     EXPECT_TRUE(inventory.startupAvailableBytes.has_value());
     EXPECT_TRUE(inventory.startupTotalBytes.has_value());
     EXPECT_TRUE(inventory.networkVolumes.has_value());

@@ -1,7 +1,7 @@
 #include "system/SystemJson.h"
 
-#include "foundation/JsonCoding.h"
 #include "core/TestPrinters.h"
+#include "foundation/JsonCoding.h"
 #include "system/HardwareProfile.h"
 #include "system/TimeMachineStatus.h"
 
@@ -75,7 +75,8 @@ struct DecodeFailure
 };
 
 class HardwareProfileDecodeFailureTest : public ::testing::TestWithParam<DecodeFailure>
-{};
+{
+};
 
 TEST_P(HardwareProfileDecodeFailureTest, FailsNamingTheKey)
 {
@@ -89,20 +90,23 @@ TEST_P(HardwareProfileDecodeFailureTest, FailsNamingTheKey)
 
 INSTANTIATE_TEST_SUITE_P(
     Documents, HardwareProfileDecodeFailureTest,
-    ::testing::Values(
-        DecodeFailure{"no_graphics", R"({"identityConflict": false, "warnings": []})", "graphics"},
-        DecodeFailure{"no_conflict_flag", R"({"graphics": [], "warnings": []})",
-                      "identityConflict"},
-        DecodeFailure{"null_warnings", R"({"graphics": [], "identityConflict": false,
-                      "warnings": null})", "warnings"},
-        DecodeFailure{"negative_memory", R"({"memoryBytes": -1, "graphics": [],
-                      "identityConflict": false, "warnings": []})", "memoryBytes"},
-        DecodeFailure{"fractional_memory", R"({"memoryBytes": 1.5, "graphics": [],
-                      "identityConflict": false, "warnings": []})", "memoryBytes"},
-        DecodeFailure{"memory_as_text", R"({"memoryBytes": "8", "graphics": [],
-                      "identityConflict": false, "warnings": []})", "memoryBytes"},
-        DecodeFailure{"graphics_not_text", R"({"graphics": [1], "identityConflict": false,
-                      "warnings": []})", "graphics[0]"}),
+    ::testing::Values(DecodeFailure{"no_graphics", R"({"identityConflict": false, "warnings": []})", "graphics"},
+                      DecodeFailure{"no_conflict_flag", R"({"graphics": [], "warnings": []})", "identityConflict"},
+                      DecodeFailure{"null_warnings", R"({"graphics": [], "identityConflict": false,
+                      "warnings": null})",
+                                    "warnings"},
+                      DecodeFailure{"negative_memory", R"({"memoryBytes": -1, "graphics": [],
+                      "identityConflict": false, "warnings": []})",
+                                    "memoryBytes"},
+                      DecodeFailure{"fractional_memory", R"({"memoryBytes": 1.5, "graphics": [],
+                      "identityConflict": false, "warnings": []})",
+                                    "memoryBytes"},
+                      DecodeFailure{"memory_as_text", R"({"memoryBytes": "8", "graphics": [],
+                      "identityConflict": false, "warnings": []})",
+                                    "memoryBytes"},
+                      DecodeFailure{"graphics_not_text", R"({"graphics": [1], "identityConflict": false,
+                      "warnings": []})",
+                                    "graphics[0]"}),
     [](const auto &row) { return std::string(row.param.name); });
 
 TimeMachineStatus runningStatus()
@@ -112,14 +116,12 @@ TimeMachineStatus runningStatus()
     status.state = TimeMachineStatus::State::Running;
     status.destinations = {
         TimeMachineDestination{QStringLiteral("5A1D"), QStringLiteral("Backup Drive"),
-                               TimeMachineDestination::Kind::Local,
-                               QStringLiteral("/Volumes/Backup Drive"), std::nullopt,
-                               QDateTime(QDate(2024, 5, 1), QTime(8, 15), Qt::UTC), true,
-                               500107862016, true},
-        TimeMachineDestination{QStringLiteral("9E8D"), std::nullopt,
-                               TimeMachineDestination::Kind::Network, std::nullopt,
-                               QStringLiteral("nas.local"), std::nullopt, std::nullopt,
-                               std::nullopt, false}};
+                               TimeMachineDestination::Kind::Local, QStringLiteral("/Volumes/Backup Drive"),
+                               std::nullopt, QDateTime(QDate(2024, 5, 1), QTime(8, 15), Qt::UTC), true, 500107862016,
+                               true},
+        TimeMachineDestination{QStringLiteral("9E8D"), std::nullopt, TimeMachineDestination::Kind::Network,
+                               std::nullopt, QStringLiteral("nas.local"), std::nullopt, std::nullopt, std::nullopt,
+                               false}};
     status.lastBackup = QDateTime(QDate(2024, 5, 1), QTime(8, 15), Qt::UTC);
     status.lastAttemptFailed = false;
     status.runningPhase = QStringLiteral("Copying");
@@ -155,12 +157,14 @@ TEST(TimeMachineStatusJsonTest, RefusesUnknownWordsAndMissingRequiredKeys)
         return QStringLiteral("(decoded)");
     };
     EXPECT_EQ(pathOfFailure(R"({"checkedAt": "2024-05-01T12:00:00Z", "state": "paused",
-        "destinations": [], "source": "none"})"), QStringLiteral("state"));
+        "destinations": [], "source": "none"})"),
+              QStringLiteral("state"));
     EXPECT_EQ(pathOfFailure(R"({"checkedAt": "2024-05-01T12:00:00Z", "state": "configured",
         "destinations": [{"id": "A", "kind": "Local", "isCurrent": true}], "source": "tmutil"})"),
               QStringLiteral("destinations[0].kind"));
     EXPECT_EQ(pathOfFailure(R"({"checkedAt": "2024-05-01T12:00:00Z", "state": "configured",
-        "destinations": []})"), QStringLiteral("source"));
+        "destinations": []})"),
+              QStringLiteral("source"));
     EXPECT_EQ(pathOfFailure(R"({"state": "configured", "destinations": [], "source": "none"})"),
               QStringLiteral("checkedAt"));
     EXPECT_EQ(pathOfFailure(R"({"checkedAt": "2024-05-01T12:00:00Z", "state": "unavailable",

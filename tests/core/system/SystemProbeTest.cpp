@@ -20,16 +20,13 @@ TEST(SystemProbeTest, AlwaysWritesItsFourMembers)
     EXPECT_EQ(json.keys(), (QStringList{"installers", "patcher", "storage", "timeMachine"}));
     EXPECT_TRUE(json.value(QStringLiteral("installers")).isArray());
     EXPECT_TRUE(json.value(QStringLiteral("installers")).toArray().isEmpty());
-    EXPECT_EQ(json.value(QStringLiteral("patcher")).toObject().keys(),
-              QStringList{QStringLiteral("rootPatchSets")});
+    EXPECT_EQ(json.value(QStringLiteral("patcher")).toObject().keys(), QStringList{QStringLiteral("rootPatchSets")});
 
     probe.installers.append({QStringLiteral("/Applications/Install macOS Sonoma.app"),
-                             QStringLiteral("Install macOS Sonoma"), QStringLiteral("14.4.1"),
-                             std::nullopt});
+                             QStringLiteral("Install macOS Sonoma"), QStringLiteral("14.4.1"), std::nullopt});
     const QJsonArray installers = toJson(probe).value(QStringLiteral("installers")).toArray();
     ASSERT_EQ(installers.size(), 1);
-    EXPECT_EQ(installers.first().toObject().value(QStringLiteral("version")).toString(),
-              QStringLiteral("14.4.1"));
+    EXPECT_EQ(installers.first().toObject().value(QStringLiteral("version")).toString(), QStringLiteral("14.4.1"));
 }
 
 TEST(SystemProbeTest, ReadsThisMachineWithAbsentFactsRatherThanErrors)

@@ -1,8 +1,8 @@
 #include "system/TimeMachineScanner.h"
 
 #include "core/TestPrinters.h"
-#include "testing/FixtureToolRunner.h"
 #include "process/ProcessToolRunner.h"
+#include "testing/FixtureToolRunner.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -23,14 +23,12 @@ const QString kLocal = QStringLiteral("5A1D2E3F-0B4C-4D5E-8F60-718293A4B5C6");
 const QString kNas = QStringLiteral("9E8D7C6B-5A49-4837-A625-1403F2E1D0C9");
 const QString kCloud = QStringLiteral("ABCDEF01-2345-4678-9ABC-DEF012345678");
 
-const QString kPermission = QStringLiteral(
-    "macOS didn’t allow Tessary to read Time Machine’s backup history, so the last backup date "
-    "is unavailable.");
-const QString kNoHistory =
-    QStringLiteral("Time Machine’s backup history isn’t available on this Mac.");
+const QString kPermission =
+    QStringLiteral("macOS didn’t allow Tessary to read Time Machine’s backup history, so the last backup date "
+                   "is unavailable.");
+const QString kNoHistory = QStringLiteral("Time Machine’s backup history isn’t available on this Mac.");
 const QString kUnreadable = QStringLiteral("Time Machine’s backup history couldn’t be read.");
-const QString kUnavailable =
-    QStringLiteral("Time Machine information isn’t available right now.");
+const QString kUnavailable = QStringLiteral("Time Machine information isn’t available right now.");
 
 const QDateTime kNow = QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
 
@@ -68,8 +66,7 @@ FileReadResult preferences(const char *name)
     return fixture(QStringLiteral("timemachine-preferences/") + QString::fromUtf8(name));
 }
 
-const CommandResult kNoDestinations =
-    failed(1, {}, "tmutil: No destinations configured.\n");
+const CommandResult kNoDestinations = failed(1, {}, "tmutil: No destinations configured.\n");
 const CommandResult kLaunchFailed = failed(CommandResult::kLaunchFailed, {}, "No such file");
 const FileReadResult kFileMissing = FileReadFailure{FileReadFailure::kNoSuchFile, 2};
 
@@ -87,8 +84,7 @@ TimeMachineStatus readFrom(const Sources &sources)
     auto tools = std::make_shared<FixtureToolRunner>();
     tools->responses.insert(QStringLiteral("/usr/bin/tmutil destinationinfo -X"), sources.listing);
     tools->responses.insert(QStringLiteral("/usr/bin/tmutil status -X"), sources.status);
-    tools->responses.insert(QStringLiteral("/usr/bin/tmutil listlocalsnapshotdates /"),
-                            sources.snapshots);
+    tools->responses.insert(QStringLiteral("/usr/bin/tmutil listlocalsnapshotdates /"), sources.snapshots);
     const TimeMachineScanner scanner(
         tools, [file = sources.preferences] { return file; }, [] { return kNow; });
     return scanner.read();
@@ -110,7 +106,8 @@ void PrintTo(const ReadingCase &row, std::ostream *out)
 }
 
 class TimeMachineReadingTest : public ::testing::TestWithParam<ReadingCase>
-{};
+{
+};
 
 TEST_P(TimeMachineReadingTest, CombinesTmutilAndThePreferences)
 {
@@ -132,40 +129,60 @@ std::vector<ReadingCase> readingCases()
     return {
         {"history_readable_nothing_set_up",
          {kNoDestinations, kLaunchFailed, kLaunchFailed, preferences("no-destinations.plist")},
-         State::NotConfigured, "preferences", std::nullopt, Freshness::Never},
-        {"denied_no_permission_257", denied({FileReadFailure::kNoPermission, std::nullopt}),
-         State::Configured, "tmutil", kPermission, Freshness::Unknown},
-        {"denied_underlying_13", denied({FileReadFailure::kOtherFailure, 13}), State::Configured,
+         State::NotConfigured,
+         "preferences",
+         std::nullopt,
+         Freshness::Never},
+        {"denied_no_permission_257", denied({FileReadFailure::kNoPermission, std::nullopt}), State::Configured,
          "tmutil", kPermission, Freshness::Unknown},
-        {"denied_underlying_1", denied({FileReadFailure::kOtherFailure, 1}), State::Configured,
-         "tmutil", kPermission, Freshness::Unknown},
+        {"denied_underlying_13", denied({FileReadFailure::kOtherFailure, 13}), State::Configured, "tmutil", kPermission,
+         Freshness::Unknown},
+        {"denied_underlying_1", denied({FileReadFailure::kOtherFailure, 1}), State::Configured, "tmutil", kPermission,
+         Freshness::Unknown},
         {"history_missing_listing_fails",
-         {failed(1, "Error: ", "Operation not permitted"), kLaunchFailed, kLaunchFailed,
-          kFileMissing},
-         State::Unavailable, "none", kUnavailable, Freshness::Unknown},
+         {failed(1, "Error: ", "Operation not permitted"), kLaunchFailed, kLaunchFailed, kFileMissing},
+         State::Unavailable,
+         "none",
+         kUnavailable,
+         Freshness::Unknown},
         {"history_missing_no_destinations_in_capitals",
-         {failed(1, "NO DESTINATIONS", " CONFIGURED"), kLaunchFailed, kLaunchFailed,
-          kFileMissing},
-         State::NotConfigured, "none", kNoHistory, Freshness::Never},
+         {failed(1, "NO DESTINATIONS", " CONFIGURED"), kLaunchFailed, kLaunchFailed, kFileMissing},
+         State::NotConfigured,
+         "none",
+         kNoHistory,
+         Freshness::Never},
         {"no_destinations_read_across_output_then_error",
-         {failed(1, "tmutil: No ", "destinations configured."), kLaunchFailed, kLaunchFailed,
-          kFileMissing},
-         State::NotConfigured, "none", kNoHistory, Freshness::Never},
+         {failed(1, "tmutil: No ", "destinations configured."), kLaunchFailed, kLaunchFailed, kFileMissing},
+         State::NotConfigured,
+         "none",
+         kNoHistory,
+         Freshness::Never},
         {"history_not_a_property_list",
          {oneLocal, kLaunchFailed, kLaunchFailed, QByteArray("AutoBackup = 1;")},
-         State::Configured, "tmutil", kUnreadable, Freshness::Unknown},
+         State::Configured,
+         "tmutil",
+         kUnreadable,
+         Freshness::Unknown},
         {"history_not_a_dictionary",
          {oneLocal, kLaunchFailed, kLaunchFailed, preferences("top-level-array.plist")},
-         State::Configured, "tmutil", kUnreadable, Freshness::Unknown},
+         State::Configured,
+         "tmutil",
+         kUnreadable,
+         Freshness::Unknown},
         {"history_readable_listing_timed_out",
          {failed(CommandResult::kTimedOut, {}, "timed out"), kLaunchFailed, kLaunchFailed,
           preferences("one-destination.plist")},
-         State::Configured, "preferences", std::nullopt, Freshness::Recent},
+         State::Configured,
+         "preferences",
+         std::nullopt,
+         Freshness::Recent},
         {"listing_answered_without_destinations",
          {{0, "<plist><dict/></plist>", {}}, kLaunchFailed, kLaunchFailed, kFileMissing},
-         State::NotConfigured, "none", kNoHistory, Freshness::Never},
-        {"nothing_answers", Sources{}, State::Unavailable, "none", kUnavailable,
-         Freshness::Unknown},
+         State::NotConfigured,
+         "none",
+         kNoHistory,
+         Freshness::Never},
+        {"nothing_answers", Sources{}, State::Unavailable, "none", kUnavailable, Freshness::Unknown},
     };
 }
 
@@ -181,10 +198,9 @@ TEST(TimeMachineScannerTest, ReadsACompleteRunningBackup)
     TimeMachineStatus expected;
     expected.checkedAt = kNow;
     expected.state = State::Running;
-    expected.destinations = {TimeMachineDestination{
-        kLocal, QStringLiteral("Backup Drive"), Kind::Local,
-        QStringLiteral("/Volumes/Backup Drive"), std::nullopt, utc(2024, 5, 1, 8, 15), true,
-        500107862016, true}};
+    expected.destinations = {TimeMachineDestination{kLocal, QStringLiteral("Backup Drive"), Kind::Local,
+                                                    QStringLiteral("/Volumes/Backup Drive"), std::nullopt,
+                                                    utc(2024, 5, 1, 8, 15), true, 500107862016, true}};
     expected.lastBackup = utc(2024, 5, 1, 8, 15);
     expected.lastAttempt = utc(2024, 5, 1, 9, 30);
     expected.lastAttemptFailed = false;
@@ -201,21 +217,20 @@ TEST(TimeMachineScannerTest, ReadsACompleteRunningBackup)
 
 TEST(TimeMachineScannerTest, HistoryOfVanishedAndRepeatedDestinations)
 {
-    const TimeMachineStatus status = readFrom(
-        {answered("destinationinfo-two-both-last.plist"), answered("status-idle.plist"),
-         kLaunchFailed, preferences("vanished-and-repeated.plist")});
+    const TimeMachineStatus status =
+        readFrom({answered("destinationinfo-two-both-last.plist"), answered("status-idle.plist"), kLaunchFailed,
+                  preferences("vanished-and-repeated.plist")});
 
     // Without LastDestinationID only the first listing entry marked last is current; the entry
     // without an identifier is dropped, and the later preferences entry for the local disk
     // (no encryption state, no free space) replaces the earlier one.
     const QList<TimeMachineDestination> expectedDestinations{
-        {kNas, std::nullopt, Kind::Network, std::nullopt, QStringLiteral("nas.local"),
-         std::nullopt, std::nullopt, std::nullopt, true},
-        {kLocal, QStringLiteral("Backup Drive"), Kind::Local,
-         QStringLiteral("/Volumes/Backup Drive"), std::nullopt, std::nullopt, std::nullopt,
-         std::nullopt, false},
-        {kCloud, std::nullopt, Kind::Unknown, std::nullopt, std::nullopt, std::nullopt,
-         std::nullopt, std::nullopt, false},
+        {kNas, std::nullopt, Kind::Network, std::nullopt, QStringLiteral("nas.local"), std::nullopt, std::nullopt,
+         std::nullopt, true},
+        {kLocal, QStringLiteral("Backup Drive"), Kind::Local, QStringLiteral("/Volumes/Backup Drive"), std::nullopt,
+         std::nullopt, std::nullopt, std::nullopt, false},
+        {kCloud, std::nullopt, Kind::Unknown, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+         false},
     };
     EXPECT_EQ(status.destinations, expectedDestinations);
     EXPECT_EQ(status.state, State::Configured);
@@ -233,9 +248,8 @@ TEST(TimeMachineScannerTest, HistoryOfVanishedAndRepeatedDestinations)
 
 TEST(TimeMachineScannerTest, LaterPreferencesEntryDecidesTheLastAttempt)
 {
-    const TimeMachineStatus status =
-        readFrom({answered("destinationinfo-one-local.plist"), kLaunchFailed, kLaunchFailed,
-                  preferences("vanished-and-repeated.plist")});
+    const TimeMachineStatus status = readFrom({answered("destinationinfo-one-local.plist"), kLaunchFailed,
+                                               kLaunchFailed, preferences("vanished-and-repeated.plist")});
     EXPECT_EQ(status.lastAttemptFailed, true);
     ASSERT_EQ(status.destinations.size(), 1);
     EXPECT_TRUE(status.destinations.first().isCurrent);
@@ -243,9 +257,8 @@ TEST(TimeMachineScannerTest, LaterPreferencesEntryDecidesTheLastAttempt)
 
 TEST(TimeMachineScannerTest, ValuesOfUnexpectedTypesAreMissing)
 {
-    const TimeMachineStatus status =
-        readFrom({answered("destinationinfo-one-local.plist"), kLaunchFailed, kLaunchFailed,
-                  preferences("wrong-types.plist")});
+    const TimeMachineStatus status = readFrom(
+        {answered("destinationinfo-one-local.plist"), kLaunchFailed, kLaunchFailed, preferences("wrong-types.plist")});
     ASSERT_EQ(status.destinations.size(), 1);
     const TimeMachineDestination &destination = status.destinations.first();
     EXPECT_TRUE(destination.isCurrent); // the text-less LastDestinationID falls back to tmutil
@@ -275,14 +288,14 @@ void PrintTo(const BackupCase &row, std::ostream *out)
 }
 
 class TimeMachineRunningBackupTest : public ::testing::TestWithParam<BackupCase>
-{};
+{
+};
 
 TEST_P(TimeMachineRunningBackupTest, ShowsProgressOnlyWhileRunning)
 {
     const BackupCase &row = GetParam();
     const TimeMachineStatus status =
-        readFrom({answered("destinationinfo-one-local.plist"), row.statusRun, kLaunchFailed,
-                  row.preferences});
+        readFrom({answered("destinationinfo-one-local.plist"), row.statusRun, kLaunchFailed, row.preferences});
     EXPECT_EQ(status.state, row.state);
     EXPECT_EQ(status.runningPhase, row.phase);
     EXPECT_EQ(status.runningPercent, row.percent);
@@ -290,31 +303,28 @@ TEST_P(TimeMachineRunningBackupTest, ShowsProgressOnlyWhileRunning)
 
 INSTANTIATE_TEST_SUITE_P(
     StatusRuns, TimeMachineRunningBackupTest,
-    ::testing::Values(
-        BackupCase{"running_quarter", answered("status-running.plist"), kFileMissing,
-                   State::Running, QStringLiteral("Copying"), 0.25},
-        BackupCase{"percent_minus_one", answered("status-running-percent-unknown.plist"),
-                   kFileMissing, State::Running, QStringLiteral("ThinningPreBackup"),
-                   std::nullopt},
-        BackupCase{"not_running", answered("status-idle.plist"), kFileMissing,
-                   State::Configured, std::nullopt, std::nullopt},
-        BackupCase{"status_run_failed", failed(1, {}, "tmutil: error"), kFileMissing,
-                   State::Configured, std::nullopt, std::nullopt},
-        BackupCase{"status_not_a_plist", CommandResult{0, "Backup session status: {}", {}},
-                   kFileMissing, State::Configured, std::nullopt, std::nullopt},
-        BackupCase{"percent_not_finite",
-                   CommandResult{0,
-                                 "<plist><dict><key>Running</key><integer>1</integer>"
-                                 "<key>Percent</key><real>inf</real></dict></plist>",
-                                 {}},
-                   kFileMissing, State::Running, std::nullopt, std::nullopt}),
+    ::testing::Values(BackupCase{"running_quarter", answered("status-running.plist"), kFileMissing, State::Running,
+                                 QStringLiteral("Copying"), 0.25},
+                      BackupCase{"percent_minus_one", answered("status-running-percent-unknown.plist"), kFileMissing,
+                                 State::Running, QStringLiteral("ThinningPreBackup"), std::nullopt},
+                      BackupCase{"not_running", answered("status-idle.plist"), kFileMissing, State::Configured,
+                                 std::nullopt, std::nullopt},
+                      BackupCase{"status_run_failed", failed(1, {}, "tmutil: error"), kFileMissing, State::Configured,
+                                 std::nullopt, std::nullopt},
+                      BackupCase{"status_not_a_plist", CommandResult{0, "Backup session status: {}", {}}, kFileMissing,
+                                 State::Configured, std::nullopt, std::nullopt},
+                      BackupCase{"percent_not_finite",
+                                 CommandResult{0,
+                                               "<plist><dict><key>Running</key><integer>1</integer>"
+                                               "<key>Percent</key><real>inf</real></dict></plist>",
+                                               {}},
+                                 kFileMissing, State::Running, std::nullopt, std::nullopt}),
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST(TimeMachineScannerTest, RunningBackupWithNothingConfiguredStaysNotConfigured)
 {
-    const TimeMachineStatus status =
-        readFrom({kNoDestinations, answered("status-running.plist"), kLaunchFailed,
-                  preferences("no-destinations.plist")});
+    const TimeMachineStatus status = readFrom(
+        {kNoDestinations, answered("status-running.plist"), kLaunchFailed, preferences("no-destinations.plist")});
     EXPECT_EQ(status.state, State::NotConfigured);
     EXPECT_EQ(status.runningPercent, 0.25);
 }
@@ -322,21 +332,17 @@ TEST(TimeMachineScannerTest, RunningBackupWithNothingConfiguredStaysNotConfigure
 TEST(TimeMachineScannerTest, CountsLocalSnapshotsOnlyWhenTheListingAnswers)
 {
     const TimeMachineStatus listed =
-        readFrom({kNoDestinations, kLaunchFailed, answered("listlocalsnapshotdates.txt"),
-                  kFileMissing});
+        readFrom({kNoDestinations, kLaunchFailed, answered("listlocalsnapshotdates.txt"), kFileMissing});
     EXPECT_EQ(listed.localSnapshotCount, 3);
     EXPECT_EQ(listed.latestLocalSnapshot, local(2024, 5, 1, 10, 30, 15));
 
     const TimeMachineStatus headingOnly =
-        readFrom({kNoDestinations, kLaunchFailed,
-                  answered("listlocalsnapshotdates-heading-only.txt"), kFileMissing});
+        readFrom({kNoDestinations, kLaunchFailed, answered("listlocalsnapshotdates-heading-only.txt"), kFileMissing});
     EXPECT_EQ(headingOnly.localSnapshotCount, 0);
     EXPECT_EQ(headingOnly.latestLocalSnapshot, std::nullopt);
 
-    const CommandResult failedListing{
-        1, fixture(QStringLiteral("tmutil/listlocalsnapshotdates.txt")), {}};
-    const TimeMachineStatus failedRun =
-        readFrom({kNoDestinations, kLaunchFailed, failedListing, kFileMissing});
+    const CommandResult failedListing{1, fixture(QStringLiteral("tmutil/listlocalsnapshotdates.txt")), {}};
+    const TimeMachineStatus failedRun = readFrom({kNoDestinations, kLaunchFailed, failedListing, kFileMissing});
     EXPECT_EQ(failedRun.localSnapshotCount, std::nullopt);
     EXPECT_EQ(failedRun.latestLocalSnapshot, std::nullopt);
 }
@@ -345,8 +351,8 @@ TEST(TimeMachineScannerTest, SnapshotDatesKeepTheListingsOrderAndSkipOtherLines)
 {
     const QList<QDateTime> expected{local(2024, 5, 1, 9, 30, 12), local(2024, 4, 30, 22, 15, 0),
                                     local(2024, 5, 1, 10, 30, 15)};
-    EXPECT_EQ(TimeMachineScanner::parseSnapshotDates(QString::fromUtf8(
-                  fixture(QStringLiteral("tmutil/listlocalsnapshotdates.txt")))),
+    EXPECT_EQ(TimeMachineScanner::parseSnapshotDates(
+                  QString::fromUtf8(fixture(QStringLiteral("tmutil/listlocalsnapshotdates.txt")))),
               expected);
     EXPECT_EQ(TimeMachineScanner::parseSnapshotDates(
                   QStringLiteral("2024-05-01-093012\r\n2024-05-01-0930\r2024-05-01-103015")),
@@ -393,8 +399,7 @@ TEST(TimeMachineScannerTest, RealReadingOnThisSystemIsUnavailable)
 #endif
     if (QFile::exists(QStringLiteral("/usr/bin/tmutil")))
         GTEST_SKIP() << "tmutil is installed";
-    const TimeMachineStatus status =
-        TimeMachineScanner(std::make_shared<ProcessToolRunner>()).read();
+    const TimeMachineStatus status = TimeMachineScanner(std::make_shared<ProcessToolRunner>()).read();
     EXPECT_EQ(status.state, State::Unavailable);
     EXPECT_EQ(status.limitation, kUnavailable);
     EXPECT_EQ(status.source, QStringLiteral("none"));

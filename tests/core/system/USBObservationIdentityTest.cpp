@@ -27,15 +27,13 @@ QVariantMap partition(const char *diskUuid, const char *volumeUuid)
 
 TEST(USBObservationIdentityTest, ReadsTheAttachmentAndTheSortedPartitionIdentifiers)
 {
-    const QList<QVariantMap> partitions{partition("D-DISK", "A-VOLUME"),
-                                        partition(nullptr, "B-VOLUME"),
+    const QList<QVariantMap> partitions{partition("D-DISK", "A-VOLUME"), partition(nullptr, "B-VOLUME"),
                                         partition("C-DISK", nullptr)};
     const auto identity = USBObservationIdentity::read(physicalDisk(), partitions);
     // The disk identifier wins over the volume identifier; a partition with only a volume
     // identifier gives that.
     const USBObservationIdentity expected{
-        kTreePath,
-        {QStringLiteral("B-VOLUME"), QStringLiteral("C-DISK"), QStringLiteral("D-DISK")}};
+        kTreePath, {QStringLiteral("B-VOLUME"), QStringLiteral("C-DISK"), QStringLiteral("D-DISK")}};
     EXPECT_EQ(identity, expected);
 
     QList<QVariantMap> reversed = partitions;
@@ -58,7 +56,8 @@ struct NoIdentityCase
 };
 
 class USBObservationIdentityRejectTest : public ::testing::TestWithParam<NoIdentityCase>
-{};
+{
+};
 
 TEST_P(USBObservationIdentityRejectTest, GivesNoIdentity)
 {
@@ -70,30 +69,27 @@ TEST_P(USBObservationIdentityRejectTest, GivesNoIdentity)
     EXPECT_EQ(USBObservationIdentity::read(info, {partition("A", "B")}), std::nullopt);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rule, USBObservationIdentityRejectTest,
-    ::testing::Values(NoIdentityCase{"InternalMissing", "Internal", QVariant()},
-                      NoIdentityCase{"InternalTrue", "Internal", true},
-                      NoIdentityCase{"InternalAsText", "Internal", QStringLiteral("false")},
-                      NoIdentityCase{"InternalAsNumber", "Internal", qint64(0)},
-                      NoIdentityCase{"Virtual", "VirtualOrPhysical", QStringLiteral("Virtual")},
-                      NoIdentityCase{"KindMissing", "VirtualOrPhysical", QVariant()},
-                      NoIdentityCase{"TreePathEmpty", "DeviceTreePath", QString()},
-                      NoIdentityCase{"TreePathMissing", "DeviceTreePath", QVariant()},
-                      NoIdentityCase{"TreePathNotText", "DeviceTreePath", qint64(14)}),
-    [](const ::testing::TestParamInfo<NoIdentityCase> &param) {
-        return std::string(param.param.label);
-    });
+INSTANTIATE_TEST_SUITE_P(Rule, USBObservationIdentityRejectTest,
+                         ::testing::Values(NoIdentityCase{"InternalMissing", "Internal", QVariant()},
+                                           NoIdentityCase{"InternalTrue", "Internal", true},
+                                           NoIdentityCase{"InternalAsText", "Internal", QStringLiteral("false")},
+                                           NoIdentityCase{"InternalAsNumber", "Internal", qint64(0)},
+                                           NoIdentityCase{"Virtual", "VirtualOrPhysical", QStringLiteral("Virtual")},
+                                           NoIdentityCase{"KindMissing", "VirtualOrPhysical", QVariant()},
+                                           NoIdentityCase{"TreePathEmpty", "DeviceTreePath", QString()},
+                                           NoIdentityCase{"TreePathMissing", "DeviceTreePath", QVariant()},
+                                           NoIdentityCase{"TreePathNotText", "DeviceTreePath", qint64(14)}),
+                         [](const ::testing::TestParamInfo<NoIdentityCase> &param) {
+                             return std::string(param.param.label);
+                         });
 
 TEST(USBObservationIdentityTest, NeedsInformationAndSomePartitionIdentifier)
 {
     EXPECT_EQ(USBObservationIdentity::read(std::nullopt, {partition("A", "B")}), std::nullopt);
     EXPECT_EQ(USBObservationIdentity::read(QVariantMap(), {partition("A", "B")}), std::nullopt);
     EXPECT_EQ(USBObservationIdentity::read(physicalDisk(), {}), std::nullopt);
-    QVariantMap numbered{{QStringLiteral("DiskUUID"), qint64(1)},
-                         {QStringLiteral("VolumeUUID"), true}};
-    EXPECT_EQ(USBObservationIdentity::read(physicalDisk(), {numbered, partition(nullptr, nullptr)}),
-              std::nullopt);
+    QVariantMap numbered{{QStringLiteral("DiskUUID"), qint64(1)}, {QStringLiteral("VolumeUUID"), true}};
+    EXPECT_EQ(USBObservationIdentity::read(physicalDisk(), {numbered, partition(nullptr, nullptr)}), std::nullopt);
 }
 
 } // namespace

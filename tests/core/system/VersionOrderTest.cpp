@@ -28,10 +28,8 @@ TEST(VersionOrderTest, ComparesRunsOfDigitsAsNumbers)
     for (const auto &entry : cases) {
         const QString left = QString::fromUtf8(entry.left);
         const QString right = QString::fromUtf8(entry.right);
-        EXPECT_EQ(compareVersionsNumerically(left, right), entry.order)
-            << entry.left << " vs " << entry.right;
-        EXPECT_EQ(compareVersionsNumerically(right, left), -entry.order)
-            << entry.right << " vs " << entry.left;
+        EXPECT_EQ(compareVersionsNumerically(left, right), entry.order) << entry.left << " vs " << entry.right;
+        EXPECT_EQ(compareVersionsNumerically(right, left), -entry.order) << entry.right << " vs " << entry.left;
     }
 }
 

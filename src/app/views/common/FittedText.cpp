@@ -8,8 +8,8 @@
 
 namespace corbelan {
 
-void drawFittedText(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font,
-                    const QColor &color, qreal minimumScale, Qt::Alignment horizontal)
+void drawFittedText(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font, const QColor &color,
+                    qreal minimumScale, Qt::Alignment horizontal)
 {
     if (rect.width() <= 0 || text.isEmpty())
         return;

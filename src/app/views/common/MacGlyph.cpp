@@ -43,7 +43,8 @@ MacGlyph::MacGlyph(MacFamily family, int width, QWidget *parent, const MacGlyphS
 
 MacGlyph::MacGlyph(MacFamily family, QWidget *parent)
     : MacGlyph(family, MacGlyphStyle::standard().defaultWidth, parent)
-{}
+{
+}
 
 void MacGlyph::setFamily(MacFamily family)
 {

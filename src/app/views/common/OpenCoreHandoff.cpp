@@ -8,17 +8,16 @@
 
 namespace corbelan {
 
-OpenCoreHandoff::OpenCoreHandoff(const std::optional<QString> &modelID, const QString &identifier,
-                                 bool externalUSBOnly, QWidget *actions, QWidget *parent,
-                                 const OpenCoreHandoffStyle &style)
+OpenCoreHandoff::OpenCoreHandoff(const std::optional<QString> &modelID, const QString &identifier, bool externalUSBOnly,
+                                 QWidget *actions, QWidget *parent, const OpenCoreHandoffStyle &style)
     : QWidget(parent)
     , m_heading(new ThemedLabel(QStringLiteral("OpenCore not confirmed"), style.headingFont, style.textColor,
                                 ThemedLabel::Wrap::On, this))
     , m_chip(new StatusChip(QStringLiteral("Not verified"), Tone::Caution, this))
-    , m_sentence(new ThemedLabel(sentence(externalUSBOnly), style.sentenceFont, style.textColor,
-                                 ThemedLabel::Wrap::On, this))
-    , m_steps(new ThemedLabel(steps(modelID, externalUSBOnly), style.stepsFont, style.textColor,
-                              ThemedLabel::Wrap::On, this))
+    , m_sentence(
+          new ThemedLabel(sentence(externalUSBOnly), style.sentenceFont, style.textColor, ThemedLabel::Wrap::On, this))
+    , m_steps(new ThemedLabel(steps(modelID, externalUSBOnly), style.stepsFont, style.textColor, ThemedLabel::Wrap::On,
+                              this))
 {
     m_heading->setObjectName(identifier);
     m_steps->setObjectName(identifier + QStringLiteral("-steps"));
@@ -51,10 +50,11 @@ QString OpenCoreHandoff::steps(const std::optional<QString> &modelID, bool exter
 {
     // An empty model identifier is shown as it is; only a missing one reads "destination model".
     const QString model = modelID.value_or(QStringLiteral("destination model"));
-    const QString path = externalUSBOnly
-        ? QStringLiteral(" in OCLP Settings \u2192 Build and Install OpenCore \u2192 Install to Disk \u2192 external "
-                         "USB physical disk \u2192 its EFI partition")
-        : QStringLiteral(" \u2192 Build and Install OpenCore \u2192 choose intended EFI");
+    const QString path =
+        externalUSBOnly ? QStringLiteral(
+            " in OCLP Settings \u2192 Build and Install OpenCore \u2192 Install to Disk \u2192 external "
+            "USB physical disk \u2192 its EFI partition")
+                        : QStringLiteral(" \u2192 Build and Install OpenCore \u2192 choose intended EFI");
     return QStringLiteral("Select ") + model + path;
 }
 

@@ -15,8 +15,7 @@ constexpr int kTitleSpacing = 3;
 
 } // namespace
 
-PaneHeader::PaneHeader(const QString &title, const std::optional<QString> &subtitle, QWidget *trailing,
-                       QWidget *parent)
+PaneHeader::PaneHeader(const QString &title, const std::optional<QString> &subtitle, QWidget *trailing, QWidget *parent)
     : QWidget(parent)
     , m_title(new ThemedLabel(title, Theme::Font::paneTitle(), Theme::Color::text, ThemedLabel::Wrap::On, this))
 {
@@ -28,8 +27,8 @@ PaneHeader::PaneHeader(const QString &title, const std::optional<QString> &subti
     titles->setSpacing(kTitleSpacing);
     titles->addWidget(m_title);
     if (subtitle) {
-        m_subtitle = new ThemedLabel(*subtitle, Theme::Font::body(), Theme::Color::secondaryText,
-                                     ThemedLabel::Wrap::On, this);
+        m_subtitle =
+            new ThemedLabel(*subtitle, Theme::Font::body(), Theme::Color::secondaryText, ThemedLabel::Wrap::On, this);
         titles->addWidget(m_subtitle);
     }
 

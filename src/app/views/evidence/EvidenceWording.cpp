@@ -98,11 +98,11 @@ std::optional<QString> EvidenceWording::securityValue(const CompatibilityRecord 
         return QStringLiteral("macOS %1 was in Apple’s %2 security releases (%3, %4).")
             .arg(name, batch, *security.lastListed, date);
     }
-    const QString ending = security.publishedCVEs == false ? QStringLiteral(", with no published security fixes.")
-                                                           : QStringLiteral(".");
+    const QString ending =
+        security.publishedCVEs == false ? QStringLiteral(", with no published security fixes.") : QStringLiteral(".");
     return QStringLiteral("macOS %1 wasn’t in Apple’s %2 security releases. Last listed: %3, %4")
                .arg(name, batch, *security.lastListed, date)
-        + ending;
+           + ending;
 }
 
 QString EvidenceWording::severityBadge(const QString &severity)
@@ -168,7 +168,7 @@ QString EvidenceWording::officialPaths(const QList<OfficialPath> &paths)
 QString EvidenceWording::knowledgeRevision(const CompatibilityAssessment &assessment)
 {
     return QStringLiteral("Knowledge ") + assessment.knowledgeVersion + QStringLiteral(" · reviewed ")
-        + assessment.reviewedAt;
+           + assessment.reviewedAt;
 }
 
 } // namespace corbelan

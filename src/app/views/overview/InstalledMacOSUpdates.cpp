@@ -9,9 +9,9 @@
 #include "design/Spinner.h"
 #include "design/StatusGlyph.h"
 #include "design/ThemedLabel.h"
+#include "views/common/ClearLayout.h"
 #include "views/common/Formats.h"
 #include "views/common/OfficialLinks.h"
-#include "views/common/ClearLayout.h"
 #include "views/overview/OverviewStyles.h"
 #include "views/overview/TwoToneLabel.h"
 
@@ -69,20 +69,22 @@ InstalledMacOSUpdates::InstalledMacOSUpdates(const HardwareProfile &profile, con
 
     auto *row = new QHBoxLayout;
     row->setSpacing(Theme::Space::m);
-    auto *installed = new TwoToneLabel({QStringLiteral("Installed: "), Theme::Color::secondaryText, false},
-                                       {installedText(profile, releases), Theme::Color::text, true},
-                                       Theme::Font::body(), this);
+    auto *installed =
+        new TwoToneLabel({QStringLiteral("Installed: "), Theme::Color::secondaryText, false},
+                         {installedText(profile, releases), Theme::Color::text, true}, Theme::Font::body(), this);
     installed->setObjectName(QStringLiteral("overview-installed-version"));
     row->addWidget(installed, 1);
     row->addSpacing(OverviewStyle::standard().minimumGap);
     m_spinner = new Spinner(this);
     m_spinner->setFixedSize(OverviewStyle::standard().spinnerSize, OverviewStyle::standard().spinnerSize);
     row->addWidget(m_spinner, 0, Qt::AlignVCenter);
-    m_check = new NativeButton(checkTitle(false, installedRelease), NativeButton::Role::Secondary,
-                               QStringLiteral("overview-check-updates"), [this] {
-                                   if (m_actions.check && !m_state.checking)
-                                       m_actions.check(m_profile.osVersion, m_profile.osBuild);
-                               }, this);
+    m_check = new NativeButton(
+        checkTitle(false, installedRelease), NativeButton::Role::Secondary, QStringLiteral("overview-check-updates"),
+        [this] {
+            if (m_actions.check && !m_state.checking)
+                m_actions.check(m_profile.osVersion, m_profile.osBuild);
+        },
+        this);
     row->addWidget(m_check, 0, Qt::AlignVCenter);
     layout->addLayout(row);
 
@@ -145,8 +147,9 @@ void InstalledMacOSUpdates::addLastResult(const MacOSUpdateStatus &result, const
     case MacOSUpdateStatus::State::UpdateAvailable: {
         const QList<AvailableMacOSUpdate> sameMajor = result.sameMajorUpdates();
         const std::optional<AvailableMacOSUpdate> update = !sameMajor.isEmpty() ? std::optional(sameMajor.first())
-            : !result.updates.isEmpty()                                          ? std::optional(result.updates.first())
-                                                                                 : std::nullopt;
+                                                           : !result.updates.isEmpty()
+                                                               ? std::optional(result.updates.first())
+                                                               : std::nullopt;
         QString offered = update ? update->title : QStringLiteral("a macOS update");
         if (update && update->build)
             offered += QStringLiteral(" (") + *update->build + QStringLiteral(")");
@@ -155,21 +158,19 @@ void InstalledMacOSUpdates::addLastResult(const MacOSUpdateStatus &result, const
                     + checked + QStringLiteral("."));
         if (m_unsupported) {
             addNote(kUnsupportedCaveat, QStringLiteral("overview-update-caveat"));
-            auto *guide = new LinkButton(QStringLiteral("Dortania: After Updating macOS"), true,
-                                         QStringLiteral("overview-update-guide"), [open = m_actions.openLink] {
-                                             open(QString::fromLatin1(OfficialLinks::oclpPostInstall));
-                                         });
+            auto *guide = new LinkButton(
+                QStringLiteral("Dortania: After Updating macOS"), true, QStringLiteral("overview-update-guide"),
+                [open = m_actions.openLink] { open(QString::fromLatin1(OfficialLinks::oclpPostInstall)); });
             addLinks(guide, nullptr);
             return;
         }
-        auto *softwareUpdate = new LinkButton(QStringLiteral("Open Software Update"), false,
-                                              QStringLiteral("overview-open-software-update"),
-                                              m_actions.openSoftwareUpdate);
+        auto *softwareUpdate =
+            new LinkButton(QStringLiteral("Open Software Update"), false,
+                           QStringLiteral("overview-open-software-update"), m_actions.openSoftwareUpdate);
         softwareUpdate->setEnabled(bool(m_actions.openSoftwareUpdate));
-        auto *apple = new LinkButton(QStringLiteral("Apple: Update macOS"), true, QStringLiteral("overview-update-guide"),
-                                     [open = m_actions.openLink] {
-                                         open(QString::fromLatin1(OfficialLinks::appleUpdate));
-                                     });
+        auto *apple =
+            new LinkButton(QStringLiteral("Apple: Update macOS"), true, QStringLiteral("overview-update-guide"),
+                           [open = m_actions.openLink] { open(QString::fromLatin1(OfficialLinks::appleUpdate)); });
         addLinks(softwareUpdate, apple);
         return;
     }
@@ -183,8 +184,8 @@ void InstalledMacOSUpdates::addLastResult(const MacOSUpdateStatus &result, const
 
 void InstalledMacOSUpdates::addNote(const QString &text, const QString &identifier)
 {
-    auto *note = new ThemedLabel(text, Theme::Font::supporting(), Theme::Color::secondaryText, ThemedLabel::Wrap::On,
-                                 this);
+    auto *note =
+        new ThemedLabel(text, Theme::Font::supporting(), Theme::Color::secondaryText, ThemedLabel::Wrap::On, this);
     note->setObjectName(identifier);
     m_result->addWidget(note);
 }

@@ -47,8 +47,8 @@ std::optional<QIcon> icon(const QString &name)
         return *cached;
     std::optional<QIcon> found;
     if (isPlainName(name)) {
-        const QString path = shared.applicationsFolder + QStringLiteral("/Install macOS ") + name
-            + QStringLiteral(".app");
+        const QString path =
+            shared.applicationsFolder + QStringLiteral("/Install macOS ") + name + QStringLiteral(".app");
         found = shared.lookup ? shared.lookup(path) : desktopIcon(path);
     }
     shared.cache.insert(name, found);

@@ -23,7 +23,8 @@ public:
     explicit Canvas(const QSizeF &size)
         : m_w(size.width())
         , m_h(size.height())
-    {}
+    {
+    }
 
     [[nodiscard]] QPointF at(qreal x, qreal y) const { return {x * m_w, y * m_h}; }
 
@@ -96,8 +97,7 @@ Layers bigSur(const Canvas &c)
 
 Layers monterey(const Canvas &c)
 {
-    return {layer(c.sky(), 0xA493D6), layer(c.hill(0.5, 0.3, 0.2), 0x6E5BB0),
-            layer(c.hill(0.72, 0.7, 0.45), 0x463C86)};
+    return {layer(c.sky(), 0xA493D6), layer(c.hill(0.5, 0.3, 0.2), 0x6E5BB0), layer(c.hill(0.72, 0.7, 0.45), 0x463C86)};
 }
 
 Layers ventura(const Canvas &c)
@@ -114,8 +114,8 @@ Layers sonoma(const Canvas &c)
     QPainterPath posts;
     for (const qreal x : {0.1, 0.3, 0.5, 0.7, 0.9})
         posts.addPath(c.polygon({{x, 1}, {x + 0.05, 0.6}, {x + 0.08, 0.6}, {x + 0.06, 1}}));
-    return {layer(c.sky(), 0xD3E5C3), layer(c.hill(0.52, 0.6, 0.22), 0x8DB077),
-            layer(c.hill(0.66, 0.3, 0.5), 0x6C9257), layer(posts, 0x4A6B3B)};
+    return {layer(c.sky(), 0xD3E5C3), layer(c.hill(0.52, 0.6, 0.22), 0x8DB077), layer(c.hill(0.66, 0.3, 0.5), 0x6C9257),
+            layer(posts, 0x4A6B3B)};
 }
 
 Layers sequoia(const Canvas &c)

@@ -46,7 +46,7 @@ public:
     [[nodiscard]] QSize sizeHint() const override
     {
         const int content = m_style.artworkHeight + m_style.tileSpacingInside + lineHeight(m_style.eyebrowFont)
-            + lineHeight(m_style.nameFont) + m_style.tileSpacingInside + statusLineHeight();
+                            + lineHeight(m_style.nameFont) + m_style.tileSpacingInside + statusLineHeight();
         return {width(), content + 2 * m_style.tilePadding};
     }
     [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
@@ -105,10 +105,7 @@ protected:
     }
 
 private:
-    [[nodiscard]] int statusLineHeight() const
-    {
-        return std::max(m_style.glyphSize, lineHeight(m_style.statusFont));
-    }
+    [[nodiscard]] int statusLineHeight() const { return std::max(m_style.glyphSize, lineHeight(m_style.statusFont)); }
 
     [[nodiscard]] QPainterPath shape(qreal inset = 0) const
     {
@@ -159,8 +156,8 @@ private:
     void paintInstallerIcon(QPainter &painter, const QRectF &art, const QIcon &icon) const
     {
         const int size = m_style.iconSize;
-        const QRect target(qRound(art.left()) + m_style.iconMargin,
-                           qRound(art.bottom()) - m_style.iconMargin - size, size, size);
+        const QRect target(qRound(art.left()) + m_style.iconMargin, qRound(art.bottom()) - m_style.iconMargin - size,
+                           size, size);
         const QPixmap pixmap = icon.pixmap(QSize(size, size), devicePixelRatioF());
         // The shadow is the icon's own outline, darkened and dropped a little.
         QImage shadow = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -194,7 +191,8 @@ public:
         , m_style(style)
         , m_band(band)
         , m_single(single)
-    {}
+    {
+    }
 
     [[nodiscard]] QString header() const { return headerText(m_band, m_single); }
 
@@ -326,10 +324,13 @@ void MacOSMap::rebuild()
             const bool selected = m_selected && *m_selected == option.major;
             const bool newestStable = newest && *newest == option.major;
             const double major = option.major;
-            auto *tile = new MacOSTile(option, selected, newestStable, [this, major] {
-                if (m_select)
-                    m_select(major);
-            }, view, m_style);
+            auto *tile = new MacOSTile(
+                option, selected, newestStable,
+                [this, major] {
+                    if (m_select)
+                        m_select(major);
+                },
+                view, m_style);
             tiles.append(tile);
         }
         view->show();

@@ -85,11 +85,11 @@ protected:
         const QString name = nameText();
         const qreal nameWidth = QFontMetricsF(nameFont()).horizontalAdvance(name);
         // The label keeps at least half the row; the name gives way first.
-        const qreal labelWidth = std::min(QFontMetricsF(m_style.labelFont).horizontalAdvance(m_option.label),
-                                          line.width() / 2);
+        const qreal labelWidth =
+            std::min(QFontMetricsF(m_style.labelFont).horizontalAdvance(m_option.label), line.width() / 2);
         const qreal nameRoom = std::max<qreal>(0, line.right() - labelWidth - m_style.minimumGap - x);
-        drawFittedText(painter, QRectF(x, line.top(), std::min(nameWidth, nameRoom), line.height()), name,
-                       nameFont(), resolve(m_style.nameColor), 1.0);
+        drawFittedText(painter, QRectF(x, line.top(), std::min(nameWidth, nameRoom), line.height()), name, nameFont(),
+                       resolve(m_style.nameColor), 1.0);
         x += std::min(nameWidth, nameRoom) + m_style.spacing;
         if (m_option.installed) {
             const QString installed = QStringLiteral("Installed");
@@ -99,8 +99,7 @@ protected:
                            installed, m_style.installedFont, resolve(m_style.installedColor), 1.0);
         }
         drawFittedText(painter, QRectF(line.right() - labelWidth, line.top(), labelWidth, line.height()),
-                       m_option.label, m_style.labelFont, resolve(Theme::Color::tone(optionTone)), 1.0,
-                       Qt::AlignRight);
+                       m_option.label, m_style.labelFont, resolve(Theme::Color::tone(optionTone)), 1.0, Qt::AlignRight);
 
         QPainterPath outline;
         outline.addRect(QRectF(rect()).adjusted(1, 1, -1, -1));
@@ -108,10 +107,7 @@ protected:
     }
 
 private:
-    [[nodiscard]] const QFont &nameFont() const
-    {
-        return m_selected ? m_style.selectedNameFont : m_style.nameFont;
-    }
+    [[nodiscard]] const QFont &nameFont() const { return m_selected ? m_style.selectedNameFont : m_style.nameFont; }
     [[nodiscard]] QString nameText() const { return QStringLiteral("macOS ") + m_option.name; }
 
     const OptionRowStyle &m_style;
@@ -138,14 +134,17 @@ MacOSOptionsList::MacOSOptionsList(const QList<MacOSOption> &options, std::optio
     layout->setSpacing(Theme::Space::s);
     layout->addWidget(new SectionHeading(QStringLiteral("macOS for this Mac"), std::nullopt, this));
 
-    m_map = new MacOSMap(current(), m_selected, [this](double major) {
-        if (m_select)
-            m_select(major);
-    }, this);
+    m_map = new MacOSMap(
+        current(), m_selected,
+        [this](double major) {
+            if (m_select)
+                m_select(major);
+        },
+        this);
     layout->addWidget(m_map);
 
-    m_disclosure = new DisclosureButton(QStringLiteral("Earlier versions"), false,
-                                        QStringLiteral("earlier-versions"), this);
+    m_disclosure =
+        new DisclosureButton(QStringLiteral("Earlier versions"), false, QStringLiteral("earlier-versions"), this);
     connect(m_disclosure, &DisclosureButton::toggled, this, [this](bool expanded) { setShowEarlier(expanded); });
     layout->addWidget(m_disclosure, 0, Qt::AlignLeft);
 
@@ -181,14 +180,14 @@ void MacOSOptionsList::setShowEarlier(bool show)
 void MacOSOptionsList::openEarlierIfCalledFor()
 {
     const QList<MacOSOption> older = earlier();
-    if (m_selected && std::any_of(older.cbegin(), older.cend(),
-                                  [this](const MacOSOption &option) { return option.major == *m_selected; }))
+    if (m_selected && std::any_of(older.cbegin(), older.cend(), [this](const MacOSOption &option) {
+            return option.major == *m_selected;
+        }))
         setShowEarlier(true);
 
     const QList<MacOSOption> now = current();
-    const auto installed = std::find_if(now.cbegin(), now.cend(), [](const MacOSOption &option) {
-        return option.installed;
-    });
+    const auto installed =
+        std::find_if(now.cbegin(), now.cend(), [](const MacOSOption &option) { return option.installed; });
     if (installed == now.cend() || !beginsWithPatcher(installed->route))
         return;
     // A patched Mac may want to go back to a release Apple or the patcher supports.
@@ -222,12 +221,15 @@ void MacOSOptionsList::rebuildEarlier()
         const bool selected = m_selected && *m_selected == option.major;
         const double major = option.major;
         const bool isEarlier = option.earlier;
-        rowsLayout->addWidget(new EarlierOptionRow(option, selected, [this, major, isEarlier] {
-            if (isEarlier)
-                setShowEarlier(true);
-            if (m_select)
-                m_select(major);
-        }, rows));
+        rowsLayout->addWidget(new EarlierOptionRow(
+            option, selected,
+            [this, major, isEarlier] {
+                if (isEarlier)
+                    setShowEarlier(true);
+                if (m_select)
+                    m_select(major);
+            },
+            rows));
     }
     m_earlierLayout->addWidget(groupedSurface(rows, this));
 }

@@ -12,12 +12,12 @@ NextAction NextAction::from(const std::optional<CompatibilityAssessment> &assess
 
     const QString &status = assessment->status;
     const bool routable = status == QLatin1String("official") || status == QLatin1String("experimental")
-        || status == QLatin1String("downgrade");
+                          || status == QLatin1String("downgrade");
     if (!routable)
         return {Kind::ReviewCompatibility, QStringLiteral("Review Compatibility"), false};
 
-    const bool onTarget = assessment->currentOs && assessment->targetMajor
-        && *assessment->currentOs == *assessment->targetMajor;
+    const bool onTarget =
+        assessment->currentOs && assessment->targetMajor && *assessment->currentOs == *assessment->targetMajor;
     if (onTarget && assessment->requiresOpenCore())
         return {Kind::ReviewPostInstall, QStringLiteral("Review Post-install Steps"), usbReady};
     if (onTarget)

@@ -31,8 +31,7 @@ struct NextAction
     bool operator==(const NextAction &) const = default;
 
     // The first rule that holds decides; an absent assessment counts as not reported.
-    [[nodiscard]] static NextAction from(const std::optional<CompatibilityAssessment> &assessment,
-                                         bool usbReady);
+    [[nodiscard]] static NextAction from(const std::optional<CompatibilityAssessment> &assessment, bool usbReady);
 
     // Runs the step on the app model.
     void follow(AppModel &model) const;

@@ -7,7 +7,6 @@
 #include "design/DisclosureButton.h"
 #include "design/KeyValueRow.h"
 #include "design/LinkButton.h"
-#include "views/common/MacGlyph.h"
 #include "design/NativeButton.h"
 #include "design/PaneColumn.h"
 #include "design/ScrollAnchors.h"
@@ -17,8 +16,9 @@
 #include "design/ThemedLabel.h"
 #include "models/AppModel.h"
 #include "models/Preferences.h"
-#include "views/common/PaneScrollArea.h"
 #include "views/common/ClearLayout.h"
+#include "views/common/MacGlyph.h"
+#include "views/common/PaneScrollArea.h"
 #include "views/overview/HealthSummaryRow.h"
 #include "views/overview/MacOSOptionsList.h"
 #include "views/overview/NextAction.h"
@@ -143,8 +143,8 @@ void OverviewPage::rebuild()
     m_stack->addWidget(identity());
     m_stack->addWidget(journeys());
     if (!m_options) {
-        m_options = new MacOSOptionsList(assessment->options, m_model.target(),
-                                         [this](double major) { m_model.setTarget(major); }, m_column);
+        m_options = new MacOSOptionsList(
+            assessment->options, m_model.target(), [this](double major) { m_model.setTarget(major); }, m_column);
     } else {
         m_options->setOptions(assessment->options, m_model.target());
     }
@@ -156,7 +156,8 @@ void OverviewPage::rebuild()
     if (!m_model.manual()) {
         // TODO: the health model arrives with the health screens; until then the row shows the
         // summary for no readings.
-        m_stack->addWidget(new HealthSummaryRow({}, [this] { m_model.setSection(AppSection::Health); }, m_column));
+        m_stack->addWidget(new HealthSummaryRow(
+            {}, [this] { m_model.setSection(AppSection::Health); }, m_column));
     }
     auto *details = new DisclosureButton(QStringLiteral("Hardware details"), m_compatibilityExpanded,
                                          QStringLiteral("overview-details"), m_column);
@@ -194,30 +195,30 @@ QWidget *OverviewPage::identity()
     QHBoxLayout *top = rowLayout(Theme::Space::l);
     // A conflicting identity means the identifier may not be this Mac's: the name decides alone.
     const bool conflicting = assessment.identityStatus == QLatin1String("conflicting");
-    top->addWidget(new MacGlyph(macFamilyFrom(conflicting ? std::nullopt : profile.modelIdentifier,
-                                              assessment.modelName),
-                                style.macGlyphWidth, block),
-                   0, Qt::AlignVCenter);
+    top->addWidget(
+        new MacGlyph(macFamilyFrom(conflicting ? std::nullopt : profile.modelIdentifier, assessment.modelName),
+                     style.macGlyphWidth, block),
+        0, Qt::AlignVCenter);
     auto *names = new QVBoxLayout;
     names->setSpacing(style.identityNameSpacing);
     const QString displayName = m_model.displayName();
-    auto *name = label(profile.modelIdentifier && displayName == *profile.modelIdentifier
-                           ? QStringLiteral("Unrecognized Mac")
-                           : displayName,
-                       Theme::Font::identity(), Theme::Color::text, QStringLiteral("mac-name"), block);
+    auto *name =
+        label(profile.modelIdentifier && displayName == *profile.modelIdentifier ? QStringLiteral("Unrecognized Mac")
+                                                                                 : displayName,
+              Theme::Font::identity(), Theme::Color::text, QStringLiteral("mac-name"), block);
     markSummarised(name, QAccessible::Heading);
     names->addWidget(name);
-    names->addWidget(label(HardwareFormatting::macOS(profile.osVersion, m_model.releases())
-                               .value_or(QStringLiteral("macOS unknown")),
-                           Theme::Font::body(), Theme::Color::text, QStringLiteral("mac-summary"), block));
+    names->addWidget(label(
+        HardwareFormatting::macOS(profile.osVersion, m_model.releases()).value_or(QStringLiteral("macOS unknown")),
+        Theme::Font::body(), Theme::Color::text, QStringLiteral("mac-summary"), block));
     top->addLayout(names, 1);
     top->addSpacing(style.minimumGap);
     // TODO: the count of saved Macs joins the title, and the sheet opens, with the saved-Macs
     // library. Until that sheet exists the button is disabled, so pressing it never does
     // nothing, as with the menu items whose features are not built yet.
-    NativeButton *myMacs = fixedButton(QStringLiteral("My Macs"), NativeButton::Role::Secondary,
-                                       QStringLiteral("overview-my-macs"),
-                                       [this] { m_model.setShowingMacLibrary(true); }, block);
+    NativeButton *myMacs = fixedButton(
+        QStringLiteral("My Macs"), NativeButton::Role::Secondary, QStringLiteral("overview-my-macs"),
+        [this] { m_model.setShowingMacLibrary(true); }, block);
     myMacs->setEnabled(false);
     top->addWidget(myMacs, 0, Qt::AlignVCenter);
     column->addLayout(top);
@@ -228,9 +229,9 @@ QWidget *OverviewPage::identity()
     icon->setFixedWidth(style.modelIconWidth);
     modelLine->addWidget(icon, 0, Qt::AlignTop);
     modelLine->addWidget(label(profile.modelIdentifier.value_or(QStringLiteral("Model not reported")),
-                                   Theme::Font::supporting(), Theme::Color::secondaryText,
-                                   QStringLiteral("overview-model"), block),
-                             1);
+                               Theme::Font::supporting(), Theme::Color::secondaryText, QStringLiteral("overview-model"),
+                               block),
+                         1);
     column->addLayout(modelLine);
 
     if (m_model.manual() && assessment.requiresOpenCore()) {
@@ -247,18 +248,20 @@ QWidget *OverviewPage::journeys()
     QVBoxLayout *column = columnLayout(block, Theme::Space::s);
     // TODO: a matching installer USB makes the USB ready once the app model reports one.
     const NextAction next = NextAction::from(m_model.assessment(), false);
-    column->addWidget(fixedButton(next.title, NativeButton::Role::Primary, QStringLiteral("overview-plan"),
-                                  [this, next] { next.follow(m_model); }, block),
+    column->addWidget(fixedButton(
+                          next.title, NativeButton::Role::Primary, QStringLiteral("overview-plan"),
+                          [this, next] { next.follow(m_model); }, block),
                       0, Qt::AlignLeft);
 
     QHBoxLayout *row = rowLayout(Theme::Space::m);
-    row->addWidget(fixedButton(QStringLiteral("Installer USB…"), NativeButton::Role::Secondary,
-                               QStringLiteral("overview-create-usb"),
-                               [this] { m_model.setSection(AppSection::InstallerUSB); }, block),
+    row->addWidget(fixedButton(
+                       QStringLiteral("Installer USB…"), NativeButton::Role::Secondary,
+                       QStringLiteral("overview-create-usb"), [this] { m_model.setSection(AppSection::InstallerUSB); },
+                       block),
                    0, Qt::AlignVCenter);
-    auto *another = new LinkButton(QStringLiteral("Plan for another Mac…"), false,
-                                   QStringLiteral("overview-plan-another"), [this] { m_model.beginManualEntry(); },
-                                   block);
+    auto *another = new LinkButton(
+        QStringLiteral("Plan for another Mac…"), false, QStringLiteral("overview-plan-another"),
+        [this] { m_model.beginManualEntry(); }, block);
     another->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(another, 0, Qt::AlignVCenter);
     row->addStretch(1);
@@ -289,7 +292,8 @@ QWidget *OverviewPage::hardwareDetails()
     auto *content = new QWidget;
     QVBoxLayout *rows = columnLayout(content, 0);
     rows->setContentsMargins(Theme::Space::l, Theme::Space::l, Theme::Space::l, Theme::Space::l);
-    rows->addWidget(new KeyValueRow(QStringLiteral("Build"), profile.osBuild.value_or(QStringLiteral("Unknown")), true));
+    rows->addWidget(
+        new KeyValueRow(QStringLiteral("Build"), profile.osBuild.value_or(QStringLiteral("Unknown")), true));
     rows->addWidget(new KeyValueRow(QStringLiteral("Processor"),
                                     HardwareFormatting::processor(profile.processor).value_or(notReported)));
     rows->addWidget(new KeyValueRow(QStringLiteral("Memory"),
@@ -306,8 +310,9 @@ QWidget *OverviewPage::hardwareDetails()
         rows->addWidget(new KeyValueRow(QStringLiteral("Note"), warning));
     if (!m_model.manual()) {
         rows->addSpacing(Theme::Space::m);
-        rows->addWidget(fixedButton(QStringLiteral("Read This Mac Again"), NativeButton::Role::Secondary,
-                                    QStringLiteral("rescan"), [this] { m_model.scan(); }, content),
+        rows->addWidget(fixedButton(
+                            QStringLiteral("Read This Mac Again"), NativeButton::Role::Secondary,
+                            QStringLiteral("rescan"), [this] { m_model.scan(); }, content),
                         0, Qt::AlignLeft);
     }
     return groupedSurface(content, m_column);

@@ -17,9 +17,9 @@ struct MacOSMapStyle
     int minimumTileWidth = 0; // narrower tiles would not fit: the row scrolls instead
     int maximumTileWidth = 0;
     int scrollingTileWidth = 0;
-    int scrollPadding = 0;    // below a scrolling row, clear of the scroll bar
-    int headerSpace = 0;      // above the tiles, where the band header sits
-    int headerSpacing = 0;    // between the band title and its rule
+    int scrollPadding = 0; // below a scrolling row, clear of the scroll bar
+    int headerSpace = 0;   // above the tiles, where the band header sits
+    int headerSpacing = 0; // between the band title and its rule
     int headerRuleHeight = 0;
     qreal headerRuleRadius = 0;
     QFont headerFont;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "compat/engine/CompatibilityAssessment.h"
 #include "compat/advice/VerdictPresentation.h"
-#include "system/HardwareProfile.h"
+#include "compat/engine/CompatibilityAssessment.h"
 #include "media/PatcherStatus.h"
+#include "system/HardwareProfile.h"
 #include "views/overview/InstalledMacOSUpdates.h"
 
 #include <QWidget>

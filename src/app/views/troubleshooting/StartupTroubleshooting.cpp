@@ -18,8 +18,8 @@ ThemedLabel *bodyText(const QString &text, QWidget *parent)
 }
 
 // A disclosure with the text it shows below it while open.
-void addDisclosure(QVBoxLayout *layout, QWidget *parent, const QString &title, const QString &identifier,
-                   bool expanded, QWidget *revealed, std::function<void(bool)> remember)
+void addDisclosure(QVBoxLayout *layout, QWidget *parent, const QString &title, const QString &identifier, bool expanded,
+                   QWidget *revealed, std::function<void(bool)> remember)
 {
     auto *disclosure = new DisclosureButton(title, expanded, identifier, parent);
     layout->addWidget(disclosure, 0, Qt::AlignLeft);
@@ -34,8 +34,8 @@ void addDisclosure(QVBoxLayout *layout, QWidget *parent, const QString &title, c
 
 QWidget *officialLink(const QString &title, const QString &url, QWidget *parent)
 {
-    return new LinkButton(title, true, QStringLiteral("startup-help-official"), [url] { ExternalLink::open(url); },
-                          parent);
+    return new LinkButton(
+        title, true, QStringLiteral("startup-help-official"), [url] { ExternalLink::open(url); }, parent);
 }
 
 } // namespace

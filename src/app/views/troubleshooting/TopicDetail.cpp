@@ -67,12 +67,13 @@ TopicDetail::TopicDetail(const TroubleshootingAdvice &advice, bool compact, AppM
 {
     QVBoxLayout *layout = stacked(this, Theme::Space::l);
     if (compact) {
-        layout->addWidget(new LinkButton(QStringLiteral("‹ All problems"), false, QStringLiteral("topic-back"),
-                                         [this] { m_model.setSelectedTopic(std::nullopt); }, this),
+        layout->addWidget(new LinkButton(
+                              QStringLiteral("‹ All problems"), false, QStringLiteral("topic-back"),
+                              [this] { m_model.setSelectedTopic(std::nullopt); }, this),
                           0, Qt::AlignLeft);
     }
-    ThemedLabel *title = textLabel(advice.title, Theme::Font::paneTitle(), Theme::Color::text, this,
-                                   QStringLiteral("topic-title"));
+    ThemedLabel *title =
+        textLabel(advice.title, Theme::Font::paneTitle(), Theme::Color::text, this, QStringLiteral("topic-title"));
     markSummarised(title, QAccessible::Heading);
     layout->addWidget(title);
     layout->addWidget(textLabel(destination(m_model), Theme::Font::supporting(), Theme::Color::secondaryText, this,
@@ -118,8 +119,8 @@ QWidget *TopicDetail::checks(const TroubleshootingAdvice &advice, TopicDetailSta
 {
     auto *block = new QWidget(this);
     QVBoxLayout *layout = stacked(block, Theme::Space::m);
-    layout->addWidget(textLabel(QStringLiteral("Check first"), Theme::Font::eyebrow(), Theme::Color::secondaryText,
-                                block));
+    layout->addWidget(
+        textLabel(QStringLiteral("Check first"), Theme::Font::eyebrow(), Theme::Color::secondaryText, block));
     const int first = is(advice, "graphics") ? 1 : 2;
     const int count = static_cast<int>(advice.actions.size());
     for (int index = 0; index < std::min(first, count); ++index)
@@ -127,8 +128,8 @@ QWidget *TopicDetail::checks(const TroubleshootingAdvice &advice, TopicDetailSta
     if (count <= first)
         return block;
 
-    auto *more = new DisclosureButton(QStringLiteral("More checks"), state.moreExpanded, QStringLiteral("topic-more"),
-                                      block);
+    auto *more =
+        new DisclosureButton(QStringLiteral("More checks"), state.moreExpanded, QStringLiteral("topic-more"), block);
     layout->addWidget(more, 0, Qt::AlignLeft);
     auto *rest = new QWidget(block);
     QVBoxLayout *restLayout = stacked(rest, Theme::Space::m);
@@ -153,8 +154,8 @@ QWidget *TopicDetail::scope(const TroubleshootingAdvice &advice, TopicDetailStat
 
     auto *context = new QWidget(block);
     QVBoxLayout *contextLayout = stacked(context, Theme::Space::s);
-    contextLayout->addWidget(textLabel(advice.context, Theme::Font::body(), Theme::Color::text, context,
-                                       QStringLiteral("topic-context")));
+    contextLayout->addWidget(
+        textLabel(advice.context, Theme::Font::body(), Theme::Color::text, context, QStringLiteral("topic-context")));
     if (advice.specificity == QLatin1String("model-note")) {
         contextLayout->addWidget(textLabel(QStringLiteral("The model note applies only to the configuration and "
                                                           "release described."),
@@ -183,13 +184,14 @@ QWidget *TopicDetail::links(bool compact)
 {
     auto *block = new QWidget(this);
     QVBoxLayout *layout = stacked(block, Theme::Space::m);
-    layout->addWidget(new LinkButton(QStringLiteral("Back to Preparation"), false,
-                                     QStringLiteral("topic-to-preparation"),
-                                     [this] { m_model.setSection(AppSection::Preparation); }, block),
+    layout->addWidget(new LinkButton(
+                          QStringLiteral("Back to Preparation"), false, QStringLiteral("topic-to-preparation"),
+                          [this] { m_model.setSection(AppSection::Preparation); }, block),
                       0, Qt::AlignLeft);
     if (!compact) {
-        layout->addWidget(new LinkButton(QStringLiteral("Close topic"), false, QStringLiteral("topic-close"),
-                                         [this] { m_model.setSelectedTopic(std::nullopt); }, block),
+        layout->addWidget(new LinkButton(
+                              QStringLiteral("Close topic"), false, QStringLiteral("topic-close"),
+                              [this] { m_model.setSelectedTopic(std::nullopt); }, block),
                           0, Qt::AlignLeft);
     }
     return block;

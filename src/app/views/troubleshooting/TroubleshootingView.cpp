@@ -33,8 +33,8 @@ constexpr int kIntroTopics = 3;
 
 const SymbolIconStyle &introSymbolStyle()
 {
-    static const SymbolIconStyle style{.frameWidth = kIntroSymbolSize, .size = kIntroSymbolSize,
-                                       .color = Theme::Color::link};
+    static const SymbolIconStyle style{
+        .frameWidth = kIntroSymbolSize, .size = kIntroSymbolSize, .color = Theme::Color::link};
     return style;
 }
 
@@ -82,10 +82,9 @@ const TroubleshootingAdvice *openAdvice(const UpgradePlan &plan, const std::opti
 {
     if (!selectedTopic)
         return nullptr;
-    const auto found = std::find_if(plan.troubleshooting.cbegin(), plan.troubleshooting.cend(),
-                                    [&selectedTopic](const TroubleshootingAdvice &advice) {
-                                        return advice.id == *selectedTopic;
-                                    });
+    const auto found =
+        std::find_if(plan.troubleshooting.cbegin(), plan.troubleshooting.cend(),
+                     [&selectedTopic](const TroubleshootingAdvice &advice) { return advice.id == *selectedTopic; });
     return found == plan.troubleshooting.cend() ? nullptr : &*found;
 }
 
@@ -192,20 +191,20 @@ void TroubleshootingView::content(const UpgradePlan &plan, bool sameLayout)
 
     const QList<TroubleshootingGroup> groups = TroubleshootingGroup::groups(plan.troubleshooting);
     if (m_layout == Layout::TwoColumns) {
-        m_listScroll->replaceContent(
-            topAligned(topicList(groups), QMargins(Theme::Space::l, Theme::Space::xl, Theme::Space::l, Theme::Space::xl)),
-            sameLayout);
-        QWidget *shown = open ? new TopicDetail(*open, false, m_model, m_detailState)
-                              : leadingColumn(intro(plan.troubleshooting.first(
-                                                  std::min<qsizetype>(kIntroTopics, plan.troubleshooting.size()))),
-                                              kIntroMaximumWidth);
+        m_listScroll->replaceContent(topAligned(topicList(groups), QMargins(Theme::Space::l, Theme::Space::xl,
+                                                                            Theme::Space::l, Theme::Space::xl)),
+                                     sameLayout);
+        QWidget *shown =
+            open ? new TopicDetail(*open, false, m_model, m_detailState)
+                 : leadingColumn(
+                     intro(plan.troubleshooting.first(std::min<qsizetype>(kIntroTopics, plan.troubleshooting.size()))),
+                     kIntroMaximumWidth);
         const QMargins padding(Theme::Space::xxl, Theme::Space::xl, Theme::Space::xxl, Theme::Space::xl);
-        m_detailScroll->replaceContent(leadingColumn(topAligned(shown, padding), kDetailMaximumWidth),
-                                       sameSelection);
+        m_detailScroll->replaceContent(leadingColumn(topAligned(shown, padding), kDetailMaximumWidth), sameSelection);
         return;
     }
-    QWidget *shown = open ? static_cast<QWidget *>(new TopicDetail(*open, true, m_model, m_detailState))
-                          : topicList(groups);
+    QWidget *shown =
+        open ? static_cast<QWidget *>(new TopicDetail(*open, true, m_model, m_detailState)) : topicList(groups);
     m_detailScroll->replaceContent(new PaneColumn(topAligned(shown), false), sameSelection);
 }
 
@@ -255,23 +254,23 @@ QWidget *TroubleshootingView::intro(const QList<TroubleshootingAdvice> &topics)
     layout->addWidget(new ThemedLabel(QStringLiteral("Choose a topic for checks and recovery steps."),
                                       Theme::Font::body(), Theme::Color::secondaryText, ThemedLabel::Wrap::On, intro));
     for (const TroubleshootingAdvice &advice : topics) {
-        auto *row = new TopicRow(advice.title, advice.specificity == QLatin1String("model-note"), false,
-                                 QStringLiteral("intro-topic-"), [this, id = advice.id] { m_model.setSelectedTopic(id); },
-                                 intro);
+        auto *row = new TopicRow(
+            advice.title, advice.specificity == QLatin1String("model-note"), false, QStringLiteral("intro-topic-"),
+            [this, id = advice.id] { m_model.setSelectedTopic(id); }, intro);
         layout->addWidget(row);
     }
-    layout->addWidget(new LinkButton(QStringLiteral("Open Preparation"), false,
-                                     QStringLiteral("troubleshooting-preparation"),
-                                     [this] { m_model.setSection(AppSection::Preparation); }, intro),
+    layout->addWidget(new LinkButton(
+                          QStringLiteral("Open Preparation"), false, QStringLiteral("troubleshooting-preparation"),
+                          [this] { m_model.setSection(AppSection::Preparation); }, intro),
                       0, Qt::AlignLeft);
     return intro;
 }
 
 QWidget *TroubleshootingView::topicRow(const TroubleshootingAdvice &advice, QWidget *parent)
 {
-    return new TopicRow(advice.title, advice.specificity == QLatin1String("model-note"),
-                        m_model.selectedTopic() == advice.id, QStringLiteral("topic-"),
-                        [this, id = advice.id] { m_model.setSelectedTopic(id); }, parent);
+    return new TopicRow(
+        advice.title, advice.specificity == QLatin1String("model-note"), m_model.selectedTopic() == advice.id,
+        QStringLiteral("topic-"), [this, id = advice.id] { m_model.setSelectedTopic(id); }, parent);
 }
 
 } // namespace corbelan

@@ -11,8 +11,7 @@ QStringList ExistingInstallerHandoff::steps(const RecoveryUSBReport &drive, cons
         || drive.openCoreFiles == USBEvidence::Found) {
         return {};
     }
-    if (targetMacOS
-        && (!drive.installerName || drive.installerName->compare(*targetMacOS, Qt::CaseInsensitive) != 0)) {
+    if (targetMacOS && (!drive.installerName || drive.installerName->compare(*targetMacOS, Qt::CaseInsensitive) != 0)) {
         return {QStringLiteral("Confirm this USB's installer is for macOS ") + *targetMacOS
                 + QStringLiteral(" before using the target-specific OCLP Build steps.")};
     }
@@ -23,8 +22,8 @@ QStringList ExistingInstallerHandoff::steps(const RecoveryUSBReport &drive, cons
                                "Dortania's official installer preparation on separately backed-up disposable "
                                "media.")};
     }
-    const QString model = targetModel && !targetModel->isEmpty() ? *targetModel
-                                                                 : QStringLiteral("the destination Mac's identifier");
+    const QString model =
+        targetModel && !targetModel->isEmpty() ? *targetModel : QStringLiteral("the destination Mac's identifier");
     return {QStringLiteral("Keep this installer. Don't choose Create macOS Installer: it erases the whole USB."),
             QStringLiteral("In OCLP Settings, choose the destination Mac model: ") + model
                 + QStringLiteral(". This matters when working from another Mac."),

@@ -23,9 +23,8 @@ namespace InstallationPreparationReview {
 
 // Whether the installation area can be marked complete. The kit and offline-limitation flags are
 // taken but do not change the answer.
-[[nodiscard]] bool canComplete(bool targetAlreadyInstalled, bool installerFound, bool needsOpenCore,
-                               bool openCoreFound, bool handoffReviewed, bool kitAvailable,
-                               bool offlineLimitationsReviewed);
+[[nodiscard]] bool canComplete(bool targetAlreadyInstalled, bool installerFound, bool needsOpenCore, bool openCoreFound,
+                               bool handoffReviewed, bool kitAvailable, bool offlineLimitationsReviewed);
 
 } // namespace InstallationPreparationReview
 

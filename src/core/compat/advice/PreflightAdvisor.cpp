@@ -117,8 +117,8 @@ std::optional<Step> pathStep(const PreflightInput &input)
         }
         return std::nullopt;
     }
-    const auto open = std::find_if(input.path.cbegin(), input.path.cend(),
-                                   [](const PreflightPathItem &item) { return !item.done; });
+    const auto open =
+        std::find_if(input.path.cbegin(), input.path.cend(), [](const PreflightPathItem &item) { return !item.done; });
     if (open == input.path.cend())
         return std::nullopt;
     if (open->id == QLatin1String("patcher") && canDownloadPatcher(input))

@@ -4,13 +4,11 @@ namespace corbelan {
 
 namespace {
 
-template <class... Handlers>
-struct Overloaded : Handlers...
+template <class... Handlers> struct Overloaded : Handlers...
 {
     using Handlers::operator()...;
 };
-template <class... Handlers>
-Overloaded(Handlers...) -> Overloaded<Handlers...>;
+template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 using Step = PreflightStep;
 
@@ -165,9 +163,7 @@ QString PreflightStep::reason() const
                 return QStringLiteral(u"There’s no supported route to this version, so preparation can’t help "
                                       u"yet.");
             },
-            [](const SetUpTimeMachine &) {
-                return QStringLiteral("No Time Machine backup is set up on this Mac.");
-            },
+            [](const SetUpTimeMachine &) { return QStringLiteral("No Time Machine backup is set up on this Mac."); },
             [](const ChooseUse &) {
                 return QStringLiteral("It decides whether Tessary suggests waiting for this unsupported upgrade.");
             },

@@ -99,8 +99,8 @@ struct PreflightStep
     };
 
     using Case = std::variant<BackUpNow, Confirm, DownloadPatcher, FindInstaller, InstallSavedPatcher, OpenGuide,
-                              UpgradeWithSoftwareUpdate, ContinuePath, ReviewCompatibility, SetUpTimeMachine,
-                              ChooseUse, OpenPatcher, OpenSoftwareUpdate>;
+                              UpgradeWithSoftwareUpdate, ContinuePath, ReviewCompatibility, SetUpTimeMachine, ChooseUse,
+                              OpenPatcher, OpenSoftwareUpdate>;
 
     Case value;
 

@@ -26,9 +26,9 @@ QList<TroubleshootingGroup> TroubleshootingGroup::groups(const QList<Troubleshoo
     for (const Section &section : layout()) {
         TroubleshootingGroup group{section.id, section.title, {}};
         for (const QString &topicId : section.topicIds) {
-            const auto first = std::find_if(topics.cbegin(), topics.cend(), [&topicId](const TroubleshootingAdvice &topic) {
-                return topic.id == topicId;
-            });
+            const auto first =
+                std::find_if(topics.cbegin(), topics.cend(),
+                             [&topicId](const TroubleshootingAdvice &topic) { return topic.id == topicId; });
             if (first != topics.cend())
                 group.topics.append(*first);
         }

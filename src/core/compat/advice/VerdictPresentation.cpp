@@ -15,28 +15,42 @@ VerdictPresentation officialPresentation(const CompatibilityAssessment &assessme
 {
     // Majors compare numerically, so an installed 14 matches a target of 14.0.
     if (assessment.currentOs && assessment.targetMajor && *assessment.currentOs == *assessment.targetMajor) {
-        return {VerdictKind::Installed, Tone::Positive, QStringLiteral(u"Supported by Apple · Installed"),
-                QStringLiteral("Back Up and Prepare"), NextDestination::Preparation, true};
+        return {VerdictKind::Installed,
+                Tone::Positive,
+                QStringLiteral(u"Supported by Apple · Installed"),
+                QStringLiteral("Back Up and Prepare"),
+                NextDestination::Preparation,
+                true};
     }
-    return {VerdictKind::Supported, Tone::Positive, QStringLiteral("Supported by Apple"),
-            QStringLiteral("Plan This Upgrade"), NextDestination::Preparation, true};
+    return {VerdictKind::Supported,
+            Tone::Positive,
+            QStringLiteral("Supported by Apple"),
+            QStringLiteral("Plan This Upgrade"),
+            NextDestination::Preparation,
+            true};
 }
 
 VerdictPresentation experimentalPresentation(const CompatibilityAssessment &assessment)
 {
     const bool prereleaseOnly = assessment.route && *assessment.route == QLatin1String("oclp-prerelease");
-    return {VerdictKind::Experimental, Tone::Caution,
+    return {VerdictKind::Experimental,
+            Tone::Caution,
             prereleaseOnly ? QStringLiteral(u"Not supported by Apple · OCLP prerelease only")
                            : QStringLiteral(u"Not supported by Apple · OpenCore Legacy Patcher"),
-            QStringLiteral("Review Risks and Prepare"), NextDestination::Preparation, true};
+            QStringLiteral("Review Risks and Prepare"),
+            NextDestination::Preparation,
+            true};
 }
 
 VerdictPresentation downgradePresentation(const CompatibilityAssessment &assessment)
 {
-    return {VerdictKind::Downgrade, Tone::Caution,
+    return {VerdictKind::Downgrade,
+            Tone::Caution,
             assessment.requiresOpenCore() ? QStringLiteral(u"Earlier version · Requires OpenCore Legacy Patcher")
                                           : QStringLiteral(u"Earlier version · Needs a recovery plan"),
-            QStringLiteral("Plan the Downgrade"), NextDestination::Preparation, isScoped(assessment)};
+            QStringLiteral("Plan the Downgrade"),
+            NextDestination::Preparation,
+            isScoped(assessment)};
 }
 
 } // namespace
@@ -47,30 +61,44 @@ VerdictPresentation presentation(const CompatibilityAssessment &assessment)
     const QString &status = assessment.status;
 
     if (assessment.identityStatus == QLatin1String("conflicting")) {
-        return {VerdictKind::IdentityConflict, Tone::Caution, QStringLiteral("Confirm which Mac this is"),
-                QStringLiteral(u"Confirm Mac Details…"), NextDestination::ConfirmDetails, false};
+        return {VerdictKind::IdentityConflict,
+                Tone::Caution,
+                QStringLiteral("Confirm which Mac this is"),
+                QStringLiteral(u"Confirm Mac Details…"),
+                NextDestination::ConfirmDetails,
+                false};
     }
     if (assessment.assessmentScope == QLatin1String("unavailable")
         || assessment.identityStatus == QLatin1String("unavailable")) {
-        return {VerdictKind::UnknownModel, Tone::Neutral, QStringLiteral(u"Mac not in Tessary’s catalog"),
-                QStringLiteral(u"Enter Model Details…"), NextDestination::ConfirmDetails, false};
+        return {VerdictKind::UnknownModel,
+                Tone::Neutral,
+                QStringLiteral(u"Mac not in Tessary’s catalog"),
+                QStringLiteral(u"Enter Model Details…"),
+                NextDestination::ConfirmDetails,
+                false};
     }
     if (assessment.currentOSStatus != QLatin1String("known")) {
-        return {VerdictKind::NeedsOSConfirmation, Tone::Caution, QStringLiteral("Installed macOS needs confirmation"),
-                QStringLiteral(u"Confirm Mac Details…"), NextDestination::ConfirmDetails, false};
+        return {VerdictKind::NeedsOSConfirmation,
+                Tone::Caution,
+                QStringLiteral("Installed macOS needs confirmation"),
+                QStringLiteral(u"Confirm Mac Details…"),
+                NextDestination::ConfirmDetails,
+                false};
     }
     if (status == QLatin1String("official") && scoped)
         return officialPresentation(assessment);
     if (status == QLatin1String("experimental") && scoped)
         return experimentalPresentation(assessment);
     if (status == QLatin1String("blocked")) {
-        return {VerdictKind::Blocked, Tone::Critical, QStringLiteral("No supported route"),
-                QStringLiteral("See Why"), NextDestination::Evidence, scoped};
+        return {
+            VerdictKind::Blocked,      Tone::Critical, QStringLiteral("No supported route"), QStringLiteral("See Why"),
+            NextDestination::Evidence, scoped};
     }
     if (status == QLatin1String("downgrade"))
         return downgradePresentation(assessment);
-    return {VerdictKind::Insufficient, Tone::Neutral, QStringLiteral("Not established"),
-            QStringLiteral(u"See What’s Missing"), NextDestination::Evidence, false};
+    return {VerdictKind::Insufficient,         Tone::Neutral,
+            QStringLiteral("Not established"), QStringLiteral(u"See What’s Missing"),
+            NextDestination::Evidence,         false};
 }
 
 QList<CompatibilityFinding> keyFindings(const CompatibilityAssessment &assessment)

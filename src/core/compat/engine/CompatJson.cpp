@@ -57,15 +57,13 @@ QJsonObject textObject(const QMap<QString, QString> &map)
     return object;
 }
 
-template <typename T>
-void setOptionalRecord(JsonWriter &writer, const QString &name, const std::optional<T> &record)
+template <typename T> void setOptionalRecord(JsonWriter &writer, const QString &name, const std::optional<T> &record)
 {
     if (record)
         writer.set(name, toJson(*record));
 }
 
-template <typename T>
-QJsonObject encode(const T &record)
+template <typename T> QJsonObject encode(const T &record)
 {
     return toJson(record);
 }
@@ -125,20 +123,18 @@ CompatibilityAssessment compatibilityAssessmentFromJson(const JsonReader &reader
     assessment.currentOSStatus = reader.string(key("currentOSStatus"));
     if (const auto support = reader.optionalNested(key("catalogSupport")))
         assessment.catalogSupport = catalogModelSupportFromJson(*support);
-    assessment.officialPaths = reader.list(key("officialPaths"),
-                                           [](const JsonReader &item) { return officialPathFromJson(item); });
+    assessment.officialPaths =
+        reader.list(key("officialPaths"), [](const JsonReader &item) { return officialPathFromJson(item); });
     assessment.route = reader.optionalString(key("route"));
     if (const auto record = reader.optionalNested(key("compatibility")))
         assessment.compatibility = compatibilityRecordFromJson(*record);
-    assessment.options = reader.list(key("options"),
-                                     [](const JsonReader &item) { return macOSOptionFromJson(item); });
+    assessment.options = reader.list(key("options"), [](const JsonReader &item) { return macOSOptionFromJson(item); });
     assessment.confidence = reader.string(key("confidence"));
     assessment.evidenceRationale = reader.string(key("evidenceRationale"));
-    assessment.installationEvidence =
-        installationEvidenceFromJson(reader.nested(key("installationEvidence")));
+    assessment.installationEvidence = installationEvidenceFromJson(reader.nested(key("installationEvidence")));
     assessment.nextAction = reader.string(key("nextAction"));
-    assessment.sources = reader.list(key("sources"),
-                                     [](const JsonReader &item) { return sourceReferenceFromJson(item); });
+    assessment.sources =
+        reader.list(key("sources"), [](const JsonReader &item) { return sourceReferenceFromJson(item); });
     assessment.limitations = reader.stringList(key("limitations"));
     assessment.knowledgeVersion = reader.string(key("knowledgeVersion"));
     assessment.reviewedAt = reader.string(key("reviewedAt"));
@@ -166,10 +162,9 @@ CatalogModelSupport catalogModelSupportFromJson(const JsonReader &reader)
         support.officialCeiling = releaseFromJson(*ceiling);
     support.minimumVersion = reader.optionalString(key("minimumVersion"));
     support.minimumStatus = reader.string(key("minimumStatus"));
-    support.unverifiedReleases = reader.list(key("unverifiedReleases"),
-                                             [](const JsonReader &item) { return releaseFromJson(item); });
-    support.sources = reader.list(key("sources"),
-                                  [](const JsonReader &item) { return sourceReferenceFromJson(item); });
+    support.unverifiedReleases =
+        reader.list(key("unverifiedReleases"), [](const JsonReader &item) { return releaseFromJson(item); });
+    support.sources = reader.list(key("sources"), [](const JsonReader &item) { return sourceReferenceFromJson(item); });
     return support;
 }
 
@@ -255,8 +250,8 @@ InstallationEvidence installationEvidenceFromJson(const JsonReader &reader)
     InstallationEvidence evidence;
     evidence.level = reader.string(key("level"));
     evidence.rationale = reader.string(key("rationale"));
-    evidence.reports = reader.list(key("reports"),
-                                   [](const JsonReader &item) { return installationReportFromJson(item); });
+    evidence.reports =
+        reader.list(key("reports"), [](const JsonReader &item) { return installationReportFromJson(item); });
     return evidence;
 }
 
@@ -482,10 +477,10 @@ PatcherRecord patcherRecordFromJson(const JsonReader &reader)
         record.release = patcherReleaseFromJson(*release);
     if (const auto download = reader.optionalNested(key("download")))
         record.download = patcherDownloadOfferFromJson(*download);
-    record.findings = reader.list(key("findings"),
-                                  [](const JsonReader &item) { return compatibilityFindingFromJson(item); });
-    record.conflicts = reader.list(key("conflicts"),
-                                   [](const JsonReader &item) { return sourceConflictFromJson(item); });
+    record.findings =
+        reader.list(key("findings"), [](const JsonReader &item) { return compatibilityFindingFromJson(item); });
+    record.conflicts =
+        reader.list(key("conflicts"), [](const JsonReader &item) { return sourceConflictFromJson(item); });
     record.sources = reader.stringList(key("sources"));
     record.reason = reader.optionalString(key("reason"));
     return record;
@@ -553,10 +548,7 @@ SourceConflict sourceConflictFromJson(const JsonReader &reader)
 
 QJsonObject toJson(const TargetSuggestion &suggestion)
 {
-    return JsonWriter()
-        .setOptional(key("major"), suggestion.major)
-        .set(key("reason"), suggestion.reason)
-        .object();
+    return JsonWriter().setOptional(key("major"), suggestion.major).set(key("reason"), suggestion.reason).object();
 }
 
 TargetSuggestion targetSuggestionFromJson(const QJsonObject &object)

@@ -24,6 +24,7 @@ QString descriptionOf(CompatibilityError::Kind kind)
 CompatibilityError::CompatibilityError(Kind kind)
     : Error(descriptionOf(kind))
     , m_kind(kind)
-{}
+{
+}
 
 } // namespace corbelan

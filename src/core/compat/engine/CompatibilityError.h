@@ -21,14 +21,8 @@ public:
     explicit CompatibilityError(Kind kind);
 
     [[nodiscard]] static CompatibilityError unavailable() { return CompatibilityError(Kind::Unavailable); }
-    [[nodiscard]] static CompatibilityError invalidKnowledge()
-    {
-        return CompatibilityError(Kind::InvalidKnowledge);
-    }
-    [[nodiscard]] static CompatibilityError evaluationFailed()
-    {
-        return CompatibilityError(Kind::EvaluationFailed);
-    }
+    [[nodiscard]] static CompatibilityError invalidKnowledge() { return CompatibilityError(Kind::InvalidKnowledge); }
+    [[nodiscard]] static CompatibilityError evaluationFailed() { return CompatibilityError(Kind::EvaluationFailed); }
 
     [[nodiscard]] Kind kind() const noexcept { return m_kind; }
 

@@ -25,8 +25,7 @@ namespace {
 const QString kScriptFile = QStringLiteral("engine.js");
 const QString kManifestFile = QStringLiteral("knowledge-manifest.json");
 // The patcher project's release-tag pages; an offer's page is this followed by its version.
-const QString kReleaseTagPrefix =
-    QStringLiteral("https://github.com/dortania/OpenCore-Legacy-Patcher/releases/tag/");
+const QString kReleaseTagPrefix = QStringLiteral("https://github.com/dortania/OpenCore-Legacy-Patcher/releases/tag/");
 
 struct Manifest
 {
@@ -63,8 +62,7 @@ struct ReviewedPackageRelease
 
 Manifest manifestFromJson(const JsonReader &reader)
 {
-    return Manifest{reader.integer(QStringLiteral("schemaVersion")),
-                    reader.string(QStringLiteral("knowledgeVersion")),
+    return Manifest{reader.integer(QStringLiteral("schemaVersion")), reader.string(QStringLiteral("knowledgeVersion")),
                     reader.string(QStringLiteral("sha256"))};
 }
 
@@ -80,15 +78,12 @@ PackageTrust packageTrustFromJson(const JsonReader &reader)
 
 ReviewedPackageRelease reviewedPackageReleaseFromJson(const JsonReader &reader)
 {
-    ReviewedPackageRelease release{reader.string(QStringLiteral("version")),
-                                   reader.string(QStringLiteral("channel")),
-                                   reader.string(QStringLiteral("publishedAt")),
-                                   std::nullopt};
+    ReviewedPackageRelease release{reader.string(QStringLiteral("version")), reader.string(QStringLiteral("channel")),
+                                   reader.string(QStringLiteral("publishedAt")), std::nullopt};
     if (const auto package = reader.optionalNested(QStringLiteral("package"))) {
-        release.package = ReviewedPackage{package->string(QStringLiteral("name")),
-                                          package->integer(QStringLiteral("size")),
-                                          package->string(QStringLiteral("sha256")),
-                                          package->string(QStringLiteral("url"))};
+        release.package =
+            ReviewedPackage{package->string(QStringLiteral("name")), package->integer(QStringLiteral("size")),
+                            package->string(QStringLiteral("sha256")), package->string(QStringLiteral("url"))};
     }
     return release;
 }
@@ -99,27 +94,17 @@ QList<PatcherDownloadOffer> offersFrom(const QList<ReviewedPackageRelease> &rele
     for (const ReviewedPackageRelease &release : releases) {
         if (!release.package)
             continue;
-        offers.append(PatcherDownloadOffer{release.version,
-                                           release.channel,
-                                           release.publishedAt,
-                                           release.package->name,
-                                           release.package->url,
-                                           release.package->size,
-                                           release.package->sha256,
-                                           kReleaseTagPrefix + release.version,
-                                           trust.signerName,
-                                           trust.signerTeam,
-                                           trust.installsPrivilegedHelper,
-                                           trust.allowedHosts,
-                                           trust.releasesApi,
+        offers.append(PatcherDownloadOffer{release.version, release.channel, release.publishedAt, release.package->name,
+                                           release.package->url, release.package->size, release.package->sha256,
+                                           kReleaseTagPrefix + release.version, trust.signerName, trust.signerTeam,
+                                           trust.installsPrivilegedHelper, trust.allowedHosts, trust.releasesApi,
                                            trust.releasesPage});
     }
     return offers;
 }
 
 // A script result decoded into one record; a shape that does not fit is the engine's failure.
-template <typename Decode>
-auto decodedObject(const QByteArray &json, Decode decode)
+template <typename Decode> auto decodedObject(const QByteArray &json, Decode decode)
 {
     try {
         return decode(JsonReader(parseJsonObject(json, QString())));
@@ -128,8 +113,7 @@ auto decodedObject(const QByteArray &json, Decode decode)
     }
 }
 
-template <typename Decode>
-auto decodedList(const QByteArray &json, Decode decode)
+template <typename Decode> auto decodedList(const QByteArray &json, Decode decode)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
@@ -166,16 +150,18 @@ std::optional<QByteArray> contentsOf(const QString &path)
 CompatibilityService::CompatibilityService()
     : CompatibilityService(readPackage(CoreResourceBundle::shared().resourcePath(kScriptFile),
                                        CoreResourceBundle::shared().resourcePath(kManifestFile)))
-{}
+{
+}
 
 CompatibilityService::CompatibilityService(const QString &resourceFolder)
-    : CompatibilityService(
-          readPackage(fileIn(resourceFolder, kScriptFile), fileIn(resourceFolder, kManifestFile)))
-{}
+    : CompatibilityService(readPackage(fileIn(resourceFolder, kScriptFile), fileIn(resourceFolder, kManifestFile)))
+{
+}
 
 CompatibilityService::CompatibilityService(const PackageBytes &package)
     : CompatibilityService(package.code, package.manifest)
-{}
+{
+}
 
 CompatibilityService::CompatibilityService(const QByteArray &codeData, const QByteArray &manifestData)
 {
@@ -184,8 +170,8 @@ CompatibilityService::CompatibilityService(const QByteArray &codeData, const QBy
 
 CompatibilityService::~CompatibilityService() = default;
 
-CompatibilityService::PackageBytes CompatibilityService::readPackage(
-    const std::optional<QString> &scriptPath, const std::optional<QString> &manifestPath)
+CompatibilityService::PackageBytes CompatibilityService::readPackage(const std::optional<QString> &scriptPath,
+                                                                     const std::optional<QString> &manifestPath)
 {
     if (!scriptPath || !manifestPath)
         throw CompatibilityError::unavailable();
@@ -262,9 +248,8 @@ TargetSuggestion CompatibilityService::automaticTarget(const HardwareProfile &ha
     m_context->clearException();
     const ScriptValue profile = scriptValueOf(toJson(hardware));
     const ScriptValue result = invokeEngine("automaticTarget", {profile});
-    return decodedObject(jsonTextOf(result), [](const JsonReader &reader) {
-        return targetSuggestionFromJson(reader.object());
-    });
+    return decodedObject(jsonTextOf(result),
+                         [](const JsonReader &reader) { return targetSuggestionFromJson(reader.object()); });
 }
 
 std::optional<QString> CompatibilityService::targetScenarioKey(const HardwareProfile &hardware, bool manual)
@@ -279,8 +264,7 @@ std::optional<QString> CompatibilityService::targetScenarioKey(const HardwarePro
     return m_context->toText(result);
 }
 
-CompatibilityAssessment CompatibilityService::assess(const HardwareProfile &hardware,
-                                                     std::optional<double> targetMajor)
+CompatibilityAssessment CompatibilityService::assess(const HardwareProfile &hardware, std::optional<double> targetMajor)
 {
     m_context->clearException();
     const ScriptValue profile = scriptValueOf(toJson(hardware), ParseCall::Function);
@@ -298,8 +282,7 @@ CompatibilityAssessment CompatibilityService::assess(const HardwareProfile &hard
                          [](const JsonReader &reader) { return compatibilityAssessmentFromJson(reader); });
 }
 
-UpgradePlan CompatibilityService::plan(const CompatibilityAssessment &assessment,
-                                       const PlannerProgress &progress,
+UpgradePlan CompatibilityService::plan(const CompatibilityAssessment &assessment, const PlannerProgress &progress,
                                        const PlannerEnvironment &environment)
 {
     const QJsonObject engineForm = plan(assessment, toJson(progress), toJson(environment));
@@ -310,8 +293,7 @@ UpgradePlan CompatibilityService::plan(const CompatibilityAssessment &assessment
     }
 }
 
-QString CompatibilityService::phoneHTML(const CompatibilityAssessment &assessment,
-                                        const PlannerProgress &progress,
+QString CompatibilityService::phoneHTML(const CompatibilityAssessment &assessment, const PlannerProgress &progress,
                                         const PlannerEnvironment &environment)
 {
     return phoneHTML(assessment, toJson(progress), toJson(environment));
@@ -324,8 +306,7 @@ QJsonObject CompatibilityService::plan(const CompatibilityAssessment &assessment
     const ScriptValue assessmentValue = scriptValueOf(toJson(assessment));
     const ScriptValue progressValue = scriptValueOf(progress);
     const ScriptValue environmentValue = scriptValueOf(environment);
-    const ScriptValue result =
-        invokeEngine("createUpgradePlan", {assessmentValue, progressValue, environmentValue});
+    const ScriptValue result = invokeEngine("createUpgradePlan", {assessmentValue, progressValue, environmentValue});
     return decodedObject(jsonTextOf(result), [](const JsonReader &reader) { return reader.object(); });
 }
 

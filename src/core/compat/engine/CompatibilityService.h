@@ -2,12 +2,12 @@
 
 #include "CompatibilityAssessment.h"
 #include "MacModel.h"
-#include "compat/plan/PlannerEnvironment.h"
-#include "compat/plan/PlannerProgress.h"
 #include "Release.h"
 #include "ReviewedPatcherRelease.h"
 #include "ScriptContext.h"
 #include "TargetSuggestion.h"
+#include "compat/plan/PlannerEnvironment.h"
+#include "compat/plan/PlannerProgress.h"
 #include "compat/plan/UpgradePlan.h"
 #include "media/PatcherDownloadOffer.h"
 
@@ -48,17 +48,14 @@ public:
     [[nodiscard]] std::optional<QString> targetScenarioKey(const HardwareProfile &hardware, bool manual);
     // The verdict for this Mac and target; without a target, the automatic one. A target that is
     // not finite fails without asking the script.
-    [[nodiscard]] CompatibilityAssessment assess(const HardwareProfile &hardware,
-                                                 std::optional<double> targetMajor);
+    [[nodiscard]] CompatibilityAssessment assess(const HardwareProfile &hardware, std::optional<double> targetMajor);
     // The upgrade plan for the assessment, the user's saved answers and the plan's environment.
     // A plan the records cannot hold throws CompatibilityError (evaluationFailed).
-    [[nodiscard]] UpgradePlan plan(const CompatibilityAssessment &assessment,
-                                   const PlannerProgress &progress,
+    [[nodiscard]] UpgradePlan plan(const CompatibilityAssessment &assessment, const PlannerProgress &progress,
                                    const PlannerEnvironment &environment);
     // The phone-plan HTML document; anything but a non-empty string from the engine throws
     // PlanExportError.
-    [[nodiscard]] QString phoneHTML(const CompatibilityAssessment &assessment,
-                                    const PlannerProgress &progress,
+    [[nodiscard]] QString phoneHTML(const CompatibilityAssessment &assessment, const PlannerProgress &progress,
                                     const PlannerEnvironment &environment);
 
     // The same two calls at the JSON bridge: the arguments as their JSON forms, the plan as the

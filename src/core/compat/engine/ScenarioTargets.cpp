@@ -44,7 +44,8 @@ std::optional<double> numberIn(const QVariant &value)
 
 ScenarioTargets::ScenarioTargets(UserDefaults &defaults)
     : m_defaults(defaults)
-{}
+{
+}
 
 QString ScenarioTargets::storageKey()
 {

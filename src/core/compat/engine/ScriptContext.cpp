@@ -22,8 +22,8 @@ ScriptString scriptString(const char *utf8)
 ScriptString scriptString(const QString &text)
 {
     static_assert(sizeof(JSChar) == sizeof(QChar));
-    return ScriptString(JSStringCreateWithCharacters(reinterpret_cast<const JSChar *>(text.utf16()),
-                                                     static_cast<size_t>(text.size())));
+    return ScriptString(
+        JSStringCreateWithCharacters(reinterpret_cast<const JSChar *>(text.utf16()), static_cast<size_t>(text.size())));
 }
 
 QString qString(JSStringRef string)
@@ -36,7 +36,8 @@ QString qString(JSStringRef string)
 
 ScriptContext::ScriptContext()
     : m_context(JSGlobalContextCreate(nullptr))
-{}
+{
+}
 
 ScriptContext::~ScriptContext()
 {
@@ -143,8 +144,8 @@ ScriptValue ScriptContext::callObject(JSObjectRef function, ScriptValue thisObje
         }
     }
     JSValueRef exception = nullptr;
-    const JSValueRef result = JSObjectCallAsFunction(m_context, function, receiver, arguments.size(),
-                                                     arguments.begin(), &exception);
+    const JSValueRef result =
+        JSObjectCallAsFunction(m_context, function, receiver, arguments.size(), arguments.begin(), &exception);
     if (exception) {
         setException(exception);
         return nullptr;

@@ -63,22 +63,21 @@ QString notice(const QString &saved, const QString &current)
     if (!before || !now)
         return QStringLiteral("Something about this Mac or Tessary’s compatibility data changed "
                               "since you saved these answers. ")
-            + kKept;
+               + kKept;
     if (before->osVersion && now->osVersion && before->osVersion != now->osVersion)
         return QStringLiteral("macOS on this Mac changed from %1 to %2 since you saved these "
                               "answers. ")
                    .arg(*before->osVersion, *now->osVersion)
-            + kKept;
+               + kKept;
     if (before->osBuild != now->osBuild)
-        return QStringLiteral("macOS on this Mac was updated since you saved these answers. ")
-            + kKept;
+        return QStringLiteral("macOS on this Mac was updated since you saved these answers. ") + kKept;
     if (before->graphics == now->graphics)
         return QStringLiteral("Tessary’s compatibility information was updated since you saved "
                               "these answers. ")
-            + kKept;
+               + kKept;
     return QStringLiteral("This Mac’s graphics hardware reads differently since you saved these "
                           "answers. ")
-        + kKept;
+           + kKept;
 }
 
 } // namespace corbelan::ContextChange

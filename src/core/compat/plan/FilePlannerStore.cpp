@@ -33,22 +33,21 @@ constexpr qsizetype kCopyChunkBytes = 64 * 1024;
 // so every file that save writes can later be counted and cleared.
 const QRegularExpression &keyPattern()
 {
-    static const QRegularExpression pattern
-        = wholeTextPattern(QStringLiteral("[A-Za-z0-9_-]{1,180}"));
+    static const QRegularExpression pattern = wholeTextPattern(QStringLiteral("[A-Za-z0-9_-]{1,180}"));
     return pattern;
 }
 
 const QRegularExpression &listedKeyPattern()
 {
-    static const QRegularExpression pattern
-        = wholeTextPattern(QStringLiteral("v1_(detected|manual)_[A-Za-z0-9_-]{1,170}"));
+    static const QRegularExpression pattern =
+        wholeTextPattern(QStringLiteral("v1_(detected|manual)_[A-Za-z0-9_-]{1,170}"));
     return pattern;
 }
 
 const QRegularExpression &recognisedFilePattern()
 {
-    static const QRegularExpression pattern = wholeTextPattern(QStringLiteral(
-        "v1_(detected|manual)_[A-Za-z0-9_-]{1,170}\\.json(\\.unreadable-[0-9A-Fa-f-]{36})?"));
+    static const QRegularExpression pattern = wholeTextPattern(
+        QStringLiteral("v1_(detected|manual)_[A-Za-z0-9_-]{1,170}\\.json(\\.unreadable-[0-9A-Fa-f-]{36})?"));
     return pattern;
 }
 
@@ -70,14 +69,15 @@ QByteArray nativePath(const QString &path)
 
 FileError systemError(const QString &action, const QString &path, int code)
 {
-    return FileError(
-        QStringLiteral("Could not %1 %2: %3.").arg(action, path, qt_error_string(code)));
+    return FileError(QStringLiteral("Could not %1 %2: %3.").arg(action, path, qt_error_string(code)));
 }
 
 // The attributes of the item itself, a link not followed; nothing when no item is there.
 std::optional<struct stat> attributesOf(const QString &path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::lstat(nativePath(path).constData(), &info) == 0)
         return info;
     if (errno == ENOENT || errno == ENOTDIR)
@@ -92,8 +92,7 @@ public:
     // was opened is a regular file, whatever replaced the item since it was examined.
     explicit ReadOnlyFile(const QString &path)
         : m_path(path)
-        , m_descriptor(
-              ::open(nativePath(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC))
+        , m_descriptor(::open(nativePath(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC))
     {
         if (m_descriptor < 0)
             throw systemError(QStringLiteral("read"), path, errno);
@@ -128,7 +127,9 @@ public:
 private:
     QString m_path;
     int m_descriptor;
-    struct stat m_attributes{};
+    struct stat m_attributes
+    {
+    };
 };
 
 // Reads and checks one saved file. The size is checked before anything is read, and no more than
@@ -171,8 +172,7 @@ void preserveCopy(const QString &path)
 {
     QString target;
     do {
-        target = path + QStringLiteral(".unreadable-")
-            + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        target = path + QStringLiteral(".unreadable-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     } while (attributesOf(target));
 
     ReadOnlyFile source(path);
@@ -180,13 +180,11 @@ void preserveCopy(const QString &path)
     if (!copy.open(QIODevice::WriteOnly))
         throw FileError(QStringLiteral("Could not write %1: %2").arg(target, copy.errorString()));
     if (!copy.setPermissions(kOwnerReadWrite))
-        throw FileError(QStringLiteral("Could not set the permissions of %1: %2")
-                            .arg(target, copy.errorString()));
+        throw FileError(QStringLiteral("Could not set the permissions of %1: %2").arg(target, copy.errorString()));
     QByteArray chunk(kCopyChunkBytes, Qt::Uninitialized);
     while (const qsizetype count = source.read(chunk.data(), chunk.size())) {
         if (copy.write(chunk.constData(), count) != count)
-            throw FileError(
-                QStringLiteral("Could not write %1: %2").arg(target, copy.errorString()));
+            throw FileError(QStringLiteral("Could not write %1: %2").arg(target, copy.errorString()));
     }
     if (!copy.commit())
         throw FileError(QStringLiteral("Could not write %1: %2").arg(target, copy.errorString()));
@@ -212,12 +210,12 @@ QString FilePlannerStore::defaultDirectory(bool development)
 
 FilePlannerStore::FilePlannerStore(QString directory)
     : m_directory(std::move(directory))
-{}
+{
+}
 
 QString FilePlannerStore::location(const PlannerContext &context) const
 {
-    if (!context.key || !matchesWhole(keyPattern(), *context.key)
-        || !matchesWhole(listedKeyPattern(), *context.key)
+    if (!context.key || !matchesWhole(keyPattern(), *context.key) || !matchesWhole(listedKeyPattern(), *context.key)
         || utf8Size(context.revision) > kMaximumRevisionBytes || !QDir::isAbsolutePath(m_directory))
         throw PlannerStoreError::invalidContext();
     return QDir(m_directory).filePath(*context.key + QStringLiteral(".json"));
@@ -270,8 +268,8 @@ bool FilePlannerStore::save(const PlannerProgress &progress, const PlannerContex
 QStringList FilePlannerStore::savedRecordFiles() const
 {
     const QDir folder(m_directory);
-    QStringList names = folder.entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    QStringList names =
+        folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     std::sort(names.begin(), names.end());
     QStringList files;
     for (const QString &name : std::as_const(names)) {
@@ -292,9 +290,8 @@ QStringList FilePlannerStore::savedRecordFiles() const
 qsizetype FilePlannerStore::savedScenarioCount() const
 {
     const QStringList files = savedRecordFiles();
-    return std::count_if(files.cbegin(), files.cend(), [](const QString &file) {
-        return file.endsWith(QStringLiteral(".json"));
-    });
+    return std::count_if(files.cbegin(), files.cend(),
+                         [](const QString &file) { return file.endsWith(QStringLiteral(".json")); });
 }
 
 qsizetype FilePlannerStore::removeSavedRecords()

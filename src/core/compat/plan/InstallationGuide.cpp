@@ -62,8 +62,7 @@ QString documentPath()
     }
     const std::optional<QString> path = CoreResourceBundle::shared().resourcePath(kDocumentName);
     if (!path)
-        qFatal("The installation guide %s is missing from the core resource bundle.",
-               qPrintable(kDocumentName));
+        qFatal("The installation guide %s is missing from the core resource bundle.", qPrintable(kDocumentName));
     return *path;
 }
 
@@ -124,8 +123,7 @@ const InstallationGuide::Route &InstallationGuide::route(const QString &key) con
 }
 
 QString InstallationGuide::routeKey(bool available, bool installed, bool needsOpenCore,
-                                    const std::optional<QString> &architecture,
-                                    bool directAppleUpgrade)
+                                    const std::optional<QString> &architecture, bool directAppleUpgrade)
 {
     if (!available)
         return QStringLiteral("unknown");

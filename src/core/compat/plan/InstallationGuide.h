@@ -70,8 +70,7 @@ public:
     // The route key for the plan's situation; the first matching rule wins. The architecture is
     // compared exactly ("arm64", "x86_64").
     [[nodiscard]] static QString routeKey(bool available, bool installed, bool needsOpenCore,
-                                          const std::optional<QString> &architecture,
-                                          bool directAppleUpgrade);
+                                          const std::optional<QString> &architecture, bool directAppleUpgrade);
 
     // A note on the OpenCore files of the installer drive.
     [[nodiscard]] static QString openCoreNote(std::optional<USBEvidence> evidence);

@@ -3,9 +3,9 @@
 #include "InstallationGuideSnapshot.h"
 #include "PlannerContext.h"
 #include "PlannerEnvironment.h"
-#include "compat/engine/CompatJson.h"
 #include "PlannerProgress.h"
 #include "UpgradePlan.h"
+#include "compat/engine/CompatJson.h"
 #include "foundation/JsonCoding.h"
 #include "system/PreparationFindingsJson.h"
 
@@ -24,8 +24,7 @@ QJsonArray sourcesJson(const QList<SourceReference> &sources)
 
 QList<SourceReference> sourcesFrom(const JsonReader &reader)
 {
-    return reader.list(QStringLiteral("sources"),
-                       [](const JsonReader &item) { return sourceReferenceFromJson(item); });
+    return reader.list(QStringLiteral("sources"), [](const JsonReader &item) { return sourceReferenceFromJson(item); });
 }
 
 QJsonObject toJson(const DetectedPreparationRow &row)
@@ -64,8 +63,7 @@ QJsonObject toJson(const DetectedPreparation &preparation)
 
 DetectedPreparation detectedPreparationFrom(const JsonReader &reader)
 {
-    return {reader.boolean(QStringLiteral("local")),
-            reader.optionalString(QStringLiteral("checkedAt")),
+    return {reader.boolean(QStringLiteral("local")), reader.optionalString(QStringLiteral("checkedAt")),
             reader.list(QStringLiteral("rows"), detectedPreparationRowFrom)};
 }
 
@@ -80,8 +78,8 @@ QJsonObject toJson(const UnsupportedAcknowledgment &acknowledgment)
 
 UnsupportedAcknowledgment unsupportedAcknowledgmentFrom(const JsonReader &reader)
 {
-    return {reader.boolean(QStringLiteral("required")),
-            reader.boolean(QStringLiteral("acknowledged")), reader.string(QStringLiteral("text"))};
+    return {reader.boolean(QStringLiteral("required")), reader.boolean(QStringLiteral("acknowledged")),
+            reader.string(QStringLiteral("text"))};
 }
 
 QJsonObject toJson(const ReadinessAssessment &readiness)
@@ -97,8 +95,7 @@ QJsonObject toJson(const ReadinessAssessment &readiness)
 ReadinessAssessment readinessAssessmentFrom(const JsonReader &reader)
 {
     return {reader.string(QStringLiteral("grade")), reader.string(QStringLiteral("headline")),
-            reader.stringList(QStringLiteral("reasons")),
-            reader.stringList(QStringLiteral("next"))};
+            reader.stringList(QStringLiteral("reasons")), reader.stringList(QStringLiteral("next"))};
 }
 
 QJsonObject toJson(const PreparationTask &task)
@@ -115,8 +112,8 @@ QJsonObject toJson(const PreparationTask &task)
 PreparationTask preparationTaskFrom(const JsonReader &reader)
 {
     return {reader.string(QStringLiteral("id")), reader.string(QStringLiteral("title")),
-            reader.string(QStringLiteral("explanation")),
-            reader.boolean(QStringLiteral("confirmed")), sourcesFrom(reader)};
+            reader.string(QStringLiteral("explanation")), reader.boolean(QStringLiteral("confirmed")),
+            sourcesFrom(reader)};
 }
 
 QJsonObject toJson(const TroubleshootingAdvice &advice)
@@ -140,8 +137,7 @@ TroubleshootingAdvice troubleshootingAdviceFrom(const JsonReader &reader)
 
 InstallationGuideSnapshot snapshotFrom(const JsonReader &reader)
 {
-    return {reader.boolean(QStringLiteral("installer")),
-            reader.enumeration(QStringLiteral("efi"), usbEvidenceTable()),
+    return {reader.boolean(QStringLiteral("installer")), reader.enumeration(QStringLiteral("efi"), usbEvidenceTable()),
             reader.enumeration(QStringLiteral("openCore"), usbEvidenceTable()),
             reader.boolean(QStringLiteral("package"))};
 }
@@ -156,17 +152,15 @@ PlannerProgress plannerProgressFromJson(const JsonReader &reader)
     const JsonReader checks = reader.nested(QStringLiteral("checks"));
     for (const QString &task : checks.object().keys())
         progress.checks.insert(task, checks.boolean(task));
-    progress.unsupportedAcknowledged
-        = reader.optionalBoolean(QStringLiteral("unsupportedAcknowledged")).value_or(false);
-    progress.reviewRequired
-        = reader.optionalBoolean(QStringLiteral("reviewRequired")).value_or(false);
+    progress.unsupportedAcknowledged =
+        reader.optionalBoolean(QStringLiteral("unsupportedAcknowledged")).value_or(false);
+    progress.reviewRequired = reader.optionalBoolean(QStringLiteral("reviewRequired")).value_or(false);
     return progress;
 }
 
 PlannerContext plannerContextFromJson(const JsonReader &reader)
 {
-    return {reader.optionalString(QStringLiteral("key")),
-            reader.string(QStringLiteral("revision"))};
+    return {reader.optionalString(QStringLiteral("key")), reader.string(QStringLiteral("revision"))};
 }
 
 QJsonObject toJson(const PlannerProgress &progress)
@@ -219,11 +213,10 @@ QJsonObject toJson(const PlannerEnvironment &environment)
 PlannerEnvironment plannerEnvironmentFromJson(const QJsonObject &object)
 {
     const JsonReader reader(object);
-    PlannerEnvironment environment(reader.string(QStringLiteral("mode")),
-                                   reader.optionalString(QStringLiteral("osVersion")),
-                                   reader.optionalString(QStringLiteral("osBuild")),
-                                   reader.stringList(QStringLiteral("graphics")),
-                                   reader.optionalString(QStringLiteral("generatedAt")));
+    PlannerEnvironment environment(
+        reader.string(QStringLiteral("mode")), reader.optionalString(QStringLiteral("osVersion")),
+        reader.optionalString(QStringLiteral("osBuild")), reader.stringList(QStringLiteral("graphics")),
+        reader.optionalString(QStringLiteral("generatedAt")));
     if (const auto snapshot = reader.optionalNested(QStringLiteral("installationGuide")))
         environment.installationGuide = snapshotFrom(*snapshot);
     if (const auto findings = reader.optionalNested(QStringLiteral("findings")))
@@ -240,8 +233,7 @@ QJsonObject toJson(const UpgradePlan &plan)
         .set(QStringLiteral("context"), toJson(plan.context))
         .set(QStringLiteral("progress"), toJson(plan.progress))
         .set(QStringLiteral("readiness"), toJson(plan.readiness))
-        .setList(QStringLiteral("checklist"), plan.checklist,
-                 [](const PreparationTask &task) { return toJson(task); })
+        .setList(QStringLiteral("checklist"), plan.checklist, [](const PreparationTask &task) { return toJson(task); })
         .setList(QStringLiteral("troubleshooting"), plan.troubleshooting,
                  [](const TroubleshootingAdvice &advice) { return toJson(advice); })
         .set(QStringLiteral("references"), sourcesJson(plan.references))
@@ -253,19 +245,15 @@ UpgradePlan upgradePlanFromJson(const QJsonObject &object)
     const JsonReader reader(object);
     UpgradePlan plan;
     plan.phase = reader.optionalString(QStringLiteral("phase"));
-    plan.detectedPreparation
-        = detectedPreparationFrom(reader.nested(QStringLiteral("detectedPreparation")));
-    plan.acknowledgment
-        = unsupportedAcknowledgmentFrom(reader.nested(QStringLiteral("acknowledgment")));
+    plan.detectedPreparation = detectedPreparationFrom(reader.nested(QStringLiteral("detectedPreparation")));
+    plan.acknowledgment = unsupportedAcknowledgmentFrom(reader.nested(QStringLiteral("acknowledgment")));
     plan.context = plannerContextFromJson(reader.nested(QStringLiteral("context")));
     plan.progress = plannerProgressFromJson(reader.nested(QStringLiteral("progress")));
     plan.readiness = readinessAssessmentFrom(reader.nested(QStringLiteral("readiness")));
     plan.checklist = reader.list(QStringLiteral("checklist"), preparationTaskFrom);
-    plan.troubleshooting
-        = reader.list(QStringLiteral("troubleshooting"), troubleshootingAdviceFrom);
-    plan.references = reader.list(QStringLiteral("references"), [](const JsonReader &item) {
-        return sourceReferenceFromJson(item);
-    });
+    plan.troubleshooting = reader.list(QStringLiteral("troubleshooting"), troubleshootingAdviceFrom);
+    plan.references =
+        reader.list(QStringLiteral("references"), [](const JsonReader &item) { return sourceReferenceFromJson(item); });
     return plan;
 }
 

@@ -37,7 +37,6 @@ struct UpgradePlan;
 
 // All four keys are written and required.
 [[nodiscard]] QJsonObject toJson(const InstallationGuideSnapshot &snapshot);
-[[nodiscard]] InstallationGuideSnapshot
-installationGuideSnapshotFromJson(const QJsonObject &object);
+[[nodiscard]] InstallationGuideSnapshot installationGuideSnapshotFromJson(const QJsonObject &object);
 
 } // namespace corbelan

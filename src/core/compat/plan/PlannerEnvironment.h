@@ -19,9 +19,8 @@ struct PlannerEnvironment
 
     // Keeps `findings` only when `mode` is exactly "detected"; `installationGuide` starts absent.
     // Later assignments to the fields, and decoding, do not apply that rule again.
-    PlannerEnvironment(QString mode, std::optional<QString> osVersion,
-                       std::optional<QString> osBuild, QStringList graphics,
-                       std::optional<QString> generatedAt = std::nullopt,
+    PlannerEnvironment(QString mode, std::optional<QString> osVersion, std::optional<QString> osBuild,
+                       QStringList graphics, std::optional<QString> generatedAt = std::nullopt,
                        std::optional<PreparationFindings> findings = std::nullopt);
 
     QString mode;

@@ -5,7 +5,8 @@ namespace corbelan {
 PlannerStoreError::PlannerStoreError(Kind kind)
     : Error(description(kind))
     , m_kind(kind)
-{}
+{
+}
 
 QString PlannerStoreError::description(Kind kind)
 {

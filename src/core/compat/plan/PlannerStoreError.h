@@ -14,22 +14,13 @@ public:
 
     explicit PlannerStoreError(Kind kind);
 
-    [[nodiscard]] static PlannerStoreError invalidContext()
-    {
-        return PlannerStoreError(Kind::InvalidContext);
-    }
-    [[nodiscard]] static PlannerStoreError invalidState()
-    {
-        return PlannerStoreError(Kind::InvalidState);
-    }
+    [[nodiscard]] static PlannerStoreError invalidContext() { return PlannerStoreError(Kind::InvalidContext); }
+    [[nodiscard]] static PlannerStoreError invalidState() { return PlannerStoreError(Kind::InvalidState); }
 
     [[nodiscard]] Kind kind() const noexcept { return m_kind; }
     [[nodiscard]] static QString description(Kind kind);
 
-    bool operator==(const PlannerStoreError &other) const noexcept
-    {
-        return m_kind == other.m_kind;
-    }
+    bool operator==(const PlannerStoreError &other) const noexcept { return m_kind == other.m_kind; }
 
 private:
     Kind m_kind;

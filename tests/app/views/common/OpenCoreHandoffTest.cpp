@@ -21,12 +21,14 @@ void PrintTo(const HandoffCase &handoffCase, std::ostream *out)
     *out << handoffCase.description;
 }
 
-const QString kGeneralSentence = QStringLiteral("Use a working internal OpenCore path or set up the destination USB’s EFI.");
+const QString kGeneralSentence =
+    QStringLiteral("Use a working internal OpenCore path or set up the destination USB’s EFI.");
 const QString kExternalSentence = QStringLiteral(
     "Install OpenCore on the external physical USB’s EFI. A portable OCLP package is separate from the bootloader.");
 
 class OpenCoreHandoffTexts : public ::testing::TestWithParam<HandoffCase>
-{};
+{
+};
 
 TEST_P(OpenCoreHandoffTexts, NameTheModelAndThePath)
 {

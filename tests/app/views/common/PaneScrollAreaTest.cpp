@@ -16,9 +16,9 @@ QWidget *linkColumn(int count)
     auto *column = new QWidget;
     auto *layout = new QVBoxLayout(column);
     for (int index = 0; index < count; ++index) {
-        layout->addWidget(new LinkButton(QStringLiteral("A source document with a rather long title number %1")
-                                             .arg(index),
-                                         true, std::nullopt, [] {}, column));
+        layout->addWidget(new LinkButton(
+            QStringLiteral("A source document with a rather long title number %1").arg(index), true, std::nullopt,
+            [] {}, column));
     }
     layout->addStretch(1);
     return column;

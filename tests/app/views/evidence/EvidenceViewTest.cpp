@@ -1,7 +1,7 @@
 #include "views/evidence/EvidenceView.h"
 
-#include "app/views/ViewTesting.h"
 #include "CaseName.h"
+#include "app/views/ViewTesting.h"
 #include "compat/advice/VerdictPresentation.h"
 #include "design/DisclosureButton.h"
 #include "design/ExternalLink.h"
@@ -102,10 +102,12 @@ const QString kNotNeeded = QStringLiteral("Not needed — Apple supports this ve
 const QString kCoveredByStable = QStringLiteral("Covered by Stable 2.4.1, Sep 15, 2025");
 const QString kNotSupported = QStringLiteral("Not supported. Newest for this Mac: macOS Big Sur");
 const QString kSupportedWithCeiling = QStringLiteral("Supported. Newest for this Mac: macOS Big Sur");
-const QString kInLatestBatch = QStringLiteral("macOS Tahoe was in Apple’s latest security releases (26.3.1, Mar 10, 2026).");
+const QString kInLatestBatch =
+    QStringLiteral("macOS Tahoe was in Apple’s latest security releases (26.3.1, Mar 10, 2026).");
 
 class EvidenceRows : public EvidencePage, public ::testing::WithParamInterface<RowCase>
-{};
+{
+};
 
 TEST_P(EvidenceRows, SayWhatEachSourceConcludes)
 {
@@ -291,11 +293,13 @@ TEST_F(EvidencePage, ShowsTheResultForTheShownMacAndTarget)
 TEST_F(EvidencePage, ListsEveryFindingWithItsBadgeAndLinks)
 {
     CompatibilityAssessment assessment = patchedAssessment();
-    record(assessment).oclp.findings.append({
-        CompatibilityFinding{"t2", "blocker", "No T2 support", "The patcher cannot boot this Mac.", {"missing-id"}},
-        CompatibilityFinding{"sip", "requirement", "Lower SIP", "Root patches need it.", {"oclp-models", "oclp-models"}},
-        CompatibilityFinding{"odd", "advisory", "Odd severity", "Anything else reads as a limitation.", {}},
-    });
+    record(assessment)
+        .oclp.findings.append({
+            CompatibilityFinding{"t2", "blocker", "No T2 support", "The patcher cannot boot this Mac.", {"missing-id"}},
+            CompatibilityFinding{
+                "sip", "requirement", "Lower SIP", "Root patches need it.", {"oclp-models", "oclp-models"}},
+            CompatibilityFinding{"odd", "advisory", "Odd severity", "Anything else reads as a limitation.", {}},
+        });
     PageHarness page(assessment, planWith({}));
     EvidenceView view(page.model(), *page.app.preferences);
 
@@ -383,7 +387,8 @@ TEST_F(EvidencePage, WithoutSourcesSaysSoAndKeepsTheKnowledgeLine)
     PageHarness page(assessment, planWith({}));
     EvidenceView view(page.model(), *page.app.preferences);
 
-    EXPECT_TRUE(shownTexts(view).contains(QStringLiteral("No source documents apply to this scenario in Tessary’s catalog.")));
+    EXPECT_TRUE(
+        shownTexts(view).contains(QStringLiteral("No source documents apply to this scenario in Tessary’s catalog.")));
     EXPECT_EQ(labelText(view, "knowledge-revision"), QStringLiteral("Knowledge 2026.02 · reviewed 14 February 2026"));
     // Findings whose sources are all unknown are still listed, without links.
     const auto *finding = view.findChild<QWidget *>(QStringLiteral("evidence-finding-graphics-without-metal"));
@@ -467,7 +472,8 @@ void PrintTo(const TechnicalCase &technicalCase, std::ostream *out)
 }
 
 class EvidenceTechnicalRows : public EvidencePage, public ::testing::WithParamInterface<TechnicalCase>
-{};
+{
+};
 
 TEST_P(EvidenceTechnicalRows, NameTheEnginesWordsOrFallBack)
 {
@@ -488,20 +494,21 @@ TEST_P(EvidenceTechnicalRows, NameTheEnginesWordsOrFallBack)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EvidenceTechnicalRows,
-    ::testing::Values(
-        TechnicalCase{"CatalogOnlyConflictingMissing", "catalog-only", "conflicting", "missing",
-                      "Catalog reference only — this Mac’s details are incomplete or inconsistent",
-                      "Conflicting — local sources disagree", "Missing"},
-        TechnicalCase{"UnavailableInvalid", "unavailable", "unavailable", "invalid",
-                      "Unavailable — model not in Tessary’s catalog", "Unavailable", "Not a valid version"},
-        TechnicalCase{"UnknownWordsFallBack", "Reported-Hardware", "self-reported", "someday",
-                      "Unavailable — model not in Tessary’s catalog", "Unavailable", "someday"},
-        TechnicalCase{"OutsideTheCatalog", "reported-hardware", "reported", "uncatalogued",
-                      "Assessed for the reported model and macOS", "Reported by macOS (not independently verified)",
-                      "Outside this knowledge package"},
-        TechnicalCase{"BelowMinimum", "reported-hardware", "reported", "below-minimum",
-                      "Assessed for the reported model and macOS", "Reported by macOS (not independently verified)",
-                      "Older than the model’s first supported macOS"}),
+    ::testing::Values(TechnicalCase{"CatalogOnlyConflictingMissing", "catalog-only", "conflicting", "missing",
+                                    "Catalog reference only — this Mac’s details are incomplete or inconsistent",
+                                    "Conflicting — local sources disagree", "Missing"},
+                      TechnicalCase{"UnavailableInvalid", "unavailable", "unavailable", "invalid",
+                                    "Unavailable — model not in Tessary’s catalog", "Unavailable",
+                                    "Not a valid version"},
+                      TechnicalCase{"UnknownWordsFallBack", "Reported-Hardware", "self-reported", "someday",
+                                    "Unavailable — model not in Tessary’s catalog", "Unavailable", "someday"},
+                      TechnicalCase{"OutsideTheCatalog", "reported-hardware", "reported", "uncatalogued",
+                                    "Assessed for the reported model and macOS",
+                                    "Reported by macOS (not independently verified)", "Outside this knowledge package"},
+                      TechnicalCase{"BelowMinimum", "reported-hardware", "reported", "below-minimum",
+                                    "Assessed for the reported model and macOS",
+                                    "Reported by macOS (not independently verified)",
+                                    "Older than the model’s first supported macOS"}),
     CaseName());
 
 TEST_F(EvidencePage, RedrawsWhenTheAssessmentChanges)

@@ -27,7 +27,8 @@ const char *const kLive = "Live CPU, memory, temperatures, fans, battery and sto
 const char *const kLastTime = "From the last time Vitals was open. Open it for live readings.";
 
 class HealthSummaryRowText : public ::testing::TestWithParam<SummaryCase>
-{};
+{
+};
 
 TEST_P(HealthSummaryRowText, NotableWarningComesFirstThenARecording)
 {

@@ -105,8 +105,7 @@ TEST_F(InstalledMacOSUpdatesTest, InstalledLineNamesReleaseAndBuild)
 TEST_F(InstalledMacOSUpdatesTest, CheckAsksAboutTheInstalledSystem)
 {
     const auto shown = block(profile("14.5", "23F79"));
-    EXPECT_EQ(statusLines(*shown),
-              QStringList{"Not checked yet. Tessary asks Software Update only when you click."});
+    EXPECT_EQ(statusLines(*shown), QStringList{"Not checked yet. Tessary asks Software Update only when you click."});
     auto *check = shown->findChild<NativeButton *>(QStringLiteral("overview-check-updates"));
     ASSERT_NE(check, nullptr);
     EXPECT_EQ(check->title(), "Check for Sonoma Updates");
@@ -125,8 +124,7 @@ TEST_F(InstalledMacOSUpdatesTest, WhileCheckingOnlyTheNoteShows)
     EXPECT_EQ(check->title(), "Checking…");
     EXPECT_FALSE(check->isEnabled());
     EXPECT_TRUE(shown->findChild<Spinner *>()->isVisible());
-    EXPECT_EQ(statusLines(*shown),
-              QStringList{"Asking Software Update. This can take a minute and changes nothing."});
+    EXPECT_EQ(statusLines(*shown), QStringList{"Asking Software Update. This can take a minute and changes nothing."});
 }
 
 TEST_F(InstalledMacOSUpdatesTest, WithoutACheckTheButtonIsDisabled)
@@ -140,15 +138,14 @@ TEST_F(InstalledMacOSUpdatesTest, ResultsOfAnotherSystemAreIgnored)
     const auto shown = block(profile("14.5", "23F79"));
     shown->setCheckState({false, result(MacOSUpdateStatus::State::UpToDate, "14.5", nullptr),
                           result(MacOSUpdateStatus::State::Unavailable, "14.4", "23E214")});
-    EXPECT_EQ(statusLines(*shown),
-              QStringList{"Not checked yet. Tessary asks Software Update only when you click."});
+    EXPECT_EQ(statusLines(*shown), QStringList{"Not checked yet. Tessary asks Software Update only when you click."});
 }
 
 TEST_F(InstalledMacOSUpdatesTest, AFailureShowsAboveTheLastSuccessfulCheck)
 {
     const auto shown = block(profile("14.5", "23F79"));
-    shown->setCheckState({false, result(MacOSUpdateStatus::State::UpToDate),
-                          result(MacOSUpdateStatus::State::Unavailable)});
+    shown->setCheckState(
+        {false, result(MacOSUpdateStatus::State::UpToDate), result(MacOSUpdateStatus::State::Unavailable)});
     EXPECT_EQ(statusLines(*shown),
               (QStringList{"Software Update couldn’t check right now. Tried Feb 27, 2025, 9:05 AM.",
                            "Last successful check: Software Update has no macOS update for this Mac. "
@@ -173,7 +170,8 @@ TEST_F(InstalledMacOSUpdatesTest, AnOfferNamesTheInstalledMajorsUpdateAndLinksTo
 {
     const auto shown = block(profile("14.5", "23F79"));
     MacOSUpdateStatus available = result(MacOSUpdateStatus::State::UpdateAvailable);
-    available.updates = {update("macOS Sequoia 15.3", "15.3", "24D60"), update("macOS Sonoma 14.7.4", "14.7.4", "23H420")};
+    available.updates = {update("macOS Sequoia 15.3", "15.3", "24D60"),
+                         update("macOS Sonoma 14.7.4", "14.7.4", "23H420")};
     shown->setCheckState({false, available, std::nullopt});
 
     EXPECT_EQ(statusLines(*shown), QStringList{"Software Update offers macOS Sonoma 14.7.4 (23H420) to this Mac. "

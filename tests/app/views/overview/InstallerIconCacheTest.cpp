@@ -57,7 +57,8 @@ TEST_F(InstallerIconCacheTest, EachNameIsLookedUpOnce)
     EXPECT_TRUE(InstallerIconCache::icon(QStringLiteral("Big Sur")));
     EXPECT_TRUE(InstallerIconCache::icon(QStringLiteral("Big Sur")));
     EXPECT_FALSE(InstallerIconCache::icon(QStringLiteral("Ventura")));
-    EXPECT_EQ(paths, (QStringList{"/Applications/Install macOS Big Sur.app", "/Applications/Install macOS Ventura.app"}));
+    EXPECT_EQ(paths,
+              (QStringList{"/Applications/Install macOS Big Sur.app", "/Applications/Install macOS Ventura.app"}));
 }
 
 TEST_F(InstallerIconCacheTest, NamesThatWouldLeaveTheFolderAreNotLookedUp)

@@ -23,7 +23,8 @@ void PrintTo(const PaintingCase &paintingCase, std::ostream *out)
 }
 
 class ReleasePainting : public ::testing::TestWithParam<PaintingCase>
-{};
+{
+};
 
 TEST_P(ReleasePainting, IsChosenByTheExactNameAndStartsWithTheSky)
 {
@@ -36,18 +37,16 @@ TEST_P(ReleasePainting, IsChosenByTheExactNameAndStartsWithTheSky)
         EXPECT_TRUE(QRectF(QPointF(0, 0), kTile).adjusted(-1, -1, 1, 1).contains(layer.path.boundingRect()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Overview, ReleasePainting,
-                         ::testing::Values(PaintingCase{"catalina", "Catalina", 0x34507F, 3},
-                                           PaintingCase{"bigSur", "Big Sur", 0xF2B880, 3},
-                                           PaintingCase{"monterey", "Monterey", 0xA493D6, 3},
-                                           PaintingCase{"ventura", "Ventura", 0xF6C177, 4},
-                                           PaintingCase{"sonoma", "Sonoma", 0xD3E5C3, 4},
-                                           PaintingCase{"sequoia", "Sequoia", 0xE9D6B4, 3},
-                                           PaintingCase{"tahoe", "Tahoe", 0xC3E2F3, 4},
-                                           PaintingCase{"goldenGate", "Golden Gate", 0xF4CDAE, 4},
-                                           PaintingCase{"otherName", "Mojave", 0xD5DBE3, 3},
-                                           PaintingCase{"lowerCaseIsAnotherName", "sonoma", 0xD5DBE3, 3}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Overview, ReleasePainting,
+    ::testing::Values(PaintingCase{"catalina", "Catalina", 0x34507F, 3}, PaintingCase{"bigSur", "Big Sur", 0xF2B880, 3},
+                      PaintingCase{"monterey", "Monterey", 0xA493D6, 3},
+                      PaintingCase{"ventura", "Ventura", 0xF6C177, 4}, PaintingCase{"sonoma", "Sonoma", 0xD3E5C3, 4},
+                      PaintingCase{"sequoia", "Sequoia", 0xE9D6B4, 3}, PaintingCase{"tahoe", "Tahoe", 0xC3E2F3, 4},
+                      PaintingCase{"goldenGate", "Golden Gate", 0xF4CDAE, 4},
+                      PaintingCase{"otherName", "Mojave", 0xD5DBE3, 3},
+                      PaintingCase{"lowerCaseIsAnotherName", "sonoma", 0xD5DBE3, 3}),
+    CaseName());
 
 TEST(ReleasePainting, TheSunStaysRoundOnAWideTile)
 {

@@ -38,9 +38,8 @@ QStringList bandHeaders(const QList<MacOSBandGroup> &groups)
 // Two apple releases, then three through the patcher: five tiles in two bands.
 QList<MacOSOption> fiveInTwoBands()
 {
-    return {option(12, "Monterey", "apple", true), option(13, "Ventura", "apple"),
-            option(14, "Sonoma", "oclp-stable"), option(15, "Sequoia", "oclp-stable"),
-            option(26, "Tahoe", "oclp-prerelease")};
+    return {option(12, "Monterey", "apple", true), option(13, "Ventura", "apple"), option(14, "Sonoma", "oclp-stable"),
+            option(15, "Sequoia", "oclp-stable"), option(26, "Tahoe", "oclp-prerelease")};
 }
 
 TEST(MacOSBands, SameBandApartMakesSeparateGroups)
@@ -55,8 +54,12 @@ TEST(MacOSBands, SameBandApartMakesSeparateGroups)
 TEST(MacOSBands, RoutesMapExactlyAndAdjacentTilesShareAGroup)
 {
     const QList<MacOSBandGroup> groups = bandGroups({
-        option(12, "Monterey", "apple"), option(13, "Ventura", "apple"), option(14, "Sonoma", "oclp-stable"),
-        option(15, "Sequoia", "oclp-prerelease"), option(26, "Tahoe", "none"), option(27, "Next", "Apple"),
+        option(12, "Monterey", "apple"),
+        option(13, "Ventura", "apple"),
+        option(14, "Sonoma", "oclp-stable"),
+        option(15, "Sequoia", "oclp-prerelease"),
+        option(26, "Tahoe", "none"),
+        option(27, "Next", "Apple"),
         option(28, "Later", ""),
     });
 
@@ -85,7 +88,8 @@ void PrintTo(const LayoutCase &layoutCase, std::ostream *out)
 }
 
 class MacOSMapTileWidth : public ::testing::TestWithParam<LayoutCase>
-{};
+{
+};
 
 TEST_P(MacOSMapTileWidth, FollowsTheAvailableWidth)
 {
@@ -93,22 +97,21 @@ TEST_P(MacOSMapTileWidth, FollowsTheAvailableWidth)
     EXPECT_EQ(MacOSMap::layout(layoutCase.width, layoutCase.options, layoutCase.groups), layoutCase.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Overview, MacOSMapTileWidth,
-    ::testing::Values(
-        // Gaps 10 + 3 × 6 = 28; floor(972 / 5) = 194, capped at 150.
-        LayoutCase{"wideRowIsFixedAndCapped", 1000, 5, 2, {150, false}},
-        // floor(372 / 5) = 74, below 76: the row scrolls with 84-wide tiles.
-        LayoutCase{"narrowRowScrolls", 400, 5, 2, {84, true}},
-        // floor((420 - 28) / 5) = 78.
-        LayoutCase{"justWideEnough", 420, 5, 2, {78, false}},
-        // floor((408 - 28) / 5) = 76, the smallest fixed tile.
-        LayoutCase{"smallestFixedTile", 408, 5, 2, {76, false}},
-        // Without options the width is divided by one.
-        LayoutCase{"noOptions", 600, 0, 0, {150, false}},
-        // Three tiles in three bands: gaps 2 × 10; floor(280 / 3) = 93.
-        LayoutCase{"oneTilePerBand", 300, 3, 3, {93, false}}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Overview, MacOSMapTileWidth,
+                         ::testing::Values(
+                             // Gaps 10 + 3 × 6 = 28; floor(972 / 5) = 194, capped at 150.
+                             LayoutCase{"wideRowIsFixedAndCapped", 1000, 5, 2, {150, false}},
+                             // floor(372 / 5) = 74, below 76: the row scrolls with 84-wide tiles.
+                             LayoutCase{"narrowRowScrolls", 400, 5, 2, {84, true}},
+                             // floor((420 - 28) / 5) = 78.
+                             LayoutCase{"justWideEnough", 420, 5, 2, {78, false}},
+                             // floor((408 - 28) / 5) = 76, the smallest fixed tile.
+                             LayoutCase{"smallestFixedTile", 408, 5, 2, {76, false}},
+                             // Without options the width is divided by one.
+                             LayoutCase{"noOptions", 600, 0, 0, {150, false}},
+                             // Three tiles in three bands: gaps 2 × 10; floor(280 / 3) = 93.
+                             LayoutCase{"oneTilePerBand", 300, 3, 3, {93, false}}),
+                         CaseName());
 
 TEST(MacOSMapWidget, WideMapShowsFixedTilesAndNarrowMapScrolls)
 {
@@ -167,7 +170,8 @@ void PrintTo(const BadgeCase &badgeCase, std::ostream *out)
 }
 
 class NewestStableBadge : public ::testing::TestWithParam<BadgeCase>
-{};
+{
+};
 
 TEST_P(NewestStableBadge, GoesToTheHighestStableRouteNotYetInstalled)
 {
@@ -189,10 +193,11 @@ INSTANTIATE_TEST_SUITE_P(
     Overview, NewestStableBadge,
     ::testing::Values(
         BadgeCase{"prereleaseAboveStableIsPassedOver", fiveInTwoBands(), 15},
-        BadgeCase{"installedHighestIsPassedOver",
-                  {option(14, "Sonoma", "apple"), option(15, "Sequoia", "apple", true)}, 14},
+        BadgeCase{
+            "installedHighestIsPassedOver", {option(14, "Sonoma", "apple"), option(15, "Sequoia", "apple", true)}, 14},
         BadgeCase{"onlyInstalledAndPrerelease",
-                  {option(15, "Sequoia", "apple", true), option(26, "Tahoe", "oclp-prerelease")}, std::nullopt},
+                  {option(15, "Sequoia", "apple", true), option(26, "Tahoe", "oclp-prerelease")},
+                  std::nullopt},
         BadgeCase{"earlierReleasesDoNotCount", {option(13, "Ventura", "apple", false, true)}, std::nullopt},
         BadgeCase{"unavailableAndUnknownRoutesDoNotCount",
                   {option(11, "Big Sur", "oclp-stable"), option(12, "Monterey", "none"), option(13, "Ventura", "")},

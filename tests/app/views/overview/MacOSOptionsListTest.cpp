@@ -37,7 +37,8 @@ void PrintTo(const OpeningCase &openingCase, std::ostream *out)
 }
 
 class EarlierVersionsOpening : public ::testing::TestWithParam<OpeningCase>
-{};
+{
+};
 
 TEST_P(EarlierVersionsOpening, DecidedWhenTheListIsShown)
 {
@@ -59,11 +60,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {option(11, "Big Sur", "apple", false, true), option(12, "Monterey", "oclp-stable", true, false)},
                     12,
                     true},
-        OpeningCase{"patchedMacWithEarlierPatcherRelease",
-                    {option(12, "Monterey", "oclp-prerelease", false, true),
-                     option(13, "Ventura", "oclp-stable", true, false)},
-                    std::nullopt,
-                    true},
+        OpeningCase{
+            "patchedMacWithEarlierPatcherRelease",
+            {option(12, "Monterey", "oclp-prerelease", false, true), option(13, "Ventura", "oclp-stable", true, false)},
+            std::nullopt,
+            true},
         OpeningCase{"patchedMacWithOnlyUnavailableEarlierReleases",
                     {option(10.14, "Mojave", "none", false, true), option(12, "Monterey", "oclp-stable", true, false)},
                     12,

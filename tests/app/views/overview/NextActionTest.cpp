@@ -41,7 +41,8 @@ CompatibilityAssessment assessmentOf(const Case &nextCase)
 }
 
 class NextActionRule : public ::testing::TestWithParam<Case>
-{};
+{
+};
 
 TEST_P(NextActionRule, FirstMatchingRowDecidesTitleAndStep)
 {
@@ -59,38 +60,37 @@ TEST_P(NextActionRule, FirstMatchingRowDecidesTitleAndStep)
 const QString kPatcher = QStringLiteral("oclp-stable");
 const QString kApple = QStringLiteral("apple");
 
-INSTANTIATE_TEST_SUITE_P(
-    Overview, NextActionRule,
-    ::testing::Values(
-        // 1: the verdict does not rest on the reported hardware, whatever its status.
-        Case{"catalogOnlyScopeConfirmsDetails", true, "catalog-only", "official", 14, 15, kApple, true,
-             Kind::ConfirmDetails, "Confirm Mac Details", false},
-        Case{"noAssessmentConfirmsDetails", false, "", "", std::nullopt, std::nullopt, std::nullopt, false,
-             Kind::ConfirmDetails, "Confirm Mac Details", false},
-        // 2: no route.
-        Case{"blockedReviewsCompatibility", true, "reported-hardware", "blocked", 15, 26, std::nullopt, true,
-             Kind::ReviewCompatibility, "Review Compatibility", false},
-        Case{"emptyStatusReviewsCompatibility", true, "reported-hardware", "", 15, 15, kApple, false,
-             Kind::ReviewCompatibility, "Review Compatibility", false},
-        // 3: on target through the patcher; the USB is checked only when one matches.
-        Case{"onPatchedTargetReviewsPostInstall", true, "reported-hardware", "experimental", 14, 14, kPatcher, false,
-             Kind::ReviewPostInstall, "Review Post-install Steps", false},
-        Case{"onPatchedTargetWithUSBChecksIt", true, "reported-hardware", "experimental", 14, 14, kPatcher, true,
-             Kind::ReviewPostInstall, "Review Post-install Steps", true},
-        // 4: on target.
-        Case{"onTargetReviewsUpdates", true, "reported-hardware", "official", 14, 14, kApple, false,
-             Kind::ReviewUpdates, "Review macOS Updates", false},
-        Case{"onTargetWithUSBChecksIt", true, "reported-hardware", "official", 14, 14, kApple, true,
-             Kind::ReviewUpdates, "Review macOS Updates", true},
-        // 5: a matching installer USB for another release.
-        Case{"usbReadyContinues", true, "reported-hardware", "official", 14, 15, kApple, true,
-             Kind::ContinueWithUSB, "Continue with Installer USB", true},
-        // 6: otherwise.
-        Case{"upgradeWithoutUSBIsPlanned", true, "reported-hardware", "official", 14, 15, kApple, false,
-             Kind::PlanUpgrade, "Plan an Upgrade", false},
-        Case{"unknownVersionsAreNotOnTarget", true, "reported-hardware", "downgrade", std::nullopt, std::nullopt,
-             kPatcher, false, Kind::PlanUpgrade, "Plan an Upgrade", false}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Overview, NextActionRule,
+                         ::testing::Values(
+                             // 1: the verdict does not rest on the reported hardware, whatever its status.
+                             Case{"catalogOnlyScopeConfirmsDetails", true, "catalog-only", "official", 14, 15, kApple,
+                                  true, Kind::ConfirmDetails, "Confirm Mac Details", false},
+                             Case{"noAssessmentConfirmsDetails", false, "", "", std::nullopt, std::nullopt,
+                                  std::nullopt, false, Kind::ConfirmDetails, "Confirm Mac Details", false},
+                             // 2: no route.
+                             Case{"blockedReviewsCompatibility", true, "reported-hardware", "blocked", 15, 26,
+                                  std::nullopt, true, Kind::ReviewCompatibility, "Review Compatibility", false},
+                             Case{"emptyStatusReviewsCompatibility", true, "reported-hardware", "", 15, 15, kApple,
+                                  false, Kind::ReviewCompatibility, "Review Compatibility", false},
+                             // 3: on target through the patcher; the USB is checked only when one matches.
+                             Case{"onPatchedTargetReviewsPostInstall", true, "reported-hardware", "experimental", 14,
+                                  14, kPatcher, false, Kind::ReviewPostInstall, "Review Post-install Steps", false},
+                             Case{"onPatchedTargetWithUSBChecksIt", true, "reported-hardware", "experimental", 14, 14,
+                                  kPatcher, true, Kind::ReviewPostInstall, "Review Post-install Steps", true},
+                             // 4: on target.
+                             Case{"onTargetReviewsUpdates", true, "reported-hardware", "official", 14, 14, kApple,
+                                  false, Kind::ReviewUpdates, "Review macOS Updates", false},
+                             Case{"onTargetWithUSBChecksIt", true, "reported-hardware", "official", 14, 14, kApple,
+                                  true, Kind::ReviewUpdates, "Review macOS Updates", true},
+                             // 5: a matching installer USB for another release.
+                             Case{"usbReadyContinues", true, "reported-hardware", "official", 14, 15, kApple, true,
+                                  Kind::ContinueWithUSB, "Continue with Installer USB", true},
+                             // 6: otherwise.
+                             Case{"upgradeWithoutUSBIsPlanned", true, "reported-hardware", "official", 14, 15, kApple,
+                                  false, Kind::PlanUpgrade, "Plan an Upgrade", false},
+                             Case{"unknownVersionsAreNotOnTarget", true, "reported-hardware", "downgrade", std::nullopt,
+                                  std::nullopt, kPatcher, false, Kind::PlanUpgrade, "Plan an Upgrade", false}),
+                         CaseName());
 
 } // namespace
 } // namespace corbelan

@@ -123,7 +123,8 @@ void PrintTo(const JourneyCase &journey, std::ostream *out)
 }
 
 class OverviewNextAction : public OverviewPageTest, public ::testing::WithParamInterface<JourneyCase>
-{};
+{
+};
 
 TEST_P(OverviewNextAction, ButtonLeadsWhereItsTitleSays)
 {
@@ -142,17 +143,18 @@ TEST_P(OverviewNextAction, ButtonLeadsWhereItsTitleSays)
     EXPECT_TRUE(harness.preflight->verifiedOffers.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Overview, OverviewNextAction,
-    ::testing::Values(
-        JourneyCase{"supportedUpgrade", "iMac20,2", "15.7", 26, "Plan an Upgrade", AppSection::Preparation, false},
-        JourneyCase{"blocked", "MacBookPro15,1", "15.7", 26, "Review Compatibility", AppSection::Evidence, false},
-        JourneyCase{"notInCatalog", "Mac99,99", "15.7", std::nullopt, "Confirm Mac Details", AppSection::Overview,
-                    true},
-        JourneyCase{"runningTarget", "iMac20,2", "15.7", 15, "Review macOS Updates", AppSection::Preparation, false},
-        JourneyCase{"runningPatchedTarget", "MacBookPro11,3", "14.7", 14, "Review Post-install Steps",
-                    AppSection::Preparation, false}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Overview, OverviewNextAction,
+                         ::testing::Values(JourneyCase{"supportedUpgrade", "iMac20,2", "15.7", 26, "Plan an Upgrade",
+                                                       AppSection::Preparation, false},
+                                           JourneyCase{"blocked", "MacBookPro15,1", "15.7", 26, "Review Compatibility",
+                                                       AppSection::Evidence, false},
+                                           JourneyCase{"notInCatalog", "Mac99,99", "15.7", std::nullopt,
+                                                       "Confirm Mac Details", AppSection::Overview, true},
+                                           JourneyCase{"runningTarget", "iMac20,2", "15.7", 15, "Review macOS Updates",
+                                                       AppSection::Preparation, false},
+                                           JourneyCase{"runningPatchedTarget", "MacBookPro11,3", "14.7", 14,
+                                                       "Review Post-install Steps", AppSection::Preparation, false}),
+                         CaseName());
 
 TEST_F(OverviewPageTest, OtherJourneysOpenTheInstallerUSBAndTheManualEntry)
 {

@@ -41,13 +41,12 @@ HardwareProfile described(const char *model, const char *osVersion, const char *
 }
 
 const Scenario kScenarios[] = {
-    {"official", described("iMac20,2", "15.7", "24G222",
-                           "Intel(R) Core(TM) i9-10910 CPU @ 3.60GHz", 32, {"AMD Radeon Pro 5500 XT"})},
-    {"experimental", described("MacBookPro11,3", "11.7", "20G817",
-                               "Intel(R) Core(TM) i7-4870HQ CPU @ 2.50GHz", 16,
+    {"official", described("iMac20,2", "15.7", "24G222", "Intel(R) Core(TM) i9-10910 CPU @ 3.60GHz", 32,
+                           {"AMD Radeon Pro 5500 XT"})},
+    {"experimental", described("MacBookPro11,3", "11.7", "20G817", "Intel(R) Core(TM) i7-4870HQ CPU @ 2.50GHz", 16,
                                {"Intel Iris Pro", "NVIDIA GeForce GT 750M"})},
-    {"blocked", described("MacBookPro15,1", "15.7", "24G222",
-                          "Intel(R) Core(TM) i7-8850H CPU @ 2.60GHz", 16, {"Intel UHD Graphics 630", "Radeon Pro 560X"})},
+    {"blocked", described("MacBookPro15,1", "15.7", "24G222", "Intel(R) Core(TM) i7-8850H CPU @ 2.60GHz", 16,
+                          {"Intel UHD Graphics 630", "Radeon Pro 560X"})},
     {"unknown", macProfile("Mac99,99", "15.7")},
 };
 
@@ -71,7 +70,8 @@ TEST(OverviewScreenshots, FourMacsInBothAppearances)
             const AppearancePreference appearance = dark ? AppearancePreference::Dark : AppearancePreference::Light;
             AppearanceScope scope(appearance);
             AppSetup setup(AppSetup::Engine::Shipped, scenario.profile);
-            AppDelegate delegate(setup.makePreferences(), [&setup] { return setup.services(); }, [] {});
+            AppDelegate delegate(
+                setup.makePreferences(), [&setup] { return setup.services(); }, [] {});
             delegate.applicationDidFinishLaunching();
             delegate.preferences().setAppearance(appearance);
             setup.runJobs();
@@ -106,7 +106,7 @@ TEST(OverviewScreenshots, ReleaseArtwork)
 {
     if (qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
         GTEST_SKIP() << "set TESSARY_SCREENSHOTS to write the screenshots";
-    const QStringList names{"Catalina", "Big Sur", "Monterey", "Ventura", "Sonoma",
+    const QStringList names{"Catalina", "Big Sur", "Monterey",    "Ventura", "Sonoma",
                             "Sequoia",  "Tahoe",   "Golden Gate", "Mojave"};
     const QSizeF painting(136 * 2, 44 * 2);
     const int gap = 12;

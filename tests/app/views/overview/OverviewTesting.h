@@ -26,8 +26,7 @@ inline void startShipped(AppModelHarness &harness, const HardwareProfile &profil
     harness.settle();
 }
 
-template <typename T = QWidget>
-T *named(const QWidget &root, const QString &name)
+template <typename T = QWidget> T *named(const QWidget &root, const QString &name)
 {
     return root.findChild<T *>(name);
 }

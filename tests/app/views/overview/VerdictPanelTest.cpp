@@ -87,7 +87,8 @@ void PrintTo(const InstalledBlockCase &blockCase, std::ostream *out)
 }
 
 class InstalledBlockInVerdict : public ::testing::TestWithParam<InstalledBlockCase>
-{};
+{
+};
 
 TEST_P(InstalledBlockInVerdict, OnlyForTheRunningReleaseOfThisMac)
 {
@@ -126,7 +127,8 @@ void PrintTo(const SecurityCase &securityCase, std::ostream *out)
 }
 
 class SecurityLine : public ::testing::TestWithParam<SecurityCase>
-{};
+{
+};
 
 TEST_P(SecurityLine, ShownForApplesRouteWithAKnownStanding)
 {
@@ -205,7 +207,8 @@ void PrintTo(const PatcherLineCase &lineCase, std::ostream *out)
 }
 
 class PatcherLine : public ::testing::TestWithParam<PatcherLineCase>
-{};
+{
+};
 
 TEST_P(PatcherLine, FirstKnownStateOfThePackageShows)
 {
@@ -277,7 +280,8 @@ void PrintTo(const FindingsCase &findingsCase, std::ostream *out)
 }
 
 class KeyFindings : public ::testing::TestWithParam<FindingsCase>
-{};
+{
+};
 
 TEST_P(KeyFindings, AtMostThreeWithACountOfTheRest)
 {
@@ -286,7 +290,8 @@ TEST_P(KeyFindings, AtMostThreeWithACountOfTheRest)
     // Checks are never key findings.
     made.compatibility->oclp.findings.append(finding(QStringLiteral("check-first"), QStringLiteral("check")));
     for (int index = 0; index < findingsCase.count; ++index)
-        made.compatibility->oclp.findings.append(finding(QStringLiteral("f%1").arg(index), QStringLiteral("limitation")));
+        made.compatibility->oclp.findings.append(
+            finding(QStringLiteral("f%1").arg(index), QStringLiteral("limitation")));
     VerdictPanel panel(made, detected(), {});
 
     int rows = 0;
@@ -305,12 +310,11 @@ TEST_P(KeyFindings, AtMostThreeWithACountOfTheRest)
     EXPECT_EQ(counted, *findingsCase.remaining != '\0');
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Overview, KeyFindings,
-    ::testing::Values(FindingsCase{"none", 0, 0, ""}, FindingsCase{"three", 3, 3, ""},
-                      FindingsCase{"four", 4, 3, "1 more limitation in Details and sources."},
-                      FindingsCase{"six", 6, 3, "3 more limitations in Details and sources."}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Overview, KeyFindings,
+                         ::testing::Values(FindingsCase{"none", 0, 0, ""}, FindingsCase{"three", 3, 3, ""},
+                                           FindingsCase{"four", 4, 3, "1 more limitation in Details and sources."},
+                                           FindingsCase{"six", 6, 3, "3 more limitations in Details and sources."}),
+                         CaseName());
 
 TEST(KeyFindingRow, MarkerFollowsTheSeverity)
 {

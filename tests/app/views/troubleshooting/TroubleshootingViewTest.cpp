@@ -1,7 +1,7 @@
 #include "views/troubleshooting/TroubleshootingView.h"
 
-#include "app/views/ViewTesting.h"
 #include "CaseName.h"
+#include "app/views/ViewTesting.h"
 #include "compat/plan/InstallationGuide.h"
 #include "design/Callout.h"
 #include "design/DisclosureButton.h"
@@ -25,9 +25,12 @@ namespace {
 TroubleshootingAdvice advice(const char *id, const char *title, QStringList actions,
                              const char *specificity = "general", QList<SourceReference> sources = {})
 {
-    return TroubleshootingAdvice{QString::fromUtf8(id), QString::fromUtf8(title), std::move(actions),
+    return TroubleshootingAdvice{QString::fromUtf8(id),
+                                 QString::fromUtf8(title),
+                                 std::move(actions),
                                  QStringLiteral("Context of ") + QString::fromUtf8(id) + QLatin1Char('.'),
-                                 QString::fromUtf8(specificity), std::move(sources)};
+                                 QString::fromUtf8(specificity),
+                                 std::move(sources)};
 }
 
 const QStringList kThreeChecks{QStringLiteral("First check."), QStringLiteral("Second check."),
@@ -47,8 +50,7 @@ UpgradePlan fivePlan()
     });
 }
 
-template <typename Widget = QWidget>
-Widget *named(const QWidget &root, const QString &identifier)
+template <typename Widget = QWidget> Widget *named(const QWidget &root, const QString &identifier)
 {
     return root.findChild<Widget *>(identifier);
 }
@@ -117,7 +119,8 @@ void PrintTo(const ColumnCase &columnCase, std::ostream *out)
 }
 
 class TroubleshootingColumns : public TroubleshootingPage, public ::testing::WithParamInterface<ColumnCase>
-{};
+{
+};
 
 TEST_P(TroubleshootingColumns, FollowTheWidth)
 {
@@ -139,10 +142,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ColumnCase{"ListAndIntroAt720", 720, nullptr, true, {"topic-Wi-Fi", "topic-intro", "intro-topic-Wi-Fi"}, {}},
         ColumnCase{"ListAloneAt719", 719, nullptr, false, {"topic-Wi-Fi"}, {"topic-intro", "intro-topic-Wi-Fi"}},
-        ColumnCase{"ListBesideTopicAt720", 720, "wifi", true, {"topic-Wi-Fi", "topic-title", "topic-close"},
+        ColumnCase{"ListBesideTopicAt720",
+                   720,
+                   "wifi",
+                   true,
+                   {"topic-Wi-Fi", "topic-title", "topic-close"},
                    {"topic-back", "topic-intro"}},
-        ColumnCase{"TopicAloneAt719", 719, "wifi", false, {"topic-title", "topic-back"},
-                   {"topic-Wi-Fi", "topic-close"}},
+        ColumnCase{
+            "TopicAloneAt719", 719, "wifi", false, {"topic-title", "topic-back"}, {"topic-Wi-Fi", "topic-close"}},
         ColumnCase{"UnknownTopicShowsTheList", 719, "freeze", false, {"topic-Wi-Fi"}, {"topic-title"}}),
     CaseName());
 
@@ -251,7 +258,8 @@ void PrintTo(const ChecksCase &checksCase, std::ostream *out)
 }
 
 class TroubleshootingChecks : public ::testing::TestWithParam<ChecksCase>
-{};
+{
+};
 
 TEST_P(TroubleshootingChecks, ShowTheFirstChecksAndKeepTheRestBehindMoreChecks)
 {
@@ -274,23 +282,31 @@ TEST_P(TroubleshootingChecks, ShowTheFirstChecksAndKeepTheRestBehindMoreChecks)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TroubleshootingChecks,
-    ::testing::Values(
-        ChecksCase{"GraphicsShowsOneCheckFirst", advice("graphics", "Graphics", kThreeChecks),
-                   {step(1, "First check.")},
-                   true,
-                   {step(1, "First check."), step(2, "Second check."), step(3, "Third check.")}},
-        ChecksCase{"OtherTopicsShowTwoChecksFirst", advice("wifi", "Wi-Fi", kThreeChecks),
-                   {step(1, "First check."), step(2, "Second check.")},
-                   true,
-                   {step(1, "First check."), step(2, "Second check."), step(3, "Third check.")}},
-        ChecksCase{"TwoChecksNeedNoDisclosure", advice("usb", "USB", kTwoChecks),
-                   {step(1, "First check."), step(2, "Second check.")}, false, {}},
-        ChecksCase{"GraphicsWithOneCheck", advice("graphics", "Graphics", {QStringLiteral("Only check.")}),
-                   {step(1, "Only check.")}, false, {}},
-        ChecksCase{"TopicIdsAreCaseSensitive", advice("Graphics", "Graphics", kThreeChecks),
-                   {step(1, "First check."), step(2, "Second check.")},
-                   true,
-                   {step(1, "First check."), step(2, "Second check."), step(3, "Third check.")}}),
+    ::testing::Values(ChecksCase{"GraphicsShowsOneCheckFirst",
+                                 advice("graphics", "Graphics", kThreeChecks),
+                                 {step(1, "First check.")},
+                                 true,
+                                 {step(1, "First check."), step(2, "Second check."), step(3, "Third check.")}},
+                      ChecksCase{"OtherTopicsShowTwoChecksFirst",
+                                 advice("wifi", "Wi-Fi", kThreeChecks),
+                                 {step(1, "First check."), step(2, "Second check.")},
+                                 true,
+                                 {step(1, "First check."), step(2, "Second check."), step(3, "Third check.")}},
+                      ChecksCase{"TwoChecksNeedNoDisclosure",
+                                 advice("usb", "USB", kTwoChecks),
+                                 {step(1, "First check."), step(2, "Second check.")},
+                                 false,
+                                 {}},
+                      ChecksCase{"GraphicsWithOneCheck",
+                                 advice("graphics", "Graphics", {QStringLiteral("Only check.")}),
+                                 {step(1, "Only check.")},
+                                 false,
+                                 {}},
+                      ChecksCase{"TopicIdsAreCaseSensitive",
+                                 advice("Graphics", "Graphics", kThreeChecks),
+                                 {step(1, "First check."), step(2, "Second check.")},
+                                 true,
+                                 {step(1, "First check."), step(2, "Second check."), step(3, "Third check.")}}),
     CaseName());
 
 TEST_F(TroubleshootingPage, ANewTopicStartsClosedAndAtTheTop)
@@ -403,7 +419,8 @@ void PrintTo(const StartupCase &startupCase, std::ostream *out)
 }
 
 class TroubleshootingStartup : public ::testing::TestWithParam<StartupCase>
-{};
+{
+};
 
 TEST_P(TroubleshootingStartup, ShowsTheStartupHelpOfTheMacsRoute)
 {
@@ -457,32 +474,32 @@ TEST_P(TroubleshootingStartup, ShowsTheStartupHelpOfTheMacsRoute)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TroubleshootingStartup,
-    ::testing::Values(
-        StartupCase{"PatchedMacGetsThePatchersHelp", [](CompatibilityAssessment &, HardwareProfile &) {}, "oclp"},
-        StartupCase{"SupportedIntelMac",
-                    [](CompatibilityAssessment &assessment, HardwareProfile &profile) {
-                        assessment.status = QStringLiteral("official");
-                        assessment.route = QStringLiteral("apple");
-                        profile.architecture = QStringLiteral("x86_64");
-                    },
-                    "intel"},
-        StartupCase{"SupportedMacOfUnknownArchitecture",
-                    [](CompatibilityAssessment &assessment, HardwareProfile &) {
-                        assessment.status = QStringLiteral("official");
-                        assessment.route = QStringLiteral("apple");
-                    },
-                    "unknown"},
-        StartupCase{"BlockedMacHasNoRoute",
-                    [](CompatibilityAssessment &assessment, HardwareProfile &profile) {
-                        assessment.status = QStringLiteral("blocked");
-                        profile.architecture = QStringLiteral("x86_64");
-                    },
-                    "unknown"},
-        StartupCase{"CatalogOnlyHasNoRoute",
-                    [](CompatibilityAssessment &assessment, HardwareProfile &) {
-                        assessment.assessmentScope = QStringLiteral("catalog-only");
-                    },
-                    "unknown"}),
+    ::testing::Values(StartupCase{"PatchedMacGetsThePatchersHelp", [](CompatibilityAssessment &, HardwareProfile &) {},
+                                  "oclp"},
+                      StartupCase{"SupportedIntelMac",
+                                  [](CompatibilityAssessment &assessment, HardwareProfile &profile) {
+                                      assessment.status = QStringLiteral("official");
+                                      assessment.route = QStringLiteral("apple");
+                                      profile.architecture = QStringLiteral("x86_64");
+                                  },
+                                  "intel"},
+                      StartupCase{"SupportedMacOfUnknownArchitecture",
+                                  [](CompatibilityAssessment &assessment, HardwareProfile &) {
+                                      assessment.status = QStringLiteral("official");
+                                      assessment.route = QStringLiteral("apple");
+                                  },
+                                  "unknown"},
+                      StartupCase{"BlockedMacHasNoRoute",
+                                  [](CompatibilityAssessment &assessment, HardwareProfile &profile) {
+                                      assessment.status = QStringLiteral("blocked");
+                                      profile.architecture = QStringLiteral("x86_64");
+                                  },
+                                  "unknown"},
+                      StartupCase{"CatalogOnlyHasNoRoute",
+                                  [](CompatibilityAssessment &assessment, HardwareProfile &) {
+                                      assessment.assessmentScope = QStringLiteral("catalog-only");
+                                  },
+                                  "unknown"}),
     CaseName());
 
 // --- Without a plan ---------------------------------------------------------------------------

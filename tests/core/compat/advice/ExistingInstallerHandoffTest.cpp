@@ -40,7 +40,8 @@ struct HandoffCase
 };
 
 class HandoffStepsTest : public ::testing::TestWithParam<HandoffCase>
-{};
+{
+};
 
 TEST_P(HandoffStepsTest, StepsForTheDrive)
 {
@@ -59,14 +60,20 @@ const std::optional<QString> kSonoma = QStringLiteral("sonoma");
 INSTANTIATE_TEST_SUITE_P(
     Cases, HandoffStepsTest,
     ::testing::Values(
-        HandoffCase{"protected", [](RecoveryUSBReport &d) { d.protectedReason = QStringLiteral("TM"); }, kModel,
-                    kSonoma, {}},
-        HandoffCase{"installer_unknown", [](RecoveryUSBReport &d) { d.installerFiles = USBEvidence::Unknown; },
-                    kModel, kSonoma, {}},
-        HandoffCase{"layout_missing", [](RecoveryUSBReport &d) { d.gptLayout = USBEvidence::Missing; }, kModel,
-                    kSonoma, {}},
-        HandoffCase{"opencore_already_there", [](RecoveryUSBReport &d) { d.openCoreFiles = USBEvidence::Found; },
-                    kModel, kSonoma, {}},
+        HandoffCase{
+            "protected", [](RecoveryUSBReport &d) { d.protectedReason = QStringLiteral("TM"); }, kModel, kSonoma, {}},
+        HandoffCase{"installer_unknown",
+                    [](RecoveryUSBReport &d) { d.installerFiles = USBEvidence::Unknown; },
+                    kModel,
+                    kSonoma,
+                    {}},
+        HandoffCase{
+            "layout_missing", [](RecoveryUSBReport &d) { d.gptLayout = USBEvidence::Missing; }, kModel, kSonoma, {}},
+        HandoffCase{"opencore_already_there",
+                    [](RecoveryUSBReport &d) { d.openCoreFiles = USBEvidence::Found; },
+                    kModel,
+                    kSonoma,
+                    {}},
         HandoffCase{"other_version",
                     [](RecoveryUSBReport &d) { d.installerName = QStringLiteral("Ventura"); },
                     kModel,

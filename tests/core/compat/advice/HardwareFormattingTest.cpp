@@ -16,7 +16,8 @@ struct ProcessorCase
 };
 
 class ProcessorTest : public ::testing::TestWithParam<ProcessorCase>
-{};
+{
+};
 
 TEST_P(ProcessorTest, TidiesTheName)
 {
@@ -32,8 +33,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProcessorCase{"surrounding_space_and_runs", QStringLiteral(" \n Intel  Xeon(r)\tW-3245   @3.20 GHz \n"),
                       QStringLiteral(u"Intel Xeon W-3245 · 3.20 GHz")},
         ProcessorCase{"lower_case_marks", QStringLiteral("Intel(tm) Core(r) i5"), QStringLiteral("Intel Core i5")},
-        ProcessorCase{"mixed_case_mark_kept", QStringLiteral("Intel(Tm) Core i5"),
-                      QStringLiteral("Intel(Tm) Core i5")},
+        ProcessorCase{"mixed_case_mark_kept", QStringLiteral("Intel(Tm) Core i5"), QStringLiteral("Intel(Tm) Core i5")},
         ProcessorCase{"cpu_inside_a_word_kept", QStringLiteral("Intel CPUX 5 CPU"), QStringLiteral("Intel CPUX 5")},
         ProcessorCase{"missing", std::nullopt, std::nullopt},
         ProcessorCase{"spaces_only", QStringLiteral("   "), std::nullopt},
@@ -61,7 +61,8 @@ struct VersionCase
 };
 
 class MacOSVersionTest : public ::testing::TestWithParam<VersionCase>
-{};
+{
+};
 
 TEST_P(MacOSVersionTest, NamesTheReleaseWhenTheCatalogKnowsIt)
 {
@@ -74,19 +75,17 @@ TEST_P(MacOSVersionTest, NamesTheReleaseWhenTheCatalogKnowsIt)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MacOSVersionTest,
-    ::testing::Values(VersionCase{"sonoma", QStringLiteral("14.5"), QStringLiteral("macOS Sonoma 14.5")},
-                      VersionCase{"two_number_major", QStringLiteral("10.15.7"),
-                                  QStringLiteral("macOS Catalina 10.15.7")},
-                      VersionCase{"unknown_release", QStringLiteral("26.0"), QStringLiteral("macOS 26.0")},
-                      VersionCase{"single_piece_ten", QStringLiteral("10"), QStringLiteral("macOS Ten 10")},
-                      VersionCase{"surrounding_spaces", QStringLiteral(" 14.5 "), QStringLiteral("macOS Sonoma 14.5")},
-                      VersionCase{"empty_pieces_dropped", QStringLiteral("14..5"),
-                                  QStringLiteral("macOS Sonoma 14..5")},
-                      VersionCase{"not_a_number", QStringLiteral("beta"), QStringLiteral("macOS beta")},
-                      VersionCase{"number_with_suffix", QStringLiteral("14b.1"), QStringLiteral("macOS 14b.1")},
-                      VersionCase{"dots_only", QStringLiteral("..."), QStringLiteral("macOS ...")},
-                      VersionCase{"blank", QStringLiteral(" \t "), std::nullopt},
-                      VersionCase{"missing", std::nullopt, std::nullopt}),
+    ::testing::Values(
+        VersionCase{"sonoma", QStringLiteral("14.5"), QStringLiteral("macOS Sonoma 14.5")},
+        VersionCase{"two_number_major", QStringLiteral("10.15.7"), QStringLiteral("macOS Catalina 10.15.7")},
+        VersionCase{"unknown_release", QStringLiteral("26.0"), QStringLiteral("macOS 26.0")},
+        VersionCase{"single_piece_ten", QStringLiteral("10"), QStringLiteral("macOS Ten 10")},
+        VersionCase{"surrounding_spaces", QStringLiteral(" 14.5 "), QStringLiteral("macOS Sonoma 14.5")},
+        VersionCase{"empty_pieces_dropped", QStringLiteral("14..5"), QStringLiteral("macOS Sonoma 14..5")},
+        VersionCase{"not_a_number", QStringLiteral("beta"), QStringLiteral("macOS beta")},
+        VersionCase{"number_with_suffix", QStringLiteral("14b.1"), QStringLiteral("macOS 14b.1")},
+        VersionCase{"dots_only", QStringLiteral("..."), QStringLiteral("macOS ...")},
+        VersionCase{"blank", QStringLiteral(" \t "), std::nullopt}, VersionCase{"missing", std::nullopt, std::nullopt}),
     CaseName());
 
 } // namespace

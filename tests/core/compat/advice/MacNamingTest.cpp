@@ -16,7 +16,8 @@ struct DisplayCase
 };
 
 class DisplayNameTest : public ::testing::TestWithParam<DisplayCase>
-{};
+{
+};
 
 TEST_P(DisplayNameTest, MergesNamesThatDifferOnlyInTheYear)
 {
@@ -40,8 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"single_name_unchanged", "MacBook Pro (15-inch, 2018)", "MacBook Pro (15-inch, 2018)"},
         DisplayCase{"no_parentheses_unchanged", "Mac Studio / Mac Studio", "Mac Studio / Mac Studio"},
         DisplayCase{"one_part_without_parentheses", "Mac mini (2018) / Mac mini", "Mac mini (2018) / Mac mini"},
-        DisplayCase{"other_separator_unchanged", "Mac mini (2018)/Mac mini (2020)",
-                    "Mac mini (2018)/Mac mini (2020)"}),
+        DisplayCase{"other_separator_unchanged", "Mac mini (2018)/Mac mini (2020)", "Mac mini (2018)/Mac mini (2020)"}),
     CaseName());
 
 struct FamilyCase
@@ -53,7 +53,8 @@ struct FamilyCase
 };
 
 class MacFamilyTest : public ::testing::TestWithParam<FamilyCase>
-{};
+{
+};
 
 TEST_P(MacFamilyTest, IdentifierPrefixFirstThenTheName)
 {
@@ -72,8 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         FamilyCase{"mini_by_name", QStringLiteral("Mac14,3"), QStringLiteral("Mac mini (2023)"), MacFamily::Mini},
         FamilyCase{"laptop_by_name_any_case", QStringLiteral("Mac14,2"), QStringLiteral("MACBOOK Air"),
                    MacFamily::Laptop},
-        FamilyCase{"identifier_prefix_is_case_sensitive", QStringLiteral("imac20,1"), std::nullopt,
-                   MacFamily::Generic},
+        FamilyCase{"identifier_prefix_is_case_sensitive", QStringLiteral("imac20,1"), std::nullopt, MacFamily::Generic},
         FamilyCase{"studio_is_generic", std::nullopt, QStringLiteral("Mac Studio"), MacFamily::Generic},
         FamilyCase{"nothing_known", std::nullopt, std::nullopt, MacFamily::Generic}),
     CaseName());

@@ -34,7 +34,8 @@ struct PostInstallCase
 };
 
 class PostInstallTest : public ::testing::TestWithParam<PostInstallCase>
-{};
+{
+};
 
 TEST_P(PostInstallTest, FirstMatchingRowDecides)
 {

@@ -90,7 +90,8 @@ struct NextCase
 };
 
 class NextStepTest : public ::testing::TestWithParam<NextCase>
-{};
+{
+};
 
 TEST_P(NextStepTest, FirstApplicableRule)
 {

@@ -21,7 +21,8 @@ struct WordingCase
 };
 
 class StepWordingTest : public ::testing::TestWithParam<WordingCase>
-{};
+{
+};
 
 TEST_P(StepWordingTest, TitleReasonAndEffect)
 {
@@ -77,8 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
         WordingCase{"guide_dortania", Step{Step::OpenGuide{Step::Guide::Dortania}}, u"Open Dortania’s Guide",
                     u"Follow Dortania’s steps for this model, with your backup at hand.", E::ChangesNothing},
         WordingCase{"guide_apple_reinstall", Step{Step::OpenGuide{Step::Guide::AppleReinstall}},
-                    u"Open Apple’s Reinstall Guide", u"Apple’s steps cover erasing and reinstalling an earlier version.",
-                    E::ChangesNothing},
+                    u"Open Apple’s Reinstall Guide",
+                    u"Apple’s steps cover erasing and reinstalling an earlier version.", E::ChangesNothing},
         WordingCase{"guide_post_install", Step{Step::OpenGuide{Step::Guide::DortaniaPostInstall}},
                     u"Open Dortania’s Post-Install Guide",
                     u"Check that Wi-Fi, graphics, sleep and other features work. Tessary can’t test them for you.",
@@ -102,8 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                     u"asks before changing anything.",
                     E::OpensApp},
         WordingCase{"open_software_update", Step{Step::OpenSoftwareUpdate{}}, u"Open Software Update",
-                    u"Your recovery safeguards are confirmed. Software Update keeps this macOS current.",
-                    E::OpensApp}),
+                    u"Your recovery safeguards are confirmed. Software Update keeps this macOS current.", E::OpensApp}),
     CaseName());
 
 TEST(PreflightEffectTest, TextsAndWhichEffectsChangeTheMac)

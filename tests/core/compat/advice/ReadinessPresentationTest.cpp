@@ -14,8 +14,10 @@ TEST(ReadinessPresentationTest, ByGrade)
 {
     const std::tuple<const char *, ReadinessPresentation> rows[] = {
         {"official",
-         {Tone::Info, QStringLiteral("Keep in mind"), QStringLiteral("Preparation confirmed by you; review Apple guidance")}},
-        {"verify", {Tone::Caution, QStringLiteral("Keep in mind"), QStringLiteral("Experimental; verification still required")}},
+         {Tone::Info, QStringLiteral("Keep in mind"),
+          QStringLiteral("Preparation confirmed by you; review Apple guidance")}},
+        {"verify",
+         {Tone::Caution, QStringLiteral("Keep in mind"), QStringLiteral("Experimental; verification still required")}},
         {"hold", {Tone::Caution, QStringLiteral("Still needs attention"), QStringLiteral("On hold")}},
         {"Hold", {Tone::Critical, QStringLiteral("Why Tessary stops here"), QStringLiteral("Stopped")}},
         {"blocked", {Tone::Critical, QStringLiteral("Why Tessary stops here"), QStringLiteral("Stopped")}},
@@ -56,7 +58,8 @@ struct RiskCase
 };
 
 class RiskReasonsTest : public ::testing::TestWithParam<RiskCase>
-{};
+{
+};
 
 TEST_P(RiskReasonsTest, DropsTheLeadingTaskReasonsOfAPlanOnHold)
 {
@@ -72,7 +75,8 @@ const QStringList kAllReasons{QStringLiteral("Confirm storage."), QStringLiteral
 INSTANTIATE_TEST_SUITE_P(
     Cases, RiskReasonsTest,
     ::testing::Values(
-        RiskCase{"on_hold", [](UpgradePlan &) {},
+        RiskCase{"on_hold",
+                 [](UpgradePlan &) {},
                  {QStringLiteral("Graphics acceleration is lost."), QStringLiteral("Wi-Fi needs root patches.")}},
         RiskCase{"on_hold_use_known",
                  [](UpgradePlan &p) { p.readiness.reasons.removeAll(kUseReason); },
@@ -80,7 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
         RiskCase{"awaiting_review", [](UpgradePlan &p) { p.progress.reviewRequired = true; }, kAllReasons},
         RiskCase{"verify_grade", [](UpgradePlan &p) { p.readiness.grade = QStringLiteral("verify"); }, kAllReasons},
         RiskCase{"fewer_reasons_than_tasks",
-                 [](UpgradePlan &p) { p.readiness.reasons = {QStringLiteral("Confirm storage."), kUseReason}; },
+                 [](UpgradePlan &p) {
+                     p.readiness.reasons = {QStringLiteral("Confirm storage."), kUseReason};
+                 },
                  {}}),
     CaseName());
 

@@ -24,7 +24,8 @@ struct GroupCase
 };
 
 class GroupsTest : public ::testing::TestWithParam<GroupCase>
-{};
+{
+};
 
 TEST_P(GroupsTest, SortsTopicsIntoTheFixedSections)
 {
@@ -38,28 +39,27 @@ TroubleshootingGroup group(const char *id, const char *title, QList<Troubleshoot
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GroupsTest,
-    ::testing::Values(
-        GroupCase{"no_topics", {}, {}},
-        GroupCase{"layout_order_not_input_order",
-                  {topic("wifi"), topic("usb"), topic("custom")},
-                  {group("installer", "Installer and startup", {topic("usb")}),
-                   group("after", "After installation", {topic("wifi")}),
-                   group("other", "Other problems", {topic("custom")})}},
-        GroupCase{"every_section_in_topic_id_order",
-                  {topic("ota"), topic("freeze"), topic("boot"), topic("input"), topic("backup"), topic("graphics"),
-                   topic("usb"), topic("wifi")},
-                  {group("before", "Before upgrading", {topic("backup")}),
-                   group("installer", "Installer and startup", {topic("usb"), topic("boot")}),
-                   group("during", "Problems during installation", {topic("freeze")}),
-                   group("after", "After installation",
-                         {topic("wifi"), topic("graphics"), topic("input"), topic("ota")})}},
-        GroupCase{"second_topic_of_an_id_listed_nowhere",
-                  {topic("backup", "First"), topic("backup", "Second")},
-                  {group("before", "Before upgrading", {topic("backup", "First")})}},
-        GroupCase{"unknown_ids_keep_input_order",
-                  {topic("zeta"), topic("Wifi"), topic("alpha"), topic("zeta", "Again")},
-                  {group("other", "Other problems",
-                         {topic("zeta"), topic("Wifi"), topic("alpha"), topic("zeta", "Again")})}}),
+    ::testing::Values(GroupCase{"no_topics", {}, {}},
+                      GroupCase{"layout_order_not_input_order",
+                                {topic("wifi"), topic("usb"), topic("custom")},
+                                {group("installer", "Installer and startup", {topic("usb")}),
+                                 group("after", "After installation", {topic("wifi")}),
+                                 group("other", "Other problems", {topic("custom")})}},
+                      GroupCase{"every_section_in_topic_id_order",
+                                {topic("ota"), topic("freeze"), topic("boot"), topic("input"), topic("backup"),
+                                 topic("graphics"), topic("usb"), topic("wifi")},
+                                {group("before", "Before upgrading", {topic("backup")}),
+                                 group("installer", "Installer and startup", {topic("usb"), topic("boot")}),
+                                 group("during", "Problems during installation", {topic("freeze")}),
+                                 group("after", "After installation",
+                                       {topic("wifi"), topic("graphics"), topic("input"), topic("ota")})}},
+                      GroupCase{"second_topic_of_an_id_listed_nowhere",
+                                {topic("backup", "First"), topic("backup", "Second")},
+                                {group("before", "Before upgrading", {topic("backup", "First")})}},
+                      GroupCase{"unknown_ids_keep_input_order",
+                                {topic("zeta"), topic("Wifi"), topic("alpha"), topic("zeta", "Again")},
+                                {group("other", "Other problems",
+                                       {topic("zeta"), topic("Wifi"), topic("alpha"), topic("zeta", "Again")})}}),
     CaseName());
 
 } // namespace

@@ -31,7 +31,8 @@ struct VerdictCase
 };
 
 class PresentationTest : public ::testing::TestWithParam<VerdictCase>
-{};
+{
+};
 
 TEST_P(PresentationTest, FirstMatchingRowDecides)
 {
@@ -80,53 +81,49 @@ INSTANTIATE_TEST_SUITE_P(
         VerdictCase{"os_status_unknown_word", "reported", kScoped, "Known", "official", kApple, 13, 14,
                     K::NeedsOSConfirmation, Tone::Caution, u"Installed macOS needs confirmation",
                     u"Confirm Mac Details…", D::ConfirmDetails, false},
-        VerdictCase{"official_installed", "reported", kScoped, "known", "official", kApple, 14, 14.0,
-                    K::Installed, Tone::Positive, u"Supported by Apple · Installed", u"Back Up and Prepare",
-                    D::Preparation, true},
+        VerdictCase{"official_installed", "reported", kScoped, "known", "official", kApple, 14, 14.0, K::Installed,
+                    Tone::Positive, u"Supported by Apple · Installed", u"Back Up and Prepare", D::Preparation, true},
         VerdictCase{"official_upgrade", "reported", kScoped, "known", "official", kApple, 13, 14, K::Supported,
                     Tone::Positive, u"Supported by Apple", u"Plan This Upgrade", D::Preparation, true},
-        VerdictCase{"official_without_current_os", "reported", kScoped, "known", "official", kApple,
-                    std::nullopt, 14, K::Supported, Tone::Positive, u"Supported by Apple", u"Plan This Upgrade",
-                    D::Preparation, true},
+        VerdictCase{"official_without_current_os", "reported", kScoped, "known", "official", kApple, std::nullopt, 14,
+                    K::Supported, Tone::Positive, u"Supported by Apple", u"Plan This Upgrade", D::Preparation, true},
         VerdictCase{"experimental_stable", "reported", kScoped, "known", "experimental", kStable, 12, 14,
                     K::Experimental, Tone::Caution, u"Not supported by Apple · OpenCore Legacy Patcher",
                     u"Review Risks and Prepare", D::Preparation, true},
         VerdictCase{"experimental_prerelease", "reported", kScoped, "known", "experimental", kPrerelease, 12, 15,
                     K::Experimental, Tone::Caution, u"Not supported by Apple · OCLP prerelease only",
                     u"Review Risks and Prepare", D::Preparation, true},
-        VerdictCase{"experimental_without_route", "reported", kScoped, "known", "experimental", std::nullopt, 12,
-                    15, K::Experimental, Tone::Caution, u"Not supported by Apple · OpenCore Legacy Patcher",
+        VerdictCase{"experimental_without_route", "reported", kScoped, "known", "experimental", std::nullopt, 12, 15,
+                    K::Experimental, Tone::Caution, u"Not supported by Apple · OpenCore Legacy Patcher",
                     u"Review Risks and Prepare", D::Preparation, true},
         VerdictCase{"blocked_scoped", "reported", kScoped, "known", "blocked", QStringLiteral("none"), 12, 15,
                     K::Blocked, Tone::Critical, u"No supported route", u"See Why", D::Evidence, true},
         VerdictCase{"blocked_catalog_only", "reported", "catalog-only", "known", "blocked", std::nullopt, 12, 15,
                     K::Blocked, Tone::Critical, u"No supported route", u"See Why", D::Evidence, false},
-        VerdictCase{"downgrade_with_patcher", "reported", kScoped, "known", "downgrade", kStable, 14, 12,
-                    K::Downgrade, Tone::Caution, u"Earlier version · Requires OpenCore Legacy Patcher",
-                    u"Plan the Downgrade", D::Preparation, true},
-        VerdictCase{"downgrade_apple", "reported", kScoped, "known", "downgrade", kApple, 14, 12, K::Downgrade,
-                    Tone::Caution, u"Earlier version · Needs a recovery plan", u"Plan the Downgrade",
+        VerdictCase{"downgrade_with_patcher", "reported", kScoped, "known", "downgrade", kStable, 14, 12, K::Downgrade,
+                    Tone::Caution, u"Earlier version · Requires OpenCore Legacy Patcher", u"Plan the Downgrade",
                     D::Preparation, true},
+        VerdictCase{"downgrade_apple", "reported", kScoped, "known", "downgrade", kApple, 14, 12, K::Downgrade,
+                    Tone::Caution, u"Earlier version · Needs a recovery plan", u"Plan the Downgrade", D::Preparation,
+                    true},
         // Without the scope the patcher route does not make OpenCore a requirement.
-        VerdictCase{"downgrade_stable_catalog_only", "reported", "catalog-only", "known", "downgrade", kStable, 14,
-                    12, K::Downgrade, Tone::Caution, u"Earlier version · Needs a recovery plan",
-                    u"Plan the Downgrade", D::Preparation, false},
+        VerdictCase{"downgrade_stable_catalog_only", "reported", "catalog-only", "known", "downgrade", kStable, 14, 12,
+                    K::Downgrade, Tone::Caution, u"Earlier version · Needs a recovery plan", u"Plan the Downgrade",
+                    D::Preparation, false},
         VerdictCase{"official_catalog_only", "reported", "catalog-only", "known", "official", kApple, 13, 14,
                     K::Insufficient, Tone::Neutral, u"Not established", u"See What’s Missing", D::Evidence, false},
-        VerdictCase{"experimental_catalog_only", "reported", "catalog-only", "known", "experimental", kStable, 12,
-                    14, K::Insufficient, Tone::Neutral, u"Not established", u"See What’s Missing", D::Evidence,
-                    false},
-        VerdictCase{"status_in_upper_case", "reported", kScoped, "known", "Official", kApple, 13, 14,
+        VerdictCase{"experimental_catalog_only", "reported", "catalog-only", "known", "experimental", kStable, 12, 14,
                     K::Insufficient, Tone::Neutral, u"Not established", u"See What’s Missing", D::Evidence, false},
-        VerdictCase{"status_unknown", "reported", kScoped, "known", "unknown", std::nullopt, 13, 14,
-                    K::Insufficient, Tone::Neutral, u"Not established", u"See What’s Missing", D::Evidence,
-                    false}),
+        VerdictCase{"status_in_upper_case", "reported", kScoped, "known", "Official", kApple, 13, 14, K::Insufficient,
+                    Tone::Neutral, u"Not established", u"See What’s Missing", D::Evidence, false},
+        VerdictCase{"status_unknown", "reported", kScoped, "known", "unknown", std::nullopt, 13, 14, K::Insufficient,
+                    Tone::Neutral, u"Not established", u"See What’s Missing", D::Evidence, false}),
     CaseName());
 
 CompatibilityFinding finding(const char *id, const char *severity)
 {
-    return {QString::fromLatin1(id), QString::fromLatin1(severity), QStringLiteral("Title"),
-            QStringLiteral("Detail"), {}};
+    return {
+        QString::fromLatin1(id), QString::fromLatin1(severity), QStringLiteral("Title"), QStringLiteral("Detail"), {}};
 }
 
 TEST(KeyFindingsTest, KeepsEverythingButChecksInRecordOrderOnlyForTheReportedHardware)
@@ -150,8 +147,8 @@ TEST(KeyFindingsTest, KeepsEverythingButChecksInRecordOrderOnlyForTheReportedHar
 TEST(OptionToneTest, FollowsTheRouteWordExactly)
 {
     const std::pair<const char *, Tone> cases[] = {
-        {"apple", Tone::Positive},     {"oclp-stable", Tone::Caution}, {"oclp-prerelease", Tone::Caution},
-        {"none", Tone::Critical},      {"Apple", Tone::Neutral},       {"", Tone::Neutral},
+        {"apple", Tone::Positive},       {"oclp-stable", Tone::Caution}, {"oclp-prerelease", Tone::Caution},
+        {"none", Tone::Critical},        {"Apple", Tone::Neutral},       {"", Tone::Neutral},
         {"oclp-nightly", Tone::Neutral},
     };
     for (const auto &[route, expected] : cases) {

@@ -67,8 +67,7 @@ QJsonValue changed(const QJsonValue &value, QStringList path, const std::optiona
 
 QJsonObject richWith(const char *path, const std::optional<QJsonValue> &replacement)
 {
-    return changed(fixture("rich-assessment.json"), QString::fromLatin1(path).split(QLatin1Char('.')),
-                   replacement)
+    return changed(fixture("rich-assessment.json"), QString::fromLatin1(path).split(QLatin1Char('.')), replacement)
         .toObject();
 }
 
@@ -140,7 +139,8 @@ struct BrokenAssessment
 };
 
 class CompatibilityAssessmentDecodeFailureTest : public ::testing::TestWithParam<BrokenAssessment>
-{};
+{
+};
 
 TEST_P(CompatibilityAssessmentDecodeFailureTest, FailsAsAWholeNamingTheKey)
 {
@@ -159,36 +159,39 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenAssessment{"missing_limitations", "limitations", std::nullopt, "limitations"},
         BrokenAssessment{"null_options", "options", QJsonValue(), "options"},
         BrokenAssessment{"status_as_number", "status", QJsonValue(1), "status"},
-        BrokenAssessment{"text_major", "options.1.major", QJsonValue(QStringLiteral("10.15")),
-                         "options[1].major"},
+        BrokenAssessment{"text_major", "options.1.major", QJsonValue(QStringLiteral("10.15")), "options[1].major"},
         BrokenAssessment{"null_in_nested_required", "compatibility.apple.security.status", QJsonValue(),
                          "compatibility.apple.security.status"},
         BrokenAssessment{"finding_without_sources", "compatibility.oclp.findings.1.sources", std::nullopt,
                          "compatibility.oclp.findings[1].sources"},
         BrokenAssessment{"patcher_without_conflicts", "compatibility.oclp.conflicts", std::nullopt,
                          "compatibility.oclp.conflicts"},
-        BrokenAssessment{"fractional_data_revision", "installationEvidence.reports.0.dataRevision",
-                         QJsonValue(3.5), "installationEvidence.reports[0].dataRevision"},
-        BrokenAssessment{"function_state_not_text", "installationEvidence.reports.0.functions.wifi",
-                         QJsonValue(true), "installationEvidence.reports[0].functions.wifi"},
+        BrokenAssessment{"fractional_data_revision", "installationEvidence.reports.0.dataRevision", QJsonValue(3.5),
+                         "installationEvidence.reports[0].dataRevision"},
+        BrokenAssessment{"function_state_not_text", "installationEvidence.reports.0.functions.wifi", QJsonValue(true),
+                         "installationEvidence.reports[0].functions.wifi"},
         BrokenAssessment{"optional_of_wrong_type", "modelId", QJsonValue(7), "modelId"},
         BrokenAssessment{"optional_record_of_wrong_type", "catalogSupport", QJsonValue(QStringLiteral("x")),
                          "catalogSupport"},
-        BrokenAssessment{"list_element_not_object", "sources.0", QJsonValue(QStringLiteral("apple-ht")),
-                         "sources[0]"}),
+        BrokenAssessment{"list_element_not_object", "sources.0", QJsonValue(QStringLiteral("apple-ht")), "sources[0]"}),
     CaseName());
 
 // A patcher offer inside an assessment needs every one of its fourteen keys.
 TEST(CompatibilityAssessmentJsonTest, AnOfferMissingAnyKeyFailsTheWholeAssessment)
 {
-    const QJsonObject offer =
-        fixture("rich-assessment.encoded.json").value(QStringLiteral("compatibility")).toObject()
-            .value(QStringLiteral("oclp")).toObject().value(QStringLiteral("download")).toObject();
+    const QJsonObject offer = fixture("rich-assessment.encoded.json")
+                                  .value(QStringLiteral("compatibility"))
+                                  .toObject()
+                                  .value(QStringLiteral("oclp"))
+                                  .toObject()
+                                  .value(QStringLiteral("download"))
+                                  .toObject();
     ASSERT_EQ(offer.size(), 14);
     for (const QString &name : offer.keys()) {
         SCOPED_TRACE(name.toStdString());
         const QByteArray path = "compatibility.oclp.download." + name.toLatin1();
-        for (const std::optional<QJsonValue> &replacement : {std::optional<QJsonValue>(), std::optional(QJsonValue())}) {
+        for (const std::optional<QJsonValue> &replacement :
+             {std::optional<QJsonValue>(), std::optional(QJsonValue())}) {
             try {
                 (void)compatibilityAssessmentFromJson(richWith(path.constData(), replacement));
                 ADD_FAILURE() << "decoded";
@@ -208,7 +211,8 @@ struct AcceptedVariant
 };
 
 class CompatibilityAssessmentVariantTest : public ::testing::TestWithParam<AcceptedVariant>
-{};
+{
+};
 
 TEST_P(CompatibilityAssessmentVariantTest, Decodes)
 {
@@ -227,15 +231,16 @@ INSTANTIATE_TEST_SUITE_P(
                         [](const CompatibilityAssessment &a) { return !a.route && !a.requiresOpenCore(); }},
         AcceptedVariant{"null_download", "compatibility.oclp.download", QJsonValue(),
                         [](const CompatibilityAssessment &a) { return !a.compatibility->oclp.download; }},
-        AcceptedVariant{"unknown_vocabulary", "identityStatus", QJsonValue(QStringLiteral("Conflicting")),
-                        [](const CompatibilityAssessment &a) { return a.identityStatus == QLatin1String("Conflicting"); }}),
+        AcceptedVariant{
+            "unknown_vocabulary", "identityStatus", QJsonValue(QStringLiteral("Conflicting")),
+            [](const CompatibilityAssessment &a) { return a.identityStatus == QLatin1String("Conflicting"); }}),
     CaseName());
 
 TEST(CatalogJsonTest, IntegerMajorIsTheSameReleaseAsItsDouble)
 {
     const Release release = releaseFromJson(json(R"({"major": 11, "name": "Big Sur"})"));
-    const QList<Release> releases{{10.15, QStringLiteral("Catalina")}, release,
-                                  {11.0, QStringLiteral("Second Big Sur")}};
+    const QList<Release> releases{
+        {10.15, QStringLiteral("Catalina")}, release, {11.0, QStringLiteral("Second Big Sur")}};
     ASSERT_TRUE(findRelease(releases, 11.0).has_value());
     EXPECT_EQ(findRelease(releases, 11.0)->name, QStringLiteral("Big Sur"));
     EXPECT_EQ(findRelease(releases, 10.15)->name, QStringLiteral("Catalina"));
@@ -269,8 +274,10 @@ TEST(CatalogJsonTest, MacModelNeedsItsFamily)
 TEST(PatcherRecordJsonTest, FindingOrderMattersForEquality)
 {
     const QJsonObject oclp = fixture("rich-assessment.json")
-                                 .value(QStringLiteral("compatibility")).toObject()
-                                 .value(QStringLiteral("oclp")).toObject();
+                                 .value(QStringLiteral("compatibility"))
+                                 .toObject()
+                                 .value(QStringLiteral("oclp"))
+                                 .toObject();
     QJsonObject swapped = oclp;
     QJsonArray findings = oclp.value(QStringLiteral("findings")).toArray();
     findings = QJsonArray{findings.at(1), findings.at(0)};

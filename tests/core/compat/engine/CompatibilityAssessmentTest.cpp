@@ -18,7 +18,8 @@ struct OpenCoreCase
 };
 
 class RequiresOpenCoreTest : public ::testing::TestWithParam<OpenCoreCase>
-{};
+{
+};
 
 TEST_P(RequiresOpenCoreTest, NeedsReportedHardwareAPatcherVerdictAndAPatcherRoute)
 {
@@ -35,15 +36,14 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RequiresOpenCoreTest,
     ::testing::Values(
         OpenCoreCase{"experimental_stable", "reported-hardware", "experimental", kStable, true},
-        OpenCoreCase{"experimental_prerelease", "reported-hardware", "experimental",
-                     QStringLiteral("oclp-prerelease"), true},
+        OpenCoreCase{"experimental_prerelease", "reported-hardware", "experimental", QStringLiteral("oclp-prerelease"),
+                     true},
         OpenCoreCase{"downgrade_stable", "reported-hardware", "downgrade", kStable, true},
         OpenCoreCase{"downgrade_apple", "reported-hardware", "downgrade", QStringLiteral("apple"), false},
         OpenCoreCase{"official_stable", "reported-hardware", "official", kStable, false},
         OpenCoreCase{"experimental_without_route", "reported-hardware", "experimental", std::nullopt, false},
         OpenCoreCase{"catalog_only", "catalog-only", "experimental", kStable, false},
-        OpenCoreCase{"route_in_other_case", "reported-hardware", "experimental", QStringLiteral("OCLP-stable"),
-                     false}),
+        OpenCoreCase{"route_in_other_case", "reported-hardware", "experimental", QStringLiteral("OCLP-stable"), false}),
     CaseName());
 
 TEST(CompatibilityAssessmentTest, DowngradeNeedsBothMajorsAndAnOlderTarget)
@@ -72,8 +72,8 @@ TEST(CompatibilityAssessmentTest, ResolvesSourceIdsInListOrderSkippingUnknownOne
                                    QStringLiteral("other")};
     assessment.sources = {apple, docs, shadowed};
 
-    EXPECT_EQ(assessment.resolvedSources({QStringLiteral("docs"), QStringLiteral("missing"),
-                                          QStringLiteral("apple"), QStringLiteral("docs")}),
+    EXPECT_EQ(assessment.resolvedSources(
+                  {QStringLiteral("docs"), QStringLiteral("missing"), QStringLiteral("apple"), QStringLiteral("docs")}),
               (QList<SourceReference>{docs, apple, docs}));
     EXPECT_TRUE(assessment.resolvedSources({}).isEmpty());
 }

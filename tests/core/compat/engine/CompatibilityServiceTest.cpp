@@ -41,8 +41,7 @@ QJsonObject json(const char *text)
 }
 
 // The kind of error that creating the service gave; nothing when it started.
-template <typename Create>
-std::optional<Kind> creationFailure(Create create)
+template <typename Create> std::optional<Kind> creationFailure(Create create)
 {
     try {
         create();
@@ -52,8 +51,7 @@ std::optional<Kind> creationFailure(Create create)
     }
 }
 
-template <typename Call>
-std::optional<Kind> callFailure(Call call)
+template <typename Call> std::optional<Kind> callFailure(Call call)
 {
     try {
         call();
@@ -81,7 +79,8 @@ struct PackageCase
 };
 
 class KnowledgePackageTest : public ::testing::TestWithParam<PackageCase>
-{};
+{
+};
 
 TEST_P(KnowledgePackageTest, ValidatesBeforeItStarts)
 {
@@ -90,8 +89,7 @@ TEST_P(KnowledgePackageTest, ValidatesBeforeItStarts)
     if (package.changeManifest)
         package.changeManifest(manifest);
     const QByteArray code = bytesOf(package.folder, "engine.js");
-    EXPECT_EQ(creationFailure([&] { CompatibilityService service(code, toCompactJson(manifest)); }),
-              package.failure);
+    EXPECT_EQ(creationFailure([&] { CompatibilityService service(code, toCompactJson(manifest)); }), package.failure);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,12 +103,13 @@ INSTANTIATE_TEST_SUITE_P(
                     Kind::InvalidKnowledge},
         PackageCase{"digest_of_other_bytes", "working",
                     [](QJsonObject &m) {
-                        const QJsonObject other = parseJsonObject(bytesOf("number", "knowledge-manifest.json"), QString());
+                        const QJsonObject other =
+                            parseJsonObject(bytesOf("number", "knowledge-manifest.json"), QString());
                         m.insert(QStringLiteral("sha256"), other.value(QStringLiteral("sha256")));
                     },
                     Kind::InvalidKnowledge},
-        PackageCase{"schema_version_2", "working",
-                    [](QJsonObject &m) { m.insert(QStringLiteral("schemaVersion"), 2); }, Kind::InvalidKnowledge},
+        PackageCase{"schema_version_2", "working", [](QJsonObject &m) { m.insert(QStringLiteral("schemaVersion"), 2); },
+                    Kind::InvalidKnowledge},
         PackageCase{"schema_version_as_text", "working",
                     [](QJsonObject &m) { m.insert(QStringLiteral("schemaVersion"), QStringLiteral("1")); },
                     Kind::InvalidKnowledge},
@@ -131,8 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(KnowledgePackageTest, ManifestThatIsNotJsonIsInvalidKnowledge)
 {
-    EXPECT_EQ(creationFailure([] { CompatibilityService service(bytesOf("working", "engine.js"), "schemaVersion: 1"); }),
-              Kind::InvalidKnowledge);
+    EXPECT_EQ(
+        creationFailure([] { CompatibilityService service(bytesOf("working", "engine.js"), "schemaVersion: 1"); }),
+        Kind::InvalidKnowledge);
 }
 
 struct FolderCase
@@ -143,7 +143,8 @@ struct FolderCase
 };
 
 class KnowledgeFolderTest : public ::testing::TestWithParam<FolderCase>
-{};
+{
+};
 
 TEST_P(KnowledgeFolderTest, NeedsBothResources)
 {
@@ -166,11 +167,11 @@ protected:
 
 TEST_F(WorkingEngineTest, KeepsTheCatalogInItsOrder)
 {
-    const QList<MacModel> models{
-        {QStringLiteral("MacBookPro11,4"), QStringLiteral("MacBook Pro (Retina, 15-inch, Mid 2015)"),
-         QStringLiteral("MacBook Pro"), QStringLiteral("x86_64")},
-        {QStringLiteral("Macmini9,1"), QStringLiteral("Mac mini (M1, 2020)"), QStringLiteral("Mac mini"),
-         std::nullopt}};
+    const QList<MacModel> models{{QStringLiteral("MacBookPro11,4"),
+                                  QStringLiteral("MacBook Pro (Retina, 15-inch, Mid 2015)"),
+                                  QStringLiteral("MacBook Pro"), QStringLiteral("x86_64")},
+                                 {QStringLiteral("Macmini9,1"), QStringLiteral("Mac mini (M1, 2020)"),
+                                  QStringLiteral("Mac mini"), std::nullopt}};
     EXPECT_EQ(service.models(), models);
     EXPECT_EQ(service.releases(), (QList<Release>{{14, QStringLiteral("Sonoma")},
                                                   {12, QStringLiteral("Monterey")},
@@ -178,8 +179,7 @@ TEST_F(WorkingEngineTest, KeepsTheCatalogInItsOrder)
     const QList<ReviewedPatcherRelease> reviewed{
         {QStringLiteral("2.0.2"), QStringLiteral("stable"), QStringLiteral("2024-10-01"), QList<double>{11, 14},
          QStringLiteral("2024-10-02")},
-        {QStringLiteral("1.5.0"), QStringLiteral("stable"), QStringLiteral("2024-05-01"), std::nullopt,
-         std::nullopt}};
+        {QStringLiteral("1.5.0"), QStringLiteral("stable"), QStringLiteral("2024-05-01"), std::nullopt, std::nullopt}};
     EXPECT_EQ(service.reviewedPatcherReleases(), reviewed);
 }
 
@@ -196,8 +196,9 @@ TEST_F(WorkingEngineTest, OffersEveryReleaseWithAPackageInCatalogOrder)
          QStringLiteral("https://example.org/releases")},
         {QStringLiteral("2.0.2"), QStringLiteral("stable"), QStringLiteral("2024-10-01"),
          QStringLiteral("OpenCore-Patcher.pkg"), QStringLiteral("https://example.org/2.0.2.pkg"), 1024,
-         QStringLiteral("0a1b"), QStringLiteral("https://github.com/dortania/OpenCore-Legacy-Patcher/releases/tag/2.0.2"),
-         signer, QStringLiteral("ABCDE12345"), true, hosts, QStringLiteral("https://api.example.org/releases"),
+         QStringLiteral("0a1b"),
+         QStringLiteral("https://github.com/dortania/OpenCore-Legacy-Patcher/releases/tag/2.0.2"), signer,
+         QStringLiteral("ABCDE12345"), true, hosts, QStringLiteral("https://api.example.org/releases"),
          QStringLiteral("https://example.org/releases")}};
     EXPECT_EQ(service.reviewedPatcherPackages(), offers);
 }
@@ -210,7 +211,8 @@ struct SuggestionCase
 };
 
 class AutomaticTargetTest : public ::testing::TestWithParam<SuggestionCase>
-{};
+{
+};
 
 TEST_P(AutomaticTargetTest, ReadsTheSuggestion)
 {
@@ -334,7 +336,8 @@ struct PhonePlanCase
 };
 
 class PhonePlanTest : public ::testing::TestWithParam<PhonePlanCase>
-{};
+{
+};
 
 TEST_P(PhonePlanTest, AnythingButANonEmptyStringIsAnInvalidDocument)
 {
@@ -347,16 +350,14 @@ TEST_P(PhonePlanTest, AnythingButANonEmptyStringIsAnInvalidDocument)
         FAIL() << "a document was returned";
     } catch (const PlanExportError &error) {
         EXPECT_EQ(error, PlanExportError::invalidDocument());
-        EXPECT_STREQ(error.what(),
-                     "The phone plan could not be created. Your saved preparation has not been changed.");
+        EXPECT_STREQ(error.what(), "The phone plan could not be created. Your saved preparation has not been changed.");
     }
     EXPECT_FALSE(service.phoneHTML(assessment, {}, json(R"({"mode": "detected"})")).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PhonePlanTest,
                          ::testing::Values(PhonePlanCase{"empty", "empty"}, PhonePlanCase{"number", "number"},
-                                           PhonePlanCase{"undefined", "undefined"},
-                                           PhonePlanCase{"throws", "throw"}),
+                                           PhonePlanCase{"undefined", "undefined"}, PhonePlanCase{"throws", "throw"}),
                          CaseName());
 
 TEST(CompatibilityErrorTest, SaysWhatHappened)

@@ -108,8 +108,8 @@ TEST_P(InstallationGuideDocumentRouteTest, RouteIsCompleteWithAnHttpsReference)
 INSTANTIATE_TEST_SUITE_P(EveryRouteKey, InstallationGuideDocumentRouteTest,
                          ::testing::Values(RouteCase{"unknown", "unknown"}, RouteCase{"installed", "installed"},
                                            RouteCase{"postInstall", "postInstall"}, RouteCase{"oclp", "oclp"},
-                                           RouteCase{"appleUpgrade", "appleUpgrade"},
-                                           RouteCase{"silicon", "silicon"}, RouteCase{"intel", "intel"}),
+                                           RouteCase{"appleUpgrade", "appleUpgrade"}, RouteCase{"silicon", "silicon"},
+                                           RouteCase{"intel", "intel"}),
                          CaseName());
 
 TEST(InstallationGuideDocumentTest, DocumentCarriesItsNotesAndStyleSheet)
@@ -128,15 +128,14 @@ TEST(ShippedInstallationGuide, DecodesAndCoversEveryRouteKey)
     const auto path = CoreResourceBundle::shared().resourcePath(QStringLiteral("installation-guide.json"));
     ASSERT_TRUE(path);
     const InstallationGuide guide = InstallationGuide::fromFile(*path);
-    const std::optional<QString> architectures[] = {QStringLiteral("arm64"), QStringLiteral("x86_64"),
-                                                    std::nullopt};
+    const std::optional<QString> architectures[] = {QStringLiteral("arm64"), QStringLiteral("x86_64"), std::nullopt};
     for (const bool available : {false, true}) {
         for (const bool installed : {false, true}) {
             for (const bool needsOpenCore : {false, true}) {
                 for (const auto &architecture : architectures) {
                     for (const bool direct : {false, true}) {
-                        const QString key = InstallationGuide::routeKey(available, installed, needsOpenCore,
-                                                                        architecture, direct);
+                        const QString key =
+                            InstallationGuide::routeKey(available, installed, needsOpenCore, architecture, direct);
                         EXPECT_TRUE(guide.routes().contains(key)) << key.toStdString();
                         EXPECT_FALSE(guide.route(key).steps.isEmpty()) << key.toStdString();
                     }

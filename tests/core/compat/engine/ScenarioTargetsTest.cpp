@@ -45,7 +45,8 @@ struct KeyCase
 };
 
 class ScenarioKeyTest : public ScenarioTargetsTest, public ::testing::WithParamInterface<KeyCase>
-{};
+{
+};
 
 TEST_P(ScenarioKeyTest, OnlyKeysOfTheFixedFormAreRemembered)
 {
@@ -63,8 +64,7 @@ TEST_P(ScenarioKeyTest, OnlyKeysOfTheFixedFormAreRemembered)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScenarioKeyTest,
     ::testing::Values(
-        KeyCase{"detected", kKey, true},
-        KeyCase{"manual", QStringLiteral("target_v1_manual_iMac19_1"), true},
+        KeyCase{"detected", kKey, true}, KeyCase{"manual", QStringLiteral("target_v1_manual_iMac19_1"), true},
         KeyCase{"empty_suffix", QStringLiteral("target_v1_detected_"), false},
         KeyCase{"suffix_of_100", QStringLiteral("target_v1_manual_") + QString(100, QLatin1Char('a')), true},
         KeyCase{"suffix_of_101", QStringLiteral("target_v1_manual_") + QString(101, QLatin1Char('a')), false},

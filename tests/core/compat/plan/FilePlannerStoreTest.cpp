@@ -27,10 +27,10 @@
 namespace corbelan {
 namespace {
 
-const QString kInvalidContext = QStringLiteral(
-    "This assessment has no stable model and target. Progress stays in this planner session.");
-const QString kInvalidState
-    = QStringLiteral("Saved preparation could not be read. No confirmations have been restored.");
+const QString kInvalidContext =
+    QStringLiteral("This assessment has no stable model and target. Progress stays in this planner session.");
+const QString kInvalidState =
+    QStringLiteral("Saved preparation could not be read. No confirmations have been restored.");
 const QString kKey = QStringLiteral("v1_detected_MacBookPro11-5_14");
 const QString kRevision = QStringLiteral(R"(["12.7.6", "21H1320", ["AMD Radeon R9 M370X"]])");
 
@@ -49,8 +49,8 @@ PlannerProgress answersWith(int checks)
 }
 
 // A saved-answers file as the store lays it out, for editing by hand.
-QByteArray savedFile(const QString &key, int checks, int schemaVersion = 1,
-                     int progressSchemaVersion = 1, const QString &revision = QStringLiteral("r"))
+QByteArray savedFile(const QString &key, int checks, int schemaVersion = 1, int progressSchemaVersion = 1,
+                     const QString &revision = QStringLiteral("r"))
 {
     QStringList entries;
     for (int index = 1; index <= checks; ++index)
@@ -67,7 +67,9 @@ QByteArray savedFile(const QString &key, int checks, int schemaVersion = 1,
 
 mode_t modeOf(const QString &path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0) << qPrintable(path);
     return info.st_mode & 07777;
 }
@@ -83,10 +85,7 @@ class FilePlannerStoreTest : public ::testing::Test
 {
 protected:
     QString folder() const { return m_root.filePath(QStringLiteral("Data/Preparation")); }
-    QString fileOf(const QString &key) const
-    {
-        return folder() + QLatin1Char('/') + key + QStringLiteral(".json");
-    }
+    QString fileOf(const QString &key) const { return folder() + QLatin1Char('/') + key + QStringLiteral(".json"); }
 
     void place(const QString &name, const QByteArray &bytes) const
     {
@@ -96,8 +95,8 @@ protected:
 
     QStringList entries() const
     {
-        return QDir(folder()).entryList(
-            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        return QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                        QDir::Name);
     }
 
     QTemporaryDir m_root;
@@ -106,10 +105,8 @@ protected:
 
 TEST_F(FilePlannerStoreTest, DefaultFolderIsPreparationInTheDataFolder)
 {
-    EXPECT_EQ(FilePlannerStore::defaultDirectory(false),
-              dataFolder(false) + QStringLiteral("/Preparation"));
-    EXPECT_EQ(FilePlannerStore::defaultDirectory(true),
-              dataFolder(true) + QStringLiteral("/Preparation"));
+    EXPECT_EQ(FilePlannerStore::defaultDirectory(false), dataFolder(false) + QStringLiteral("/Preparation"));
+    EXPECT_EQ(FilePlannerStore::defaultDirectory(true), dataFolder(true) + QStringLiteral("/Preparation"));
     EXPECT_EQ(FilePlannerStore().directory(), FilePlannerStore::defaultDirectory(false));
     EXPECT_FALSE(QFileInfo::exists(FilePlannerStore::defaultDirectory(false)));
 }
@@ -132,19 +129,16 @@ TEST_F(FilePlannerStoreTest, SameScenarioIsRestoredExactlyAsSaved)
 TEST_F(FilePlannerStoreTest, ChangedRevisionRestoresTheAnswersForReview)
 {
     const PlannerProgress progress = answersWith(2);
-    ASSERT_FALSE(
-        m_store.save(progress, contextFor(kKey, QStringLiteral(R"(["14.5", "23F79", ["A"]])"))));
+    ASSERT_FALSE(m_store.save(progress, contextFor(kKey, QStringLiteral(R"(["14.5", "23F79", ["A"]])"))));
 
-    const PlannerLoadResult result
-        = m_store.load(contextFor(kKey, QStringLiteral(R"(["15.0", "23F79", ["A"]])")));
+    const PlannerLoadResult result = m_store.load(contextFor(kKey, QStringLiteral(R"(["15.0", "23F79", ["A"]])")));
     PlannerProgress expected = progress;
     expected.reviewRequired = true;
     EXPECT_EQ(result.progress, expected);
     EXPECT_TRUE(result.restored);
-    EXPECT_EQ(result.notice,
-              QStringLiteral("macOS on this Mac changed from 14.5 to 15.0 since "
-                             "you saved these answers. Your answers are kept. "
-                             "Check they still apply."));
+    EXPECT_EQ(result.notice, QStringLiteral("macOS on this Mac changed from 14.5 to 15.0 since "
+                                            "you saved these answers. Your answers are kept. "
+                                            "Check they still apply."));
 }
 
 TEST_F(FilePlannerStoreTest, FileSavedUnderAnotherKeyIsRestoredForReview)
@@ -155,14 +149,12 @@ TEST_F(FilePlannerStoreTest, FileSavedUnderAnotherKeyIsRestoredForReview)
     const PlannerLoadResult result = m_store.load(contextFor(other, QStringLiteral("r")));
     EXPECT_TRUE(result.restored);
     EXPECT_TRUE(result.progress.reviewRequired);
-    EXPECT_EQ(result.notice,
-              QStringLiteral("Something about this Mac or Tessary’s compatibility data changed "
-                             "since you saved these answers. Your answers are kept. Check they "
-                             "still apply."));
+    EXPECT_EQ(result.notice, QStringLiteral("Something about this Mac or Tessary’s compatibility data changed "
+                                            "since you saved these answers. Your answers are kept. Check they "
+                                            "still apply."));
 
     // With both revisions readable and equal, only the compatibility data can have changed.
-    place(other + QStringLiteral(".json"),
-          savedFile(kKey, 1, 1, 1, QStringLiteral(R"([\"14.5\", null, []])")));
+    place(other + QStringLiteral(".json"), savedFile(kKey, 1, 1, 1, QStringLiteral(R"([\"14.5\", null, []])")));
     EXPECT_EQ(m_store.load(contextFor(other, QStringLiteral(R"(["14.5", null, []])"))).notice,
               QStringLiteral("Tessary’s compatibility information was updated since you saved "
                              "these answers. Your answers are kept. Check they still apply."));
@@ -176,7 +168,8 @@ struct KeyCase
 };
 
 class PlannerKeyTest : public FilePlannerStoreTest, public ::testing::WithParamInterface<KeyCase>
-{};
+{
+};
 
 TEST_P(PlannerKeyTest, OnlyListableKeysOfAtMost180CharactersNameAFile)
 {
@@ -206,20 +199,19 @@ TEST_P(PlannerKeyTest, OnlyListableKeysOfAtMost180CharactersNameAFile)
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, PlannerKeyTest,
-    ::testing::Values(
-        KeyCase{"manual_180", "v1_manual_" + std::string(170, 'a'), true},
-        KeyCase{"detected_180", "v1_detected_" + std::string(167, 'Z') + "9", true},
-        KeyCase{"all_allowed_characters", "v1_manual_AZaz09_-", true},
-        KeyCase{"manual_181", "v1_manual_" + std::string(171, 'a'), false},
-        KeyCase{"detected_181", "v1_detected_" + std::string(169, 'a'), false},
-        KeyCase{"dot", "v1_manual_iMac19.1", false}, KeyCase{"slash", "v1_manual_a/b", false},
-        KeyCase{"parent_folder", "..", false}, KeyCase{"trailing_newline", "v1_manual_a\n", false},
-        KeyCase{"non_ascii_letter", "v1_manual_\xc3\xa9", false}, KeyCase{"empty", "", false},
-        KeyCase{"missing", std::nullopt, false},
-        // Keys the listing would never see could never be cleared, so they are not saved.
-        KeyCase{"without_prefix", "iMac19-1_14", false},
-        KeyCase{"other_prefix", "v2_manual_iMac19-1", false},
-        KeyCase{"prefix_alone", "v1_manual_", false}),
+    ::testing::Values(KeyCase{"manual_180", "v1_manual_" + std::string(170, 'a'), true},
+                      KeyCase{"detected_180", "v1_detected_" + std::string(167, 'Z') + "9", true},
+                      KeyCase{"all_allowed_characters", "v1_manual_AZaz09_-", true},
+                      KeyCase{"manual_181", "v1_manual_" + std::string(171, 'a'), false},
+                      KeyCase{"detected_181", "v1_detected_" + std::string(169, 'a'), false},
+                      KeyCase{"dot", "v1_manual_iMac19.1", false}, KeyCase{"slash", "v1_manual_a/b", false},
+                      KeyCase{"parent_folder", "..", false}, KeyCase{"trailing_newline", "v1_manual_a\n", false},
+                      KeyCase{"non_ascii_letter", "v1_manual_\xc3\xa9", false}, KeyCase{"empty", "", false},
+                      KeyCase{"missing", std::nullopt, false},
+                      // Keys the listing would never see could never be cleared, so they are not saved.
+                      KeyCase{"without_prefix", "iMac19-1_14", false},
+                      KeyCase{"other_prefix", "v2_manual_iMac19-1", false},
+                      KeyCase{"prefix_alone", "v1_manual_", false}),
     CaseName());
 
 TEST_F(FilePlannerStoreTest, RevisionOfAtMost65536Utf8Bytes)
@@ -228,17 +220,14 @@ TEST_F(FilePlannerStoreTest, RevisionOfAtMost65536Utf8Bytes)
     const QString largest(32768, QChar(u'é'));
     const PlannerProgress progress = answersWith(1);
     EXPECT_FALSE(m_store.save(progress, contextFor(kKey, largest)));
-    EXPECT_EQ(m_store.load(contextFor(kKey, largest)),
-              (PlannerLoadResult{progress, std::nullopt, true}));
+    EXPECT_EQ(m_store.load(contextFor(kKey, largest)), (PlannerLoadResult{progress, std::nullopt, true}));
 
     const QString oneMore = largest + QLatin1Char('x');
     EXPECT_THROW((void)m_store.save(answersWith(2), contextFor(kKey, oneMore)), PlannerStoreError);
-    EXPECT_EQ(m_store.load(contextFor(kKey, oneMore)),
-              (PlannerLoadResult{{}, kInvalidContext, false}));
+    EXPECT_EQ(m_store.load(contextFor(kKey, oneMore)), (PlannerLoadResult{{}, kInvalidContext, false}));
 
     // A file edited to carry a longer revision is not trusted.
-    place(kKey + QStringLiteral(".json"),
-          savedFile(kKey, 1, 1, 1, QString(65537, QLatin1Char('r'))));
+    place(kKey + QStringLiteral(".json"), savedFile(kKey, 1, 1, 1, QString(65537, QLatin1Char('r'))));
     EXPECT_EQ(m_store.load(contextFor(kKey)), (PlannerLoadResult{{}, kInvalidState, false}));
 }
 
@@ -267,11 +256,9 @@ TEST_F(FilePlannerStoreTest, OnlyLayoutVersionOneIsRestored)
     EXPECT_TRUE(m_store.load(context).restored);
     for (const auto &[top, inner] : {std::pair{2, 1}, std::pair{1, 2}, std::pair{0, 0}}) {
         place(kKey + QStringLiteral(".json"), savedFile(kKey, 1, top, inner));
-        EXPECT_EQ(m_store.load(context), (PlannerLoadResult{{}, kInvalidState, false}))
-            << top << " " << inner;
+        EXPECT_EQ(m_store.load(context), (PlannerLoadResult{{}, kInvalidState, false})) << top << " " << inner;
     }
-    EXPECT_THROW((void)m_store.save(PlannerProgress{2, MacUse::Unknown, {}, false, false}, context),
-                 PlannerStoreError);
+    EXPECT_THROW((void)m_store.save(PlannerProgress{2, MacUse::Unknown, {}, false, false}, context), PlannerStoreError);
 }
 
 TEST_F(FilePlannerStoreTest, SavedFileWithoutTheFlagsRestoresThemAsFalse)
@@ -292,8 +279,7 @@ TEST_F(FilePlannerStoreTest, UndecodableFileGivesTheDecodingErrorAndIsLeftAlone)
     EXPECT_FALSE(result.restored);
     EXPECT_EQ(result.progress, PlannerProgress{});
     ASSERT_TRUE(result.notice.has_value());
-    EXPECT_TRUE(result.notice->contains(QStringLiteral("progress.deviceRole")))
-        << result.notice->toStdString();
+    EXPECT_TRUE(result.notice->contains(QStringLiteral("progress.deviceRole"))) << result.notice->toStdString();
     EXPECT_EQ(contentsOf(fileOf(kKey)), edited);
 }
 
@@ -306,9 +292,7 @@ public:
         : m_descriptor(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
     {
         EXPECT_GE(m_descriptor, 0);
-        EXPECT_GE(::inotify_add_watch(m_descriptor, QFile::encodeName(path).constData(),
-                                      IN_OPEN | IN_ACCESS),
-                  0);
+        EXPECT_GE(::inotify_add_watch(m_descriptor, QFile::encodeName(path).constData(), IN_OPEN | IN_ACCESS), 0);
     }
     ~ReadWatch() { ::close(m_descriptor); }
 
@@ -354,9 +338,9 @@ struct UnreadableCase
     QByteArray bytes;
 };
 
-class UnreadableFileTest : public FilePlannerStoreTest,
-                           public ::testing::WithParamInterface<UnreadableCase>
-{};
+class UnreadableFileTest : public FilePlannerStoreTest, public ::testing::WithParamInterface<UnreadableCase>
+{
+};
 
 TEST_P(UnreadableFileTest, IsPreservedOnceBesideTheNewAnswers)
 {
@@ -376,8 +360,7 @@ TEST_P(UnreadableFileTest, IsPreservedOnceBesideTheNewAnswers)
     const QString preserved = folder() + QLatin1Char('/') + afterFirst.at(1);
     EXPECT_EQ(contentsOf(preserved), unreadable);
     EXPECT_EQ(modeOf(preserved), 0600u);
-    EXPECT_EQ(m_store.load(contextFor(kKey)),
-              (PlannerLoadResult{answersWith(1), std::nullopt, true}));
+    EXPECT_EQ(m_store.load(contextFor(kKey)), (PlannerLoadResult{answersWith(1), std::nullopt, true}));
 
     EXPECT_FALSE(m_store.save(answersWith(2), contextFor(kKey)));
     EXPECT_EQ(entries(), afterFirst);
@@ -393,13 +376,12 @@ QByteArray oversizedBytes()
     return bytes;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Contents, UnreadableFileTest,
-    ::testing::Values(UnreadableCase{"broken_json", QByteArray(R"({"schemaVersion": 1, "cont)")},
-                      UnreadableCase{"empty", QByteArray()},
-                      UnreadableCase{"over_the_size_limit", oversizedBytes()},
-                      UnreadableCase{"layout_version_two", savedFile(kKey, 1, 2)}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Contents, UnreadableFileTest,
+                         ::testing::Values(UnreadableCase{"broken_json", QByteArray(R"({"schemaVersion": 1, "cont)")},
+                                           UnreadableCase{"empty", QByteArray()},
+                                           UnreadableCase{"over_the_size_limit", oversizedBytes()},
+                                           UnreadableCase{"layout_version_two", savedFile(kKey, 1, 2)}),
+                         CaseName());
 
 TEST_F(FilePlannerStoreTest, FolderOrLinkInTheFilesPlaceIsAnInvalidState)
 {
@@ -419,8 +401,7 @@ TEST_F(FilePlannerStoreTest, FolderOrLinkInTheFilesPlaceIsAnInvalidState)
     writeFileAtomically(elsewhere, savedFile(kKey, 1));
     const QString linked = QStringLiteral("v1_manual_linked");
     ASSERT_TRUE(QFile::link(elsewhere, fileOf(linked)));
-    EXPECT_EQ(m_store.load(contextFor(linked, QStringLiteral("r"))),
-              (PlannerLoadResult{{}, kInvalidState, false}));
+    EXPECT_EQ(m_store.load(contextFor(linked, QStringLiteral("r"))), (PlannerLoadResult{{}, kInvalidState, false}));
     EXPECT_THROW((void)m_store.save(answersWith(2), contextFor(linked)), PlannerStoreError);
     EXPECT_EQ(contentsOf(elsewhere), savedFile(kKey, 1));
     EXPECT_TRUE(QFileInfo(fileOf(linked)).isSymLink());
@@ -430,10 +411,9 @@ TEST_F(FilePlannerStoreTest, ListingSeesOnlyScenarioFilesAndTheirPreservedCopies
 {
     place(kKey + QStringLiteral(".json"), QByteArray("not json"));
     ASSERT_TRUE(m_store.save(answersWith(1), contextFor(kKey)));
-    const QStringList others{QStringLiteral("iMac19-1_14.json"),
-                             QStringLiteral("v1_manual_a.json.bak"),
-                             QStringLiteral("v1_manual_a.json.unreadable-123"),
-                             QStringLiteral("notes.txt"), QStringLiteral(".hidden")};
+    const QStringList others{QStringLiteral("iMac19-1_14.json"), QStringLiteral("v1_manual_a.json.bak"),
+                             QStringLiteral("v1_manual_a.json.unreadable-123"), QStringLiteral("notes.txt"),
+                             QStringLiteral(".hidden")};
     for (const QString &name : others)
         place(name, QByteArray("{}"));
     ASSERT_TRUE(QDir().mkpath(fileOf(QStringLiteral("v1_manual_folder"))));
@@ -458,10 +438,9 @@ TEST_F(FilePlannerStoreTest, ListingIsSortedByName)
 {
     for (const char *key : {"v1_manual_b", "v1_detected_z", "v1_manual_a"})
         ASSERT_FALSE(m_store.save(answersWith(1), contextFor(QString::fromUtf8(key))));
-    EXPECT_EQ(
-        m_store.savedRecordFiles(),
-        (QStringList{fileOf(QStringLiteral("v1_detected_z")), fileOf(QStringLiteral("v1_manual_a")),
-                     fileOf(QStringLiteral("v1_manual_b"))}));
+    EXPECT_EQ(m_store.savedRecordFiles(),
+              (QStringList{fileOf(QStringLiteral("v1_detected_z")), fileOf(QStringLiteral("v1_manual_a")),
+                           fileOf(QStringLiteral("v1_manual_b"))}));
     EXPECT_EQ(m_store.savedScenarioCount(), 3);
 }
 

@@ -38,9 +38,8 @@ TEST(InstallationGuideTest, DecodesTheDocumentWithItsRoutesAndOptionalHelp)
     const InstallationGuide::Route &oclp = guide.route(QStringLiteral("oclp"));
     EXPECT_EQ(oclp.title, QStringLiteral("Route oclp"));
     EXPECT_EQ(oclp.next, QStringLiteral("Next for oclp."));
-    const QList<InstallationGuide::Step> steps{
-        {QStringLiteral("oclp first"), QStringLiteral("Do the first thing.")},
-        {QStringLiteral("oclp second"), QStringLiteral("Do the second thing.")}};
+    const QList<InstallationGuide::Step> steps{{QStringLiteral("oclp first"), QStringLiteral("Do the first thing.")},
+                                               {QStringLiteral("oclp second"), QStringLiteral("Do the second thing.")}};
     EXPECT_EQ(oclp.steps, steps);
     EXPECT_EQ(oclp.restart, QStringLiteral("After the first restart."));
     EXPECT_EQ(oclp.missing, QStringLiteral("If the installer does not appear."));
@@ -49,8 +48,7 @@ TEST(InstallationGuideTest, DecodesTheDocumentWithItsRoutesAndOptionalHelp)
     EXPECT_EQ(oclp.url, QStringLiteral("https://example.com/oclp"));
     ASSERT_TRUE(oclp.help.has_value());
     EXPECT_EQ(oclp.help->reference, QStringLiteral("More help"));
-    const QList<InstallationGuide::Step> helpSteps{
-        {QStringLiteral("Ask"), QStringLiteral("Ask for help.")}};
+    const QList<InstallationGuide::Step> helpSteps{{QStringLiteral("Ask"), QStringLiteral("Ask for help.")}};
     EXPECT_EQ(oclp.help->steps, helpSteps);
     EXPECT_FALSE(guide.route(QStringLiteral("intel")).help.has_value());
 }
@@ -107,8 +105,7 @@ TEST(InstallationGuideTest, SharedLoadsTheConfiguredDocumentOnce)
             const InstallationGuide &guide = InstallationGuide::shared();
             InstallationGuide::setDocumentPath(fixture("without-unknown.json"));
             const bool same = &InstallationGuide::shared() == &guide
-                              && guide.route(QStringLiteral("intel")).title
-                                     == QStringLiteral("Route intel");
+                              && guide.route(QStringLiteral("intel")).title == QStringLiteral("Route intel");
             std::exit(same ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
@@ -143,12 +140,16 @@ struct RouteRule
     const char *routeKey;
 };
 
-const QList<std::optional<QString>> kAnyArchitecture{
-    QStringLiteral("arm64"), QStringLiteral("x86_64"), QStringLiteral("ARM64"),
-    QStringLiteral("i386"), QString(), std::nullopt};
+const QList<std::optional<QString>> kAnyArchitecture{QStringLiteral("arm64"),
+                                                     QStringLiteral("x86_64"),
+                                                     QStringLiteral("ARM64"),
+                                                     QStringLiteral("i386"),
+                                                     QString(),
+                                                     std::nullopt};
 
 class RouteKeyTest : public ::testing::TestWithParam<RouteRule>
-{};
+{
+};
 
 QList<bool> values(std::optional<bool> constraint)
 {
@@ -164,13 +165,12 @@ TEST_P(RouteKeyTest, EveryCombinationResolvesToItsRoute)
         for (const bool needsOpenCore : values(rule.needsOpenCore)) {
             for (const bool direct : values(rule.directAppleUpgrade)) {
                 for (const auto &architecture : rule.architectures) {
-                    const QString key = InstallationGuide::routeKey(
-                        rule.available, installed, needsOpenCore, architecture, direct);
+                    const QString key =
+                        InstallationGuide::routeKey(rule.available, installed, needsOpenCore, architecture, direct);
                     EXPECT_EQ(key, QString::fromUtf8(rule.routeKey))
                         << installed << needsOpenCore << direct
                         << architecture.value_or(QStringLiteral("none")).toStdString();
-                    EXPECT_EQ(guide.route(key).title,
-                              QStringLiteral("Route ") + QString::fromUtf8(rule.routeKey));
+                    EXPECT_EQ(guide.route(key).title, QStringLiteral("Route ") + QString::fromUtf8(rule.routeKey));
                     ++combinations;
                 }
             }
@@ -181,21 +181,21 @@ TEST_P(RouteKeyTest, EveryCombinationResolvesToItsRoute)
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, RouteKeyTest,
-    ::testing::Values(
-        RouteRule{"not_available", false, {}, {}, {}, kAnyArchitecture, "unknown"},
-        RouteRule{"installed_with_opencore", true, true, true, {}, kAnyArchitecture,
-                  "postInstall"},
-        RouteRule{"installed", true, true, false, {}, kAnyArchitecture, "installed"},
-        RouteRule{"needs_opencore", true, false, true, {}, kAnyArchitecture, "oclp"},
-        RouteRule{"direct_apple_upgrade", true, false, false, true, kAnyArchitecture,
-                  "appleUpgrade"},
-        RouteRule{"apple_silicon", true, false, false, false, {QStringLiteral("arm64")},
-                  "silicon"},
-        RouteRule{"intel", true, false, false, false, {QStringLiteral("x86_64")}, "intel"},
-        RouteRule{"other_architecture", true, false, false, false,
-                  {QStringLiteral("ARM64"), QStringLiteral("X86_64"), QStringLiteral("arm64 "),
-                   QStringLiteral("i386"), QString(), std::nullopt},
-                  "unknown"}),
+    ::testing::Values(RouteRule{"not_available", false, {}, {}, {}, kAnyArchitecture, "unknown"},
+                      RouteRule{"installed_with_opencore", true, true, true, {}, kAnyArchitecture, "postInstall"},
+                      RouteRule{"installed", true, true, false, {}, kAnyArchitecture, "installed"},
+                      RouteRule{"needs_opencore", true, false, true, {}, kAnyArchitecture, "oclp"},
+                      RouteRule{"direct_apple_upgrade", true, false, false, true, kAnyArchitecture, "appleUpgrade"},
+                      RouteRule{"apple_silicon", true, false, false, false, {QStringLiteral("arm64")}, "silicon"},
+                      RouteRule{"intel", true, false, false, false, {QStringLiteral("x86_64")}, "intel"},
+                      RouteRule{"other_architecture",
+                                true,
+                                false,
+                                false,
+                                false,
+                                {QStringLiteral("ARM64"), QStringLiteral("X86_64"), QStringLiteral("arm64 "),
+                                 QStringLiteral("i386"), QString(), std::nullopt},
+                                "unknown"}),
     CaseName());
 
 TEST(InstallationGuideTest, OpenCoreNoteForEachEvidence)
@@ -206,9 +206,9 @@ TEST(InstallationGuideTest, OpenCoreNoteForEachEvidence)
     EXPECT_EQ(InstallationGuide::openCoreNote(USBEvidence::Missing),
               QStringLiteral("OpenCore files not found in the readable EFI. Complete OCLP’s "
                              "external USB handoff and check again before starting."));
-    const QString unverified = QStringLiteral(
-        "OpenCore files not verified. An unmounted EFI cannot be inspected. Complete OCLP’s "
-        "external USB handoff and confirm the destination model before starting.");
+    const QString unverified =
+        QStringLiteral("OpenCore files not verified. An unmounted EFI cannot be inspected. Complete OCLP’s "
+                       "external USB handoff and confirm the destination model before starting.");
     EXPECT_EQ(InstallationGuide::openCoreNote(USBEvidence::Unknown), unverified);
     EXPECT_EQ(InstallationGuide::openCoreNote(std::nullopt), unverified);
 }

@@ -37,9 +37,8 @@ void expectInvalidDocument(const QString &html, const QUrl &destination)
         ADD_FAILURE() << "written to " << destination.toString().toStdString();
     } catch (const PlanExportError &error) {
         EXPECT_EQ(error, PlanExportError::invalidDocument());
-        EXPECT_STREQ(error.what(),
-                     "The phone plan could not be created. Your saved preparation "
-                     "has not been changed.");
+        EXPECT_STREQ(error.what(), "The phone plan could not be created. Your saved preparation "
+                                   "has not been changed.");
     }
 }
 
@@ -76,16 +75,14 @@ TEST_F(PhonePlanWriterTest, WritesUpTo2MiBOfUtf8)
     // Counted in bytes: a million three-byte characters are over the limit.
     expectInvalidDocument(QString(1000000, QChar(u'€')), destination(QStringLiteral("wide.html")));
     expectInvalidDocument(QString(), destination(QStringLiteral("empty.html")));
-    EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files),
-              QStringList{QStringLiteral("plan.html")});
+    EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("plan.html")});
 }
 
 TEST_F(PhonePlanWriterTest, ReplacesAnEarlierPlan)
 {
     PhonePlanWriter::write(QStringLiteral("<p>first</p>"), destination());
     PhonePlanWriter::write(QStringLiteral("<p>Zweite Fassung · ünd</p>"), destination());
-    EXPECT_EQ(contentsOf(destination().toLocalFile()),
-              QStringLiteral("<p>Zweite Fassung · ünd</p>").toUtf8());
+    EXPECT_EQ(contentsOf(destination().toLocalFile()), QStringLiteral("<p>Zweite Fassung · ünd</p>").toUtf8());
 }
 
 TEST_F(PhonePlanWriterTest, OnlyAbsoluteLocalFileDestinations)
@@ -122,10 +119,9 @@ TEST_F(PhonePlanWriterTest, KilledWriterLeavesACompletePlanOrNone)
         environment.insert(QString::fromLatin1(kLoopDestination), path);
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::SeparateChannels);
-        child.start(
-            QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--gtest_filter=PhonePlanWriterChild.DISABLED_WritesUntilKilled"),
-             QStringLiteral("--gtest_also_run_disabled_tests")});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=PhonePlanWriterChild.DISABLED_WritesUntilKilled"),
+                     QStringLiteral("--gtest_also_run_disabled_tests")});
         ASSERT_TRUE(child.waitForStarted());
 
         // The first round may end before any write is complete; later ones kill the second or
@@ -141,8 +137,7 @@ TEST_F(PhonePlanWriterTest, KilledWriterLeavesACompletePlanOrNone)
                 }
             }
         }
-        ASSERT_TRUE(announced) << "round " << round << ": "
-                               << child.readAllStandardError().toStdString();
+        ASSERT_TRUE(announced) << "round " << round << ": " << child.readAllStandardError().toStdString();
         ASSERT_EQ(::kill(static_cast<pid_t>(child.processId()), SIGKILL), 0);
         ASSERT_TRUE(child.waitForFinished(60000));
         EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
@@ -163,8 +158,7 @@ TEST(PhonePlanWriterChild, DISABLED_WritesUntilKilled)
     const QString path = qEnvironmentVariable(kLoopDestination);
     if (path.isEmpty())
         GTEST_SKIP() << "started only by KilledWriterLeavesACompletePlanOrNone";
-    const QString plans[2] = {planText(PhonePlanWriter::kMaximumBytes, 0),
-                              planText(PhonePlanWriter::kMaximumBytes, 1)};
+    const QString plans[2] = {planText(PhonePlanWriter::kMaximumBytes, 0), planText(PhonePlanWriter::kMaximumBytes, 1)};
     // Bounded, so that a child whose parent went away ends by itself.
     for (int write = 0; write < 100000; ++write) {
         std::printf("writing %d\n", write);
