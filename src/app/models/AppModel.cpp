@@ -9,6 +9,7 @@
 #include "foundation/IsoDate.h"
 #include "models/PlannerModel.h"
 #include "models/Preferences.h"
+#include "platform/PlatformServices.h"
 #include "process/DiagnosticsLog.h"
 #include "process/LocalCommandRunner.h"
 #include "system/HardwareScanner.h"
@@ -76,7 +77,7 @@ AppModelServices AppModelServices::system()
 {
     AppModelServices services;
     services.hardware = std::make_shared<HardwareScanner>(std::make_shared<LocalCommandRunner>(kHardwareToolTimeout));
-    services.preparation = std::make_shared<PreparationScanner>();
+    services.preparation = std::make_shared<PreparationScanner>(PlatformServices::system());
     services.makeEngine = [] { return std::make_unique<CompatibilityService>(); };
     services.plannerStore = std::make_shared<FilePlannerStore>();
     services.preflight = std::make_unique<InactivePreflight>();

@@ -13,6 +13,8 @@
 #include "design/ExternalLink.h"
 #include "models/PlannerModel.h"
 #include "models/Preferences.h"
+#include "platform/CodeSignatureChecking.h"
+#include "platform/PlatformServices.h"
 #include "settings/SettingsWindowController.h"
 #include "system/BuildProvenance.h"
 
@@ -303,7 +305,9 @@ void AppDelegate::showSettings(std::optional<int> pane)
 void AppDelegate::showAbout()
 {
     AboutFacts facts;
-    facts.provenance = BuildProvenance::current(QCoreApplication::applicationDirPath(), false).aboutLine();
+    facts.provenance = BuildProvenance::current(QCoreApplication::applicationDirPath(), false,
+                                                *PlatformServices::system().codeSignatures)
+                           .aboutLine();
     if (m_model && m_model->assessment()) {
         facts.reviewedAt = m_model->assessment()->reviewedAt;
         facts.modelCount = m_model->models().size();

@@ -30,7 +30,4 @@ public:
     [[nodiscard]] virtual std::optional<DeveloperIDSignature> developerIDSignature(const QString &bundlePath) const = 0;
 };
 
-// The checks of the system the program runs on.
-[[nodiscard]] std::unique_ptr<CodeSignatureChecking> makeSystemCodeSignatureChecking();
-
 } // namespace corbelan

@@ -25,8 +25,6 @@ public:
 
     // The online displays in a stable order; nullopt when the system cannot list them.
     [[nodiscard]] virtual std::optional<QList<OnlineDisplay>> onlineDisplays() const = 0;
-
-    [[nodiscard]] static std::shared_ptr<const Displays> system();
 };
 
 } // namespace corbelan

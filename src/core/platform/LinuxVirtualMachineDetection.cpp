@@ -54,10 +54,4 @@ bool LinuxVirtualMachineDetection::hasHypervisorFlag(const QString &cpuInfo)
     return false;
 }
 
-std::unique_ptr<VirtualMachineDetection> makeSystemVirtualMachineDetection()
-{
-    // A macOS build asks sysctlbyname("kern.hv_vmm_present") here.
-    return std::make_unique<LinuxVirtualMachineDetection>();
-}
-
 } // namespace corbelan

@@ -58,9 +58,6 @@ public:
     // The device under `mount`; nullopt when there is none (network and memory file systems)
     // or it cannot be described.
     [[nodiscard]] virtual std::optional<VolumeDeviceDescription> device(const VolumeMount &mount) const = 0;
-
-    // The reader of this computer's own volumes.
-    [[nodiscard]] static std::shared_ptr<const MountedVolumes> system();
 };
 
 } // namespace corbelan

@@ -33,8 +33,6 @@ public:
 
     // The sources in a stable order; nullopt when the system gives no power-source list.
     [[nodiscard]] virtual std::optional<QList<PowerSourceDescription>> sources() const = 0;
-
-    [[nodiscard]] static std::shared_ptr<const PowerSources> system();
 };
 
 } // namespace corbelan

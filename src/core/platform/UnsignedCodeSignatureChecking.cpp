@@ -8,10 +8,4 @@ std::optional<DeveloperIDSignature> UnsignedCodeSignatureChecking::developerIDSi
     return std::nullopt;
 }
 
-std::unique_ptr<CodeSignatureChecking> makeSystemCodeSignatureChecking()
-{
-    // A macOS build gets the Security framework's static code checks here.
-    return std::make_unique<UnsignedCodeSignatureChecking>();
-}
-
 } // namespace corbelan

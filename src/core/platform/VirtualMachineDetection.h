@@ -14,7 +14,4 @@ public:
     [[nodiscard]] virtual bool isVirtualMachine() const = 0;
 };
 
-// The detection of the system the program runs on.
-[[nodiscard]] std::unique_ptr<VirtualMachineDetection> makeSystemVirtualMachineDetection();
-
 } // namespace corbelan

@@ -18,13 +18,6 @@ BuildProvenance BuildProvenance::current(const QString &bundlePath, bool debugCo
     return {std::move(signature)};
 }
 
-BuildProvenance BuildProvenance::current(const QString &bundlePath, bool debugCompile)
-{
-    if (debugCompile)
-        return development();
-    return current(bundlePath, false, *makeSystemCodeSignatureChecking());
-}
-
 QString BuildProvenance::aboutLine() const
 {
     if (!developerID)

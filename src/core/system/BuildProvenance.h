@@ -23,7 +23,6 @@ struct BuildProvenance
     // development build; nothing is inspected then. Never fails; any thread.
     [[nodiscard]] static BuildProvenance current(const QString &bundlePath, bool debugCompile,
                                                  const CodeSignatureChecking &signatures);
-    [[nodiscard]] static BuildProvenance current(const QString &bundlePath, bool debugCompile);
 
     [[nodiscard]] bool isDistribution() const { return developerID.has_value(); }
     // The line the About panel shows.

@@ -156,11 +156,6 @@ bool PatchedMacReport::involvesPatcher() const
     return isUnsupportedInstall() || hasTopic(lines, Topic::RootPatches);
 }
 
-bool PatchedMacReport::isVirtualMachine()
-{
-    return isVirtualMachine(*makeSystemVirtualMachineDetection());
-}
-
 bool PatchedMacReport::isVirtualMachine(const VirtualMachineDetection &detection)
 {
     return detection.isVirtualMachine();

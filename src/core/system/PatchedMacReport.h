@@ -66,7 +66,6 @@ struct PatchedMacReport
     [[nodiscard]] bool involvesPatcher() const;
 
     // Whether this computer is a virtual machine, as the system reports it.
-    [[nodiscard]] static bool isVirtualMachine();
     [[nodiscard]] static bool isVirtualMachine(const VirtualMachineDetection &detection);
 
     bool operator==(const PatchedMacReport &) const = default;

@@ -3,19 +3,29 @@
 #include "foundation/IsoDate.h"
 #include "platform/Displays.h"
 #include "platform/MountedVolumes.h"
+#include "platform/PlatformServices.h"
 #include "platform/PowerSources.h"
 
 namespace corbelan {
 
+PreparationScanner::PreparationScanner(const PlatformServices &platform)
+    : PreparationScanner(
+        [volumes = platform.mountedVolumes] { return readStorage(*volumes); },
+        [sources = platform.powerSources](std::optional<bool> portable) { return readPower(*sources, portable); },
+        [volumes = platform.mountedVolumes] { return readExternalStorage(*volumes); },
+        [displays = platform.displays] { return readDisplays(*displays); })
+{
+}
+
 PreparationScanner::PreparationScanner(StorageRead storage, PowerRead power, CountRead externalStorage,
                                        CountRead displays, Clock now)
-    : m_storageRead(storage ? std::move(storage) : StorageRead([] { return readStorage(); }))
-    , m_powerRead(power ? std::move(power)
-                        : PowerRead([](std::optional<bool> portable) { return readPower(portable); }))
-    , m_externalRead(externalStorage ? std::move(externalStorage) : CountRead([] { return readExternalStorage(); }))
-    , m_displayRead(displays ? std::move(displays) : CountRead([] { return readDisplays(); }))
+    : m_storageRead(std::move(storage))
+    , m_powerRead(std::move(power))
+    , m_externalRead(std::move(externalStorage))
+    , m_displayRead(std::move(displays))
     , m_now(now ? std::move(now) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
 {
+    Q_ASSERT(m_storageRead && m_powerRead && m_externalRead && m_displayRead);
 }
 
 PreparationFindings PreparationScanner::scan(std::optional<bool> portable) const
@@ -27,11 +37,6 @@ PreparationFindings PreparationScanner::scan(std::optional<bool> portable) const
     findings.externalStorageVolumes = m_externalRead();
     findings.nonBuiltInDisplays = m_displayRead();
     return findings;
-}
-
-StorageFinding PreparationScanner::readStorage()
-{
-    return readStorage(*MountedVolumes::system());
 }
 
 StorageFinding PreparationScanner::readStorage(const MountedVolumes &volumes)
@@ -51,11 +56,6 @@ StorageFinding PreparationScanner::readStorage(const MountedVolumes &volumes)
     return StorageFinding::measured(capacity->available, capacity->total, capacity->importantUsage, local);
 }
 
-PowerState PreparationScanner::readPower(std::optional<bool> portable)
-{
-    return readPower(*PowerSources::system(), portable);
-}
-
 PowerState PreparationScanner::readPower(const PowerSources &sources, std::optional<bool> portable)
 {
     const std::optional<QList<PowerSourceDescription>> list = sources.sources();
@@ -71,11 +71,6 @@ PowerState PreparationScanner::readPower(const PowerSources &sources, std::optio
     return powerState(states, portable);
 }
 
-std::optional<int> PreparationScanner::readExternalStorage()
-{
-    return readExternalStorage(*MountedVolumes::system());
-}
-
 std::optional<int> PreparationScanner::readExternalStorage(const MountedVolumes &volumes)
 {
     const std::optional<QList<VolumeMount>> mounts = volumes.mounts();
@@ -88,11 +83,6 @@ std::optional<int> PreparationScanner::readExternalStorage(const MountedVolumes 
             ++count;
     }
     return count;
-}
-
-std::optional<int> PreparationScanner::readDisplays()
-{
-    return readDisplays(*Displays::system());
 }
 
 std::optional<int> PreparationScanner::readDisplays(const Displays &displays)

@@ -13,6 +13,7 @@ namespace corbelan {
 class Displays;
 class MountedVolumes;
 class PowerSources;
+struct PlatformServices;
 
 // Takes the quick readings an installation needs.
 class PreparationScanning
@@ -39,21 +40,18 @@ public:
     using CountRead = std::function<std::optional<int>()>;
     using Clock = std::function<QDateTime()>;
 
-    // An empty reader stands for the default one: readStorage(), readPower(), ... and the
-    // current time.
-    explicit PreparationScanner(StorageRead storage = {}, PowerRead power = {}, CountRead externalStorage = {},
-                                CountRead displays = {}, Clock now = {});
+    // Reads the platform's volumes, power sources and displays at the current time.
+    explicit PreparationScanner(const PlatformServices &platform);
+    // Every reader must be set; an empty `now` reads the current time.
+    PreparationScanner(StorageRead storage, PowerRead power, CountRead externalStorage, CountRead displays,
+                       Clock now = {});
 
     [[nodiscard]] PreparationFindings scan(std::optional<bool> portable) const override;
 
-    // The default readers, reading this computer; each overload taking a source reads that.
-    [[nodiscard]] static StorageFinding readStorage();
+    // The readers the platform constructor uses.
     [[nodiscard]] static StorageFinding readStorage(const MountedVolumes &volumes);
-    [[nodiscard]] static PowerState readPower(std::optional<bool> portable);
     [[nodiscard]] static PowerState readPower(const PowerSources &sources, std::optional<bool> portable);
-    [[nodiscard]] static std::optional<int> readExternalStorage();
     [[nodiscard]] static std::optional<int> readExternalStorage(const MountedVolumes &volumes);
-    [[nodiscard]] static std::optional<int> readDisplays();
     [[nodiscard]] static std::optional<int> readDisplays(const Displays &displays);
 
     // A report of battery power wins over one of mains power; without either, a computer said

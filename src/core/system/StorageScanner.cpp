@@ -193,9 +193,15 @@ QString lastPathComponent(const QString &path)
 
 } // namespace
 
+StorageScanner::StorageScanner(std::shared_ptr<const ToolRunning> runner, std::shared_ptr<const MountedVolumes> volumes,
+                               Clock now)
+    : StorageScanner(std::move(runner), VolumeRead([volumes] { return mountedVolumes(*volumes); }), std::move(now))
+{
+}
+
 StorageScanner::StorageScanner(std::shared_ptr<const ToolRunning> runner, VolumeRead volumes, Clock now)
     : m_runner(std::move(runner))
-    , m_volumes(volumes ? std::move(volumes) : VolumeRead([] { return mountedVolumes(); }))
+    , m_volumes(std::move(volumes))
     , m_now(now ? std::move(now) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
 {
     Q_ASSERT(m_runner);
@@ -349,11 +355,6 @@ std::optional<QVariantMap> StorageScanner::plist(const QStringList &arguments) c
     if (!parsed || parsed->typeId() != QMetaType::QVariantMap)
         return std::nullopt;
     return parsed->toMap();
-}
-
-std::optional<QList<MountedVolume>> StorageScanner::mountedVolumes()
-{
-    return mountedVolumes(*MountedVolumes::system());
 }
 
 std::optional<QList<MountedVolume>> StorageScanner::mountedVolumes(const MountedVolumes &source)

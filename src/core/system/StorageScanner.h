@@ -60,9 +60,10 @@ public:
     using VolumeRead = std::function<std::optional<QList<MountedVolume>>()>;
     using Clock = std::function<QDateTime()>;
 
-    // `runner` must not be null. An empty `volumes` reads mountedVolumes(); an empty `now`
-    // reads the current time.
-    explicit StorageScanner(std::shared_ptr<const ToolRunning> runner, VolumeRead volumes = {}, Clock now = {});
+    // Neither `runner` nor `volumes` may be null; an empty `now` reads the current time.
+    StorageScanner(std::shared_ptr<const ToolRunning> runner, std::shared_ptr<const MountedVolumes> volumes,
+                   Clock now = {});
+    StorageScanner(std::shared_ptr<const ToolRunning> runner, VolumeRead volumes, Clock now = {});
 
     // Never fails: what could not be read is left out and `limitation` says so.
     [[nodiscard]] StorageInventory read(const TimeMachineMarks &timeMachine = {}) const;
@@ -71,8 +72,7 @@ public:
         return read(TimeMachineMarks::from(timeMachine));
     }
 
-    // This computer's mounted volumes; nullopt when they cannot be listed.
-    [[nodiscard]] static std::optional<QList<MountedVolume>> mountedVolumes();
+    // The volumes `source` lists; nullopt when they cannot be listed.
     [[nodiscard]] static std::optional<QList<MountedVolume>> mountedVolumes(const MountedVolumes &source);
 
 private:

@@ -1,4 +1,5 @@
 #include "platform/LinuxVirtualMachineDetection.h"
+#include "platform/PlatformServices.h"
 
 #include "process/ProcessToolRunner.h"
 
@@ -69,7 +70,7 @@ TEST(LinuxVirtualMachineDetectionSystemTest, AgreesWithTheSystemsOwnDetection)
         const QByteArray text = cpuInfo.readAll();
         expected = text.contains(" hypervisor ") || text.contains(" hypervisor\n");
     }
-    EXPECT_EQ(makeSystemVirtualMachineDetection()->isVirtualMachine(), expected);
+    EXPECT_EQ(PlatformServices::system().virtualMachine->isVirtualMachine(), expected);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-#include "platform/UnsignedCodeSignatureChecking.h"
+#include "platform/CodeSignatureChecking.h"
+#include "platform/PlatformServices.h"
 
 #include <QCoreApplication>
 
@@ -11,7 +12,7 @@ namespace {
 // Linux has no code signatures: even the running program is unsigned.
 TEST(UnsignedCodeSignatureCheckingTest, NoBundleCarriesADeveloperIDSignature)
 {
-    const auto checking = makeSystemCodeSignatureChecking();
+    const auto checking = PlatformServices::system().codeSignatures;
     EXPECT_EQ(checking->developerIDSignature(QCoreApplication::applicationFilePath()), std::nullopt);
     EXPECT_EQ(checking->developerIDSignature(QStringLiteral("/nonexistent/Tessary.app")), std::nullopt);
 }

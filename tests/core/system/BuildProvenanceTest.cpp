@@ -1,5 +1,6 @@
 #include "system/BuildProvenance.h"
 
+#include "platform/PlatformServices.h"
 #include "testing/FixtureCodeSignatureChecking.h"
 
 #include <QCoreApplication>
@@ -75,7 +76,9 @@ TEST(BuildProvenanceEqualityTest, NotarizationIsPartOfTheValue)
 
 TEST(BuildProvenanceEqualityTest, ThisSystemRunsADevelopmentBuild)
 {
-    EXPECT_EQ(BuildProvenance::current(QCoreApplication::applicationDirPath(), false), BuildProvenance::development());
+    EXPECT_EQ(BuildProvenance::current(QCoreApplication::applicationDirPath(), false,
+                                       *PlatformServices::system().codeSignatures),
+              BuildProvenance::development());
 }
 
 } // namespace

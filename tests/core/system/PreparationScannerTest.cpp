@@ -4,6 +4,7 @@
 #include "foundation/IsoDate.h"
 #include "platform/LinuxMountedVolumes.h"
 #include "platform/LinuxPowerSources.h"
+#include "platform/PlatformServices.h"
 #include "process/ProcessToolRunner.h"
 #include "testing/FixtureDisplays.h"
 #include "testing/FixtureMountedVolumes.h"
@@ -264,6 +265,26 @@ TEST(PreparationScannerStorageTest, MeasuresTheStartupVolumeWhenItIsLocal)
 
 // ---- The scan ------------------------------------------------------------------------------
 
+// The platform record's readers are the ones a scan reads through.
+TEST(PreparationScannerTest, ReadsThroughThePlatformsReaders)
+{
+    auto volumes = std::make_shared<FixtureMountedVolumes>(volumesWithUsb(2));
+    volumes->mountList->prepend(mountAt(QStringLiteral("/")));
+    volumes->capacities.insert(QStringLiteral("/"), VolumeCapacity{4000, 10000, 5000});
+    auto power = std::make_shared<FixturePowerSources>();
+    power->sourceList = QList<PowerSourceDescription>{};
+    PlatformServices platform;
+    platform.mountedVolumes = volumes;
+    platform.powerSources = power;
+    platform.displays = std::make_shared<FixtureDisplays>(displays(3, 1));
+
+    const PreparationFindings findings = PreparationScanner(platform).scan(false);
+    EXPECT_EQ(findings.storage, StorageFinding(4000, true));
+    EXPECT_EQ(findings.power, PowerState::NotApplicable);
+    EXPECT_EQ(findings.externalStorageVolumes, 2);
+    EXPECT_EQ(findings.nonBuiltInDisplays, 2);
+}
+
 TEST(PreparationScannerTest, AssemblesTheReadingsStampedWithTheScanTime)
 {
     QStringList calls;
@@ -352,7 +373,7 @@ TEST(PreparationScannerOnThisMachineTest, StartupVolumeSpaceAgreesWithDf)
         GTEST_SKIP() << "df is not installed";
     const ProcessToolRunner runner;
     const std::optional<qint64> before = dfAvailableBytes(runner, *df);
-    const StorageFinding finding = PreparationScanner::readStorage();
+    const StorageFinding finding = PreparationScanner::readStorage(*PlatformServices::system().mountedVolumes);
     const std::optional<qint64> after = dfAvailableBytes(runner, *df);
     ASSERT_TRUE(before && after) << "df gave no figure for /";
 
@@ -364,7 +385,7 @@ TEST(PreparationScannerOnThisMachineTest, StartupVolumeSpaceAgreesWithDf)
 
 TEST(PreparationScannerOnThisMachineTest, GivesCountsRatherThanErrors)
 {
-    const PreparationFindings findings = PreparationScanner().scan(false);
+    const PreparationFindings findings = PreparationScanner(PlatformServices::system()).scan(false);
     EXPECT_TRUE(parseIsoDate(findings.checkedAt).has_value());
     EXPECT_TRUE(findings.externalStorageVolumes.has_value());
     if (QDir(QStringLiteral("/sys/class")).exists()) {

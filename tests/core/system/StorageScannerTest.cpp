@@ -1,5 +1,6 @@
 #include "system/StorageScanner.h"
 
+#include "platform/PlatformServices.h"
 #include "process/ProcessToolRunner.h"
 #include "testing/FixtureMountedVolumes.h"
 #include "testing/FixtureToolRunner.h"
@@ -543,7 +544,8 @@ TEST(StorageScannerOnThisMachineTest, ReadsTheStartupVolumeAndSaysWhatIsMissing)
 {
     if (QFileInfo::exists(kDiskUtility))
         GTEST_SKIP() << "this machine has a disk utility";
-    const StorageInventory inventory = StorageScanner(std::make_shared<ProcessToolRunner>()).read();
+    const StorageInventory inventory =
+        StorageScanner(std::make_shared<ProcessToolRunner>(), PlatformServices::system().mountedVolumes).read();
     EXPECT_FALSE(inventory.externalDisks.has_value());
     EXPECT_EQ(inventory.limitation, QStringLiteral("The list of connected drives couldn’t be read."));
     EXPECT_TRUE(inventory.startupAvailableBytes.has_value());

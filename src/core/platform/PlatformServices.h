@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+
+namespace corbelan {
+
+class CodeSignatureChecking;
+class Displays;
+class MountedVolumes;
+class PowerSources;
+class VirtualMachineDetection;
+
+// The operating-system readers the core works with, chosen in one place. Readers take the
+// members they need through their constructors; tests build the record from fixtures. Every
+// member of system() is set; the readers are stateless and may be shared across threads.
+struct PlatformServices
+{
+    std::shared_ptr<const MountedVolumes> mountedVolumes;
+    std::shared_ptr<const PowerSources> powerSources;
+    std::shared_ptr<const Displays> displays;
+    std::shared_ptr<const CodeSignatureChecking> codeSignatures;
+    std::shared_ptr<const VirtualMachineDetection> virtualMachine;
+
+    // The readers of the system the program runs on.
+    [[nodiscard]] static PlatformServices system();
+};
+
+} // namespace corbelan
