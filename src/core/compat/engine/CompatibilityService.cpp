@@ -6,6 +6,7 @@
 #include "compat/plan/PlanJson.h"
 #include "foundation/JsonCoding.h"
 #include "foundation/Sha256.h"
+#include "process/DiagnosticsLog.h"
 #include "system/CoreResourceBundle.h"
 #include "system/HardwareProfile.h"
 #include "system/SystemJson.h"
@@ -103,13 +104,22 @@ QList<PatcherDownloadOffer> offersFrom(const QList<ReviewedPackageRelease> &rele
     return offers;
 }
 
+// The user sees only that the engine failed; the log keeps where its result stopped fitting.
+[[noreturn]] void failDecoding(const JsonDecodeError &error)
+{
+    DiagnosticsLog::shared().record(
+        QStringLiteral("engine"),
+        QStringLiteral("An engine result did not decode: %1").arg(QString::fromUtf8(error.what())));
+    throw CompatibilityError::evaluationFailed();
+}
+
 // A script result decoded into one record; a shape that does not fit is the engine's failure.
 template <typename Decode> auto decodedObject(const QByteArray &json, Decode decode)
 {
     try {
         return decode(JsonReader(parseJsonObject(json, QString())));
-    } catch (const JsonDecodeError &) {
-        throw CompatibilityError::evaluationFailed();
+    } catch (const JsonDecodeError &error) {
+        failDecoding(error);
     }
 }
 
@@ -121,8 +131,8 @@ template <typename Decode> auto decodedList(const QByteArray &json, Decode decod
         throw CompatibilityError::evaluationFailed();
     try {
         return JsonReader::listOf(document.array(), QString(), decode);
-    } catch (const JsonDecodeError &) {
-        throw CompatibilityError::evaluationFailed();
+    } catch (const JsonDecodeError &decodeError) {
+        failDecoding(decodeError);
     }
 }
 
@@ -288,8 +298,8 @@ UpgradePlan CompatibilityService::plan(const CompatibilityAssessment &assessment
     const QJsonObject engineForm = plan(assessment, toJson(progress), toJson(environment));
     try {
         return upgradePlanFromJson(engineForm);
-    } catch (const JsonDecodeError &) {
-        throw CompatibilityError::evaluationFailed();
+    } catch (const JsonDecodeError &error) {
+        failDecoding(error);
     }
 }
 

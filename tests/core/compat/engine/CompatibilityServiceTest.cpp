@@ -5,10 +5,12 @@
 #include "compat/engine/CompatibilityError.h"
 #include "compat/plan/PlanExportError.h"
 #include "foundation/JsonCoding.h"
+#include "process/DiagnosticsLog.h"
 #include "system/HardwareProfile.h"
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +129,27 @@ INSTANTIATE_TEST_SUITE_P(
         PackageCase{"catalog_decodes_before_version_check", "bad-model", nullptr, Kind::EvaluationFailed},
         PackageCase{"numeric_knowledge_version", "numeric-version", nullptr, std::nullopt}),
     CaseName());
+
+// The person sees that the engine failed; support needs to know where its output stopped fitting.
+TEST(KnowledgePackageTest, ACatalogThatDoesNotDecodeLogsTheKeyPath)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString logFile = folder.filePath(QStringLiteral("Tessary.log"));
+    DiagnosticsLog::shared().use(logFile);
+    const auto failure = creationFailure([] {
+        CompatibilityService service(bytesOf("bad-model", "engine.js"),
+                                     bytesOf("bad-model", "knowledge-manifest.json"));
+    });
+    DiagnosticsLog::shared().use(std::nullopt); // hands over what was recorded before it
+
+    EXPECT_EQ(failure, Kind::EvaluationFailed);
+    QFile log(logFile);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("[engine] An engine result did not decode:"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("at \"[0]."))) << qPrintable(text);
+}
 
 TEST(KnowledgePackageTest, ManifestThatIsNotJsonIsInvalidKnowledge)
 {
