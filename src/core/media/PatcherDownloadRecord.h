@@ -16,7 +16,7 @@ struct PatcherDownloadRecord
     QString version;
     QString channel;
     QString path;   // the saved package; no two records of the registry share it
-    QString sha256; // the offer's digest exactly as the offer wrote it
+    QString sha256; // the offer's digest, in lower case
     qint64 size = 0;
     QString sourceURL;
     std::optional<QString> signer;

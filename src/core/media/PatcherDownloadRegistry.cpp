@@ -159,7 +159,7 @@ std::optional<PatcherDownloadRecord> PatcherDownloadRegistry::existing(const Pat
 {
     QList<PatcherDownloadRecord> matches = load();
     matches.removeIf([&](const PatcherDownloadRecord &record) {
-        return record.sha256 != offer.sha256 || record.version != offer.version;
+        return record.sha256.compare(offer.sha256, Qt::CaseInsensitive) != 0 || record.version != offer.version;
     });
     std::stable_sort(matches.begin(), matches.end(),
                      [](const auto &left, const auto &right) { return left.verifiedAt > right.verifiedAt; });

@@ -39,7 +39,7 @@ public:
     // is then unchanged.
     void add(const PatcherDownloadRecord &record) const;
 
-    // The newest record of the offer's version and digest (both exact) whose file is still in
+    // The newest record of the offer's version (exact) and digest (in any case) whose file is still in
     // place with the offer's size; its contents are not hashed here.
     [[nodiscard]] std::optional<PatcherDownloadRecord> existing(const PatcherDownloadOffer &offer) const;
 

@@ -274,7 +274,8 @@ PatcherDownloader::State PatcherDownloader::verifyAndSave(const StagedDownload &
     }
     try {
         saveVerified(staged.path, destination, offer);
-        const PatcherDownloadRecord record{offer.version, offer.channel, destination,         offer.sha256,
+        // Digests are written in lower case, whatever case the offer published them in.
+        const PatcherDownloadRecord record{offer.version, offer.channel, destination,         offer.sha256.toLower(),
                                            offer.size,    offer.url,     verification.signer, verification.checkedAt};
         m_services.registry.add(record);
         return State::finished(record, verification);

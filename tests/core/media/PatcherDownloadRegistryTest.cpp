@@ -157,9 +157,14 @@ TEST_F(PatcherDownloadRegistryTest, ExistingAnswersTheNewestIntactPackageOfTheOf
     m_registry.add(record(newest, at(3)));
     m_registry.add(record(folderPath, at(4)));
     PatcherDownloadRecord otherDigest = record(package("other.pkg", 5), at(5));
-    otherDigest.sha256 = QStringLiteral("ABC123");
+    otherDigest.sha256 = QStringLiteral("abc124");
     m_registry.add(otherDigest);
+    PatcherDownloadRecord otherVersion = record(package("version.pkg", 5), at(6));
+    otherVersion.version = QStringLiteral("2.4.2");
+    m_registry.add(otherVersion);
 
+    EXPECT_EQ(m_registry.existing(offer), record(newest, at(3)));
+    offer.sha256 = QStringLiteral("ABC123"); // a digest published in capitals is the same digest
     EXPECT_EQ(m_registry.existing(offer), record(newest, at(3)));
     writeAll(newest, "changed size");
     EXPECT_EQ(m_registry.existing(offer), record(older, at(1)));

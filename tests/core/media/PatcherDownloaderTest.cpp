@@ -94,7 +94,7 @@ protected:
         offer.fileName = QStringLiteral("OpenCore-Patcher.pkg");
         offer.url = m_server.url(kAssetPath);
         offer.size = bytes.size();
-        // Published in capitals: the comparison ignores case and the record keeps it as written.
+        // Published in capitals: the comparison ignores case and the record is written in lower case.
         offer.sha256 = sha256Hex(bytes).toUpper();
         offer.releasePage = QStringLiteral("https://github.com/dortania/OpenCore-Legacy-Patcher/releases/tag/2.4.1");
         offer.signerTeam = kTeam;
@@ -159,7 +159,7 @@ TEST_F(PatcherDownloaderTest, SavesVerifiesRecordsAndMarksADownload)
     const PatcherDownloadRecord expected{offer.version,
                                          offer.channel,
                                          m_destination,
-                                         offer.sha256,
+                                         sha256Hex(bytes),
                                          offer.size,
                                          offer.url,
                                          FixtureSignatureChecking::signedBy(kTeam).signer,
