@@ -27,6 +27,12 @@ struct PatcherDownloadOffer
     QString releasesApi;
     QString releasesPage;
 
+    // The name proposed when the person chooses where to save the package; independent of fileName.
+    [[nodiscard]] QString suggestedFileName() const
+    {
+        return QStringLiteral("OpenCore-Patcher-") + version + QStringLiteral(".pkg");
+    }
+
     bool operator==(const PatcherDownloadOffer &) const = default;
 };
 

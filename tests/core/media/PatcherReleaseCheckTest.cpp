@@ -1,0 +1,190 @@
+#include "media/PatcherReleaseCheck.h"
+
+#include "media/PatcherDownloadOffer.h"
+#include "testing/LocalHttpServer.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace corbelan {
+namespace {
+
+const QString kPage = QStringLiteral("https://github.com/dortania/OpenCore-Legacy-Patcher/releases/tag/");
+const QByteArray kApiPath = "/repos/dortania/OpenCore-Legacy-Patcher/releases";
+
+QJsonObject row(const QString &tag, const QJsonObject &overrides = {}, const QStringList &removed = {})
+{
+    QJsonObject object{{QStringLiteral("tag_name"), tag},
+                       {QStringLiteral("html_url"), kPage + tag},
+                       {QStringLiteral("prerelease"), false},
+                       {QStringLiteral("draft"), false},
+                       {QStringLiteral("published_at"), QStringLiteral("2025-01-10T08:00:00Z")}};
+    for (auto it = overrides.begin(); it != overrides.end(); ++it)
+        object.insert(it.key(), it.value());
+    for (const QString &key : removed)
+        object.remove(key);
+    return object;
+}
+
+QByteArray answer(const QJsonArray &rows)
+{
+    return QJsonDocument(rows).toJson(QJsonDocument::Compact);
+}
+
+QStringList versions(const std::optional<QList<UpstreamPatcherRelease>> &releases)
+{
+    QStringList result;
+    for (const UpstreamPatcherRelease &release : releases.value_or(QList<UpstreamPatcherRelease>{}))
+        result.append(release.version);
+    return result;
+}
+
+TEST(PatcherReleaseCheckParseTest, KeepsOnlyGenuineReleaseRows)
+{
+    const PatcherReleaseCheck check;
+    const QJsonArray rows{
+        row(QStringLiteral("2.4.1")),
+        row(QStringLiteral("draft"), {{QStringLiteral("draft"), true}}),
+        row(QStringLiteral("no-draft-key"), {}, {QStringLiteral("draft")}),
+        row(QString(33, QLatin1Char('1'))),
+        row(QString(32, QLatin1Char('1'))),
+        row(QStringLiteral("2.5.0-beta1")),
+        row(QStringLiteral("with blank")),
+        row(QStringLiteral("a/b")),
+        row(QStringLiteral("1.0+x")),
+        row(QStringLiteral("other-host"),
+            {{QStringLiteral("html_url"),
+              QStringLiteral("https://example.com/dortania/OpenCore-Legacy-Patcher/releases/tag/x")}}),
+        row(QStringLiteral("plain-http"),
+            {{QStringLiteral("html_url"),
+              QStringLiteral("http://github.com/dortania/OpenCore-Legacy-Patcher/releases/tag/x")}}),
+        row(QStringLiteral("other-repo"),
+            {{QStringLiteral("html_url"), QStringLiteral("https://github.com/dortania/Other/releases/tag/x")}}),
+        row(QStringLiteral("tag-number"), {{QStringLiteral("tag_name"), 5}}),
+    };
+    EXPECT_EQ(versions(check.parse(answer(rows))),
+              (QStringList{QStringLiteral("2.4.1"), QStringLiteral("no-draft-key"), QString(32, QLatin1Char('1')),
+                           QStringLiteral("2.5.0-beta1")}));
+}
+
+TEST(PatcherReleaseCheckParseTest, ReadsPrereleaseAndDates)
+{
+    const PatcherReleaseCheck check;
+    const auto releases = check.parse(answer({
+        row(QStringLiteral("a"), {}, {QStringLiteral("prerelease")}),
+        row(QStringLiteral("b"), {{QStringLiteral("prerelease"), QStringLiteral("false")}}),
+        row(QStringLiteral("c"), {{QStringLiteral("published_at"), QStringLiteral("yesterday")}}),
+        row(QStringLiteral("d"), {{QStringLiteral("published_at"), QStringLiteral("2025-01-10T08:00:00.5Z")}}),
+        row(QStringLiteral("e")),
+    }));
+    ASSERT_TRUE(releases);
+    ASSERT_EQ(releases->size(), 5);
+    EXPECT_TRUE(releases->at(0).prerelease);
+    EXPECT_TRUE(releases->at(1).prerelease);
+    EXPECT_EQ(releases->at(2).publishedAt, std::nullopt);
+    EXPECT_EQ(releases->at(3).publishedAt, std::nullopt);
+    EXPECT_EQ(releases->at(4),
+              (UpstreamPatcherRelease{QStringLiteral("e"), false, QDateTime(QDate(2025, 1, 10), QTime(8, 0), Qt::UTC),
+                                      kPage + QStringLiteral("e")}));
+}
+
+TEST(PatcherReleaseCheckParseTest, ExaminesTheFirstTwentyRowsOnly)
+{
+    const PatcherReleaseCheck check;
+    QJsonArray many;
+    for (int index = 0; index < 25; ++index)
+        many.append(row(QStringLiteral("1.%1").arg(index)));
+    EXPECT_EQ(check.parse(answer(many))->size(), 20);
+
+    QJsonArray draftsFirst;
+    for (int index = 0; index < 25; ++index)
+        draftsFirst.append(row(QStringLiteral("1.%1").arg(index), {{QStringLiteral("draft"), index < 20}}));
+    EXPECT_EQ(check.parse(answer(draftsFirst))->size(), 0);
+
+    EXPECT_EQ(check.parse("{}"), std::nullopt);
+    EXPECT_EQ(check.parse("[1, 2]"), std::nullopt);
+    EXPECT_EQ(check.parse("not json"), std::nullopt);
+    EXPECT_EQ(check.parse("[]")->size(), 0);
+}
+
+TEST(PatcherReleaseCheckTest, UnreviewedKeepsNewerReleasesInOrder)
+{
+    const QDateTime newest(QDate(2025, 1, 10), QTime(8, 0), Qt::UTC);
+    const auto release = [](const char *version, std::optional<QDateTime> date) {
+        return UpstreamPatcherRelease{QString::fromUtf8(version), false, date, {}};
+    };
+    const QList<UpstreamPatcherRelease> releases{release("2.6.0", newest.addDays(2)),
+                                                 release("2.4.1", newest.addDays(3)), release("2.5.0", newest),
+                                                 release("undated", std::nullopt), release("2.5.1", newest.addSecs(1))};
+    const QStringList reviewed{QStringLiteral("2.4.1")};
+
+    EXPECT_EQ(versions(PatcherReleaseCheck::unreviewed(releases, reviewed, newest)),
+              (QStringList{QStringLiteral("2.6.0"), QStringLiteral("2.5.1")}));
+    EXPECT_EQ(versions(PatcherReleaseCheck::unreviewed(releases, reviewed, std::nullopt)),
+              (QStringList{QStringLiteral("2.6.0"), QStringLiteral("2.5.0"), QStringLiteral("undated"),
+                           QStringLiteral("2.5.1")}));
+    EXPECT_TRUE(PatcherReleaseCheck::unreviewed({}, reviewed, newest).isEmpty());
+}
+
+class PatcherReleaseCheckFetchTest : public testing::Test
+{
+protected:
+    LocalHttpServer m_server;
+    // The real rules, pointed at the test's own server; pages keep the form of the web host.
+    PatcherReleaseCheck m_check{{QStringLiteral("http"), QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1")}};
+
+    PatcherDownloadOffer offer(const QString &api) const
+    {
+        PatcherDownloadOffer result;
+        result.releasesApi = api;
+        result.allowedHosts = {QStringLiteral("127.0.0.1")};
+        return result;
+    }
+};
+
+QByteArray localRows(int count)
+{
+    QJsonArray rows;
+    for (int index = 0; index < count; ++index) {
+        const QString tag = QStringLiteral("2.%1.0").arg(index);
+        rows.append(
+            row(tag, {{QStringLiteral("html_url"),
+                       QStringLiteral("http://127.0.0.1/dortania/OpenCore-Legacy-Patcher/releases/tag/") + tag}}));
+    }
+    return answer(rows);
+}
+
+TEST_F(PatcherReleaseCheckFetchTest, ReadsTheListFromA200)
+{
+    m_server.setRoute(kApiPath + "?per_page=10", {200, localRows(25), {}, {}, true, {}, {}});
+    const auto result = m_check.fetch(m_server.url(kApiPath + "?per_page=10"));
+    ASSERT_TRUE(std::holds_alternative<QList<UpstreamPatcherRelease>>(result));
+    EXPECT_EQ(std::get<QList<UpstreamPatcherRelease>>(result).size(), 20);
+    EXPECT_TRUE(m_server.requests().first().userAgent.startsWith("Tessary (+https://"));
+}
+
+TEST_F(PatcherReleaseCheckFetchTest, EveryOtherAnswerIsAFailure)
+{
+    const ToolFailure noList{QStringLiteral("GitHub didn’t return Dortania’s release list. Try again later.")};
+    const ToolFailure notOfficial{QStringLiteral("The release check address isn’t Dortania’s official GitHub API.")};
+    m_server.setRoute("/repos/dortania/OpenCore-Legacy-Patcher/releases?a", {404, localRows(2), {}, {}, true, {}, {}});
+    m_server.setRoute("/repos/dortania/OpenCore-Legacy-Patcher/releases?b", {200, "{}", {}, {}, true, {}, {}});
+    m_server.setRoute("/repos/dortania/OpenCore-Legacy-Patcher/releases?c",
+                      {302, {}, {}, {{"Location", kApiPath + "?d"}}, true, {}, {}});
+    m_server.setRoute("/repos/dortania/OpenCore-Legacy-Patcher/releases?d", {200, localRows(2), {}, {}, true, {}, {}});
+    for (const char *query : {"?a", "?b", "?c"})
+        EXPECT_EQ(m_check.fetch(m_server.url(kApiPath + query)), PatcherReleaseCheck::Result(noList)) << query;
+
+    EXPECT_EQ(m_check.fetch(m_server.url(kApiPath + "/")), PatcherReleaseCheck::Result(notOfficial));
+    EXPECT_EQ(m_check.fetch(offer(QStringLiteral("https://api.github.com") + QString::fromUtf8(kApiPath))),
+              PatcherReleaseCheck::Result(notOfficial));
+    const auto throughOffer = m_check.fetch(offer(m_server.url(kApiPath + "?d")));
+    ASSERT_TRUE(std::holds_alternative<QList<UpstreamPatcherRelease>>(throughOffer));
+    EXPECT_EQ(std::get<QList<UpstreamPatcherRelease>>(throughOffer).size(), 2);
+}
+
+} // namespace
+} // namespace corbelan
