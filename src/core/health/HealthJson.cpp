@@ -35,8 +35,12 @@ quint64 unsignedInteger(const JsonReader &reader, const QString &key)
     constexpr double kUnsignedLimit = 18446744073709551616.0; // 2^64
     if (number >= 0 && number < kSignedLimit)
         return static_cast<quint64>(reader.integer(key)); // integer() rejects fractions
+    // Counts past 2^63 travel as doubles; the largest count rounds up to 2^64 and comes back
+    // as the largest count again.
     if (number >= kSignedLimit && number < kUnsignedLimit && std::floor(number) == number)
         return static_cast<quint64>(number);
+    if (number == kUnsignedLimit)
+        return std::numeric_limits<quint64>::max();
     throw JsonDecodeError(reader.pathOf(key), QStringLiteral("expected an unsigned integer"));
 }
 
