@@ -17,6 +17,11 @@ JsonDecodeError::JsonDecodeError(const QString &path, const QString &problem)
 {
 }
 
+JsonEncodeError::JsonEncodeError(const QString &key, const QString &problem)
+    : Error(QStringLiteral("The data could not be written: %1 at \"%2\".").arg(problem, key))
+{
+}
+
 JsonReader::JsonReader(QJsonObject object, QString path)
     : m_object(std::move(object))
     , m_path(std::move(path))
@@ -179,6 +184,20 @@ JsonWriter &JsonWriter::set(const QString &key, double value)
     // JSON has no NaN or infinity; QJsonValue would silently write null.
     Q_ASSERT_X(std::isfinite(value), "JsonWriter::set", "non-finite number");
     return set(key, QJsonValue(value));
+}
+
+JsonWriter &JsonWriter::setFinite(const QString &key, double value)
+{
+    if (!std::isfinite(value))
+        throw JsonEncodeError(key, QStringLiteral("the number is not finite"));
+    return set(key, QJsonValue(value));
+}
+
+JsonWriter &JsonWriter::setOptionalFinite(const QString &key, const std::optional<double> &value)
+{
+    if (value)
+        setFinite(key, *value);
+    return *this;
 }
 
 JsonWriter &JsonWriter::set(const QString &key, int value)

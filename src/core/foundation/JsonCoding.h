@@ -28,6 +28,14 @@ private:
     QString m_path;
 };
 
+// A record that JSON cannot carry, such as a measurement that is not a finite number. The message
+// names the key.
+class JsonEncodeError : public Error
+{
+public:
+    JsonEncodeError(const QString &key, const QString &problem);
+};
+
 // Reads one JSON object for a record's decoder. Required fields throw JsonDecodeError when
 // missing, null or of the wrong type; optional fields give nullopt when missing or null and
 // throw when present with the wrong type. Keys the record does not ask for are ignored.
@@ -131,6 +139,11 @@ public:
     JsonWriter &set(const QString &key, const QStringList &value);
     JsonWriter &set(const QString &key, const QJsonObject &value);
     JsonWriter &set(const QString &key, const QJsonArray &value);
+
+    // For numbers that come from measurements: NaN and infinities throw JsonEncodeError instead of
+    // being written as null.
+    JsonWriter &setFinite(const QString &key, double value);
+    JsonWriter &setOptionalFinite(const QString &key, const std::optional<double> &value);
 
     template <typename T> JsonWriter &setOptional(const QString &key, const std::optional<T> &value)
     {
