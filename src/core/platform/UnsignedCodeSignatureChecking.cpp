@@ -8,6 +8,11 @@ std::optional<DeveloperIDSignature> UnsignedCodeSignatureChecking::developerIDSi
     return std::nullopt;
 }
 
+bool UnsignedCodeSignatureChecking::satisfiesAppleAnchor(const QString & /*path*/) const
+{
+    return false;
+}
+
 std::unique_ptr<CodeSignatureChecking> makeSystemCodeSignatureChecking()
 {
     // A macOS build gets the Security framework's static code checks here.
