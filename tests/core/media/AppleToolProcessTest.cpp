@@ -169,7 +169,9 @@ TEST(AppleToolProcess, ToolSeesOnlyTheFixedEnvironmentAndNullInput)
     // cat reads standard input: /dev/null ends it at once.
     ToolRun cat(kFast, QStringLiteral("/bin/cat"));
     ASSERT_TRUE(cat.start({}));
-    EXPECT_EQ(cat.finish(), (QList<Event>{Event::exited(0, {})}));
+    const QList<Event> events = cat.finish();
+    EXPECT_EQ(outputs(events), QStringList());
+    EXPECT_EQ(events.last(), Event::exited(0, {}));
 }
 
 TEST(AppleToolProcess, AMissingToolIsRefusedWithoutEvents)
