@@ -73,7 +73,8 @@ public:
                                                                 const PathTest &fileExists = executableFileExists);
 
     // The quick test applied to one installer on its own version, with Apple's signature as the
-    // trust test: what verifyDownload runs on every installer it examines.
+    // trust test: what verifyDownload runs on every installer it examines. `signatures` must
+    // outlive the returned test.
     [[nodiscard]] static InstallerTest defaultValidation(const CodeSignatureChecking &signatures);
 
     // Walks `installers` (as scanned after the download) for the one that matches `requested`:

@@ -3,7 +3,9 @@
 #include "CaseName.h"
 #include "EventLog.h"
 
-#include <QTemporaryDir>
+#include <QEventLoop>
+#include <QObject>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +174,26 @@ TEST(AppleToolProcess, ToolSeesOnlyTheFixedEnvironmentAndNullInput)
     const QList<Event> events = cat.finish();
     EXPECT_EQ(outputs(events), QStringList());
     EXPECT_EQ(events.last(), Event::exited(0, {}));
+}
+
+TEST(AppleToolProcess, DeliversEventsInOrderOnTheContextsThread)
+{
+    QObject context;
+    QEventLoop loop;
+    QList<Event> events;
+    bool onContextThread = true;
+    AppleToolProcess tool(kShell, kFast, AppleToolProcess::deliveryTo(&context));
+    ASSERT_TRUE(tool.start({QStringLiteral("-c"), QStringLiteral("echo one; echo two")}, [&](const Event &event) {
+        onContextThread = onContextThread && QThread::currentThread() == context.thread();
+        events.append(event);
+        if (event.isFinal())
+            loop.quit();
+    }));
+    // Queued deliveries run only inside the loop, so the final one cannot be missed.
+    loop.exec();
+    EXPECT_TRUE(onContextThread);
+    EXPECT_EQ(outputs(events), (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+    EXPECT_EQ(events.last(), Event::exited(0, QStringLiteral("one\ntwo\n")));
 }
 
 TEST(AppleToolProcess, AMissingToolIsRefusedWithoutEvents)
