@@ -15,4 +15,9 @@ std::optional<DeveloperIDSignature> FixtureCodeSignatureChecking::developerIDSig
     return *found;
 }
 
+bool FixtureCodeSignatureChecking::satisfiesAppleAnchor(const QString &path) const
+{
+    return appleSigned.contains(path);
+}
+
 } // namespace corbelan

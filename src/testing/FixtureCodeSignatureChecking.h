@@ -3,10 +3,12 @@
 #include "platform/CodeSignatureChecking.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace corbelan {
 
-// Answers from a table of signatures keyed by bundle path; any other path is unsigned.
+// Answers from a table of signatures keyed by bundle path and a set of Apple-signed paths; any
+// other path is unsigned.
 class FixtureCodeSignatureChecking final : public CodeSignatureChecking
 {
 public:
@@ -14,8 +16,11 @@ public:
     explicit FixtureCodeSignatureChecking(QHash<QString, DeveloperIDSignature> signatures);
 
     [[nodiscard]] std::optional<DeveloperIDSignature> developerIDSignature(const QString &bundlePath) const override;
+    [[nodiscard]] bool satisfiesAppleAnchor(const QString &path) const override;
 
     QHash<QString, DeveloperIDSignature> signatures;
+    // Paths signed by Apple itself.
+    QSet<QString> appleSigned;
 };
 
 } // namespace corbelan

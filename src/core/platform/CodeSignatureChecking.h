@@ -28,6 +28,11 @@ public:
     // Nothing for a missing path, an unsigned or ad-hoc signed bundle, a signature that fails
     // validation, another kind of certificate or a missing team identifier. Any thread.
     [[nodiscard]] virtual std::optional<DeveloperIDSignature> developerIDSignature(const QString &bundlePath) const = 0;
+
+    // True only when the code at `path` (an app or a single program) carries a valid signature
+    // that satisfies the requirement "anchor apple": signed by Apple itself. False for anything
+    // that cannot be checked. Any thread.
+    [[nodiscard]] virtual bool satisfiesAppleAnchor(const QString &path) const = 0;
 };
 
 } // namespace corbelan

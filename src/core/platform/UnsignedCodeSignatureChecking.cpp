@@ -8,4 +8,9 @@ std::optional<DeveloperIDSignature> UnsignedCodeSignatureChecking::developerIDSi
     return std::nullopt;
 }
 
+bool UnsignedCodeSignatureChecking::satisfiesAppleAnchor(const QString & /*path*/) const
+{
+    return false;
+}
+
 } // namespace corbelan

@@ -2,6 +2,7 @@
 
 #include "CancellablePipeReader.h"
 #include "CommandCapture.h"
+#include "SpawnedChild.h"
 
 #include <chrono>
 #include <cmath>
@@ -11,13 +12,10 @@
 #include <mutex>
 #include <thread>
 #include <utility>
-#include <vector>
 
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace corbelan {
@@ -35,68 +33,6 @@ QString systemErrorText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
 }
-
-// The child's life as seen by the one thread that reaps it. Signals go through signal(), which
-// holds the same mutex as the reaping, so no signal is ever sent to a process id that has been
-// reaped and could belong to someone else by now.
-class ChildProcess final
-{
-public:
-    explicit ChildProcess(pid_t pid)
-        : m_pid(pid)
-    {
-    }
-
-    // Runs on the waiter thread: waits for the exit without reaping, then reaps under the lock.
-    void waitForExit()
-    {
-        siginfo_t info{};
-        while (::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {}
-        int rawStatus = 0;
-        {
-            const std::lock_guard lock(m_mutex);
-            while (::waitpid(m_pid, &rawStatus, 0) < 0 && errno == EINTR) {}
-            m_status = WIFEXITED(rawStatus)     ? WEXITSTATUS(rawStatus)
-                       : WIFSIGNALED(rawStatus) ? WTERMSIG(rawStatus)
-                                                : rawStatus;
-            m_reaped = true;
-        }
-        m_exited.notify_all();
-    }
-
-    // True when the child has exited (and been reaped) within `limit`.
-    bool waitReaped(Clock::duration limit)
-    {
-        std::unique_lock lock(m_mutex);
-        return m_exited.wait_for(lock, limit, [this] { return m_reaped; });
-    }
-
-    bool isReaped()
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_reaped;
-    }
-
-    void signal(int number)
-    {
-        const std::lock_guard lock(m_mutex);
-        if (!m_reaped)
-            ::kill(m_pid, number);
-    }
-
-    int status()
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_status;
-    }
-
-private:
-    const pid_t m_pid;
-    std::mutex m_mutex;
-    std::condition_variable m_exited;
-    bool m_reaped = false;
-    int m_status = 0;
-};
 
 // Counts the readers still running, like a completion group.
 class ReaderGroup final
@@ -163,58 +99,13 @@ private:
     int m_ends[2] = {-1, -1};
 };
 
-struct SpawnResult
+SpawnResult spawnTool(const QString &executable, const QStringList &arguments, const PipePair &out, const PipePair &err)
 {
-    pid_t pid = -1;
-    int error = 0; // errno of a failed launch
-};
-
-SpawnResult spawnChild(const QString &executable, const QStringList &arguments, const PipePair &out,
-                       const PipePair &err)
-{
-    const QByteArray path = executable.toLocal8Bit();
-    std::vector<QByteArray> argumentBytes;
-    argumentBytes.reserve(static_cast<size_t>(arguments.size()) + 1);
-    argumentBytes.push_back(path);
-    for (const QString &argument : arguments)
-        argumentBytes.push_back(argument.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &argument : argumentBytes)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    char lang[] = "LANG=en_US.UTF-8";
-    char pathVariable[] = "PATH=/usr/bin:/bin:/usr/sbin:/sbin";
-    char *environment[] = {lang, pathVariable, nullptr};
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out.writeEnd(), STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err.writeEnd(), STDERR_FILENO);
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-    // Nothing else of ours leaks into the tool, whatever flags other code opened files with.
-    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-#endif
-
-    // The tool starts with default signal handling and nothing blocked, whatever this process set.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t all;
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    pid_t pid = 0;
-    const int result = ::posix_spawn(&pid, path.constData(), &actions, &attributes, argv.data(), environment);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    if (result != 0)
-        return {-1, result};
-    return {pid, 0};
+    return spawnChild({executable,
+                       arguments,
+                       {QByteArrayLiteral("LANG=en_US.UTF-8"), QByteArrayLiteral("PATH=/usr/bin:/bin:/usr/sbin:/sbin")},
+                       out.writeEnd(),
+                       err.writeEnd()});
 }
 
 void startReader(const Stream &stream, const std::shared_ptr<ReaderGroup> &group)
@@ -249,13 +140,13 @@ CommandResult ProcessToolRunner::run(const QString &executable, const QStringLis
     if (!outPipe.open() || !errPipe.open())
         return {CommandResult::kLaunchFailed, {}, systemErrorText(errno)};
 
-    const auto spawned = spawnChild(executable, arguments, outPipe, errPipe);
+    const auto spawned = spawnTool(executable, arguments, outPipe, errPipe);
     if (spawned.error != 0)
         return {CommandResult::kLaunchFailed, {}, systemErrorText(spawned.error)};
     outPipe.closeWriteEnd();
     errPipe.closeWriteEnd();
 
-    const auto child = std::make_shared<ChildProcess>(spawned.pid);
+    const auto child = std::make_shared<SpawnedChild>(spawned.pid);
     Stream out{std::make_shared<CancellablePipeReader>(outPipe.releaseReadEnd())};
     Stream err{std::make_shared<CancellablePipeReader>(errPipe.releaseReadEnd())};
     const auto group = std::make_shared<ReaderGroup>(2);
