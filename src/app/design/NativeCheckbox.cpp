@@ -14,17 +14,17 @@ NativeCheckbox::NativeCheckbox(const QString &title, bool checked, const QString
     : InteractiveControl(parent)
     , m_style(style)
     , m_title(title)
-    , m_checked(checked)
 {
     setObjectName(identifier);
     setAccessibleName(m_title);
     setFont(m_style.font);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSelectionRole(SelectionRole::Checkable);
+    setSelected(checked);
     setAction([this] {
-        m_checked = !m_checked;
-        update();
-        emit toggled(m_checked);
+        setSelected(!isSelected());
+        emit toggled(isSelected());
     });
 }
 
@@ -33,14 +33,6 @@ void NativeCheckbox::setTitle(const QString &title)
     m_title = title;
     setAccessibleName(m_title);
     updateGeometry();
-    update();
-}
-
-void NativeCheckbox::setChecked(bool checked)
-{
-    if (checked == m_checked)
-        return;
-    m_checked = checked;
     update();
 }
 
@@ -57,12 +49,6 @@ QSize NativeCheckbox::sizeHint() const
 QSize NativeCheckbox::minimumSizeHint() const
 {
     return sizeHint();
-}
-
-void NativeCheckbox::describeAccessibleState(QAccessible::State &state) const
-{
-    state.checkable = true;
-    state.checked = m_checked;
 }
 
 QRectF NativeCheckbox::boxRect() const
@@ -91,7 +77,7 @@ void NativeCheckbox::paintBox(QPainter &painter) const
     const QRectF box = boxRect().adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
     path.addRoundedRect(box, m_style.boxRadius, m_style.boxRadius);
-    if (!m_checked) {
+    if (!isSelected()) {
         painter.fillPath(path, resolve(m_style.boxFill));
         painter.setPen(QPen(resolve(m_style.boxBorder), 1));
         painter.drawPath(path);

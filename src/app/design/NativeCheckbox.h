@@ -18,15 +18,14 @@ public:
 
     [[nodiscard]] QString title() const { return m_title; }
     void setTitle(const QString &title);
-    [[nodiscard]] bool isChecked() const { return m_checked; }
+    [[nodiscard]] bool isChecked() const { return isSelected(); }
     // Updates the box without reporting toggled().
-    void setChecked(bool checked);
+    void setChecked(bool checked) { setSelected(checked); }
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
 
     [[nodiscard]] QAccessible::Role accessibleRole() const override { return QAccessible::CheckBox; }
-    void describeAccessibleState(QAccessible::State &state) const override;
 
 signals:
     void toggled(bool checked);
@@ -41,7 +40,6 @@ private:
 
     const CheckboxStyle &m_style;
     QString m_title;
-    bool m_checked = false;
 };
 
 } // namespace corbelan

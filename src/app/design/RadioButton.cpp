@@ -14,25 +14,18 @@ RadioButton::RadioButton(const QString &title, bool selected, const QString &ide
     : InteractiveControl(parent)
     , m_style(style)
     , m_title(title)
-    , m_selected(selected)
 {
     setObjectName(identifier);
     setAccessibleName(m_title);
     setFont(m_style.font);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSelectionRole(SelectionRole::Checkable);
+    setSelected(selected);
     setAction([this] {
         setSelected(true);
         emit chosen();
     });
-}
-
-void RadioButton::setSelected(bool selected)
-{
-    if (selected == m_selected)
-        return;
-    m_selected = selected;
-    update();
 }
 
 QSize RadioButton::sizeHint() const
@@ -42,12 +35,6 @@ QSize RadioButton::sizeHint() const
     const int width = m_style.circleSize + m_style.spacing + int(std::ceil(metrics.horizontalAdvance(m_title)));
     const int height = std::max(m_style.circleSize, int(std::ceil(metrics.height())));
     return {width + 2 * ring, height + 2 * ring};
-}
-
-void RadioButton::describeAccessibleState(QAccessible::State &state) const
-{
-    state.checkable = true;
-    state.checked = m_selected;
 }
 
 QRectF RadioButton::circleRect() const
@@ -62,7 +49,7 @@ void RadioButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(isEnabled() ? 1.0 : m_style.disabledOpacity);
     const QRectF circle = circleRect().adjusted(0.5, 0.5, -0.5, -0.5);
-    if (m_selected) {
+    if (isSelected()) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(resolve(m_style.selectedFill));
         painter.drawEllipse(circle);

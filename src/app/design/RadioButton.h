@@ -16,14 +16,11 @@ public:
                 const RadioStyle &style = RadioStyle::standard());
 
     [[nodiscard]] QString title() const { return m_title; }
-    [[nodiscard]] bool isSelected() const { return m_selected; }
-    void setSelected(bool selected);
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
 
     [[nodiscard]] QAccessible::Role accessibleRole() const override { return QAccessible::RadioButton; }
-    void describeAccessibleState(QAccessible::State &state) const override;
 
 signals:
     void chosen();
@@ -36,7 +33,6 @@ private:
 
     const RadioStyle &m_style;
     QString m_title;
-    bool m_selected = false;
 };
 
 } // namespace corbelan
