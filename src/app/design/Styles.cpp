@@ -157,18 +157,6 @@ const SurfaceStyle &SurfaceStyle::standard()
     return style;
 }
 
-const PaneColumnStyle &PaneColumnStyle::standard()
-{
-    static const PaneColumnStyle style{
-        .horizontalPadding = Theme::Space::xxl,
-        .topPadding = Theme::Space::xl,
-        .compactTopPadding = Theme::Space::m,
-        .bottomPadding = Theme::Space::xxl,
-        .maximumWidth = Theme::contentWidth,
-    };
-    return style;
-}
-
 const SectionHeadingStyle &SectionHeadingStyle::standard()
 {
     static const SectionHeadingStyle style{
@@ -503,10 +491,6 @@ const SettingsStyle &SettingsStyle::standard()
 {
     static const SettingsStyle style{
         .paneWidth = 540,
-        .padding = Theme::Space::xl,
-        .spacing = Theme::Space::l,
-        .rowSpacing = Theme::Space::m,
-        .titleWidth = 150,
         .contentSpacing = Theme::Space::xs,
         .buttonSpacing = Theme::Space::s,
         .tabIconSize = 22,

@@ -153,17 +153,6 @@ struct SurfaceStyle
     [[nodiscard]] static const SurfaceStyle &standard();
 };
 
-struct PaneColumnStyle
-{
-    int horizontalPadding = 0;
-    int topPadding = 0;
-    int compactTopPadding = 0;
-    int bottomPadding = 0;
-    int maximumWidth = 0;
-
-    [[nodiscard]] static const PaneColumnStyle &standard();
-};
-
 struct SectionHeadingStyle
 {
     int spacing = 0;
@@ -479,10 +468,6 @@ struct SheetStyle
 struct SettingsStyle
 {
     int paneWidth = 0;
-    int padding = 0;
-    int spacing = 0;
-    int rowSpacing = 0;
-    int titleWidth = 0;
     int contentSpacing = 0;
     int buttonSpacing = 0;
     int tabIconSize = 0;
