@@ -10,9 +10,10 @@ NativeCheckbox::NativeCheckbox(const QString &title, bool checked, const QString
     : MarkedChoice(title, checked, identifier, SelectionRole::Checkable, style.choice, parent)
     , m_style(style)
 {
+    // A checkbox flips its own value; its owner hears the new one.
     setAction([this] {
-        setSelected(!isSelected());
-        emit toggled(isSelected());
+        setChecked(!isChecked());
+        emit toggled(isChecked());
     });
 }
 
