@@ -34,6 +34,19 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
+        switch (control()->selectionRole()) {
+        case InteractiveControl::SelectionRole::None:
+            break;
+        case InteractiveControl::SelectionRole::Selectable:
+        case InteractiveControl::SelectionRole::Option:
+            state.selectable = true;
+            state.selected = control()->isSelected();
+            break;
+        case InteractiveControl::SelectionRole::Checkable:
+            state.checkable = true;
+            state.checked = control()->isSelected();
+            break;
+        }
         control()->describeAccessibleState(state);
         return state;
     }

@@ -35,6 +35,19 @@ void InteractiveControl::activate()
         m_action();
 }
 
+void InteractiveControl::setSelected(bool selected)
+{
+    if (m_selected == selected)
+        return;
+    m_selected = selected;
+    onStateChanged();
+}
+
+QString InteractiveControl::accessibleValue() const
+{
+    return m_selectionRole == SelectionRole::Option && m_selected ? QStringLiteral("Selected") : QString();
+}
+
 bool InteractiveControl::isDark() const
 {
     return Appearance::shared().isDark();

@@ -9,11 +9,11 @@
 
 namespace corbelan {
 
-KeyValueRow::KeyValueRow(const QString &key, const QString &value, bool monospaced,
-                         const std::optional<QString> &identifier, QWidget *parent, const KeyValueRowStyle &style)
+KeyValueRow::KeyValueRow(const QString &key, const QString &value, Text text, const std::optional<QString> &identifier,
+                         QWidget *parent, const KeyValueRowStyle &style)
     : QWidget(parent)
     , m_key(new ThemedLabel(key, style.keyFont, style.keyColor, ThemedLabel::Wrap::On, this))
-    , m_value(new ThemedLabel(value, monospaced ? style.monoFont : style.valueFont, style.valueColor,
+    , m_value(new ThemedLabel(value, text == Text::Monospaced ? style.monoFont : style.valueFont, style.valueColor,
                               ThemedLabel::Wrap::On, this, ThemedLabel::Selection::On))
 {
     m_key->setFixedWidth(style.keyWidth);

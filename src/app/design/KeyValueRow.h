@@ -18,7 +18,10 @@ class KeyValueRow final : public QWidget
     Q_OBJECT
 
 public:
-    KeyValueRow(const QString &key, const QString &value, bool monospaced = false,
+    // How the value is set: in the body font, or monospaced for builds, versions and codes.
+    enum class Text { Plain, Monospaced };
+
+    KeyValueRow(const QString &key, const QString &value, Text text = Text::Plain,
                 const std::optional<QString> &identifier = std::nullopt, QWidget *parent = nullptr,
                 const KeyValueRowStyle &style = KeyValueRowStyle::standard());
 

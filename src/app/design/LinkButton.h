@@ -15,22 +15,24 @@ class LinkButton final : public TextControl
     Q_OBJECT
 
 public:
-    LinkButton(const QString &title, bool external, const std::optional<QString> &identifier,
-               std::function<void()> action, QWidget *parent = nullptr, const LinkStyle &style = LinkStyle::standard());
+    // What the link does: a command inside the app, or a web page opened in the browser.
+    enum class Kind { Command, External };
+
+    LinkButton(const QString &title, Kind kind, const std::optional<QString> &identifier, std::function<void()> action,
+               QWidget *parent = nullptr, const LinkStyle &style = LinkStyle::standard());
 
     [[nodiscard]] QString title() const { return m_title; }
-    [[nodiscard]] bool isExternal() const { return m_external; }
+    [[nodiscard]] bool isExternal() const { return m_kind == Kind::External; }
 
     [[nodiscard]] QAccessible::Role accessibleRole() const override { return QAccessible::Link; }
 
 protected:
     [[nodiscard]] QColor textColor() const override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     const LinkStyle &m_style;
     QString m_title;
-    bool m_external = false;
+    Kind m_kind = Kind::Command;
 };
 
 } // namespace corbelan

@@ -1,97 +1,27 @@
 #include "design/NativeCheckbox.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
-
-#include <algorithm>
-#include <cmath>
 
 namespace corbelan {
 
 NativeCheckbox::NativeCheckbox(const QString &title, bool checked, const QString &identifier, QWidget *parent,
                                const CheckboxStyle &style)
-    : InteractiveControl(parent)
+    : MarkedChoice(title, checked, identifier, SelectionRole::Checkable, style.choice, parent)
     , m_style(style)
-    , m_title(title)
-    , m_checked(checked)
 {
-    setObjectName(identifier);
-    setAccessibleName(m_title);
-    setFont(m_style.font);
-    setFocusPolicy(Qt::StrongFocus);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // A checkbox flips its own value; its owner hears the new one.
     setAction([this] {
-        m_checked = !m_checked;
-        update();
-        emit toggled(m_checked);
+        setChecked(!isChecked());
+        emit toggled(isChecked());
     });
 }
 
-void NativeCheckbox::setTitle(const QString &title)
+void NativeCheckbox::paintMark(QPainter &painter, const QRectF &mark) const
 {
-    m_title = title;
-    setAccessibleName(m_title);
-    updateGeometry();
-    update();
-}
-
-void NativeCheckbox::setChecked(bool checked)
-{
-    if (checked == m_checked)
-        return;
-    m_checked = checked;
-    update();
-}
-
-QSize NativeCheckbox::sizeHint() const
-{
-    const QFontMetricsF metrics(font());
-    const int width = m_style.boxSize + m_style.spacing + int(std::ceil(metrics.horizontalAdvance(m_title)));
-    const int height = std::max(m_style.boxSize, int(std::ceil(metrics.height())));
-    // Room for the focus ring around the box.
-    const int ring = int(std::ceil(m_style.focusRing.width));
-    return {width + 2 * ring, height + 2 * ring};
-}
-
-QSize NativeCheckbox::minimumSizeHint() const
-{
-    return sizeHint();
-}
-
-void NativeCheckbox::describeAccessibleState(QAccessible::State &state) const
-{
-    state.checkable = true;
-    state.checked = m_checked;
-}
-
-QRectF NativeCheckbox::boxRect() const
-{
-    const qreal ring = std::ceil(m_style.focusRing.width);
-    const qreal top = (height() - m_style.boxSize) / 2.0;
-    return {ring, top, qreal(m_style.boxSize), qreal(m_style.boxSize)};
-}
-
-void NativeCheckbox::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(isEnabled() ? 1.0 : m_style.disabledOpacity);
-    paintBox(painter);
-    paintLabel(painter);
-    QPainterPath ring;
-    const qreal grow = m_style.focusRing.width / 2;
-    ring.addRoundedRect(boxRect().adjusted(-grow, -grow, grow, grow), m_style.boxRadius + grow,
-                        m_style.boxRadius + grow);
-    paintFocusRing(painter, ring, m_style.focusRing);
-}
-
-void NativeCheckbox::paintBox(QPainter &painter) const
-{
-    const QRectF box = boxRect().adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
-    path.addRoundedRect(box, m_style.boxRadius, m_style.boxRadius);
-    if (!m_checked) {
+    path.addRoundedRect(mark, m_style.boxRadius, m_style.boxRadius);
+    if (!isSelected()) {
         painter.fillPath(path, resolve(m_style.boxFill));
         painter.setPen(QPen(resolve(m_style.boxBorder), 1));
         painter.drawPath(path);
@@ -102,21 +32,19 @@ void NativeCheckbox::paintBox(QPainter &painter) const
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     painter.setPen(pen);
-    const qreal s = box.width();
+    const qreal s = mark.width();
     QPainterPath check;
-    check.moveTo(box.left() + 0.24 * s, box.top() + 0.52 * s);
-    check.lineTo(box.left() + 0.42 * s, box.top() + 0.70 * s);
-    check.lineTo(box.left() + 0.76 * s, box.top() + 0.30 * s);
+    check.moveTo(mark.left() + 0.24 * s, mark.top() + 0.52 * s);
+    check.lineTo(mark.left() + 0.42 * s, mark.top() + 0.70 * s);
+    check.lineTo(mark.left() + 0.76 * s, mark.top() + 0.30 * s);
     painter.drawPath(check);
 }
 
-void NativeCheckbox::paintLabel(QPainter &painter) const
+QPainterPath NativeCheckbox::focusOutline(const QRectF &mark, qreal grow) const
 {
-    painter.setPen(resolve(m_style.textColor));
-    painter.setFont(font());
-    const QRectF box = boxRect();
-    const QRectF textRect(box.right() + m_style.spacing, 0, width() - box.right() - m_style.spacing, height());
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_title);
+    QPainterPath ring;
+    ring.addRoundedRect(mark.adjusted(-grow, -grow, grow, grow), m_style.boxRadius + grow, m_style.boxRadius + grow);
+    return ring;
 }
 
 } // namespace corbelan

@@ -21,7 +21,6 @@ public:
 
 protected:
     [[nodiscard]] QColor textColor() const override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     const QuietButtonStyle &m_style;

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "design/InteractiveControl.h"
-#include "design/Styles.h"
+#include "design/MarkedChoice.h"
 
 namespace corbelan {
 
 // One choice of a radio group: a click or the space bar chooses it and reports chosen(); the
 // owner of the group marks the chosen one with setSelected().
-class RadioButton final : public InteractiveControl
+class RadioButton final : public MarkedChoice
 {
     Q_OBJECT
 
@@ -15,28 +14,17 @@ public:
     RadioButton(const QString &title, bool selected, const QString &identifier, QWidget *parent = nullptr,
                 const RadioStyle &style = RadioStyle::standard());
 
-    [[nodiscard]] QString title() const { return m_title; }
-    [[nodiscard]] bool isSelected() const { return m_selected; }
-    void setSelected(bool selected);
-
-    [[nodiscard]] QSize sizeHint() const override;
-    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
-
     [[nodiscard]] QAccessible::Role accessibleRole() const override { return QAccessible::RadioButton; }
-    void describeAccessibleState(QAccessible::State &state) const override;
 
 signals:
     void chosen();
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    void paintMark(QPainter &painter, const QRectF &mark) const override;
+    [[nodiscard]] QPainterPath focusOutline(const QRectF &mark, qreal grow) const override;
 
 private:
-    [[nodiscard]] QRectF circleRect() const;
-
     const RadioStyle &m_style;
-    QString m_title;
-    bool m_selected = false;
 };
 
 } // namespace corbelan

@@ -16,9 +16,10 @@ ReferenceLinks::ReferenceLinks(const QList<Source> &sources, QWidget *parent)
     layout->setSpacing(Theme::Space::xxs);
     for (const Source &source : sources) {
         const QString url = source.url;
-        layout->addWidget(new LinkButton(
-                              source.label, true, source.label, [url] { ExternalLink::open(url); }, this),
-                          0, Qt::AlignLeft);
+        layout->addWidget(
+            new LinkButton(
+                source.label, LinkButton::Kind::External, source.label, [url] { ExternalLink::open(url); }, this),
+            0, Qt::AlignLeft);
     }
 }
 

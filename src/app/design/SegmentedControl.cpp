@@ -28,12 +28,7 @@ public:
         setAccessibleName(title);
         setFont(m_style.font);
         setFocusPolicy(Qt::StrongFocus);
-    }
-
-    void setSelected(bool selected)
-    {
-        m_selected = selected;
-        update();
+        setSelectionRole(SelectionRole::Selectable);
     }
 
     QSize sizeHint() const override
@@ -44,23 +39,18 @@ public:
     QSize minimumSizeHint() const override { return {m_style.segmentPadding, m_style.height}; }
 
     QAccessible::Role accessibleRole() const override { return QAccessible::PageTab; }
-    void describeAccessibleState(QAccessible::State &state) const override
-    {
-        state.selectable = true;
-        state.selected = m_selected;
-    }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (isHovered() && !m_selected && isEnabled()) {
+        if (isHovered() && !isSelected() && isEnabled()) {
             QPainterPath hover;
             hover.addRoundedRect(inner(rect()), innerRadius(), innerRadius());
             painter.fillPath(hover, resolve(m_style.hoverFill));
         }
-        painter.setPen(resolve(m_selected ? m_style.selectedTitle : m_style.title));
+        painter.setPen(resolve(isSelected() ? m_style.selectedTitle : m_style.title));
         painter.setFont(font());
         // A window too narrow for every title shortens them rather than letting them overlap.
         painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine,
@@ -80,7 +70,6 @@ private:
 
     const SegmentedControlStyle &m_style;
     QString m_title;
-    bool m_selected = false;
 };
 
 } // namespace
@@ -117,7 +106,7 @@ void SegmentedControl::setSelectedIndex(int index)
 {
     m_selected = index >= 0 && index < count() ? index : -1;
     for (int i = 0; i < count(); ++i)
-        static_cast<Segment *>(m_segments.at(i))->setSelected(i == m_selected);
+        m_segments.at(i)->setSelected(i == m_selected);
     update();
 }
 

@@ -8,6 +8,20 @@ constexpr DynamicColor kWhite = Theme::Color::nsDynamic(0xFFFFFF, 0xFFFFFF);
 // The keyboard focus ring: the accent, translucent so the shape under it stays readable.
 constexpr FocusRingStyle kFocusRing{Theme::Color::accent.withAlphas(0.5, 0.6), 2.0};
 constexpr qreal kDisabledTextAlpha = 0.5;
+// The outline of an unchecked checkbox or radio button.
+constexpr DynamicColor kChoiceBorder = Theme::Color::nsDynamic(0x9FB1C9, 0x5A7191);
+
+MarkedChoiceStyle markedChoice()
+{
+    return {
+        .font = Theme::Font::body(),
+        .textColor = Theme::Color::text,
+        .markSize = 14,
+        .spacing = Theme::Space::xs,
+        .disabledOpacity = 0.5,
+        .focusRing = kFocusRing,
+    };
+}
 
 } // namespace
 
@@ -42,18 +56,13 @@ const ButtonStyle &ButtonStyle::standard()
 const CheckboxStyle &CheckboxStyle::standard()
 {
     static const CheckboxStyle style{
-        .font = Theme::Font::body(),
-        .textColor = Theme::Color::text,
-        .boxSize = 14,
+        .choice = markedChoice(),
         .boxRadius = 3.5,
-        .spacing = Theme::Space::xs,
         .boxFill = Theme::Color::surface,
-        .boxBorder = Theme::Color::nsDynamic(0x9FB1C9, 0x5A7191),
+        .boxBorder = kChoiceBorder,
         .checkedFill = Theme::Color::accent,
         .checkMark = kWhite,
         .checkStroke = 1.8,
-        .disabledOpacity = 0.5,
-        .focusRing = kFocusRing,
     };
     return style;
 }
@@ -153,18 +162,6 @@ const SurfaceStyle &SurfaceStyle::standard()
         .fill = Theme::Color::surface,
         .border = Theme::Color::border,
         .cautionFill = Theme::Color::warningSurface,
-    };
-    return style;
-}
-
-const PaneColumnStyle &PaneColumnStyle::standard()
-{
-    static const PaneColumnStyle style{
-        .horizontalPadding = Theme::Space::xxl,
-        .topPadding = Theme::Space::xl,
-        .compactTopPadding = Theme::Space::m,
-        .bottomPadding = Theme::Space::xxl,
-        .maximumWidth = Theme::contentWidth,
     };
     return style;
 }
@@ -335,17 +332,12 @@ const DividerStyle &DividerStyle::standard()
 const RadioStyle &RadioStyle::standard()
 {
     static const RadioStyle style{
-        .font = Theme::Font::body(),
-        .textColor = Theme::Color::text,
-        .circleSize = 14,
-        .spacing = Theme::Space::xs,
+        .choice = markedChoice(),
         .dotRatio = 0.4,
         .circleFill = Theme::Color::surface,
-        .circleBorder = Theme::Color::nsDynamic(0x9FB1C9, 0x5A7191),
+        .circleBorder = kChoiceBorder,
         .selectedFill = Theme::Color::accent,
         .dot = kWhite,
-        .disabledOpacity = 0.5,
-        .focusRing = kFocusRing,
     };
     return style;
 }
@@ -503,10 +495,6 @@ const SettingsStyle &SettingsStyle::standard()
 {
     static const SettingsStyle style{
         .paneWidth = 540,
-        .padding = Theme::Space::xl,
-        .spacing = Theme::Space::l,
-        .rowSpacing = Theme::Space::m,
-        .titleWidth = 150,
         .contentSpacing = Theme::Space::xs,
         .buttonSpacing = Theme::Space::s,
         .tabIconSize = 22,

@@ -44,20 +44,26 @@ struct ButtonStyle
     [[nodiscard]] static const ButtonStyle &standard();
 };
 
-struct CheckboxStyle
+// What a checkbox and a radio button share: a mark of markSize, then the title on one line.
+struct MarkedChoiceStyle
 {
     QFont font;
     DynamicColor textColor;
-    int boxSize = 0;
+    int markSize = 0;
+    int spacing = 0; // between the mark and the title
+    qreal disabledOpacity = 0;
+    FocusRingStyle focusRing;
+};
+
+struct CheckboxStyle
+{
+    MarkedChoiceStyle choice;
     qreal boxRadius = 0;
-    int spacing = 0;
     DynamicColor boxFill;
     DynamicColor boxBorder;
     DynamicColor checkedFill;
     DynamicColor checkMark;
     qreal checkStroke = 0;
-    qreal disabledOpacity = 0;
-    FocusRingStyle focusRing;
 
     [[nodiscard]] static const CheckboxStyle &standard();
 };
@@ -151,17 +157,6 @@ struct SurfaceStyle
     DynamicColor cautionFill;
 
     [[nodiscard]] static const SurfaceStyle &standard();
-};
-
-struct PaneColumnStyle
-{
-    int horizontalPadding = 0;
-    int topPadding = 0;
-    int compactTopPadding = 0;
-    int bottomPadding = 0;
-    int maximumWidth = 0;
-
-    [[nodiscard]] static const PaneColumnStyle &standard();
 };
 
 struct SectionHeadingStyle
@@ -320,17 +315,12 @@ struct DividerStyle
 
 struct RadioStyle
 {
-    QFont font;
-    DynamicColor textColor;
-    int circleSize = 0;
-    int spacing = 0;
+    MarkedChoiceStyle choice;
     qreal dotRatio = 0; // the selected dot's diameter as a share of the circle
     DynamicColor circleFill;
     DynamicColor circleBorder;
     DynamicColor selectedFill;
     DynamicColor dot;
-    qreal disabledOpacity = 0;
-    FocusRingStyle focusRing;
 
     [[nodiscard]] static const RadioStyle &standard();
 };
@@ -479,10 +469,6 @@ struct SheetStyle
 struct SettingsStyle
 {
     int paneWidth = 0;
-    int padding = 0;
-    int spacing = 0;
-    int rowSpacing = 0;
-    int titleWidth = 0;
     int contentSpacing = 0;
     int buttonSpacing = 0;
     int tabIconSize = 0;

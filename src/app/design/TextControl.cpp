@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <cmath>
 #include <limits>
@@ -14,10 +15,13 @@ constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 
 } // namespace
 
-TextControl::TextControl(const QString &text, const QFont &font, const QMargins &padding, QWidget *parent)
+TextControl::TextControl(const QString &text, const QFont &font, const QMargins &padding,
+                         const FocusRingStyle &focusRing, qreal focusRadius, QWidget *parent)
     : InteractiveControl(parent)
     , m_text(text)
     , m_padding(padding)
+    , m_focusRing(focusRing)
+    , m_focusRadius(focusRadius)
 {
     setFont(font);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -64,11 +68,17 @@ QRectF TextControl::textRect() const
     return QRectF(rect().marginsRemoved(m_padding));
 }
 
-void TextControl::paintText(QPainter &painter) const
+void TextControl::paintEvent(QPaintEvent *)
 {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(textColor());
     painter.setFont(font());
     painter.drawText(textRect(), kTextFlags, m_text);
+    const qreal inset = m_focusRing.width / 2;
+    QPainterPath ring;
+    ring.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), m_focusRadius, m_focusRadius);
+    paintFocusRing(painter, ring, m_focusRing);
 }
 
 } // namespace corbelan

@@ -1,11 +1,11 @@
 #include "AppearanceSettingsView.h"
 
-#include "SettingsLayout.h"
 #include "design/NativeCheckbox.h"
 #include "design/RadioButton.h"
 #include "design/ThemedLabel.h"
 #include "foundation/EnumTable.h"
 #include "models/Preferences.h"
+#include "views/common/PaneLayout.h"
 
 #include <QVBoxLayout>
 
@@ -16,15 +16,15 @@ AppearanceSettingsView::AppearanceSettingsView(Preferences &preferences, QWidget
     , m_preferences(preferences)
 {
     setObjectName(QStringLiteral("settings-appearance-pane"));
-    QVBoxLayout *pane = settingsPaneLayout(this);
+    QVBoxLayout *pane = titledRowsLayout(this);
 
-    QVBoxLayout *appearance = addSettingsRow(pane, QStringLiteral("Appearance:"), this);
+    QVBoxLayout *appearance = addTitledRow(pane, QStringLiteral("Appearance:"), this);
     auto *group = new QWidget(this);
     group->setObjectName(QStringLiteral("settings-appearance"));
     group->setAccessibleName(QStringLiteral("Appearance"));
     auto *choices = new QVBoxLayout(group);
     choices->setContentsMargins(0, 0, 0, 0);
-    choices->setSpacing(SettingsStyle::standard().contentSpacing);
+    choices->setSpacing(TitledRowsStyle::standard().contentSpacing);
     for (const Preferences::Appearance choice : Preferences::allAppearances()) {
         const QString raw = Preferences::appearanceTable().toRaw(choice);
         auto *button =
@@ -37,14 +37,14 @@ AppearanceSettingsView::AppearanceSettingsView(Preferences &preferences, QWidget
     connect(&m_preferences, &Preferences::appearanceChanged, this, &AppearanceSettingsView::showAppearance);
     showAppearance();
 
-    QVBoxLayout *details = addSettingsRow(pane, QStringLiteral("Technical details:"), this);
+    QVBoxLayout *details = addTitledRow(pane, QStringLiteral("Technical details:"), this);
     auto *expanded =
         new NativeCheckbox(QStringLiteral("Show technical details expanded"), m_preferences.showTechnicalDetails(),
                            QStringLiteral("settings-technical-details"), this);
     connect(expanded, &NativeCheckbox::toggled, &m_preferences, &Preferences::setShowTechnicalDetails);
     connect(&m_preferences, &Preferences::showTechnicalDetailsChanged, expanded, &NativeCheckbox::setChecked);
     details->addWidget(expanded);
-    details->addWidget(settingsExplanation(QStringLiteral("Hardware and installation reports"), this));
+    details->addWidget(explanationLabel(QStringLiteral("Hardware and installation reports"), this));
     pane->addStretch(1);
 }
 

@@ -1,6 +1,5 @@
 #include "GeneralSettingsView.h"
 
-#include "SettingsLayout.h"
 #include "design/Divider.h"
 #include "design/ExternalLink.h"
 #include "design/NativeButton.h"
@@ -10,6 +9,7 @@
 #include "models/Preferences.h"
 #include "shell/AppBrand.h"
 #include "shell/AppUpdating.h"
+#include "views/common/PaneLayout.h"
 
 #include <QVBoxLayout>
 
@@ -22,21 +22,21 @@ GeneralSettingsView::GeneralSettingsView(AppModel &model, Preferences &preferenc
     , m_updater(updater)
 {
     setObjectName(QStringLiteral("settings-general"));
-    QVBoxLayout *pane = settingsPaneLayout(this);
+    QVBoxLayout *pane = titledRowsLayout(this);
 
-    QVBoxLayout *target = addSettingsRow(pane, QStringLiteral("macOS to assess:"), this);
+    QVBoxLayout *target = addTitledRow(pane, QStringLiteral("macOS to assess:"), this);
     auto *remember = new NativeCheckbox(QStringLiteral("Remember my target for each Mac scenario"),
                                         preferences.rememberTarget(), QStringLiteral("settings-remember-target"), this);
     connect(remember, &NativeCheckbox::toggled, &preferences, &Preferences::setRememberTarget);
     connect(&preferences, &Preferences::rememberTargetChanged, remember, &NativeCheckbox::setChecked);
     target->addWidget(remember);
-    target->addWidget(settingsExplanation(
+    target->addWidget(explanationLabel(
         QStringLiteral("When off, each launch uses the installed macOS or the newest Apple-supported version for "
                        "this model."),
         this));
     pane->addWidget(new Divider(Qt::Horizontal, this));
 
-    QVBoxLayout *thisMac = addSettingsRow(pane, QStringLiteral("This Mac:"), this);
+    QVBoxLayout *thisMac = addTitledRow(pane, QStringLiteral("This Mac:"), this);
     m_rescan = new NativeButton(
         QStringLiteral("Read This Mac Again"), NativeButton::Role::Secondary, QStringLiteral("settings-rescan"),
         [this] { m_model.scan(); }, this);
@@ -45,7 +45,7 @@ GeneralSettingsView::GeneralSettingsView(AppModel &model, Preferences &preferenc
     thisMac->addWidget(m_rescan, 0, Qt::AlignLeft);
     pane->addWidget(new Divider(Qt::Horizontal, this));
 
-    QVBoxLayout *updates = addSettingsRow(pane, QStringLiteral("Updates:"), this);
+    QVBoxLayout *updates = addTitledRow(pane, QStringLiteral("Updates:"), this);
     if (m_updater && m_updater->isAvailable()) {
         m_automatic = new NativeCheckbox(QStringLiteral("Check for updates automatically"), false,
                                          QStringLiteral("settings-automatic-updates"), this);
@@ -56,7 +56,7 @@ GeneralSettingsView::GeneralSettingsView(AppModel &model, Preferences &preferenc
             QStringLiteral("Check Now"), NativeButton::Role::Secondary, QStringLiteral("settings-check-updates"),
             [this] { m_updater->checkForUpdates(); }, this);
         updates->addWidget(m_check, 0, Qt::AlignLeft);
-        updates->addWidget(settingsExplanation(
+        updates->addWidget(explanationLabel(
             QStringLiteral("Tessary asks ") + m_updater->updateHost()
                 + QStringLiteral(" once a day. It sends only its version, never details about your Mac. Updates are "
                                  "signed and never install during a USB write or download."),
@@ -74,8 +74,7 @@ GeneralSettingsView::GeneralSettingsView(AppModel &model, Preferences &preferenc
             this);
         updates->addWidget(m_check, 0, Qt::AlignLeft);
         const std::optional<QString> reason = m_updater ? m_updater->unavailableReason() : std::nullopt;
-        updates->addWidget(
-            settingsExplanation(reason.value_or(QStringLiteral("In-app updates are unavailable.")), this));
+        updates->addWidget(explanationLabel(reason.value_or(QStringLiteral("In-app updates are unavailable.")), this));
     }
     pane->addStretch(1);
 }

@@ -1,6 +1,5 @@
 #include "PrivacySettingsView.h"
 
-#include "SettingsLayout.h"
 #include "compat/plan/FilePlannerStore.h"
 #include "design/Announcer.h"
 #include "design/Callout.h"
@@ -9,6 +8,7 @@
 #include "design/ThemedLabel.h"
 #include "foundation/Error.h"
 #include "models/AppModel.h"
+#include "views/common/PaneLayout.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -67,22 +67,22 @@ PrivacySettingsView::PrivacySettingsView(AppModel &model, QWidget *parent)
     , m_confirm(askToClear)
 {
     setObjectName(QStringLiteral("settings-privacy"));
-    QVBoxLayout *pane = settingsPaneLayout(this);
-    addSettingsRow(pane, QStringLiteral("Tessary reads:"), this)
-        ->addWidget(settingsExplanation(QStringLiteral("Hardware, macOS, available space, power, backup and "
-                                                       "connected-device status. No serial numbers or hardware UUIDs."),
-                                        this));
-    addSettingsRow(pane, QStringLiteral("Tessary saves:"), this)
-        ->addWidget(settingsExplanation(
+    QVBoxLayout *pane = titledRowsLayout(this);
+    addTitledRow(pane, QStringLiteral("Tessary reads:"), this)
+        ->addWidget(explanationLabel(QStringLiteral("Hardware, macOS, available space, power, backup and "
+                                                    "connected-device status. No serial numbers or hardware UUIDs."),
+                                     this));
+    addTitledRow(pane, QStringLiteral("Tessary saves:"), this)
+        ->addWidget(explanationLabel(
             QStringLiteral("Plans, confirmations, saved Macs, preferences and the checks you run are stored locally. "
                            "Phone sharing sends the displayed plan through your chosen service."),
             this));
-    addSettingsRow(pane, QStringLiteral("Network:"), this)
-        ->addWidget(settingsExplanation(
+    addTitledRow(pane, QStringLiteral("Network:"), this)
+        ->addWidget(explanationLabel(
             QStringLiteral("No telemetry or analytics. Downloads and online checks run on request."), this));
     pane->addWidget(new Divider(Qt::Horizontal, this));
 
-    QVBoxLayout *saved = addSettingsRow(pane, QStringLiteral("Saved preparation:"), this);
+    QVBoxLayout *saved = addTitledRow(pane, QStringLiteral("Saved preparation:"), this);
     m_count = new ThemedLabel(QString(), Theme::Font::bodyMedium(), Theme::Color::text, ThemedLabel::Wrap::Off, this);
     m_count->setObjectName(QStringLiteral("settings-saved-count"));
     saved->addWidget(m_count);

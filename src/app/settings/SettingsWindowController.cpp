@@ -44,13 +44,8 @@ public:
         setFont(m_style.tabFont);
         setFocusPolicy(Qt::TabFocus);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setSelectionRole(SelectionRole::Selectable);
         m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-    void setSelected(bool selected)
-    {
-        m_selected = selected;
-        update();
     }
 
     QSize sizeHint() const override
@@ -63,11 +58,6 @@ public:
     }
 
     QAccessible::Role accessibleRole() const override { return QAccessible::PageTab; }
-    void describeAccessibleState(QAccessible::State &state) const override
-    {
-        state.selectable = true;
-        state.selected = m_selected;
-    }
 
 protected:
     void resizeEvent(QResizeEvent *) override
@@ -82,7 +72,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), Theme::Radius::control, Theme::Radius::control);
-        if (m_selected || isPressed())
+        if (isSelected() || isPressed())
             painter.fillPath(shape, resolve(m_style.tabSelectedFill));
         painter.setPen(resolve(m_style.tabText));
         painter.setFont(font());
@@ -95,7 +85,6 @@ private:
     const SettingsStyle &m_style;
     QString m_label;
     SymbolIcon *m_icon;
-    bool m_selected = false;
 };
 
 } // namespace
@@ -183,7 +172,7 @@ void SettingsWindowController::select(Pane pane)
     const int index = int(pane);
     m_panes->setCurrentIndex(index);
     for (int i = 0; i < m_tabs.size(); ++i)
-        static_cast<PaneTab *>(m_tabs.at(i))->setSelected(i == index);
+        m_tabs.at(i)->setSelected(i == index);
     // The window takes the shown pane's own height, as the panes differ in length.
     for (int i = 0; i < m_panes->count(); ++i) {
         QSizePolicy policy = m_panes->widget(i)->sizePolicy();

@@ -1,7 +1,7 @@
 #include "SectionScreens.h"
 
-#include "design/PaneColumn.h"
 #include "design/ThemedLabel.h"
+#include "views/common/PaneLayout.h"
 #include "views/evidence/EvidenceView.h"
 #include "views/overview/OverviewPage.h"
 #include "views/troubleshooting/TroubleshootingView.h"
@@ -31,7 +31,7 @@ QWidget *makeSectionScreen(AppSection section, AppModel &model, Preferences &pre
     heading->setObjectName(QStringLiteral("section-title"));
     layout->addWidget(heading);
     layout->addStretch(1);
-    auto *screen = new PaneColumn(content, false, parent);
+    auto *screen = new PaneColumn(content, PaneColumn::Top::Standard, parent);
     screen->setObjectName(QStringLiteral("section-") + rawValue(section));
     return screen;
 }

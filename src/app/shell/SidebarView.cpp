@@ -40,14 +40,8 @@ public:
         setFont(m_style.font);
         setFocusPolicy(Qt::NoFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setSelectionRole(SelectionRole::Selectable);
         m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-    void setSelected(bool selected)
-    {
-        m_selected = selected;
-        m_icon->setColor(selected ? m_style.selectedSymbolColor : m_style.symbol.color);
-        update();
     }
 
     QSize sizeHint() const override
@@ -58,13 +52,13 @@ public:
         return {width, m_style.rowHeight + 2 * m_style.rowVerticalPadding};
     }
 
-    void describeAccessibleState(QAccessible::State &state) const override
+protected:
+    void onStateChanged() override
     {
-        state.selectable = true;
-        state.selected = m_selected;
+        m_icon->setColor(isSelected() ? m_style.selectedSymbolColor : m_style.symbol.color);
+        update();
     }
 
-protected:
     void resizeEvent(QResizeEvent *) override
     {
         const QSize icon = m_icon->sizeHint();
@@ -78,11 +72,11 @@ protected:
         const QRectF area = QRectF(rect()).adjusted(0, m_style.rowVerticalPadding, 0, -m_style.rowVerticalPadding);
         QPainterPath shape;
         shape.addRoundedRect(area, m_style.selectionRadius, m_style.selectionRadius);
-        if (m_selected)
+        if (isSelected())
             painter.fillPath(shape, resolve(m_style.selectionFill));
         else if (isHovered())
             painter.fillPath(shape, resolve(m_style.hoverFill));
-        painter.setPen(resolve(m_selected ? m_style.selectedTextColor : m_style.textColor));
+        painter.setPen(resolve(isSelected() ? m_style.selectedTextColor : m_style.textColor));
         painter.setFont(font());
         const int textLeft = m_style.rowHorizontalPadding + m_style.symbol.frameWidth + m_style.iconSpacing;
         const QRectF textRect = area.adjusted(textLeft, 0, -m_style.minimumTrailing, 0);
@@ -94,7 +88,6 @@ private:
     AppSection m_section;
     const SidebarStyle &m_style;
     SymbolIcon *m_icon;
-    bool m_selected = false;
 };
 
 } // namespace
@@ -128,7 +121,7 @@ void SidebarView::setSection(AppSection section)
     m_section = section;
     const QList<AppSection> &sections = allAppSections();
     for (qsizetype i = 0; i < sections.size(); ++i)
-        static_cast<SidebarRow *>(m_rows.at(i))->setSelected(sections.at(i) == section);
+        m_rows.at(i)->setSelected(sections.at(i) == section);
 }
 
 InteractiveControl *SidebarView::row(AppSection section) const

@@ -166,11 +166,11 @@ void ControlGallery::buildControls()
     page->addWidget(heading(QStringLiteral("Links, quiet and disclosure buttons"), this));
     QHBoxLayout *links = row(page, Theme::Space::xl);
     links->addWidget(new LinkButton(
-        "Evidence & Sources", false, std::nullopt, [] {}, this));
+        "Evidence & Sources", LinkButton::Kind::Command, std::nullopt, [] {}, this));
     links->addWidget(new LinkButton(
-        "Apple’s upgrade guide", true, std::nullopt, [] {}, this));
+        "Apple’s upgrade guide", LinkButton::Kind::External, std::nullopt, [] {}, this));
     auto *disabledLink = new LinkButton(
-        "Unavailable link", false, std::nullopt, [] {}, this);
+        "Unavailable link", LinkButton::Kind::Command, std::nullopt, [] {}, this);
     disabledLink->setEnabled(false);
     links->addWidget(disabledLink);
     links->addWidget(new QuietButton(
@@ -278,7 +278,7 @@ void ControlGallery::buildBlocks()
             buttons->addWidget(new NativeButton(
                 "Open Backup", NativeButton::Role::Primary, "callout-action", [] {}, actions));
             buttons->addWidget(new LinkButton(
-                                   "What to back up", true, std::nullopt, [] {}, actions),
+                                   "What to back up", LinkButton::Kind::External, std::nullopt, [] {}, actions),
                                0, Qt::AlignVCenter);
             buttons->addStretch(1);
         }
@@ -295,11 +295,12 @@ void ControlGallery::buildBlocks()
     auto *rowsLayout = new QVBoxLayout(rows);
     rowsLayout->setContentsMargins(Theme::Space::l, Theme::Space::s, Theme::Space::l, Theme::Space::s);
     rowsLayout->setSpacing(0);
+    rowsLayout->addWidget(new KeyValueRow("Model", "MacBook Pro (Retina, 15-inch, Mid 2015)", KeyValueRow::Text::Plain,
+                                          "row-model", rows));
     rowsLayout->addWidget(
-        new KeyValueRow("Model", "MacBook Pro (Retina, 15-inch, Mid 2015)", false, "row-model", rows));
-    rowsLayout->addWidget(new KeyValueRow("Identifier", "MacBookPro11,5", true, "row-identifier", rows));
-    rowsLayout->addWidget(
-        new KeyValueRow("Startup volume free space after the installer", "212 GB", false, std::nullopt, rows));
+        new KeyValueRow("Identifier", "MacBookPro11,5", KeyValueRow::Text::Monospaced, "row-identifier", rows));
+    rowsLayout->addWidget(new KeyValueRow("Startup volume free space after the installer", "212 GB",
+                                          KeyValueRow::Text::Plain, std::nullopt, rows));
     page->addWidget(remember("grouped-surface", groupedSurface(rows, this)));
 
     page->addWidget(new SectionHeading("OpenCore hand-off", std::nullopt, this));

@@ -12,9 +12,10 @@ TEST(KeyValueRow, ValuesLineUpWhateverTheKeyLength)
 {
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
-    auto *shortKey = new KeyValueRow("Model", "MacBookPro11,5", true, QStringLiteral("overview-model"), &window);
-    auto *longKey = new KeyValueRow("Startup volume free space after the installer is copied", "212 GB", false,
-                                    std::nullopt, &window);
+    auto *shortKey = new KeyValueRow("Model", "MacBookPro11,5", KeyValueRow::Text::Monospaced,
+                                     QStringLiteral("overview-model"), &window);
+    auto *longKey = new KeyValueRow("Startup volume free space after the installer is copied", "212 GB",
+                                    KeyValueRow::Text::Plain, std::nullopt, &window);
     layout->addWidget(shortKey);
     layout->addWidget(longKey);
     window.resize(600, window.heightForWidth(600));
@@ -29,7 +30,7 @@ TEST(KeyValueRow, ValuesLineUpWhateverTheKeyLength)
 
 TEST(KeyValueRow, ValueIsSelectableAndCarriesTheIdentifier)
 {
-    KeyValueRow named("Serial", "C02XXXXXXXXX", true, QStringLiteral("overview-serial"));
+    KeyValueRow named("Serial", "C02XXXXXXXXX", KeyValueRow::Text::Monospaced, QStringLiteral("overview-serial"));
     EXPECT_EQ(named.valueLabel()->objectName(), QStringLiteral("overview-serial"));
     EXPECT_TRUE(named.valueLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
     EXPECT_EQ(named.valueLabel()->font(), Theme::Font::mono());

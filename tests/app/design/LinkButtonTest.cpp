@@ -12,7 +12,7 @@ namespace {
 
 TEST(LinkButton, ExternalLinksShowTheArrowAndTheBrowserHint)
 {
-    LinkButton external("Apple’s upgrade guide", true, std::nullopt, [] {});
+    LinkButton external("Apple’s upgrade guide", LinkButton::Kind::External, std::nullopt, [] {});
     EXPECT_EQ(external.displayedText(), QStringLiteral("Apple’s upgrade guide ↗"));
     EXPECT_EQ(external.objectName(), QStringLiteral("Apple’s upgrade guide"))
         << "the title stands in for an identifier";
@@ -21,7 +21,7 @@ TEST(LinkButton, ExternalLinksShowTheArrowAndTheBrowserHint)
     EXPECT_EQ(accessible->text(QAccessible::Description),
               QStringLiteral("Opens in your web browser. Requires internet."));
 
-    LinkButton internal("Evidence & Sources", false, "overview-evidence-link", [] {});
+    LinkButton internal("Evidence & Sources", LinkButton::Kind::Command, "overview-evidence-link", [] {});
     EXPECT_EQ(internal.displayedText(), QStringLiteral("Evidence & Sources"));
     EXPECT_EQ(internal.objectName(), QStringLiteral("overview-evidence-link"));
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(&internal)->text(QAccessible::Description).isEmpty());
@@ -29,8 +29,8 @@ TEST(LinkButton, ExternalLinksShowTheArrowAndTheBrowserHint)
 
 TEST(LinkButton, LongTitlesWrapInsteadOfBeingCut)
 {
-    LinkButton link("Read the patcher project’s notes on graphics acceleration before updating", false, std::nullopt,
-                    [] {});
+    LinkButton link("Read the patcher project’s notes on graphics acceleration before updating",
+                    LinkButton::Kind::Command, std::nullopt, [] {});
     const int oneLine = link.heightForWidth(link.sizeHint().width());
     EXPECT_GT(link.heightForWidth(link.sizeHint().width() / 3), 2 * oneLine);
 }
@@ -40,7 +40,7 @@ TEST(LinkButton, DisabledLinksFadeToSecondaryText)
     AppearanceScope light(AppearancePreference::Light);
     QWidget window;
     auto *link = new LinkButton(
-        "██████", false, std::nullopt, [] {}, &window);
+        "██████", LinkButton::Kind::Command, std::nullopt, [] {}, &window);
     link->resize(link->sizeHint());
     window.show();
     link->setEnabled(false);
@@ -54,7 +54,7 @@ TEST(LinkButton, DisabledLinksFadeToSecondaryText)
 TEST(LinkButton, ClickRunsTheAction)
 {
     int clicks = 0;
-    LinkButton link("Open", false, std::nullopt, [&clicks] { ++clicks; });
+    LinkButton link("Open", LinkButton::Kind::Command, std::nullopt, [&clicks] { ++clicks; });
     link.resize(link.sizeHint());
     link.show();
     QTest::mouseClick(&link, Qt::LeftButton);

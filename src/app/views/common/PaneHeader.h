@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/common/PaneStyles.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -16,7 +18,8 @@ class PaneHeader final : public QWidget
 
 public:
     explicit PaneHeader(const QString &title, const std::optional<QString> &subtitle = std::nullopt,
-                        QWidget *trailing = nullptr, QWidget *parent = nullptr);
+                        QWidget *trailing = nullptr, QWidget *parent = nullptr,
+                        const PaneHeaderStyle &style = PaneHeaderStyle::standard());
 
     [[nodiscard]] ThemedLabel *titleLabel() const { return m_title; }
     [[nodiscard]] ThemedLabel *subtitleLabel() const { return m_subtitle; }

@@ -2,13 +2,11 @@
 
 #include "compat/advice/VerdictPresentation.h"
 #include "compat/engine/CompatibilityAssessment.h"
-#include "design/DesignAccessibility.h"
 #include "design/DisclosureButton.h"
 #include "design/Divider.h"
 #include "design/GlyphMark.h"
 #include "design/KeyValueRow.h"
 #include "design/LinkButton.h"
-#include "design/PaneColumn.h"
 #include "design/SectionHeading.h"
 #include "design/StatusGlyph.h"
 #include "design/SurfacePanel.h"
@@ -18,6 +16,7 @@
 #include "views/common/BulletText.h"
 #include "views/common/DateText.h"
 #include "views/common/PaneHeader.h"
+#include "views/common/PaneLayout.h"
 #include "views/common/SourceLinks.h"
 #include "views/evidence/EvidenceWording.h"
 
@@ -29,34 +28,7 @@ namespace corbelan {
 
 namespace {
 
-// The verdict's glyph beside its label.
-constexpr int kVerdictGlyphSize = 16;
-
 const QString kReportedHardware = QStringLiteral("reported-hardware");
-
-QVBoxLayout *stacked(QWidget *widget, int spacing, int margin = 0)
-{
-    auto *layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(margin, margin, margin, margin);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
-ThemedLabel *textLabel(const QString &text, const QFont &font, const DynamicColor &color, QWidget *parent,
-                       const QString &identifier = {})
-{
-    auto *label = new ThemedLabel(text, font, color, ThemedLabel::Wrap::On, parent);
-    label->setObjectName(identifier);
-    return label;
-}
-
-// The content of a card: padded on every edge, to go on the grouped surface.
-QWidget *cardContent(int spacing, QVBoxLayout *&layout)
-{
-    auto *content = new QWidget;
-    layout = stacked(content, spacing, Theme::Space::l);
-    return content;
-}
 
 // The patcher rows and the findings belong to the reported hardware only.
 bool hasReportedEvidence(const CompatibilityAssessment &assessment)
@@ -86,15 +58,14 @@ QWidget *findingHeadline(const CompatibilityFinding &finding, QWidget *parent)
 }
 
 // The verdict's glyph and label in the verdict's tone.
-QWidget *verdictLine(const CompatibilityAssessment &assessment, QWidget *parent)
+QWidget *verdictLine(const CompatibilityAssessment &assessment, int glyphSize, QWidget *parent)
 {
     const VerdictPresentation verdict = presentation(assessment);
     auto *line = new QWidget(parent);
     auto *layout = new QHBoxLayout(line);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(Theme::Space::s);
-    layout->addWidget(new StatusGlyph(glyphMark(verdict.kind), verdict.tone, kVerdictGlyphSize, line), 0,
-                      Qt::AlignVCenter);
+    layout->addWidget(new StatusGlyph(glyphMark(verdict.kind), verdict.tone, glyphSize, line), 0, Qt::AlignVCenter);
     layout->addWidget(textLabel(verdict.label, Theme::Font::rowTitle(), Theme::Color::tone(verdict.tone), line), 1,
                       Qt::AlignVCenter);
     return line;
@@ -105,7 +76,7 @@ QWidget *verdictLine(const CompatibilityAssessment &assessment, QWidget *parent)
 void addSourceRows(QVBoxLayout *lines, const CompatibilityAssessment &assessment, QWidget *parent)
 {
     const auto row = [&](const char *key, const QString &value, const std::optional<QString> &identifier) {
-        lines->addWidget(new KeyValueRow(QString::fromUtf8(key), value, false, identifier, parent));
+        lines->addWidget(new KeyValueRow(QString::fromUtf8(key), value, KeyValueRow::Text::Plain, identifier, parent));
     };
     if (hasReportedEvidence(assessment)) {
         const CompatibilityRecord &record = *assessment.compatibility;
@@ -120,9 +91,10 @@ void addSourceRows(QVBoxLayout *lines, const CompatibilityAssessment &assessment
 
 } // namespace
 
-EvidenceView::EvidenceView(AppModel &model, const Preferences &preferences, QWidget *parent)
+EvidenceView::EvidenceView(AppModel &model, const Preferences &preferences, QWidget *parent, const EvidenceStyle &style)
     : PaneScrollArea(parent)
     , m_model(model)
+    , m_style(style)
     , m_technicalExpanded(preferences.showTechnicalDetails())
 {
     setObjectName(QStringLiteral("evidence"));
@@ -142,7 +114,7 @@ void EvidenceView::rebuild(bool keepPosition)
 QWidget *EvidenceView::page(const CompatibilityAssessment &assessment)
 {
     auto *stack = new QWidget;
-    QVBoxLayout *layout = stacked(stack, Theme::Space::xl);
+    QVBoxLayout *layout = stacked(stack, m_style.spacing);
     layout->addWidget(new PaneHeader(QStringLiteral("Evidence & Sources"),
                                      m_model.displayName() + QStringLiteral(" → macOS ") + assessment.targetName,
                                      nullptr, stack));
@@ -157,13 +129,21 @@ QWidget *EvidenceView::page(const CompatibilityAssessment &assessment)
     layout->addWidget(technicalSection(assessment));
     layout->addWidget(sourcesSection(assessment));
     layout->addStretch(1);
-    return new PaneColumn(stack, false);
+    return new PaneColumn(stack, PaneColumn::Top::Standard);
+}
+
+QWidget *EvidenceView::cardContent(int spacing, QVBoxLayout *&layout) const
+{
+    auto *content = new QWidget;
+    const int padding = m_style.cardPadding;
+    layout = stacked(content, spacing, QMargins(padding, padding, padding, padding));
+    return content;
 }
 
 QWidget *EvidenceView::backControl()
 {
     const AppSection returnSection = m_model.evidenceReturnSection();
-    return new LinkButton(QStringLiteral("← Back to ") + title(returnSection), false,
+    return new LinkButton(QStringLiteral("← Back to ") + title(returnSection), LinkButton::Kind::Command,
                           QStringLiteral("evidence-back-") + rawValue(returnSection),
                           [this] { m_model.setSection(m_model.evidenceReturnSection()); });
 }
@@ -171,17 +151,15 @@ QWidget *EvidenceView::backControl()
 QWidget *EvidenceView::resultSection(const CompatibilityAssessment &assessment)
 {
     auto *section = new QWidget;
-    QVBoxLayout *layout = stacked(section, Theme::Space::s);
+    QVBoxLayout *layout = stacked(section, m_style.sectionSpacing);
     layout->addWidget(new SectionHeading(QStringLiteral("Result"), std::nullopt, section));
 
     QVBoxLayout *lines = nullptr;
     QWidget *content = cardContent(0, lines);
-    auto *target = textLabel(QStringLiteral("macOS ") + assessment.targetName, Theme::Font::section(),
-                             Theme::Color::text, content, QStringLiteral("evidence-target"));
-    markSummarised(target, QAccessible::Heading);
-    lines->addWidget(target);
+    lines->addWidget(headingLabel(QStringLiteral("macOS ") + assessment.targetName, Theme::Font::section(), content,
+                                  QStringLiteral("evidence-target")));
     lines->addSpacing(Theme::Space::s);
-    lines->addWidget(verdictLine(assessment, content));
+    lines->addWidget(verdictLine(assessment, m_style.verdictGlyphSize, content));
     lines->addSpacing(Theme::Space::xs);
     lines->addWidget(textLabel(assessment.summary, Theme::Font::body(), Theme::Color::text, content,
                                QStringLiteral("assessment-detail")));
@@ -198,7 +176,7 @@ QWidget *EvidenceView::resultSection(const CompatibilityAssessment &assessment)
 QWidget *EvidenceView::findingsSection(const CompatibilityAssessment &assessment)
 {
     auto *section = new QWidget;
-    QVBoxLayout *layout = stacked(section, Theme::Space::s);
+    QVBoxLayout *layout = stacked(section, m_style.sectionSpacing);
     layout->addWidget(new SectionHeading(
         QStringLiteral("Things to check or work around"),
         QStringLiteral("Documented by Dortania for this Mac and macOS version. A limitation does not automatically "
@@ -231,7 +209,7 @@ QWidget *EvidenceView::findingsSection(const CompatibilityAssessment &assessment
 QWidget *EvidenceView::conflictsSection(const CompatibilityAssessment &assessment)
 {
     auto *section = new QWidget;
-    QVBoxLayout *layout = stacked(section, Theme::Space::s);
+    QVBoxLayout *layout = stacked(section, m_style.sectionSpacing);
     layout->addWidget(new SectionHeading(QStringLiteral("Where the sources disagree"), std::nullopt, section));
 
     QVBoxLayout *entries = nullptr;
@@ -250,7 +228,7 @@ QWidget *EvidenceView::conflictsSection(const CompatibilityAssessment &assessmen
 QWidget *EvidenceView::technicalSection(const CompatibilityAssessment &assessment)
 {
     auto *section = new QWidget;
-    QVBoxLayout *layout = stacked(section, Theme::Space::s);
+    QVBoxLayout *layout = stacked(section, m_style.sectionSpacing);
     layout->addWidget(
         textLabel(QStringLiteral("Preparation confirmations record your review. Tessary does not test app "
                                  "compatibility or prove backups are restorable."),
@@ -275,17 +253,17 @@ QWidget *EvidenceView::technicalCard(const CompatibilityAssessment &assessment)
 {
     QVBoxLayout *rows = nullptr;
     QWidget *content = cardContent(0, rows);
-    const auto row = [&](const QString &key, const QString &value, bool monospaced = false,
+    const auto row = [&](const QString &key, const QString &value, KeyValueRow::Text text = KeyValueRow::Text::Plain,
                          const std::optional<QString> &identifier = std::nullopt) {
-        rows->addWidget(new KeyValueRow(key, value, monospaced, identifier, content));
+        rows->addWidget(new KeyValueRow(key, value, text, identifier, content));
     };
-    row(QStringLiteral("Engine status"), EvidenceWording::engineStatus(assessment), true);
+    row(QStringLiteral("Engine status"), EvidenceWording::engineStatus(assessment), KeyValueRow::Text::Monospaced);
     row(QStringLiteral("Scope"), EvidenceWording::scopeValue(assessment.assessmentScope));
     row(QStringLiteral("Identity"), EvidenceWording::identityValue(assessment.identityStatus));
     row(QStringLiteral("Installed macOS"), EvidenceWording::installedMacOSValue(assessment.currentOSStatus));
     if (assessment.catalogSupport) {
-        row(QStringLiteral("Catalog model"), EvidenceWording::catalogModel(*assessment.catalogSupport), false,
-            QStringLiteral("catalog-reference-ceiling"));
+        row(QStringLiteral("Catalog model"), EvidenceWording::catalogModel(*assessment.catalogSupport),
+            KeyValueRow::Text::Plain, QStringLiteral("catalog-reference-ceiling"));
         row(QStringLiteral("First supported macOS"), EvidenceWording::firstSupportedMacOS(*assessment.catalogSupport));
     }
     if (assessment.compatibility)
@@ -309,7 +287,7 @@ QWidget *EvidenceView::technicalCard(const CompatibilityAssessment &assessment)
 QWidget *EvidenceView::sourcesSection(const CompatibilityAssessment &assessment)
 {
     auto *section = new QWidget;
-    QVBoxLayout *layout = stacked(section, Theme::Space::s);
+    QVBoxLayout *layout = stacked(section, m_style.sectionSpacing);
     layout->addWidget(new SectionHeading(QStringLiteral("Sources"),
                                          QStringLiteral("Original documentation. Links open in your browser and need "
                                                         "internet."),

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "views/common/PaneScrollArea.h"
+#include "views/evidence/EvidenceStyles.h"
+
+class QVBoxLayout;
 
 namespace corbelan {
 
@@ -20,7 +23,8 @@ class EvidenceView final : public PaneScrollArea
 public:
     // Technical details start expanded or collapsed as `preferences` says now; later changes of
     // the preference wait for the next page.
-    EvidenceView(AppModel &model, const Preferences &preferences, QWidget *parent = nullptr);
+    EvidenceView(AppModel &model, const Preferences &preferences, QWidget *parent = nullptr,
+                 const EvidenceStyle &style = EvidenceStyle::standard());
 
     [[nodiscard]] bool technicalExpanded() const { return m_technicalExpanded; }
 
@@ -34,8 +38,11 @@ private:
     [[nodiscard]] QWidget *technicalSection(const CompatibilityAssessment &assessment);
     [[nodiscard]] QWidget *technicalCard(const CompatibilityAssessment &assessment);
     [[nodiscard]] QWidget *sourcesSection(const CompatibilityAssessment &assessment);
+    // The content of a card, padded on every edge, to go on the grouped surface.
+    [[nodiscard]] QWidget *cardContent(int spacing, QVBoxLayout *&layout) const;
 
     AppModel &m_model;
+    const EvidenceStyle &m_style;
     bool m_technicalExpanded = false;
 };
 

@@ -158,19 +158,20 @@ void InstalledMacOSUpdates::addLastResult(const MacOSUpdateStatus &result, const
                     + checked + QStringLiteral("."));
         if (m_unsupported) {
             addNote(kUnsupportedCaveat, QStringLiteral("overview-update-caveat"));
-            auto *guide = new LinkButton(
-                QStringLiteral("Dortania: After Updating macOS"), true, QStringLiteral("overview-update-guide"),
-                [open = m_actions.openLink] { open(QString::fromLatin1(OfficialLinks::oclpPostInstall)); });
+            auto *guide = new LinkButton(QStringLiteral("Dortania: After Updating macOS"), LinkButton::Kind::External,
+                                         QStringLiteral("overview-update-guide"), [open = m_actions.openLink] {
+                                             open(QString::fromLatin1(OfficialLinks::oclpPostInstall));
+                                         });
             addLinks(guide, nullptr);
             return;
         }
         auto *softwareUpdate =
-            new LinkButton(QStringLiteral("Open Software Update"), false,
+            new LinkButton(QStringLiteral("Open Software Update"), LinkButton::Kind::Command,
                            QStringLiteral("overview-open-software-update"), m_actions.openSoftwareUpdate);
         softwareUpdate->setEnabled(bool(m_actions.openSoftwareUpdate));
-        auto *apple =
-            new LinkButton(QStringLiteral("Apple: Update macOS"), true, QStringLiteral("overview-update-guide"),
-                           [open = m_actions.openLink] { open(QString::fromLatin1(OfficialLinks::appleUpdate)); });
+        auto *apple = new LinkButton(
+            QStringLiteral("Apple: Update macOS"), LinkButton::Kind::External, QStringLiteral("overview-update-guide"),
+            [open = m_actions.openLink] { open(QString::fromLatin1(OfficialLinks::appleUpdate)); });
         addLinks(softwareUpdate, apple);
         return;
     }

@@ -3,12 +3,12 @@
 #include "compat/advice/VerdictPresentation.h"
 #include "design/Appearance.h"
 #include "design/DesignAccessibility.h"
-#include "design/InteractiveControl.h"
 #include "design/StatusGlyph.h"
 #include "views/common/FittedText.h"
 #include "views/overview/InstallerIconCache.h"
 #include "views/overview/MacOSArtwork.h"
 #include "views/overview/MacOSBand.h"
+#include "views/overview/MacOSOptionButton.h"
 #include "views/overview/MacOSOptionStatus.h"
 
 #include <QFontMetricsF>
@@ -25,21 +25,15 @@
 namespace corbelan {
 
 // One release on the map: its painting, number, name and status, framed as one button.
-class MacOSTile final : public InteractiveControl
+class MacOSTile final : public MacOSOptionButton
 {
 public:
     MacOSTile(const MacOSOption &option, bool selected, bool newestStable, std::function<void()> action,
               QWidget *parent, const MacOSMapStyle &style)
-        : InteractiveControl(parent)
+        : MacOSOptionButton(option, selected, newestStable, std::move(action), parent)
         , m_style(style)
-        , m_option(option)
-        , m_selected(selected)
         , m_newestStable(newestStable)
     {
-        setObjectName(QStringLiteral("option-") + option.name);
-        setAccessibleName(optionAccessibleLabel(option, newestStable));
-        setCursor(Qt::PointingHandCursor);
-        setAction(std::move(action));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
 
@@ -51,42 +45,31 @@ public:
     }
     [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
 
-    [[nodiscard]] QString accessibleValue() const override
-    {
-        return m_selected ? QStringLiteral("Selected") : QString();
-    }
-
-    void describeAccessibleState(QAccessible::State &state) const override
-    {
-        state.selectable = true;
-        state.selected = m_selected;
-    }
-
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QPainterPath frame = shape();
-        painter.fillPath(frame, resolve(m_selected ? m_style.selectedTileFill : m_style.tileFill));
+        painter.fillPath(frame, resolve(isSelected() ? m_style.selectedTileFill : m_style.tileFill));
 
         const qreal pad = m_style.tilePadding;
         const QRectF art(pad, pad, width() - 2 * pad, m_style.artworkHeight);
         paintArtwork(painter, art);
 
-        const Tone optionTone = tone(m_option);
+        const Tone optionTone = tone(option());
         qreal y = art.bottom() + m_style.tileSpacingInside;
         const qreal textWidth = art.width();
         const int eyebrow = lineHeight(m_style.eyebrowFont);
-        drawFittedText(painter, QRectF(pad, y, textWidth, eyebrow), releaseNumberText(m_option.major),
+        drawFittedText(painter, QRectF(pad, y, textWidth, eyebrow), releaseNumberText(option().major),
                        m_style.eyebrowFont, resolve(m_style.eyebrowColor), 1.0);
         y += eyebrow;
         const int name = lineHeight(m_style.nameFont);
-        drawFittedText(painter, QRectF(pad, y, textWidth, name), m_option.name, m_style.nameFont,
+        drawFittedText(painter, QRectF(pad, y, textWidth, name), option().name, m_style.nameFont,
                        resolve(m_style.nameColor), m_style.nameMinimumScale);
         y += name + m_style.tileSpacingInside;
 
-        const MacOSOptionStatus status = MacOSOptionStatus::forTile(m_option);
+        const MacOSOptionStatus status = MacOSOptionStatus::forTile(option());
         const int line = statusLineHeight();
         const qreal glyph = m_style.glyphSize;
         StatusGlyph::paint(painter, QRectF(pad, y + (line - glyph) / 2, glyph, glyph), status.mark, optionTone,
@@ -96,7 +79,7 @@ protected:
                        resolve(Theme::Color::tone(optionTone)), m_style.statusMinimumScale);
 
         painter.setRenderHint(QPainter::Antialiasing);
-        const bool selected = m_selected;
+        const bool selected = isSelected();
         const qreal border = selected ? m_style.selectedTileBorderWidth : m_style.tileBorderWidth;
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(resolve(selected ? m_style.selectedTileBorder : m_style.tileBorder), border));
@@ -121,14 +104,14 @@ private:
         QPainterPath clip;
         clip.addRoundedRect(art, m_style.artworkRadius, m_style.artworkRadius);
         painter.setClipPath(clip);
-        if (m_option.route == QLatin1String("none"))
+        if (option().route == QLatin1String("none"))
             painter.setOpacity(m_style.unavailableArtworkOpacity);
-        MacOSArtwork::paint(painter, art, m_option.name);
+        MacOSArtwork::paint(painter, art, option().name);
         painter.restore();
 
         if (m_newestStable)
             paintBadge(painter, art);
-        if (const std::optional<QIcon> icon = InstallerIconCache::icon(m_option.name))
+        if (const std::optional<QIcon> icon = InstallerIconCache::icon(option().name))
             paintInstallerIcon(painter, art, *icon);
     }
 
@@ -174,8 +157,6 @@ private:
     }
 
     const MacOSMapStyle &m_style;
-    MacOSOption m_option;
-    bool m_selected = false;
     bool m_newestStable = false;
 };
 

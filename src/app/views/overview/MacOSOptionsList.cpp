@@ -3,13 +3,13 @@
 #include "compat/advice/VerdictPresentation.h"
 #include "design/DisclosureButton.h"
 #include "design/Divider.h"
-#include "design/InteractiveControl.h"
 #include "design/SectionHeading.h"
 #include "design/StatusGlyph.h"
 #include "design/SurfacePanel.h"
 #include "views/common/ClearLayout.h"
 #include "views/common/FittedText.h"
 #include "views/overview/MacOSMap.h"
+#include "views/overview/MacOSOptionButton.h"
 #include "views/overview/MacOSOptionStatus.h"
 #include "views/overview/OverviewStyles.h"
 
@@ -28,20 +28,14 @@ namespace {
 
 // One earlier release: its glyph, "macOS" and its name, "Installed" for the running one, and
 // the engine's label at the trailing edge; the whole row is one button.
-class EarlierOptionRow final : public InteractiveControl
+class EarlierOptionRow final : public MacOSOptionButton
 {
 public:
     EarlierOptionRow(const MacOSOption &option, bool selected, std::function<void()> action, QWidget *parent,
                      const OptionRowStyle &style = OptionRowStyle::standard())
-        : InteractiveControl(parent)
+        : MacOSOptionButton(option, selected, false, std::move(action), parent)
         , m_style(style)
-        , m_option(option)
-        , m_selected(selected)
     {
-        setObjectName(QStringLiteral("option-") + option.name);
-        setAccessibleName(optionAccessibleLabel(option, false));
-        setCursor(Qt::PointingHandCursor);
-        setAction(std::move(action));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
@@ -53,45 +47,34 @@ public:
     }
     [[nodiscard]] QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
 
-    [[nodiscard]] QString accessibleValue() const override
-    {
-        return m_selected ? QStringLiteral("Selected") : QString();
-    }
-
-    void describeAccessibleState(QAccessible::State &state) const override
-    {
-        state.selectable = true;
-        state.selected = m_selected;
-    }
-
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (m_selected)
+        if (isSelected())
             painter.fillRect(rect(), resolve(m_style.selectedFill));
 
-        const Tone optionTone = tone(m_option);
+        const Tone optionTone = tone(option());
         const QRectF line(m_style.horizontalPadding, m_style.verticalPadding, width() - 2 * m_style.horizontalPadding,
                           height() - 2 * m_style.verticalPadding);
         const qreal glyph = m_style.glyphSize;
         const qreal frame = m_style.glyphFrameWidth;
         StatusGlyph::paint(painter,
                            QRectF(line.left() + (frame - glyph) / 2, line.center().y() - glyph / 2, glyph, glyph),
-                           routeMark(m_option.route), optionTone, isDark());
+                           routeMark(option().route), optionTone, isDark());
 
         qreal x = line.left() + frame + m_style.spacing;
         const QString name = nameText();
         const qreal nameWidth = QFontMetricsF(nameFont()).horizontalAdvance(name);
         // The label keeps at least half the row; the name gives way first.
         const qreal labelWidth =
-            std::min(QFontMetricsF(m_style.labelFont).horizontalAdvance(m_option.label), line.width() / 2);
+            std::min(QFontMetricsF(m_style.labelFont).horizontalAdvance(option().label), line.width() / 2);
         const qreal nameRoom = std::max<qreal>(0, line.right() - labelWidth - m_style.minimumGap - x);
         drawFittedText(painter, QRectF(x, line.top(), std::min(nameWidth, nameRoom), line.height()), name, nameFont(),
                        resolve(m_style.nameColor), 1.0);
         x += std::min(nameWidth, nameRoom) + m_style.spacing;
-        if (m_option.installed) {
+        if (option().installed) {
             const QString installed = QStringLiteral("Installed");
             const qreal width = QFontMetricsF(m_style.installedFont).horizontalAdvance(installed);
             const qreal room = line.right() - labelWidth - m_style.minimumGap - x;
@@ -99,7 +82,7 @@ protected:
                            installed, m_style.installedFont, resolve(m_style.installedColor), 1.0);
         }
         drawFittedText(painter, QRectF(line.right() - labelWidth, line.top(), labelWidth, line.height()),
-                       m_option.label, m_style.labelFont, resolve(Theme::Color::tone(optionTone)), 1.0, Qt::AlignRight);
+                       option().label, m_style.labelFont, resolve(Theme::Color::tone(optionTone)), 1.0, Qt::AlignRight);
 
         QPainterPath outline;
         outline.addRect(QRectF(rect()).adjusted(1, 1, -1, -1));
@@ -107,12 +90,10 @@ protected:
     }
 
 private:
-    [[nodiscard]] const QFont &nameFont() const { return m_selected ? m_style.selectedNameFont : m_style.nameFont; }
-    [[nodiscard]] QString nameText() const { return QStringLiteral("macOS ") + m_option.name; }
+    [[nodiscard]] const QFont &nameFont() const { return isSelected() ? m_style.selectedNameFont : m_style.nameFont; }
+    [[nodiscard]] QString nameText() const { return QStringLiteral("macOS ") + option().name; }
 
     const OptionRowStyle &m_style;
-    MacOSOption m_option;
-    bool m_selected = false;
 };
 
 bool beginsWithPatcher(const QString &route)

@@ -3,12 +3,10 @@
 #include "compat/advice/HardwareFormatting.h"
 #include "compat/advice/MacNaming.h"
 #include "design/Backdrop.h"
-#include "design/DesignAccessibility.h"
 #include "design/DisclosureButton.h"
 #include "design/KeyValueRow.h"
 #include "design/LinkButton.h"
 #include "design/NativeButton.h"
-#include "design/PaneColumn.h"
 #include "design/ScrollAnchors.h"
 #include "design/SurfacePanel.h"
 #include "design/SymbolIcon.h"
@@ -18,6 +16,7 @@
 #include "models/Preferences.h"
 #include "views/common/ClearLayout.h"
 #include "views/common/MacGlyph.h"
+#include "views/common/PaneLayout.h"
 #include "views/common/PaneScrollArea.h"
 #include "views/overview/HealthSummaryRow.h"
 #include "views/overview/MacOSOptionsList.h"
@@ -31,30 +30,6 @@
 namespace corbelan {
 
 namespace {
-
-QHBoxLayout *rowLayout(int spacing)
-{
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(spacing);
-    return row;
-}
-
-QVBoxLayout *columnLayout(QWidget *owner, int spacing)
-{
-    auto *column = new QVBoxLayout(owner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
-    return column;
-}
-
-ThemedLabel *label(const QString &text, const QFont &font, const DynamicColor &color, const QString &identifier,
-                   QWidget *parent)
-{
-    auto *shown = new ThemedLabel(text, font, color, ThemedLabel::Wrap::On, parent);
-    shown->setObjectName(identifier);
-    return shown;
-}
 
 NativeButton *fixedButton(const QString &title, NativeButton::Role role, const QString &identifier,
                           std::function<void()> action, QWidget *parent)
@@ -78,8 +53,8 @@ OverviewPage::OverviewPage(AppModel &model, Preferences &preferences, QWidget *p
     auto *canvasLayout = new QVBoxLayout(canvas);
     canvasLayout->setContentsMargins(0, 0, 0, 0);
     m_column = new QWidget;
-    m_stack = columnLayout(m_column, Theme::Space::xl);
-    canvasLayout->addWidget(new PaneColumn(m_column, false, canvas));
+    m_stack = stacked(m_column, Theme::Space::xl);
+    canvasLayout->addWidget(new PaneColumn(m_column, PaneColumn::Top::Standard, canvas));
     canvasLayout->addStretch(1);
     m_scroll->replaceContent(canvas, false);
     // The scroll bar takes the theme's colours too.
@@ -190,7 +165,7 @@ QWidget *OverviewPage::identity()
     const HardwareProfile &profile = *m_model.profile();
     const OverviewStyle &style = OverviewStyle::standard();
     auto *block = new QWidget(m_column);
-    QVBoxLayout *column = columnLayout(block, Theme::Space::s);
+    QVBoxLayout *column = stacked(block, Theme::Space::s);
 
     QHBoxLayout *top = rowLayout(Theme::Space::l);
     // A conflicting identity means the identifier may not be this Mac's: the name decides alone.
@@ -202,15 +177,13 @@ QWidget *OverviewPage::identity()
     auto *names = new QVBoxLayout;
     names->setSpacing(style.identityNameSpacing);
     const QString displayName = m_model.displayName();
-    auto *name =
-        label(profile.modelIdentifier && displayName == *profile.modelIdentifier ? QStringLiteral("Unrecognized Mac")
-                                                                                 : displayName,
-              Theme::Font::identity(), Theme::Color::text, QStringLiteral("mac-name"), block);
-    markSummarised(name, QAccessible::Heading);
-    names->addWidget(name);
-    names->addWidget(label(
+    names->addWidget(headingLabel(profile.modelIdentifier && displayName == *profile.modelIdentifier
+                                      ? QStringLiteral("Unrecognized Mac")
+                                      : displayName,
+                                  Theme::Font::identity(), block, QStringLiteral("mac-name")));
+    names->addWidget(textLabel(
         HardwareFormatting::macOS(profile.osVersion, m_model.releases()).value_or(QStringLiteral("macOS unknown")),
-        Theme::Font::body(), Theme::Color::text, QStringLiteral("mac-summary"), block));
+        Theme::Font::body(), Theme::Color::text, block, QStringLiteral("mac-summary")));
     top->addLayout(names, 1);
     top->addSpacing(style.minimumGap);
     // TODO: the count of saved Macs joins the title, and the sheet opens, with the saved-Macs
@@ -228,16 +201,16 @@ QWidget *OverviewPage::identity()
     icon->setColor(Theme::Color::link);
     icon->setFixedWidth(style.modelIconWidth);
     modelLine->addWidget(icon, 0, Qt::AlignTop);
-    modelLine->addWidget(label(profile.modelIdentifier.value_or(QStringLiteral("Model not reported")),
-                               Theme::Font::supporting(), Theme::Color::secondaryText, QStringLiteral("overview-model"),
-                               block),
+    modelLine->addWidget(textLabel(profile.modelIdentifier.value_or(QStringLiteral("Model not reported")),
+                                   Theme::Font::supporting(), Theme::Color::secondaryText, block,
+                                   QStringLiteral("overview-model")),
                          1);
     column->addLayout(modelLine);
 
     if (m_model.manual() && assessment.requiresOpenCore()) {
-        column->addWidget(label(QStringLiteral("In OCLP, select the destination model before building OpenCore."),
-                                Theme::Font::supporting(), Theme::Color::secondaryText,
-                                QStringLiteral("overview-manual-help"), block));
+        column->addWidget(textLabel(QStringLiteral("In OCLP, select the destination model before building OpenCore."),
+                                    Theme::Font::supporting(), Theme::Color::secondaryText, block,
+                                    QStringLiteral("overview-manual-help")));
     }
     return block;
 }
@@ -245,7 +218,7 @@ QWidget *OverviewPage::identity()
 QWidget *OverviewPage::journeys()
 {
     auto *block = new QWidget(m_column);
-    QVBoxLayout *column = columnLayout(block, Theme::Space::s);
+    QVBoxLayout *column = stacked(block, Theme::Space::s);
     // TODO: a matching installer USB makes the USB ready once the app model reports one.
     const NextAction next = NextAction::from(m_model.assessment(), false);
     column->addWidget(fixedButton(
@@ -260,7 +233,7 @@ QWidget *OverviewPage::journeys()
                        block),
                    0, Qt::AlignVCenter);
     auto *another = new LinkButton(
-        QStringLiteral("Plan for another Mac…"), false, QStringLiteral("overview-plan-another"),
+        QStringLiteral("Plan for another Mac…"), LinkButton::Kind::Command, QStringLiteral("overview-plan-another"),
         [this] { m_model.beginManualEntry(); }, block);
     another->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(another, 0, Qt::AlignVCenter);
@@ -290,10 +263,10 @@ QWidget *OverviewPage::hardwareDetails()
     const HardwareProfile &profile = *m_model.profile();
     const QString notReported = QStringLiteral("Not reported");
     auto *content = new QWidget;
-    QVBoxLayout *rows = columnLayout(content, 0);
+    QVBoxLayout *rows = stacked(content, 0);
     rows->setContentsMargins(Theme::Space::l, Theme::Space::l, Theme::Space::l, Theme::Space::l);
-    rows->addWidget(
-        new KeyValueRow(QStringLiteral("Build"), profile.osBuild.value_or(QStringLiteral("Unknown")), true));
+    rows->addWidget(new KeyValueRow(QStringLiteral("Build"), profile.osBuild.value_or(QStringLiteral("Unknown")),
+                                    KeyValueRow::Text::Monospaced));
     rows->addWidget(new KeyValueRow(QStringLiteral("Processor"),
                                     HardwareFormatting::processor(profile.processor).value_or(notReported)));
     rows->addWidget(new KeyValueRow(QStringLiteral("Memory"),
@@ -302,7 +275,8 @@ QWidget *OverviewPage::hardwareDetails()
                                                                     ? notReported
                                                                     : profile.graphics.join(QStringLiteral(" · "))));
     if (profile.architecture)
-        rows->addWidget(new KeyValueRow(QStringLiteral("Architecture"), *profile.architecture, true));
+        rows->addWidget(
+            new KeyValueRow(QStringLiteral("Architecture"), *profile.architecture, KeyValueRow::Text::Monospaced));
     rows->addWidget(new KeyValueRow(QStringLiteral("Source"), m_model.manual()
                                                                   ? QStringLiteral("Entered manually — not verified")
                                                                   : QStringLiteral("Read from this Mac")));

@@ -8,6 +8,7 @@
 #include "design/SurfacePanel.h"
 #include "design/ThemedLabel.h"
 #include "views/common/DateText.h"
+#include "views/common/PaneLayout.h"
 #include "views/overview/OverviewStyles.h"
 #include "views/overview/TwoToneLabel.h"
 
@@ -46,14 +47,6 @@ QString findingMarker(const QString &severity)
     return QStringLiteral("•");
 }
 
-ThemedLabel *text(const QString &content, const QFont &font, const DynamicColor &color, const QString &identifier,
-                  QWidget *parent)
-{
-    auto *label = new ThemedLabel(content, font, color, ThemedLabel::Wrap::On, parent);
-    label->setObjectName(identifier);
-    return label;
-}
-
 } // namespace
 
 VerdictPanel::VerdictPanel(const CompatibilityAssessment &assessment, const Context &context, Actions actions,
@@ -71,18 +64,16 @@ VerdictPanel::VerdictPanel(const CompatibilityAssessment &assessment, const Cont
 
     addLabelRow(shown);
 
-    auto *heading = text(runningExperimental
-                             ? QStringLiteral("macOS ") + assessment.targetName + QStringLiteral(" is already running")
-                             : assessment.heading,
-                         Theme::Font::verdict(), Theme::Color::text, QStringLiteral("verdict-heading"), content);
-    markSummarised(heading, QAccessible::Heading);
-    m_content->addWidget(heading);
+    m_content->addWidget(headingLabel(runningExperimental ? QStringLiteral("macOS ") + assessment.targetName
+                                                                + QStringLiteral(" is already running")
+                                                          : assessment.heading,
+                                      Theme::Font::verdict(), content, QStringLiteral("verdict-heading")));
 
-    auto *summary = text(
+    auto *summary = textLabel(
         runningExperimental ? QStringLiteral("Check whether Wi-Fi, graphics and other features work, keep a recovery "
                                              "path, and prepare a recovery kit. OCLP's prerelease caveats still apply.")
                             : assessment.summary,
-        Theme::Font::body(), Theme::Color::text, QStringLiteral("compatibility-summary"), content);
+        Theme::Font::body(), Theme::Color::text, content, QStringLiteral("compatibility-summary"));
     summary->setMaximumWidth(OverviewStyle::standard().summaryMaximumWidth);
     m_content->addWidget(summary);
 
@@ -143,8 +134,8 @@ void VerdictPanel::addLabelRow(const VerdictPresentation &presentation)
         new StatusGlyph(glyphMark(presentation.kind), presentation.tone, OverviewStyle::standard().verdictGlyphSize), 0,
         Qt::AlignVCenter);
     // The label keeps the verdict's own tone, also inside an info-toned panel.
-    row->addWidget(text(presentation.label, Theme::Font::label(), Theme::Color::tone(presentation.tone),
-                        QStringLiteral("verdict-label"), nullptr),
+    row->addWidget(textLabel(presentation.label, Theme::Font::label(), Theme::Color::tone(presentation.tone), nullptr,
+                             QStringLiteral("verdict-label")),
                    1, Qt::AlignVCenter);
     m_content->addLayout(row);
 }
@@ -171,24 +162,25 @@ void VerdictPanel::addLinksRow(const CompatibilityAssessment &assessment, const 
         const QString version = assessment.compatibility->oclp.download->version;
         const PatcherPackageState &state = context.patcher;
         if (!context.manual && state.patcher && state.patcher->isInstalled()) {
-            row->addWidget(text(QStringLiteral("OCLP is installed on this Mac"), Theme::Font::supporting(),
-                                Theme::Color::secondaryText, QStringLiteral("overview-patcher-installed"), nullptr));
+            row->addWidget(textLabel(QStringLiteral("OCLP is installed on this Mac"), Theme::Font::supporting(),
+                                     Theme::Color::secondaryText, nullptr,
+                                     QStringLiteral("overview-patcher-installed")));
         } else if (state.savedDownload) {
-            row->addWidget(text(QStringLiteral("OCLP ") + version + QStringLiteral(" downloaded and verified"),
-                                Theme::Font::supporting(), Theme::Color::secondaryText,
-                                QStringLiteral("overview-patcher-saved"), nullptr));
+            row->addWidget(textLabel(QStringLiteral("OCLP ") + version + QStringLiteral(" downloaded and verified"),
+                                     Theme::Font::supporting(), Theme::Color::secondaryText, nullptr,
+                                     QStringLiteral("overview-patcher-saved")));
         } else if (state.downloading) {
             row->addWidget(
-                new LinkButton(QStringLiteral("Downloading OCLP ") + version + QStringLiteral("… (Preparation)"), false,
-                               QStringLiteral("overview-patcher-progress"), [this] {
+                new LinkButton(QStringLiteral("Downloading OCLP ") + version + QStringLiteral("… (Preparation)"),
+                               LinkButton::Kind::Command, QStringLiteral("overview-patcher-progress"), [this] {
                                    if (m_actions.showPreparation)
                                        m_actions.showPreparation();
                                }));
         }
     }
     const bool why = presentation.kind == VerdictKind::Blocked || presentation.kind == VerdictKind::Insufficient;
-    row->addWidget(new LinkButton(why ? QStringLiteral("Why?") : QStringLiteral("Details and sources"), false,
-                                  QStringLiteral("secondary-evidence"),
+    row->addWidget(new LinkButton(why ? QStringLiteral("Why?") : QStringLiteral("Details and sources"),
+                                  LinkButton::Kind::Command, QStringLiteral("secondary-evidence"),
                                   [this] {
                                       if (m_actions.showEvidence)
                                           m_actions.showEvidence();

@@ -4,6 +4,7 @@
 #include "design/ExternalLink.h"
 #include "design/LinkButton.h"
 #include "design/ThemedLabel.h"
+#include "views/common/PaneLayout.h"
 #include "views/troubleshooting/TopicDetailState.h"
 
 #include <QVBoxLayout>
@@ -14,7 +15,7 @@ namespace {
 
 ThemedLabel *bodyText(const QString &text, QWidget *parent)
 {
-    return new ThemedLabel(text, Theme::Font::body(), Theme::Color::text, ThemedLabel::Wrap::On, parent);
+    return textLabel(text, Theme::Font::body(), Theme::Color::text, parent);
 }
 
 // A disclosure with the text it shows below it while open.
@@ -35,7 +36,8 @@ void addDisclosure(QVBoxLayout *layout, QWidget *parent, const QString &title, c
 QWidget *officialLink(const QString &title, const QString &url, QWidget *parent)
 {
     return new LinkButton(
-        title, true, QStringLiteral("startup-help-official"), [url] { ExternalLink::open(url); }, parent);
+        title, LinkButton::Kind::External, QStringLiteral("startup-help-official"), [url] { ExternalLink::open(url); },
+        parent);
 }
 
 } // namespace
@@ -44,9 +46,7 @@ StartupTroubleshooting::StartupTroubleshooting(const InstallationGuide::Route &r
                                                QWidget *parent)
     : QWidget(parent)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(Theme::Space::m);
+    QVBoxLayout *layout = stacked(this, Theme::Space::m);
 
     if (route.help) {
         for (int position = 0; position < route.help->steps.size(); ++position) {

@@ -8,9 +8,11 @@
 #include "design/LinkButton.h"
 #include "design/ThemedLabel.h"
 #include "models/AppModel.h"
+#include "views/common/PaneLayout.h"
 #include "views/common/SourceLinks.h"
 #include "views/troubleshooting/StartupTroubleshooting.h"
 #include "views/troubleshooting/TopicDetailState.h"
+#include "views/troubleshooting/TroubleshootingStyles.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -22,26 +24,7 @@ namespace corbelan {
 
 namespace {
 
-// The column the check numbers are right-aligned in.
-constexpr int kNumberWidth = 18;
-
 const QString kUnconfirmed = QStringLiteral("unconfirmed");
-
-QVBoxLayout *stacked(QWidget *widget, int spacing)
-{
-    auto *layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
-ThemedLabel *textLabel(const QString &text, const QFont &font, const DynamicColor &color, QWidget *parent,
-                       const QString &identifier = {})
-{
-    auto *label = new ThemedLabel(text, font, color, ThemedLabel::Wrap::On, parent);
-    label->setObjectName(identifier);
-    return label;
-}
 
 // The "boot" topic shows the startup help; the "graphics" topic shows one check before "More
 // checks", every other topic two.
@@ -68,7 +51,7 @@ TopicDetail::TopicDetail(const TroubleshootingAdvice &advice, bool compact, AppM
     QVBoxLayout *layout = stacked(this, Theme::Space::l);
     if (compact) {
         layout->addWidget(new LinkButton(
-                              QStringLiteral("‹ All problems"), false, QStringLiteral("topic-back"),
+                              QStringLiteral("‹ All problems"), LinkButton::Kind::Command, QStringLiteral("topic-back"),
                               [this] { m_model.setSelectedTopic(std::nullopt); }, this),
                           0, Qt::AlignLeft);
     }
@@ -96,7 +79,7 @@ QWidget *TopicDetail::instruction(const QString &text, int number, QWidget *pare
     auto *row = new QWidget(parent);
     auto *numberLabel = new ThemedLabel(QString::number(number), Theme::Font::rowTitle(), Theme::Color::secondaryText,
                                         ThemedLabel::Wrap::Off, row);
-    numberLabel->setFixedWidth(kNumberWidth);
+    numberLabel->setFixedWidth(TroubleshootingStyle::standard().numberWidth);
     numberLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
     ThemedLabel *textPart = textLabel(text, Theme::Font::body(), Theme::Color::text, row);
     // Number and text share their first baseline.
@@ -185,12 +168,13 @@ QWidget *TopicDetail::links(bool compact)
     auto *block = new QWidget(this);
     QVBoxLayout *layout = stacked(block, Theme::Space::m);
     layout->addWidget(new LinkButton(
-                          QStringLiteral("Back to Preparation"), false, QStringLiteral("topic-to-preparation"),
+                          QStringLiteral("Back to Preparation"), LinkButton::Kind::Command,
+                          QStringLiteral("topic-to-preparation"),
                           [this] { m_model.setSection(AppSection::Preparation); }, block),
                       0, Qt::AlignLeft);
     if (!compact) {
         layout->addWidget(new LinkButton(
-                              QStringLiteral("Close topic"), false, QStringLiteral("topic-close"),
+                              QStringLiteral("Close topic"), LinkButton::Kind::Command, QStringLiteral("topic-close"),
                               [this] { m_model.setSelectedTopic(std::nullopt); }, block),
                           0, Qt::AlignLeft);
     }

@@ -1,7 +1,6 @@
 #include "views/troubleshooting/TopicRow.h"
 
 #include "design/DesignAccessibility.h"
-#include "design/Styles.h"
 #include "design/ThemedLabel.h"
 
 #include <QHBoxLayout>
@@ -11,36 +10,27 @@
 
 namespace corbelan {
 
-namespace {
-
-// Text on the accent fill of the open row.
-constexpr DynamicColor kSelectedText = Theme::Color::nsDynamic(0xFFFFFF, 0xFFFFFF);
-constexpr qreal kSelectedNoteAlpha = 0.9;
-constexpr int kTitleSpacing = 1;
-constexpr int kVerticalPadding = Theme::Space::s;
-
-} // namespace
-
-TopicRow::TopicRow(const QString &title, bool modelNote, bool selected, const QString &identifierPrefix,
-                   std::function<void()> action, QWidget *parent)
+TopicRow::TopicRow(const QString &title, Note note, const QString &identifierPrefix, std::function<void()> action,
+                   QWidget *parent, const TopicRowStyle &style)
     : InteractiveControl(parent)
-    , m_selected(selected)
-    , m_title(new ThemedLabel(title, Theme::Font::bodyMedium(), Theme::Color::text, ThemedLabel::Wrap::On, this))
-    , m_chevron(new ThemedLabel(QStringLiteral("›"), Theme::Font::section(), Theme::Color::secondaryText,
-                                ThemedLabel::Wrap::Off, this))
+    , m_style(style)
+    , m_title(new ThemedLabel(title, style.titleFont, style.titleColor, ThemedLabel::Wrap::On, this))
+    , m_chevron(
+          new ThemedLabel(QStringLiteral("›"), style.chevronFont, style.chevronColor, ThemedLabel::Wrap::Off, this))
 {
     setObjectName(identifierPrefix + title);
     setAccessibleName(title);
     setAction(std::move(action));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setSelectionRole(SelectionRole::Selectable);
 
     auto *titles = new QVBoxLayout;
     titles->setContentsMargins(0, 0, 0, 0);
-    titles->setSpacing(kTitleSpacing);
+    titles->setSpacing(m_style.titleSpacing);
     titles->addWidget(m_title);
-    if (modelNote) {
-        m_note = new ThemedLabel(QStringLiteral("Includes a model note"), Theme::Font::supporting(),
-                                 Theme::Color::secondaryText, ThemedLabel::Wrap::On, this);
+    if (note == Note::ModelNote) {
+        m_note = new ThemedLabel(QStringLiteral("Includes a model note"), m_style.noteFont, m_style.noteColor,
+                                 ThemedLabel::Wrap::On, this);
         titles->addWidget(m_note);
     }
     markDecorative(m_chevron);
@@ -51,33 +41,31 @@ TopicRow::TopicRow(const QString &title, bool modelNote, bool selected, const QS
         m_note->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(Theme::Space::s, kVerticalPadding, Theme::Space::s, kVerticalPadding);
-    layout->setSpacing(Theme::Space::s);
+    layout->setContentsMargins(m_style.horizontalPadding, m_style.verticalPadding, m_style.horizontalPadding,
+                               m_style.verticalPadding);
+    layout->setSpacing(m_style.spacing);
     layout->addLayout(titles, 1);
-    layout->addSpacing(Theme::Space::s);
+    layout->addSpacing(m_style.spacing);
     layout->addWidget(m_chevron, 0, Qt::AlignVCenter);
-
-    if (m_selected) {
-        m_title->setColor(kSelectedText);
-        if (m_note)
-            m_note->setColor(kSelectedText.withAlpha(kSelectedNoteAlpha));
-        m_chevron->setColor(kSelectedText);
-    }
 }
 
 QColor TopicRow::fillColor() const
 {
-    if (m_selected)
-        return resolve(Theme::Color::accent);
+    if (isSelected())
+        return resolve(m_style.selectedFill);
     if (isHovered())
-        return resolve(Theme::Color::border);
+        return resolve(m_style.hoverFill);
     return Qt::transparent;
 }
 
-void TopicRow::describeAccessibleState(QAccessible::State &state) const
+void TopicRow::onStateChanged()
 {
-    state.selectable = true;
-    state.selected = m_selected;
+    const bool selected = isSelected();
+    m_title->setColor(selected ? m_style.selectedText : m_style.titleColor);
+    if (m_note)
+        m_note->setColor(selected ? m_style.selectedText.withAlpha(m_style.selectedNoteAlpha) : m_style.noteColor);
+    m_chevron->setColor(selected ? m_style.selectedText : m_style.chevronColor);
+    update();
 }
 
 void TopicRow::paintEvent(QPaintEvent *)
@@ -85,9 +73,9 @@ void TopicRow::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), Theme::Radius::control, Theme::Radius::control);
+    shape.addRoundedRect(QRectF(rect()), m_style.radius, m_style.radius);
     painter.fillPath(shape, fillColor());
-    paintFocusRing(painter, shape, LinkStyle::standard().focusRing);
+    paintFocusRing(painter, shape, m_style.focusRing);
 }
 
 } // namespace corbelan

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/InteractiveControl.h"
+#include "views/troubleshooting/TroubleshootingStyles.h"
 
 namespace corbelan {
 
@@ -9,26 +10,27 @@ class ThemedLabel;
 // One troubleshooting topic as a row that opens it: the title, "Includes a model note" under it
 // when the advice carries one, and a "›" at the trailing side, on a rounded fill in the accent
 // colour while the topic is open (the border colour while the pointer is over another row).
-// Assistive technology reads one button named by the title, selected while the topic is open.
+// Assistive technology reads one button named by the title, selected while the topic is open;
+// the owner marks the open topic's row with setSelected().
 class TopicRow final : public InteractiveControl
 {
     Q_OBJECT
 
 public:
-    TopicRow(const QString &title, bool modelNote, bool selected, const QString &identifierPrefix,
-             std::function<void()> action, QWidget *parent = nullptr);
+    enum class Note { None, ModelNote };
 
-    [[nodiscard]] bool isSelected() const { return m_selected; }
+    TopicRow(const QString &title, Note note, const QString &identifierPrefix, std::function<void()> action,
+             QWidget *parent = nullptr, const TopicRowStyle &style = TopicRowStyle::standard());
+
     // The fill drawn now; transparent when the row is neither open nor under the pointer.
     [[nodiscard]] QColor fillColor() const;
 
-    void describeAccessibleState(QAccessible::State &state) const override;
-
 protected:
+    void onStateChanged() override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    bool m_selected = false;
+    const TopicRowStyle &m_style;
     ThemedLabel *m_title = nullptr;
     ThemedLabel *m_note = nullptr;
     ThemedLabel *m_chevron = nullptr;

@@ -2,18 +2,18 @@
 
 #include "compat/plan/UpgradePlan.h"
 #include "design/Callout.h"
-#include "design/DesignAccessibility.h"
 #include "design/Divider.h"
 #include "design/LinkButton.h"
-#include "design/PaneColumn.h"
 #include "design/SymbolIcon.h"
 #include "design/ThemedLabel.h"
 #include "models/AppModel.h"
 #include "models/PlannerModel.h"
 #include "views/common/PaneHeader.h"
+#include "views/common/PaneLayout.h"
 #include "views/common/PaneScrollArea.h"
 #include "views/troubleshooting/TopicDetail.h"
 #include "views/troubleshooting/TopicRow.h"
+#include "views/troubleshooting/TroubleshootingStyles.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -24,58 +24,12 @@ namespace corbelan {
 
 namespace {
 
-constexpr int kListWidth = 290;
-constexpr int kDetailMaximumWidth = 640;
-constexpr int kIntroMaximumWidth = 480;
-constexpr int kIntroSymbolSize = 32;
 // How many of the plan's topics the intro offers.
 constexpr int kIntroTopics = 3;
 
-const SymbolIconStyle &introSymbolStyle()
+TopicRow::Note topicNote(const TroubleshootingAdvice &advice)
 {
-    static const SymbolIconStyle style{
-        .frameWidth = kIntroSymbolSize, .size = kIntroSymbolSize, .color = Theme::Color::link};
-    return style;
-}
-
-QVBoxLayout *stacked(QWidget *widget, int spacing)
-{
-    auto *layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
-ThemedLabel *heading(const QString &text, const QFont &font, QWidget *parent)
-{
-    auto *label = new ThemedLabel(text, font, Theme::Color::text, ThemedLabel::Wrap::On, parent);
-    markSummarised(label, QAccessible::Heading);
-    return label;
-}
-
-// `content` at its height at the top of whatever height it is given.
-QWidget *topAligned(QWidget *content, const QMargins &padding = {})
-{
-    auto *frame = new QWidget;
-    QVBoxLayout *layout = stacked(frame, 0);
-    layout->setContentsMargins(padding);
-    layout->addWidget(content);
-    layout->addStretch(1);
-    return frame;
-}
-
-// `content` at most `maximumWidth` wide at the leading side of the width it is given.
-QWidget *leadingColumn(QWidget *content, int maximumWidth)
-{
-    auto *frame = new QWidget;
-    content->setParent(frame);
-    content->setMaximumWidth(maximumWidth);
-    auto *layout = new QHBoxLayout(frame);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(content, 1);
-    layout->addStretch(0);
-    return frame;
+    return advice.specificity == QLatin1String("model-note") ? TopicRow::Note::ModelNote : TopicRow::Note::None;
 }
 
 const TroubleshootingAdvice *openAdvice(const UpgradePlan &plan, const std::optional<QString> &selectedTopic)
@@ -90,9 +44,10 @@ const TroubleshootingAdvice *openAdvice(const UpgradePlan &plan, const std::opti
 
 } // namespace
 
-TroubleshootingView::TroubleshootingView(AppModel &model, QWidget *parent)
+TroubleshootingView::TroubleshootingView(AppModel &model, QWidget *parent, const TroubleshootingStyle &style)
     : QWidget(parent)
     , m_model(model)
+    , m_style(style)
 {
     setObjectName(QStringLiteral("troubleshooting"));
     auto *layout = new QVBoxLayout(this);
@@ -119,7 +74,7 @@ TroubleshootingView::Layout TroubleshootingView::wantedLayout() const
 {
     if (!m_model.planner())
         return Layout::Unavailable;
-    return width() >= kTwoColumnWidth ? Layout::TwoColumns : Layout::OneColumn;
+    return width() >= m_style.twoColumnWidth ? Layout::TwoColumns : Layout::OneColumn;
 }
 
 void TroubleshootingView::rebuild()
@@ -154,7 +109,7 @@ void TroubleshootingView::replaceBody(Layout layout)
     m_listScroll = nullptr;
     if (layout == Layout::TwoColumns) {
         m_listScroll = new PaneScrollArea(body);
-        m_listScroll->setFixedWidth(kListWidth);
+        m_listScroll->setFixedWidth(m_style.listWidth);
         row->addWidget(m_listScroll);
         row->addWidget(new Divider(Qt::Vertical, body));
     }
@@ -191,50 +146,47 @@ void TroubleshootingView::content(const UpgradePlan &plan, bool sameLayout)
 
     const QList<TroubleshootingGroup> groups = TroubleshootingGroup::groups(plan.troubleshooting);
     if (m_layout == Layout::TwoColumns) {
-        m_listScroll->replaceContent(topAligned(topicList(groups), QMargins(Theme::Space::l, Theme::Space::xl,
-                                                                            Theme::Space::l, Theme::Space::xl)),
-                                     sameLayout);
+        m_listScroll->replaceContent(topAligned(topicList(groups), m_style.listPadding), sameLayout);
         QWidget *shown =
             open ? new TopicDetail(*open, false, m_model, m_detailState)
                  : leadingColumn(
                      intro(plan.troubleshooting.first(std::min<qsizetype>(kIntroTopics, plan.troubleshooting.size()))),
-                     kIntroMaximumWidth);
-        const QMargins padding(Theme::Space::xxl, Theme::Space::xl, Theme::Space::xxl, Theme::Space::xl);
-        m_detailScroll->replaceContent(leadingColumn(topAligned(shown, padding), kDetailMaximumWidth), sameSelection);
+                     m_style.introMaximumWidth);
+        m_detailScroll->replaceContent(
+            leadingColumn(topAligned(shown, m_style.detailPadding), m_style.detailMaximumWidth), sameSelection);
         return;
     }
     QWidget *shown =
         open ? static_cast<QWidget *>(new TopicDetail(*open, true, m_model, m_detailState)) : topicList(groups);
-    m_detailScroll->replaceContent(new PaneColumn(topAligned(shown), false), sameSelection);
+    m_detailScroll->replaceContent(new PaneColumn(topAligned(shown), PaneColumn::Top::Standard), sameSelection);
 }
 
 QWidget *TroubleshootingView::unavailable() const
 {
     auto *stack = new QWidget;
-    QVBoxLayout *layout = stacked(stack, Theme::Space::l);
+    QVBoxLayout *layout = stacked(stack, m_style.spacing);
     layout->addWidget(new PaneHeader(QStringLiteral("Troubleshooting"), std::nullopt, nullptr, stack));
     layout->addWidget(new Callout(Tone::Critical, GlyphMark::Cross, QStringLiteral("Troubleshooting is unavailable"),
                                   m_model.plannerError(), QStringLiteral("planner-error"), nullptr, stack));
-    return new PaneColumn(topAligned(stack), false);
+    return new PaneColumn(topAligned(stack), PaneColumn::Top::Standard);
 }
 
 QWidget *TroubleshootingView::topicList(const QList<TroubleshootingGroup> &groups)
 {
     auto *list = new QWidget;
-    QVBoxLayout *layout = stacked(list, Theme::Space::l);
+    QVBoxLayout *layout = stacked(list, m_style.spacing);
 
     auto *header = new QWidget(list);
-    QVBoxLayout *headerLayout = stacked(header, Theme::Space::xs);
-    ThemedLabel *title = heading(QStringLiteral("Troubleshooting"), Theme::Font::paneTitle(), header);
-    title->setObjectName(QStringLiteral("pane-title"));
-    headerLayout->addWidget(title);
+    QVBoxLayout *headerLayout = stacked(header, m_style.headerSpacing);
+    headerLayout->addWidget(headingLabel(QStringLiteral("Troubleshooting"), Theme::Font::paneTitle(), header,
+                                         QStringLiteral("pane-title")));
     layout->addWidget(header);
 
     for (const TroubleshootingGroup &group : groups) {
         auto *block = new QWidget(list);
-        QVBoxLayout *blockLayout = stacked(block, Theme::Space::xxs);
-        ThemedLabel *groupTitle = heading(group.title, Theme::Font::section(), block);
-        groupTitle->setContentsMargins(Theme::Space::s, Theme::Space::s, 0, Theme::Space::xxs);
+        QVBoxLayout *blockLayout = stacked(block, m_style.groupSpacing);
+        ThemedLabel *groupTitle = headingLabel(group.title, Theme::Font::section(), block);
+        groupTitle->setContentsMargins(m_style.groupTitlePadding);
         blockLayout->addWidget(groupTitle);
         for (const TroubleshootingAdvice &advice : group.topics)
             blockLayout->addWidget(topicRow(advice, block));
@@ -247,20 +199,20 @@ QWidget *TroubleshootingView::intro(const QList<TroubleshootingAdvice> &topics)
 {
     auto *intro = new QWidget;
     intro->setObjectName(QStringLiteral("topic-intro"));
-    QVBoxLayout *layout = stacked(intro, Theme::Space::l);
-    layout->addWidget(new SymbolIcon(QStringLiteral("wrench.and.screwdriver"), intro, introSymbolStyle()), 0,
+    QVBoxLayout *layout = stacked(intro, m_style.spacing);
+    layout->addWidget(new SymbolIcon(QStringLiteral("wrench.and.screwdriver"), intro, m_style.introSymbol), 0,
                       Qt::AlignLeft);
-    layout->addWidget(heading(QStringLiteral("Find your next step"), Theme::Font::paneTitle(), intro));
+    layout->addWidget(headingLabel(QStringLiteral("Find your next step"), Theme::Font::paneTitle(), intro));
     layout->addWidget(new ThemedLabel(QStringLiteral("Choose a topic for checks and recovery steps."),
                                       Theme::Font::body(), Theme::Color::secondaryText, ThemedLabel::Wrap::On, intro));
     for (const TroubleshootingAdvice &advice : topics) {
-        auto *row = new TopicRow(
-            advice.title, advice.specificity == QLatin1String("model-note"), false, QStringLiteral("intro-topic-"),
-            [this, id = advice.id] { m_model.setSelectedTopic(id); }, intro);
-        layout->addWidget(row);
+        layout->addWidget(new TopicRow(
+            advice.title, topicNote(advice), QStringLiteral("intro-topic-"),
+            [this, id = advice.id] { m_model.setSelectedTopic(id); }, intro));
     }
     layout->addWidget(new LinkButton(
-                          QStringLiteral("Open Preparation"), false, QStringLiteral("troubleshooting-preparation"),
+                          QStringLiteral("Open Preparation"), LinkButton::Kind::Command,
+                          QStringLiteral("troubleshooting-preparation"),
                           [this] { m_model.setSection(AppSection::Preparation); }, intro),
                       0, Qt::AlignLeft);
     return intro;
@@ -268,9 +220,11 @@ QWidget *TroubleshootingView::intro(const QList<TroubleshootingAdvice> &topics)
 
 QWidget *TroubleshootingView::topicRow(const TroubleshootingAdvice &advice, QWidget *parent)
 {
-    return new TopicRow(
-        advice.title, advice.specificity == QLatin1String("model-note"), m_model.selectedTopic() == advice.id,
-        QStringLiteral("topic-"), [this, id = advice.id] { m_model.setSelectedTopic(id); }, parent);
+    auto *row = new TopicRow(
+        advice.title, topicNote(advice), QStringLiteral("topic-"),
+        [this, id = advice.id] { m_model.setSelectedTopic(id); }, parent);
+    row->setSelected(m_model.selectedTopic() == advice.id);
+    return row;
 }
 
 } // namespace corbelan

@@ -2,6 +2,7 @@
 
 #include "compat/advice/TroubleshootingGroup.h"
 #include "views/troubleshooting/TopicDetailState.h"
+#include "views/troubleshooting/TroubleshootingStyles.h"
 
 #include <QWidget>
 
@@ -14,20 +15,18 @@ class PaneScrollArea;
 struct UpgradePlan;
 
 // The Troubleshooting section: the problems the engine wrote into the current plan, grouped by
-// stage, and the open one (the app model's selected topic) with its checks. From 720 points of
-// width the list and the topic stand side by side; below, one column shows either. Without a
-// planner it says that troubleshooting is unavailable and why. It redraws from the app model's
-// published state; what is open inside a topic is the page's own and starts closed for every
-// other topic.
+// stage, and the open one (the app model's selected topic) with its checks. From the style's
+// two-column width the list and the topic stand side by side; below, one column shows either.
+// Without a planner it says that troubleshooting is unavailable and why. It redraws from the app
+// model's published state; what is open inside a topic is the page's own and starts closed for
+// every other topic.
 class TroubleshootingView final : public QWidget
 {
     Q_OBJECT
 
 public:
-    // The narrowest width that shows two columns.
-    static constexpr int kTwoColumnWidth = 720;
-
-    explicit TroubleshootingView(AppModel &model, QWidget *parent = nullptr);
+    explicit TroubleshootingView(AppModel &model, QWidget *parent = nullptr,
+                                 const TroubleshootingStyle &style = TroubleshootingStyle::standard());
 
     [[nodiscard]] bool isTwoColumn() const { return m_layout == Layout::TwoColumns; }
 
@@ -50,6 +49,7 @@ private:
     [[nodiscard]] QWidget *topicRow(const TroubleshootingAdvice &advice, QWidget *parent);
 
     AppModel &m_model;
+    const TroubleshootingStyle &m_style;
     Layout m_layout = Layout::None;
     QWidget *m_body = nullptr;
     // The topic list in two columns.

@@ -17,8 +17,8 @@ QWidget *linkColumn(int count)
     auto *layout = new QVBoxLayout(column);
     for (int index = 0; index < count; ++index) {
         layout->addWidget(new LinkButton(
-            QStringLiteral("A source document with a rather long title number %1").arg(index), true, std::nullopt,
-            [] {}, column));
+            QStringLiteral("A source document with a rather long title number %1").arg(index),
+            LinkButton::Kind::External, std::nullopt, [] {}, column));
     }
     layout->addStretch(1);
     return column;

@@ -1,4 +1,4 @@
-#include "design/PaneColumn.h"
+#include "views/common/PaneLayout.h"
 
 #include <QLayout>
 
@@ -9,7 +9,7 @@ namespace {
 
 TEST(PaneColumn, CentresAColumnOfAtMostTheContentWidth)
 {
-    PaneColumn pane(new QWidget, false);
+    PaneColumn pane(new QWidget, PaneColumn::Top::Standard);
     pane.resize(1200, 400);
     pane.show();
     EXPECT_EQ(pane.column()->width(), 760);
@@ -22,8 +22,8 @@ TEST(PaneColumn, CentresAColumnOfAtMostTheContentWidth)
 
 TEST(PaneColumn, CompactPanesDifferOnlyInTheTopPadding)
 {
-    PaneColumn regular(new QWidget, false);
-    PaneColumn compact(new QWidget, true);
+    PaneColumn regular(new QWidget, PaneColumn::Top::Standard);
+    PaneColumn compact(new QWidget, PaneColumn::Top::Compact);
     EXPECT_EQ(regular.column()->layout()->contentsMargins(), QMargins(32, 24, 32, 32));
     EXPECT_EQ(compact.column()->layout()->contentsMargins(), QMargins(32, 12, 32, 32));
 }
