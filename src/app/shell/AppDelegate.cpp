@@ -217,7 +217,19 @@ void AppDelegate::perform(MenuCommand command, const std::optional<QString> &rep
     case MenuCommand::ToggleSidebar:
         m_mainWindow->toggleSidebar();
         return;
-    default:
+    case MenuCommand::Hide:
+    case MenuCommand::CloseWindow:
+    case MenuCommand::Undo:
+    case MenuCommand::Redo:
+    case MenuCommand::Cut:
+    case MenuCommand::Copy:
+    case MenuCommand::Paste:
+    case MenuCommand::Delete:
+    case MenuCommand::SelectAll:
+    case MenuCommand::ToggleFullScreen:
+    case MenuCommand::Minimize:
+    case MenuCommand::Zoom:
+    case MenuCommand::BringAllToFront:
         performWindowCommand(command);
         return;
     }
@@ -283,6 +295,7 @@ void AppDelegate::performWindowCommand(MenuCommand command)
         }
         return;
     default:
+        // perform() names every command and hands over only the ones above.
         return;
     }
 }
