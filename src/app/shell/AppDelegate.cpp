@@ -10,6 +10,7 @@
 #include "QuitController.h"
 #include "SidebarView.h"
 #include "SupportEmail.h"
+#include "design/Appearance.h"
 #include "design/ExternalLink.h"
 #include "models/PlannerModel.h"
 #include "models/Preferences.h"
@@ -47,6 +48,24 @@ bool askToStopInstallerUSB()
 
 const QString kAppleGuideReference = QStringLiteral("apple-download");
 
+AppearancePreference appearancePreference(Preferences::Appearance appearance)
+{
+    switch (appearance) {
+    case Preferences::Appearance::System:
+        return AppearancePreference::System;
+    case Preferences::Appearance::Light:
+        return AppearancePreference::Light;
+    case Preferences::Appearance::Dark:
+        return AppearancePreference::Dark;
+    }
+    return AppearancePreference::System;
+}
+
+void applyAppearance(Preferences::Appearance appearance)
+{
+    Appearance::shared().setPreference(appearancePreference(appearance));
+}
+
 } // namespace
 
 AppDelegate::AppDelegate(std::unique_ptr<Preferences> preferences, std::function<AppModelServices()> makeServices,
@@ -67,7 +86,8 @@ AppDelegate::~AppDelegate()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    m_preferences->apply();
+    applyAppearance(m_preferences->appearance());
+    connect(m_preferences.get(), &Preferences::appearanceChanged, this, &applyAppearance);
     m_model = std::make_unique<AppModel>(*m_preferences, m_makeServices());
 
     QuitOperations operations;
