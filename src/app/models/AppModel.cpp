@@ -5,7 +5,6 @@
 #include "compat/engine/CompatibilityService.h"
 #include "compat/plan/FilePlannerStore.h"
 #include "compat/plan/InstallationGuide.h"
-#include "design/Announcer.h"
 #include "foundation/IsoDate.h"
 #include "models/PlannerModel.h"
 #include "models/Preferences.h"
@@ -27,11 +26,6 @@ const QString kChangeMacsRefusal = QStringLiteral("Finish or stop the USB operat
 const QString kChangeMacOSRefusal = QStringLiteral("Finish or stop the USB operation before changing macOS.");
 const QString kAssessmentFailedPrefix = QStringLiteral("Compatibility could not be assessed. ");
 const QString kPlannerFailedPrefix = QStringLiteral("Preparation could not be loaded. ");
-
-void announce(const QString &message)
-{
-    Announcer::announce(message);
-}
 
 std::optional<QString> nonEmpty(const QString &text)
 {
@@ -111,7 +105,7 @@ AppModel::~AppModel() = default;
 void AppModel::scan()
 {
     if (!canChangeScenario()) {
-        announce(kChangeMacsRefusal);
+        emit announcementRequested(kChangeMacsRefusal);
         return;
     }
     if (m_manual)
@@ -138,7 +132,7 @@ void AppModel::finishReading(qint64 generation, const HardwareProfile &reading)
     refresh();
     if (m_section == AppSection::Preparation)
         refreshPreparation(true);
-    announce(QString::fromUtf8(kFinishedReading));
+    emit announcementRequested(QString::fromUtf8(kFinishedReading));
 }
 
 void AppModel::refresh()
@@ -151,7 +145,7 @@ void AppModel::refresh()
         replacePlanner(nullptr);
         publishAssessment(std::nullopt);
         publishEngineError(failure.message());
-        announce(kAssessmentFailedPrefix + failure.message());
+        emit announcementRequested(kAssessmentFailedPrefix + failure.message());
         return;
     }
     rebuildPlanner();
@@ -255,6 +249,7 @@ void AppModel::replacePlanner(std::unique_ptr<PlannerModel> planner)
         connect(current, &PlannerModel::saveStateChanged, this, forward);
         connect(current, &PlannerModel::noticeChanged, this, forward);
         connect(current, &PlannerModel::errorChanged, this, forward);
+        connect(current, &PlannerModel::announcementRequested, this, &AppModel::announcementRequested);
     }
     emit plannerChanged(m_planner.get());
 }
@@ -333,7 +328,7 @@ bool AppModel::isCatalogRelease(double major) const
 void AppModel::setTarget(std::optional<double> major)
 {
     if (!canChangeScenario()) {
-        announce(kChangeMacOSRefusal);
+        emit announcementRequested(kChangeMacOSRefusal);
         return;
     }
     if (!major || !isCatalogRelease(*major) || !m_profile || !m_engine)
@@ -354,7 +349,7 @@ void AppModel::setTarget(std::optional<double> major)
 void AppModel::beginManualEntry()
 {
     if (!canChangeScenario()) {
-        announce(kChangeMacsRefusal);
+        emit announcementRequested(kChangeMacsRefusal);
         return;
     }
     const std::optional<HardwareProfile> &source = m_manual ? m_profile : m_detected;

@@ -65,6 +65,9 @@ struct AppModelServices
 // the value changed (and only when it did). Values that screens choose (section, preparation
 // area, topic, sheets, drafts, sidebar) have setters; the rest change through the operations.
 //
+// The model shows nothing itself: announcements are emitted as announcementRequested, which the
+// application delegate passes on.
+//
 // Main thread only. Readings of this Mac run on the executor and come back to the main thread;
 // each carries the generation current when it started and is dropped when a newer reading, a
 // manual entry or a return to this Mac has moved the generation on. The compatibility engine
@@ -230,6 +233,9 @@ signals:
     void draftModelChanged(const QString &model);
     void draftOSChanged(const QString &version);
     void showingMacLibraryChanged(bool showing);
+    // A sentence for assistive technology about something that just happened: the model's own,
+    // and the current planner's.
+    void announcementRequested(const QString &message);
 
 private:
     void finishReading(qint64 generation, const HardwareProfile &reading);

@@ -10,6 +10,7 @@
 #include "QuitController.h"
 #include "SidebarView.h"
 #include "SupportEmail.h"
+#include "design/Announcer.h"
 #include "design/Appearance.h"
 #include "design/ExternalLink.h"
 #include "models/PlannerModel.h"
@@ -89,6 +90,8 @@ void AppDelegate::applicationDidFinishLaunching()
     applyAppearance(m_preferences->appearance());
     connect(m_preferences.get(), &Preferences::appearanceChanged, this, &applyAppearance);
     m_model = std::make_unique<AppModel>(*m_preferences, m_makeServices());
+    // The model's first reading is already running; its announcement arrives later, on this thread.
+    connect(m_model.get(), &AppModel::announcementRequested, this, &Announcer::announce);
 
     QuitOperations operations;
     operations.confirmStopInstallerUSB = askToStopInstallerUSB;

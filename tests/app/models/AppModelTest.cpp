@@ -6,6 +6,7 @@
 #include "compat/engine/ScenarioTargets.h"
 #include "models/PlannerModel.h"
 
+#include <QFile>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 namespace corbelan {
 namespace {
 
-using testing::announcements;
 using testing::AppModelHarness;
 using testing::deliver;
 using testing::engineFolder;
@@ -75,7 +75,7 @@ TEST_F(AppModelTest, AppliesAReadingAndAssessesIt)
     EXPECT_EQ(model().target(), 13.0);
     EXPECT_FALSE(model().engineError().has_value());
     EXPECT_NE(model().planner(), nullptr);
-    EXPECT_EQ(announcements(), QStringList{kFinished});
+    EXPECT_EQ(harness.announced, QStringList{kFinished});
 }
 
 TEST_F(AppModelTest, OfTwoReadingsInARowOnlyTheSecondIsAppliedAndAnnounced)
@@ -96,7 +96,7 @@ TEST_F(AppModelTest, OfTwoReadingsInARowOnlyTheSecondIsAppliedAndAnnounced)
     ASSERT_TRUE(model().profile().has_value());
     EXPECT_EQ(model().profile()->modelIdentifier, QStringLiteral("Macmini7,1"));
     EXPECT_EQ(profiles.count(), 1);
-    EXPECT_EQ(announcements(), QStringList{kFinished});
+    EXPECT_EQ(harness.announced, QStringList{kFinished});
     EXPECT_FALSE(model().scanning());
 }
 
@@ -115,7 +115,7 @@ TEST_F(AppModelTest, AReadingThatArrivesAfterAManualEntryIsDropped)
     EXPECT_EQ(model().profile()->osVersion, QStringLiteral("12.6"));
     EXPECT_EQ(model().profile()->warnings,
               QStringList{QStringLiteral("This assessment uses a manually supplied model and macOS version.")});
-    EXPECT_FALSE(announcements().contains(kFinished));
+    EXPECT_FALSE(harness.announced.contains(kFinished));
     // The dropped reading did not become the remembered reading of this Mac either.
     EXPECT_FALSE(model().canReturnToDetected());
 }
@@ -132,14 +132,14 @@ TEST_F(AppModelTest, ReturningToThisMacMakesTheReadingInFlightStale)
     EXPECT_FALSE(model().manual());
     EXPECT_EQ(model().profile()->osVersion, QStringLiteral("12.7"));
     EXPECT_EQ(model().profile()->modelIdentifier, QStringLiteral("MacBookPro11,4"));
-    EXPECT_EQ(announcements().count(kFinished), 1);
+    EXPECT_EQ(harness.announced.count(kFinished), 1);
 }
 
 TEST_F(AppModelTest, ReadingIsRefusedWhileAnInstallerUSBIsBeingMade)
 {
     startOn("MacBookPro11,4");
     harness.preflight->usbWorking = true;
-    Announcer::clearRecent();
+    harness.announced.clear();
 
     model().scan();
     model().setTarget(12.0);
@@ -152,9 +152,10 @@ TEST_F(AppModelTest, ReadingIsRefusedWhileAnInstallerUSBIsBeingMade)
     EXPECT_FALSE(model().manual());
     EXPECT_FALSE(model().showingManualEntry());
     EXPECT_EQ(model().target(), 13.0);
-    EXPECT_EQ(announcements(), (QStringList{QStringLiteral("Finish or stop the USB operation before changing Macs."),
-                                            QStringLiteral("Finish or stop the USB operation before changing macOS."),
-                                            QStringLiteral("Finish or stop the USB operation before changing Macs.")}));
+    EXPECT_EQ(harness.announced,
+              (QStringList{QStringLiteral("Finish or stop the USB operation before changing Macs."),
+                           QStringLiteral("Finish or stop the USB operation before changing macOS."),
+                           QStringLiteral("Finish or stop the USB operation before changing Macs.")}));
 }
 
 // --- The engine -----------------------------------------------------------------------------
@@ -175,7 +176,7 @@ TEST_F(AppModelTest, AFailedEngineLoadLeavesTheCatalogEmptyAndTheNextReadingTrie
     EXPECT_FALSE(model().assessment().has_value());
     EXPECT_EQ(model().planner(), nullptr);
     EXPECT_TRUE(model().reviewedPatcherPackages().isEmpty());
-    EXPECT_EQ(announcements(),
+    EXPECT_EQ(harness.announced,
               (QStringList{QStringLiteral("Compatibility could not be assessed. ") + kEngineUnavailable, kFinished}));
 
     model().scan();
@@ -219,7 +220,7 @@ TEST_F(AppModelTest, AFailedAssessmentPublishesTheErrorAndKeepsTheChosenTarget)
     EXPECT_FALSE(model().assessment().has_value());
     EXPECT_EQ(model().planner(), nullptr);
     EXPECT_EQ(model().target(), 13.0);
-    EXPECT_EQ(announcements(),
+    EXPECT_EQ(harness.announced,
               (QStringList{QStringLiteral("Compatibility could not be assessed. ") + kEvaluationFailed, kFinished}));
 }
 
@@ -230,7 +231,7 @@ TEST_F(AppModelTest, APlannerThatCannotBeBuiltLeavesTheAssessmentOnScreen)
     EXPECT_TRUE(model().assessment().has_value());
     EXPECT_EQ(model().planner(), nullptr);
     EXPECT_EQ(model().plannerError(), QStringLiteral("Preparation could not be loaded. ") + kEvaluationFailed);
-    EXPECT_EQ(announcements(), QStringList{kFinished});
+    EXPECT_EQ(harness.announced, QStringList{kFinished});
 }
 
 // --- The target rule ------------------------------------------------------------------------
@@ -342,7 +343,7 @@ TEST_F(AppModelTest, ATargetOutsideTheCatalogChangesNothing)
     EXPECT_EQ(model().target(), 13.0);
     EXPECT_EQ(model().selectedTopic(), QStringLiteral("boot"));
     EXPECT_EQ(assessments.count(), 0);
-    EXPECT_EQ(announcements(), QStringList{kFinished});
+    EXPECT_EQ(harness.announced, QStringList{kFinished});
 }
 
 TEST_F(AppModelTest, ATargetChangeReassessesAndClosesTheTopic)
@@ -406,6 +407,27 @@ TEST_F(AppModelTest, PlannerChangesReachTheAppModelsObservers)
 
     EXPECT_GE(forwarded.count(), 1);
     EXPECT_EQ(forwarded.first().at(0).value<PlannerModel *>(), model().planner());
+}
+
+TEST_F(AppModelTest, OnlyTheCurrentPlannersAnnouncementsReachTheAppModelsObservers)
+{
+    // A file where the answers folder belongs: every save fails.
+    QFile blocker(harness.folder.filePath(QStringLiteral("Preparation")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    startOn("MacBookPro11,4");
+    PlannerModel *replaced = model().planner();
+    model().refresh();
+    ASSERT_NE(model().planner(), replaced);
+    harness.announced.clear();
+
+    // The replaced planner lives on until the event loop deletes it, but speaks to no one.
+    replaced->setCheck(QStringLiteral("backup"), true);
+    EXPECT_TRUE(harness.announced.isEmpty());
+    model().planner()->setCheck(QStringLiteral("backup"), true);
+    ASSERT_EQ(harness.announced.size(), 1);
+    EXPECT_TRUE(harness.announced.first().startsWith(QLatin1String("Could not save preparation: ")))
+        << qPrintable(harness.announced.first());
 }
 
 TEST_F(AppModelTest, AReadingClearsTheAssessmentAndPlannerUntilItArrives)

@@ -2,6 +2,7 @@
 
 #include "app/AppTesting.h"
 #include "app/design/DesignTesting.h"
+#include "design/Announcer.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,18 @@ TEST(AppDelegate, DrawsTheProgramInTheChosenAppearanceFromLaunchOn)
         delegate.preferences().setAppearance(Preferences::allAppearances().at(i));
         EXPECT_EQ(Appearance::shared().preference(), drawn.at(i)) << i;
     }
+}
+
+TEST(AppDelegate, HandsTheModelsAnnouncementsToTheAnnouncer)
+{
+    LaunchedApp app;
+    Announcer::clearRecent();
+
+    app.setup.runJobs();
+
+    ASSERT_FALSE(Announcer::recent().isEmpty());
+    EXPECT_EQ(Announcer::recent().last().message, QStringLiteral("Finished reading this Mac."));
+    Announcer::clearRecent();
 }
 
 } // namespace
