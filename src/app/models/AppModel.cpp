@@ -203,6 +203,16 @@ qsizetype AppModel::clearSavedPreparation()
     return removed;
 }
 
+qsizetype AppModel::savedScenarioCount() const
+{
+    return m_plannerStore->savedScenarioCount();
+}
+
+QString AppModel::savedPreparationFolder() const
+{
+    return m_plannerStore->directory();
+}
+
 void AppModel::rebuildPlanner()
 {
     if (!m_assessment || !m_profile || !m_engine) {
@@ -491,6 +501,11 @@ QString AppModel::startupGuideKey() const
                           && routableStatuses.contains(assessment.status);
     return InstallationGuide::routeKey(routable, false, assessment.requiresOpenCore(), scenarioArchitecture(assessment),
                                        false);
+}
+
+const InstallationGuide::Route &AppModel::startupGuideRoute() const
+{
+    return InstallationGuide::shared().route(startupGuideKey());
 }
 
 std::optional<QString> AppModel::scenarioArchitecture(const CompatibilityAssessment &assessment) const

@@ -6,6 +6,7 @@
 #include "compat/engine/Release.h"
 #include "compat/engine/ReviewedPatcherRelease.h"
 #include "compat/engine/ScenarioTargets.h"
+#include "compat/plan/InstallationGuide.h"
 #include "media/PatcherDownloadOffer.h"
 #include "models/AppSection.h"
 #include "models/Executor.h"
@@ -140,7 +141,6 @@ public:
 
     [[nodiscard]] Preferences &preferences() const { return m_preferences; }
     [[nodiscard]] PreflightControlling &preflight() const { return *m_preflight; }
-    [[nodiscard]] FilePlannerStore &plannerStore() const { return *m_plannerStore; }
 
     // --- Reading and assessing ------------------------------------------------------------
 
@@ -187,6 +187,9 @@ public:
     // answers; returns how many files were deleted. Throws the store's FileError, in which case
     // the files deleted before it stay deleted and the plan is not reloaded.
     qsizetype clearSavedPreparation();
+    // How many scenarios have saved preparation answers, and the folder that holds them.
+    [[nodiscard]] qsizetype savedScenarioCount() const;
+    [[nodiscard]] QString savedPreparationFolder() const;
 
     // The shown Mac's name for titles: "This Mac" before a reading, "Model identity needs
     // confirmation" for a conflicting identity, else the assessed or read model name in its
@@ -196,6 +199,8 @@ public:
     // a planner or a route the engine can vouch for, "oclp" when the target needs OpenCore Legacy
     // Patcher, else "silicon" or "intel" by the scenario's architecture.
     [[nodiscard]] QString startupGuideKey() const;
+    // That route of the bundled installation guide.
+    [[nodiscard]] const InstallationGuide::Route &startupGuideRoute() const;
 
     // The release of the installed macOS, and of the target.
     [[nodiscard]] std::optional<Release> installedRelease() const;

@@ -810,7 +810,7 @@ TEST(AppModelKnowledgePackageTest, AHandEnteredMacIsAssessedAndItsAnswersOutlast
     EXPECT_TRUE(key->startsWith(QLatin1String("v1_manual_"))) << qPrintable(*key);
     model->planner()->setCheck(QStringLiteral("backup"), true);
     EXPECT_EQ(model->planner()->saveState(), PlannerModel::SaveState::Saved);
-    EXPECT_EQ(model->plannerStore().savedScenarioCount(), 1);
+    EXPECT_EQ(model->savedScenarioCount(), 1);
 
     harness.restart();
     harness.settle();
