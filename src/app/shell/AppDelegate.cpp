@@ -118,12 +118,14 @@ void AppDelegate::applicationDidFinishLaunching()
 void AppDelegate::bindMainWindow(SidebarView *sidebar)
 {
     AppModel &model = *m_model;
+    NavigationState &navigation = model.navigation();
     MainWindowController &controller = *m_mainWindow;
-    sidebar->setSection(model.section());
+    sidebar->setSection(navigation.section());
     connect(sidebar, &SidebarView::sectionChosen, &model, &AppModel::setSection);
-    connect(&model, &AppModel::sectionChanged, sidebar, &SidebarView::setSection);
-    connect(&controller, &MainWindowController::sidebarCollapsedChanged, &model, &AppModel::setSidebarCollapsed);
-    model.setSidebarCollapsed(controller.isSidebarCollapsed());
+    connect(&navigation, &NavigationState::sectionChanged, sidebar, &SidebarView::setSection);
+    connect(&controller, &MainWindowController::sidebarCollapsedChanged, &navigation,
+            &NavigationState::setSidebarCollapsed);
+    navigation.setSidebarCollapsed(controller.isSidebarCollapsed());
     controller.window()->setEscapeHandler([&model] { return model.handleEscape(); });
     controller.window()->setCloseHandler([this] { m_quit->requestQuit(); });
 
@@ -134,14 +136,14 @@ void AppDelegate::bindMainWindow(SidebarView *sidebar)
 
     // Key equivalents act without the menu being opened, so the enable rules follow the model.
     const auto validate = [this] { m_menu->validate(); };
-    for (const auto signal :
-         {&AppModel::scanningChanged, &AppModel::manualChanged, &AppModel::showingManualEntryChanged})
+    for (const auto signal : {&AppModel::scanningChanged, &AppModel::manualChanged})
         connect(&model, signal, this, validate);
+    connect(&navigation, &NavigationState::showingManualEntryChanged, this, validate);
     connect(&model, &AppModel::assessmentChanged, this, validate);
-    connect(&model, &AppModel::engineErrorChanged, this, validate);
+    connect(&model.scenario(), &ScenarioAssessment::engineErrorChanged, this, validate);
     connect(&model, &AppModel::plannerChanged, this, validate);
     connect(&model, &AppModel::plannerContentChanged, this, validate);
-    connect(&model, &AppModel::sectionChanged, this, validate);
+    connect(&navigation, &NavigationState::sectionChanged, this, validate);
     connect(&model, &AppModel::profileChanged, this, validate);
     m_menu->validate();
 }
@@ -166,9 +168,9 @@ MenuState AppDelegate::menuState() const
     state.launched = true;
     state.hasPlanner = model.planner() != nullptr;
     state.scanning = model.scanning();
-    state.showingManualEntry = model.showingManualEntry();
+    state.showingManualEntry = model.navigation().showingManualEntry();
     state.canChangeScenario = model.canChangeScenario();
-    state.hasEngineError = model.engineError().has_value();
+    state.hasEngineError = model.scenario().engineError().has_value();
     state.canReturnToDetected = model.canReturnToDetected();
     state.hasAssessment = model.assessment().has_value();
     if (const PlannerModel *planner = model.planner()) {
@@ -177,7 +179,7 @@ MenuState AppDelegate::menuState() const
             std::any_of(references.begin(), references.end(),
                         [](const SourceReference &reference) { return reference.id == kAppleGuideReference; });
     }
-    state.section = model.section();
+    state.section = model.navigation().section();
     return state;
 }
 
@@ -342,7 +344,7 @@ void AppDelegate::showAbout()
     facts.provenance = BuildProvenance::current(QCoreApplication::applicationDirPath(), false).aboutLine();
     if (m_model && m_model->assessment()) {
         facts.reviewedAt = m_model->assessment()->reviewedAt;
-        facts.modelCount = m_model->models().size();
+        facts.modelCount = m_model->scenario().models().size();
     }
     facts.sourceCommit = AppBrand::sourceCommit();
     auto *panel = new AboutPanel(AppBrand::version(), AppBrand::build(), aboutCreditLines(facts));

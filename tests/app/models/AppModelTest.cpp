@@ -37,8 +37,8 @@ protected:
 
     void enterManually(const char *model, const char *osVersion)
     {
-        harness.model->setDraftModel(QString::fromLatin1(model));
-        harness.model->setDraftOS(QString::fromLatin1(osVersion));
+        harness.model->navigation().setDraftModel(QString::fromLatin1(model));
+        harness.model->navigation().setDraftOS(QString::fromLatin1(osVersion));
         harness.model->applyManual();
     }
 
@@ -57,7 +57,7 @@ TEST_F(AppModelTest, StartsReadingThisMacAtOnceOnOverview)
 
     EXPECT_TRUE(model().scanning());
     EXPECT_FALSE(model().profile().has_value());
-    EXPECT_EQ(model().section(), AppSection::Overview);
+    EXPECT_EQ(model().navigation().section(), AppSection::Overview);
     EXPECT_FALSE(model().target().has_value());
     ASSERT_EQ(harness.executor->pending(), 1u);
     EXPECT_EQ(harness.executor->priorityAt(0), Executor::Priority::UserInitiated);
@@ -73,7 +73,7 @@ TEST_F(AppModelTest, AppliesAReadingAndAssessesIt)
     ASSERT_TRUE(model().assessment().has_value());
     EXPECT_EQ(model().assessment()->targetMajor, 13.0);
     EXPECT_EQ(model().target(), 13.0);
-    EXPECT_FALSE(model().engineError().has_value());
+    EXPECT_FALSE(model().scenario().engineError().has_value());
     EXPECT_NE(model().planner(), nullptr);
     EXPECT_EQ(harness.announced, QStringList{kFinished});
 }
@@ -150,7 +150,7 @@ TEST_F(AppModelTest, ReadingIsRefusedWhileAnInstallerUSBIsBeingMade)
     EXPECT_EQ(harness.executor->pending(), 0u);
     EXPECT_FALSE(model().scanning());
     EXPECT_FALSE(model().manual());
-    EXPECT_FALSE(model().showingManualEntry());
+    EXPECT_FALSE(model().navigation().showingManualEntry());
     EXPECT_EQ(model().target(), 13.0);
     EXPECT_EQ(harness.announced,
               (QStringList{QStringLiteral("Finish or stop the USB operation before changing Macs."),
@@ -170,22 +170,22 @@ TEST_F(AppModelTest, AFailedEngineLoadLeavesTheCatalogEmptyAndTheNextReadingTrie
     startOn("MacBookPro11,4");
 
     EXPECT_EQ(loads, 1);
-    EXPECT_TRUE(model().models().isEmpty());
+    EXPECT_TRUE(model().scenario().models().isEmpty());
     EXPECT_TRUE(model().releases().isEmpty());
-    EXPECT_EQ(model().engineError(), kEngineUnavailable);
+    EXPECT_EQ(model().scenario().engineError(), kEngineUnavailable);
     EXPECT_FALSE(model().assessment().has_value());
     EXPECT_EQ(model().planner(), nullptr);
-    EXPECT_TRUE(model().reviewedPatcherPackages().isEmpty());
+    EXPECT_TRUE(model().scenario().reviewedPatcherPackages().isEmpty());
     EXPECT_EQ(harness.announced,
               (QStringList{QStringLiteral("Compatibility could not be assessed. ") + kEngineUnavailable, kFinished}));
 
     model().scan();
-    EXPECT_FALSE(model().engineError().has_value());
+    EXPECT_FALSE(model().scenario().engineError().has_value());
     harness.settle();
 
     EXPECT_EQ(loads, 2);
-    EXPECT_EQ(model().models().size(), 3);
-    EXPECT_FALSE(model().engineError().has_value());
+    EXPECT_EQ(model().scenario().models().size(), 3);
+    EXPECT_FALSE(model().scenario().engineError().has_value());
     EXPECT_TRUE(model().assessment().has_value());
 }
 
@@ -216,7 +216,7 @@ TEST_F(AppModelTest, AFailedAssessmentPublishesTheErrorAndKeepsTheChosenTarget)
 {
     startOn("Unassessable1,1");
 
-    EXPECT_EQ(model().engineError(), kEvaluationFailed);
+    EXPECT_EQ(model().scenario().engineError(), kEvaluationFailed);
     EXPECT_FALSE(model().assessment().has_value());
     EXPECT_EQ(model().planner(), nullptr);
     EXPECT_EQ(model().target(), 13.0);
@@ -356,8 +356,8 @@ TEST_F(AppModelTest, ATargetChangeReassessesAndClosesTheTopic)
     EXPECT_EQ(model().target(), 10.15);
     EXPECT_EQ(model().assessment()->targetMajor, 10.15);
     EXPECT_FALSE(model().selectedTopic().has_value());
-    ASSERT_TRUE(model().targetRelease().has_value());
-    EXPECT_EQ(model().targetRelease()->name, QStringLiteral("Catalina"));
+    ASSERT_TRUE(model().scenario().targetRelease().has_value());
+    EXPECT_EQ(model().scenario().targetRelease()->name, QStringLiteral("Catalina"));
     ASSERT_TRUE(model().installedRelease().has_value());
     EXPECT_EQ(model().installedRelease()->name, QStringLiteral("Monterey"));
 }
@@ -458,9 +458,9 @@ class ScenarioIdentityTest : public ::testing::TestWithParam<IdentityCase>
 TEST_P(ScenarioIdentityTest, JoinsModeModelVersionAndTarget)
 {
     const IdentityCase &identity = GetParam();
-    EXPECT_EQ(
-        AppModel::scenarioIdentity(identity.manual, macProfile(identity.model, identity.osVersion), identity.target),
-        QLatin1String(identity.identity));
+    EXPECT_EQ(ScenarioAssessment::scenarioIdentity(identity.manual, macProfile(identity.model, identity.osVersion),
+                                                   identity.target),
+              QLatin1String(identity.identity));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -477,11 +477,11 @@ TEST_F(AppModelTest, SelectingPreparationTwiceWithinAMinuteReadsOnce)
 {
     startOn("MacBookPro11,4");
     model().setSection(AppSection::Preparation);
-    EXPECT_TRUE(model().checkingPreparation());
+    EXPECT_TRUE(model().reading().checkingPreparation());
     ASSERT_EQ(harness.executor->pending(), 1u);
     EXPECT_EQ(harness.executor->priorityAt(0), Executor::Priority::Utility);
     harness.settle();
-    EXPECT_FALSE(model().checkingPreparation());
+    EXPECT_FALSE(model().reading().checkingPreparation());
 
     harness.now = harness.now.addSecs(59);
     model().setSection(AppSection::Preparation);
@@ -598,16 +598,16 @@ TEST_F(AppModelTest, ManualEntryIsPrefilledFromTheMacShown)
 {
     startOn("MacBookPro11,4");
     model().beginManualEntry();
-    EXPECT_TRUE(model().showingManualEntry());
-    EXPECT_EQ(model().draftModel(), QStringLiteral("MacBookPro11,4"));
-    EXPECT_EQ(model().draftOS(), QStringLiteral("12.7"));
+    EXPECT_TRUE(model().navigation().showingManualEntry());
+    EXPECT_EQ(model().navigation().draftModel(), QStringLiteral("MacBookPro11,4"));
+    EXPECT_EQ(model().navigation().draftOS(), QStringLiteral("12.7"));
 
     enterManually("Macmini7,1", "11.7");
-    EXPECT_FALSE(model().showingManualEntry());
-    model().setDraftModel(QString());
+    EXPECT_FALSE(model().navigation().showingManualEntry());
+    model().navigation().setDraftModel(QString());
     model().beginManualEntry();
-    EXPECT_EQ(model().draftModel(), QStringLiteral("Macmini7,1"));
-    EXPECT_EQ(model().draftOS(), QStringLiteral("11.7"));
+    EXPECT_EQ(model().navigation().draftModel(), QStringLiteral("Macmini7,1"));
+    EXPECT_EQ(model().navigation().draftOS(), QStringLiteral("11.7"));
 }
 
 TEST_F(AppModelTest, AnEmptyModelFieldIsAssessedWithoutAModel)
@@ -649,21 +649,21 @@ TEST_F(AppModelTest, EscapeClosesTheInnermostThingFirst)
     model().setSection(AppSection::Troubleshooting);
     model().setSelectedTopic(QStringLiteral("boot"));
     harness.preflight->pendingKitCopy = true;
-    model().setShowingManualEntry(true);
+    model().navigation().setShowingManualEntry(true);
     model().setShowingMacLibrary(true);
 
     EXPECT_TRUE(model().handleEscape());
-    EXPECT_FALSE(model().showingMacLibrary());
-    EXPECT_TRUE(model().showingManualEntry());
+    EXPECT_FALSE(model().navigation().showingMacLibrary());
+    EXPECT_TRUE(model().navigation().showingManualEntry());
     EXPECT_TRUE(model().handleEscape());
-    EXPECT_FALSE(model().showingManualEntry());
+    EXPECT_FALSE(model().navigation().showingManualEntry());
     EXPECT_TRUE(model().handleEscape());
     EXPECT_FALSE(harness.preflight->pendingKitCopy);
     EXPECT_TRUE(model().handleEscape());
     EXPECT_FALSE(model().selectedTopic().has_value());
-    EXPECT_EQ(model().section(), AppSection::Troubleshooting);
+    EXPECT_EQ(model().navigation().section(), AppSection::Troubleshooting);
     EXPECT_TRUE(model().handleEscape());
-    EXPECT_EQ(model().section(), AppSection::Overview);
+    EXPECT_EQ(model().navigation().section(), AppSection::Overview);
     EXPECT_FALSE(model().handleEscape());
 }
 
@@ -671,7 +671,7 @@ TEST_F(AppModelTest, TroubleshootingOpensAtAKnownTopicOnly)
 {
     startOn("MacBookPro11,4");
     model().showTroubleshooting(QStringLiteral("graphics"));
-    EXPECT_EQ(model().section(), AppSection::Troubleshooting);
+    EXPECT_EQ(model().navigation().section(), AppSection::Troubleshooting);
     EXPECT_EQ(model().selectedTopic(), QStringLiteral("graphics"));
 
     model().showTroubleshooting(QStringLiteral("Graphics"));
@@ -682,8 +682,8 @@ TEST_F(AppModelTest, TheInstallationAreaChecksUSBDrivesForThePlansPackage)
 {
     startOn("Patched1,1");
     model().showInstallation(false);
-    EXPECT_EQ(model().preparationArea(), PreparationArea::Installation);
-    EXPECT_EQ(model().section(), AppSection::Preparation);
+    EXPECT_EQ(model().navigation().preparationArea(), PreparationArea::Installation);
+    EXPECT_EQ(model().navigation().section(), AppSection::Preparation);
     EXPECT_TRUE(harness.preflight->verifiedOffers.empty());
 
     model().showInstallation(true);
@@ -696,23 +696,23 @@ TEST_F(AppModelTest, ReviewedPackagesListTheStableChannelFirst)
 {
     startOn("MacBookPro11,4");
     QStringList versions;
-    for (const PatcherDownloadOffer &offer : model().reviewedPatcherPackages())
+    for (const PatcherDownloadOffer &offer : model().scenario().reviewedPatcherPackages())
         versions << offer.version;
     EXPECT_EQ(versions, (QStringList{QStringLiteral("2.0.2"), QStringLiteral("2.1.0 beta#1")}));
-    EXPECT_EQ(model().reviewedPatcherReleases().size(), 1);
+    EXPECT_EQ(model().scenario().reviewedPatcherReleases().size(), 1);
 }
 
 TEST_F(AppModelTest, TheNextActionLeadsToItsSectionOrTheManualEntry)
 {
     startOn("MacBookPro11,4");
     model().go(NextDestination::Evidence);
-    EXPECT_EQ(model().section(), AppSection::Evidence);
+    EXPECT_EQ(model().navigation().section(), AppSection::Evidence);
     EXPECT_EQ(model().evidenceReturnSection(), AppSection::Overview);
     model().go(NextDestination::Preparation);
-    EXPECT_EQ(model().section(), AppSection::Preparation);
+    EXPECT_EQ(model().navigation().section(), AppSection::Preparation);
     model().go(NextDestination::ConfirmDetails);
-    EXPECT_TRUE(model().showingManualEntry());
-    EXPECT_EQ(model().draftModel(), QStringLiteral("MacBookPro11,4"));
+    EXPECT_TRUE(model().navigation().showingManualEntry());
+    EXPECT_EQ(model().navigation().draftModel(), QStringLiteral("MacBookPro11,4"));
 }
 
 struct NameCase
@@ -792,11 +792,11 @@ TEST(AppModelKnowledgePackageTest, AHandEnteredMacIsAssessedAndItsAnswersOutlast
     harness.start();
     harness.settle();
     AppModel *model = harness.model.get();
-    ASSERT_FALSE(model->engineError().has_value()) << qPrintable(*model->engineError());
+    ASSERT_FALSE(model->scenario().engineError().has_value()) << qPrintable(*model->scenario().engineError());
     EXPECT_EQ(model->releases().first().name, QStringLiteral("Tahoe"));
 
-    model->setDraftModel(QStringLiteral("MacBookPro11,3"));
-    model->setDraftOS(QStringLiteral("12.7"));
+    model->navigation().setDraftModel(QStringLiteral("MacBookPro11,3"));
+    model->navigation().setDraftOS(QStringLiteral("12.7"));
     model->applyManual();
     model->setTarget(26.0);
 
@@ -815,8 +815,8 @@ TEST(AppModelKnowledgePackageTest, AHandEnteredMacIsAssessedAndItsAnswersOutlast
     harness.restart();
     harness.settle();
     model = harness.model.get();
-    model->setDraftModel(QStringLiteral("MacBookPro11,3"));
-    model->setDraftOS(QStringLiteral("12.7"));
+    model->navigation().setDraftModel(QStringLiteral("MacBookPro11,3"));
+    model->navigation().setDraftOS(QStringLiteral("12.7"));
     model->applyManual();
 
     EXPECT_EQ(model->target(), 26.0);

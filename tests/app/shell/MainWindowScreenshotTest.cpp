@@ -26,8 +26,8 @@ TEST(MainWindowScreenshot, ShowsAnAssessedHandEnteredModelInBothAppearances)
         app.delegate.preferences().setAppearance(dark ? Preferences::Appearance::Dark : Preferences::Appearance::Light);
         app.setup.runJobs();
         app.model().beginManualEntry();
-        app.model().setDraftModel(QStringLiteral("iMac14,2"));
-        app.model().setDraftOS(QStringLiteral("10.15.7"));
+        app.model().navigation().setDraftModel(QStringLiteral("iMac14,2"));
+        app.model().navigation().setDraftOS(QStringLiteral("10.15.7"));
         app.model().applyManual();
         ASSERT_TRUE(app.model().assessment().has_value());
         ASSERT_TRUE(app.model().manual());
