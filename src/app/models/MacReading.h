@@ -36,7 +36,7 @@ public:
     // Preparation readings younger than this many seconds are not taken again unless forced.
     static constexpr double kFindingsFreshSeconds = 60.0;
 
-    // `hardware` and `preparation` are called on the executor's threads; `now` on this one.
+    // `hardware` and `preparation` are called on the executor's threads, `now` on the main thread.
     MacReading(std::shared_ptr<const HardwareScanning> hardware, std::shared_ptr<const PreparationScanning> preparation,
                std::shared_ptr<Executor> executor, std::function<QDateTime()> now, QObject *parent = nullptr);
     ~MacReading() override;

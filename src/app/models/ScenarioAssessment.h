@@ -34,8 +34,8 @@ struct HardwareProfile;
 // announcementRequested, the current planner's included.
 //
 // Main thread only, and so are the engine calls and the answers store's reads and writes. The
-// engine is created on first use, kept for the life of this object, and never used elsewhere;
-// the planner, which uses it, is always destroyed first.
+// engine is created on first use and kept for the life of this object; the current planner,
+// which uses it too, is destroyed before it.
 class ScenarioAssessment final : public QObject
 {
     Q_OBJECT
