@@ -3,7 +3,6 @@
 #include "compat/engine/CompatibilityService.h"
 #include "compat/plan/PlannerLoadResult.h"
 #include "compat/plan/PlannerProgressStoring.h"
-#include "design/Announcer.h"
 #include "foundation/Error.h"
 #include "system/HardwareProfile.h"
 #include "system/PreparationFindings.h"
@@ -112,7 +111,7 @@ void PlannerModel::save()
         publishSaveStatus(QString::fromUtf8(kFailedStatus));
         publishSaveState(SaveState::Failed);
         publishError(QString::fromUtf8(kFailedErrorPrefix) + failure.message());
-        Announcer::announce(m_error && !m_error->isEmpty() ? *m_error : m_saveStatus);
+        emit announcementRequested(m_error && !m_error->isEmpty() ? *m_error : m_saveStatus);
         return;
     }
     publishSaveStatus(QString::fromUtf8(kSavedStatus));

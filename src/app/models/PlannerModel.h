@@ -84,7 +84,7 @@ public:
     // saving, since the answers did not change.
     void setFindings(const std::optional<PreparationFindings> &findings);
     // Writes the answers for the plan's scenario and reports the outcome in the save texts; a
-    // failure is also announced.
+    // failure is also announced through announcementRequested.
     void save();
 
     [[nodiscard]] const GuideSnapshotSource &guideSnapshot() const { return m_guideSnapshot; }
@@ -96,6 +96,8 @@ signals:
     void saveStateChanged(corbelan::PlannerModel::SaveState saveState);
     void noticeChanged(const std::optional<QString> &notice);
     void errorChanged(const std::optional<QString> &error);
+    // A sentence for assistive technology about something that just happened.
+    void announcementRequested(const QString &message);
 
 private:
     void update(const PlannerProgress &progress);

@@ -102,7 +102,6 @@ void Preferences::setAppearance(Appearance appearance)
     m_appearance = appearance;
     emit appearanceChanged(appearance);
     m_defaults->setValue(keyText(kAppearanceKey), appearanceTable().toRaw(appearance));
-    apply();
 }
 
 void Preferences::setShowTechnicalDetails(bool show)
@@ -142,11 +141,6 @@ void Preferences::setLastSection(const std::optional<QString> &section)
         m_defaults->setValue(keyText(kLastSectionKey), *section);
     else
         m_defaults->remove(keyText(kLastSectionKey));
-}
-
-void Preferences::apply() const
-{
-    corbelan::Appearance::shared().setPreference(m_appearance);
 }
 
 } // namespace corbelan

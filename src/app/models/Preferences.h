@@ -1,7 +1,5 @@
 #pragma once
 
-#include "design/Appearance.h"
-
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -22,7 +20,8 @@ class Preferences final : public QObject
     Q_OBJECT
 
 public:
-    using Appearance = AppearancePreference;
+    // The window appearance chosen: follow the desktop, or force light or dark.
+    enum class Appearance { System, Light, Dark };
 
     // The user-defaults keys this class owns.
     static constexpr const char *kAppearanceKey = "appearance";
@@ -46,7 +45,7 @@ public:
 
     [[nodiscard]] UserDefaults &defaults() const { return *m_defaults; }
 
-    // Setting it also applies it to the program's windows.
+    // The application delegate draws the program as it says, from launch and on every change.
     [[nodiscard]] Appearance appearance() const { return m_appearance; }
     void setAppearance(Appearance appearance);
     // Whether technical and compatibility details start expanded.
@@ -63,11 +62,8 @@ public:
     [[nodiscard]] std::optional<QString> lastSection() const;
     void setLastSection(const std::optional<QString> &section);
 
-    // Makes the program draw itself as appearance() says. Needs the application object.
-    void apply() const;
-
 signals:
-    void appearanceChanged(corbelan::AppearancePreference appearance);
+    void appearanceChanged(corbelan::Preferences::Appearance appearance);
     void showTechnicalDetailsChanged(bool show);
     void reopenLastSectionChanged(bool reopen);
     void rememberTargetChanged(bool remember);

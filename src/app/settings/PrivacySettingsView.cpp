@@ -1,6 +1,5 @@
 #include "PrivacySettingsView.h"
 
-#include "compat/plan/FilePlannerStore.h"
 #include "design/Announcer.h"
 #include "design/Callout.h"
 #include "design/Divider.h"
@@ -90,7 +89,7 @@ PrivacySettingsView::PrivacySettingsView(AppModel &model, QWidget *parent)
     buttons->setSpacing(SettingsStyle::standard().buttonSpacing);
     m_reveal = new NativeButton(
         QStringLiteral("Show in Finder"), NativeButton::Role::Secondary, QStringLiteral("settings-reveal-data"),
-        [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(m_model.plannerStore().directory())); }, this);
+        [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(m_model.savedPreparationFolder())); }, this);
     m_clear = new NativeButton(
         QStringLiteral("Clear Saved Preparation…"), NativeButton::Role::Destructive,
         QStringLiteral("settings-clear-data"), [this] { clearSavedPreparation(); }, this);
@@ -124,7 +123,7 @@ void PrivacySettingsView::showEvent(QShowEvent *event)
 
 void PrivacySettingsView::refreshCount()
 {
-    m_savedCount = m_model.plannerStore().savedScenarioCount();
+    m_savedCount = m_model.savedScenarioCount();
     showState();
 }
 
@@ -148,7 +147,7 @@ void PrivacySettingsView::clearSavedPreparation()
 void PrivacySettingsView::showState()
 {
     m_count->setText(savedScenarioText(m_savedCount));
-    m_reveal->setEnabled(QDir(m_model.plannerStore().directory()).exists());
+    m_reveal->setEnabled(QDir(m_model.savedPreparationFolder()).exists());
     m_clear->setEnabled(m_savedCount > 0);
     m_resultLabel->setText(m_result.value_or(QString()));
     m_resultLabel->setVisible(m_result.has_value());

@@ -10,6 +10,8 @@
 #include "QuitController.h"
 #include "SidebarView.h"
 #include "SupportEmail.h"
+#include "design/Announcer.h"
+#include "design/Appearance.h"
 #include "design/ExternalLink.h"
 #include "models/PlannerModel.h"
 #include "models/Preferences.h"
@@ -49,6 +51,24 @@ bool askToStopInstallerUSB()
 
 const QString kAppleGuideReference = QStringLiteral("apple-download");
 
+AppearancePreference appearancePreference(Preferences::Appearance appearance)
+{
+    switch (appearance) {
+    case Preferences::Appearance::System:
+        return AppearancePreference::System;
+    case Preferences::Appearance::Light:
+        return AppearancePreference::Light;
+    case Preferences::Appearance::Dark:
+        return AppearancePreference::Dark;
+    }
+    return AppearancePreference::System;
+}
+
+void applyAppearance(Preferences::Appearance appearance)
+{
+    Appearance::shared().setPreference(appearancePreference(appearance));
+}
+
 } // namespace
 
 AppDelegate::AppDelegate(std::unique_ptr<Preferences> preferences, std::function<AppModelServices()> makeServices,
@@ -69,8 +89,11 @@ AppDelegate::~AppDelegate()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    m_preferences->apply();
+    applyAppearance(m_preferences->appearance());
+    connect(m_preferences.get(), &Preferences::appearanceChanged, this, &applyAppearance);
     m_model = std::make_unique<AppModel>(*m_preferences, m_makeServices());
+    // The model's first reading is already running; its announcement arrives later, on this thread.
+    connect(m_model.get(), &AppModel::announcementRequested, this, &Announcer::announce);
 
     QuitOperations operations;
     operations.confirmStopInstallerUSB = askToStopInstallerUSB;
@@ -97,12 +120,14 @@ void AppDelegate::applicationDidFinishLaunching()
 void AppDelegate::bindMainWindow(SidebarView *sidebar)
 {
     AppModel &model = *m_model;
+    NavigationState &navigation = model.navigation();
     MainWindowController &controller = *m_mainWindow;
-    sidebar->setSection(model.section());
+    sidebar->setSection(navigation.section());
     connect(sidebar, &SidebarView::sectionChosen, &model, &AppModel::setSection);
-    connect(&model, &AppModel::sectionChanged, sidebar, &SidebarView::setSection);
-    connect(&controller, &MainWindowController::sidebarCollapsedChanged, &model, &AppModel::setSidebarCollapsed);
-    model.setSidebarCollapsed(controller.isSidebarCollapsed());
+    connect(&navigation, &NavigationState::sectionChanged, sidebar, &SidebarView::setSection);
+    connect(&controller, &MainWindowController::sidebarCollapsedChanged, &navigation,
+            &NavigationState::setSidebarCollapsed);
+    navigation.setSidebarCollapsed(controller.isSidebarCollapsed());
     controller.window()->setEscapeHandler([&model] { return model.handleEscape(); });
     controller.window()->setCloseHandler([this] { m_quit->requestQuit(); });
 
@@ -113,14 +138,14 @@ void AppDelegate::bindMainWindow(SidebarView *sidebar)
 
     // Key equivalents act without the menu being opened, so the enable rules follow the model.
     const auto validate = [this] { m_menu->validate(); };
-    for (const auto signal :
-         {&AppModel::scanningChanged, &AppModel::manualChanged, &AppModel::showingManualEntryChanged})
+    for (const auto signal : {&AppModel::scanningChanged, &AppModel::manualChanged})
         connect(&model, signal, this, validate);
+    connect(&navigation, &NavigationState::showingManualEntryChanged, this, validate);
     connect(&model, &AppModel::assessmentChanged, this, validate);
-    connect(&model, &AppModel::engineErrorChanged, this, validate);
+    connect(&model.scenario(), &ScenarioAssessment::engineErrorChanged, this, validate);
     connect(&model, &AppModel::plannerChanged, this, validate);
     connect(&model, &AppModel::plannerContentChanged, this, validate);
-    connect(&model, &AppModel::sectionChanged, this, validate);
+    connect(&navigation, &NavigationState::sectionChanged, this, validate);
     connect(&model, &AppModel::profileChanged, this, validate);
     m_menu->validate();
 }
@@ -145,9 +170,9 @@ MenuState AppDelegate::menuState() const
     state.launched = true;
     state.hasPlanner = model.planner() != nullptr;
     state.scanning = model.scanning();
-    state.showingManualEntry = model.showingManualEntry();
+    state.showingManualEntry = model.navigation().showingManualEntry();
     state.canChangeScenario = model.canChangeScenario();
-    state.hasEngineError = model.engineError().has_value();
+    state.hasEngineError = model.scenario().engineError().has_value();
     state.canReturnToDetected = model.canReturnToDetected();
     state.hasAssessment = model.assessment().has_value();
     if (const PlannerModel *planner = model.planner()) {
@@ -156,7 +181,7 @@ MenuState AppDelegate::menuState() const
             std::any_of(references.begin(), references.end(),
                         [](const SourceReference &reference) { return reference.id == kAppleGuideReference; });
     }
-    state.section = model.section();
+    state.section = model.navigation().section();
     return state;
 }
 
@@ -219,7 +244,19 @@ void AppDelegate::perform(MenuCommand command, const std::optional<QString> &rep
     case MenuCommand::ToggleSidebar:
         m_mainWindow->toggleSidebar();
         return;
-    default:
+    case MenuCommand::Hide:
+    case MenuCommand::CloseWindow:
+    case MenuCommand::Undo:
+    case MenuCommand::Redo:
+    case MenuCommand::Cut:
+    case MenuCommand::Copy:
+    case MenuCommand::Paste:
+    case MenuCommand::Delete:
+    case MenuCommand::SelectAll:
+    case MenuCommand::ToggleFullScreen:
+    case MenuCommand::Minimize:
+    case MenuCommand::Zoom:
+    case MenuCommand::BringAllToFront:
         performWindowCommand(command);
         return;
     }
@@ -285,6 +322,7 @@ void AppDelegate::performWindowCommand(MenuCommand command)
         }
         return;
     default:
+        // perform() names every command and hands over only the ones above.
         return;
     }
 }
@@ -310,7 +348,7 @@ void AppDelegate::showAbout()
                            .aboutLine();
     if (m_model && m_model->assessment()) {
         facts.reviewedAt = m_model->assessment()->reviewedAt;
-        facts.modelCount = m_model->models().size();
+        facts.modelCount = m_model->scenario().models().size();
     }
     facts.sourceCommit = AppBrand::sourceCommit();
     auto *panel = new AboutPanel(AppBrand::version(), AppBrand::build(), aboutCreditLines(facts));

@@ -44,16 +44,17 @@ DetailRootView::DetailRootView(AppModel &model, Preferences &preferences, QWidge
     stack->addWidget(m_banner);
     connect(m_sectionBar, &CompactSectionBar::sectionChosen, &m_model, &AppModel::setSection);
 
-    connect(&m_model, &AppModel::sidebarCollapsedChanged, this, &DetailRootView::refreshBars);
+    NavigationState &navigation = m_model.navigation();
+    connect(&navigation, &NavigationState::sidebarCollapsedChanged, this, &DetailRootView::refreshBars);
     connect(&m_model, &AppModel::manualChanged, this, &DetailRootView::refreshBars);
-    connect(&m_model, &AppModel::sectionChanged, this, &DetailRootView::refreshBars);
+    connect(&navigation, &NavigationState::sectionChanged, this, &DetailRootView::refreshBars);
     for (const auto signal : {&AppModel::manualChanged, &AppModel::scanningChanged})
         connect(&m_model, signal, this, &DetailRootView::refreshContent);
-    connect(&m_model, &AppModel::sectionChanged, this, &DetailRootView::refreshContent);
-    connect(&m_model, &AppModel::engineErrorChanged, this, &DetailRootView::refreshContent);
+    connect(&navigation, &NavigationState::sectionChanged, this, &DetailRootView::refreshContent);
+    connect(&m_model.scenario(), &ScenarioAssessment::engineErrorChanged, this, &DetailRootView::refreshContent);
     connect(&m_model, &AppModel::assessmentChanged, this, &DetailRootView::refreshContent);
     connect(&m_model, &AppModel::profileChanged, this, &DetailRootView::refreshContent);
-    connect(&m_model, &AppModel::showingManualEntryChanged, this, &DetailRootView::refreshSheet);
+    connect(&navigation, &NavigationState::showingManualEntryChanged, this, &DetailRootView::refreshSheet);
     refreshBars();
     refreshContent();
     refreshSheet();
@@ -63,16 +64,17 @@ DetailRootView::~DetailRootView() = default;
 
 void DetailRootView::refreshBars()
 {
-    m_sectionBar->setVisible(m_model.sidebarCollapsed());
-    m_sectionBar->setSection(m_model.section());
+    m_sectionBar->setVisible(m_model.navigation().sidebarCollapsed());
+    m_sectionBar->setSection(m_model.navigation().section());
     m_banner->setVisible(m_model.manual());
 }
 
 void DetailRootView::refreshContent()
 {
-    const std::optional<QString> &error = m_model.engineError();
+    const std::optional<QString> &error = m_model.scenario().engineError();
+    const AppSection section = m_model.navigation().section();
     const DetailContent kind = detailContent(error.has_value(), m_model.scanning(), m_model.assessment().has_value());
-    QString key = detailIdentityKey(m_model.section(), m_model.manual(), m_model.profile());
+    QString key = detailIdentityKey(section, m_model.manual(), m_model.profile());
     if (kind == DetailContent::KnowledgeError)
         key = QStringLiteral("error|") + *error;
     else if (kind == DetailContent::Loading)
@@ -90,7 +92,7 @@ void DetailRootView::refreshContent()
         next = new LoadingView(this);
         break;
     case DetailContent::Section:
-        next = makeSectionScreen(m_model.section(), m_model, m_preferences, this);
+        next = makeSectionScreen(section, m_model, m_preferences, this);
         break;
     }
     next->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -108,7 +110,7 @@ void DetailRootView::refreshContent()
 
 void DetailRootView::refreshSheet()
 {
-    if (!m_model.showingManualEntry()) {
+    if (!m_model.navigation().showingManualEntry()) {
         if (m_sheet)
             m_sheet->hide();
         return;

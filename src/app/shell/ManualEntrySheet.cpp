@@ -110,7 +110,7 @@ ManualEntrySheet::ManualEntrySheet(AppModel &model, QWidget *parent)
     buttons->addStretch(1);
     m_cancel = new NativeButton(
         QStringLiteral("Cancel"), NativeButton::Role::Cancel, QStringLiteral("manual-cancel"),
-        [this] { m_model.setShowingManualEntry(false); }, backdrop);
+        [this] { m_model.navigation().setShowingManualEntry(false); }, backdrop);
     m_assess = new NativeButton(
         QStringLiteral("Assess Model"), NativeButton::Role::Primary, QStringLiteral("Assess this selection"),
         [this] { m_model.applyManual(); }, backdrop);
@@ -118,22 +118,23 @@ ManualEntrySheet::ManualEntrySheet(AppModel &model, QWidget *parent)
     buttons->addWidget(m_assess);
     stack->addLayout(buttons);
 
-    connect(m_modelField, &QLineEdit::textEdited, this, [this](const QString &text) { m_model.setDraftModel(text); });
-    connect(m_versionField, &QLineEdit::textEdited, this, [this](const QString &text) { m_model.setDraftOS(text); });
+    NavigationState &navigation = m_model.navigation();
+    connect(m_modelField, &QLineEdit::textEdited, &navigation, &NavigationState::setDraftModel);
+    connect(m_versionField, &QLineEdit::textEdited, &navigation, &NavigationState::setDraftOS);
     connect(m_picker, &QComboBox::activated, this,
-            [this](int index) { m_model.setDraftModel(m_picker->itemData(index).toString()); });
-    connect(&m_model, &AppModel::draftModelChanged, this, &ManualEntrySheet::showDrafts);
-    connect(&m_model, &AppModel::draftOSChanged, this, &ManualEntrySheet::showDrafts);
-    connect(&m_model, &AppModel::modelsChanged, this, &ManualEntrySheet::showDrafts);
+            [this](int index) { m_model.navigation().setDraftModel(m_picker->itemData(index).toString()); });
+    connect(&navigation, &NavigationState::draftModelChanged, this, &ManualEntrySheet::showDrafts);
+    connect(&navigation, &NavigationState::draftOSChanged, this, &ManualEntrySheet::showDrafts);
+    connect(&m_model.scenario(), &ScenarioAssessment::modelsChanged, this, &ManualEntrySheet::showDrafts);
     // Closing the sheet any other way (the window's close button, Escape) cancels it too.
-    connect(this, &QDialog::rejected, this, [this] { m_model.setShowingManualEntry(false); });
+    connect(this, &QDialog::rejected, this, [this] { m_model.navigation().setShowingManualEntry(false); });
     showDrafts();
 }
 
 void ManualEntrySheet::rebuildPicker()
 {
-    const QString draft = m_model.draftModel();
-    const QList<CatalogEntry> entries = catalogEntries(draft, m_model.models());
+    const QString draft = m_model.navigation().draftModel();
+    const QList<CatalogEntry> entries = catalogEntries(draft, m_model.scenario().models());
     m_picker->clear();
     int selected = 0;
     for (qsizetype i = 0; i < entries.size(); ++i) {
@@ -150,11 +151,12 @@ void ManualEntrySheet::showDrafts()
         return;
     m_updating = true;
     rebuildPicker();
-    if (m_modelField->text() != m_model.draftModel())
-        m_modelField->setText(m_model.draftModel());
-    if (m_versionField->text() != m_model.draftOS())
-        m_versionField->setText(m_model.draftOS());
-    m_assess->setEnabled(canAssessManualEntry(m_model.draftModel()));
+    const NavigationState &navigation = m_model.navigation();
+    if (m_modelField->text() != navigation.draftModel())
+        m_modelField->setText(navigation.draftModel());
+    if (m_versionField->text() != navigation.draftOS())
+        m_versionField->setText(navigation.draftOS());
+    m_assess->setEnabled(canAssessManualEntry(navigation.draftModel()));
     m_updating = false;
 }
 

@@ -26,8 +26,8 @@ TEST(AppModelStartupGuideKey, TakesAHandEnteredMacsArchitectureFromTheCatalog)
     EXPECT_EQ(page.model().startupGuideKey(), QStringLiteral("intel"));
 
     // The catalog lists Macmini9,1 as arm64; a hand-entered Mac has no reading to go by.
-    page.model().setDraftModel(QStringLiteral("Macmini9,1"));
-    page.model().setDraftOS(QStringLiteral("14.6"));
+    page.model().navigation().setDraftModel(QStringLiteral("Macmini9,1"));
+    page.model().navigation().setDraftOS(QStringLiteral("14.6"));
     page.model().applyManual();
     ASSERT_TRUE(page.model().manual());
     EXPECT_EQ(page.model().startupGuideKey(), QStringLiteral("silicon"));

@@ -6,6 +6,7 @@
 #include "compat/engine/ScenarioTargets.h"
 #include "models/PlannerModel.h"
 
+#include <QFile>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 namespace corbelan {
 namespace {
 
-using testing::announcements;
 using testing::AppModelHarness;
 using testing::deliver;
 using testing::engineFolder;
@@ -37,8 +37,8 @@ protected:
 
     void enterManually(const char *model, const char *osVersion)
     {
-        harness.model->setDraftModel(QString::fromLatin1(model));
-        harness.model->setDraftOS(QString::fromLatin1(osVersion));
+        harness.model->navigation().setDraftModel(QString::fromLatin1(model));
+        harness.model->navigation().setDraftOS(QString::fromLatin1(osVersion));
         harness.model->applyManual();
     }
 
@@ -57,7 +57,7 @@ TEST_F(AppModelTest, StartsReadingThisMacAtOnceOnOverview)
 
     EXPECT_TRUE(model().scanning());
     EXPECT_FALSE(model().profile().has_value());
-    EXPECT_EQ(model().section(), AppSection::Overview);
+    EXPECT_EQ(model().navigation().section(), AppSection::Overview);
     EXPECT_FALSE(model().target().has_value());
     ASSERT_EQ(harness.executor->pending(), 1u);
     EXPECT_EQ(harness.executor->priorityAt(0), Executor::Priority::UserInitiated);
@@ -73,9 +73,9 @@ TEST_F(AppModelTest, AppliesAReadingAndAssessesIt)
     ASSERT_TRUE(model().assessment().has_value());
     EXPECT_EQ(model().assessment()->targetMajor, 13.0);
     EXPECT_EQ(model().target(), 13.0);
-    EXPECT_FALSE(model().engineError().has_value());
+    EXPECT_FALSE(model().scenario().engineError().has_value());
     EXPECT_NE(model().planner(), nullptr);
-    EXPECT_EQ(announcements(), QStringList{kFinished});
+    EXPECT_EQ(harness.announced, QStringList{kFinished});
 }
 
 TEST_F(AppModelTest, OfTwoReadingsInARowOnlyTheSecondIsAppliedAndAnnounced)
@@ -96,7 +96,7 @@ TEST_F(AppModelTest, OfTwoReadingsInARowOnlyTheSecondIsAppliedAndAnnounced)
     ASSERT_TRUE(model().profile().has_value());
     EXPECT_EQ(model().profile()->modelIdentifier, QStringLiteral("Macmini7,1"));
     EXPECT_EQ(profiles.count(), 1);
-    EXPECT_EQ(announcements(), QStringList{kFinished});
+    EXPECT_EQ(harness.announced, QStringList{kFinished});
     EXPECT_FALSE(model().scanning());
 }
 
@@ -115,7 +115,7 @@ TEST_F(AppModelTest, AReadingThatArrivesAfterAManualEntryIsDropped)
     EXPECT_EQ(model().profile()->osVersion, QStringLiteral("12.6"));
     EXPECT_EQ(model().profile()->warnings,
               QStringList{QStringLiteral("This assessment uses a manually supplied model and macOS version.")});
-    EXPECT_FALSE(announcements().contains(kFinished));
+    EXPECT_FALSE(harness.announced.contains(kFinished));
     // The dropped reading did not become the remembered reading of this Mac either.
     EXPECT_FALSE(model().canReturnToDetected());
 }
@@ -132,14 +132,14 @@ TEST_F(AppModelTest, ReturningToThisMacMakesTheReadingInFlightStale)
     EXPECT_FALSE(model().manual());
     EXPECT_EQ(model().profile()->osVersion, QStringLiteral("12.7"));
     EXPECT_EQ(model().profile()->modelIdentifier, QStringLiteral("MacBookPro11,4"));
-    EXPECT_EQ(announcements().count(kFinished), 1);
+    EXPECT_EQ(harness.announced.count(kFinished), 1);
 }
 
 TEST_F(AppModelTest, ReadingIsRefusedWhileAnInstallerUSBIsBeingMade)
 {
     startOn("MacBookPro11,4");
     harness.preflight->usbWorking = true;
-    Announcer::clearRecent();
+    harness.announced.clear();
 
     model().scan();
     model().setTarget(12.0);
@@ -150,11 +150,12 @@ TEST_F(AppModelTest, ReadingIsRefusedWhileAnInstallerUSBIsBeingMade)
     EXPECT_EQ(harness.executor->pending(), 0u);
     EXPECT_FALSE(model().scanning());
     EXPECT_FALSE(model().manual());
-    EXPECT_FALSE(model().showingManualEntry());
+    EXPECT_FALSE(model().navigation().showingManualEntry());
     EXPECT_EQ(model().target(), 13.0);
-    EXPECT_EQ(announcements(), (QStringList{QStringLiteral("Finish or stop the USB operation before changing Macs."),
-                                            QStringLiteral("Finish or stop the USB operation before changing macOS."),
-                                            QStringLiteral("Finish or stop the USB operation before changing Macs.")}));
+    EXPECT_EQ(harness.announced,
+              (QStringList{QStringLiteral("Finish or stop the USB operation before changing Macs."),
+                           QStringLiteral("Finish or stop the USB operation before changing macOS."),
+                           QStringLiteral("Finish or stop the USB operation before changing Macs.")}));
 }
 
 // --- The engine -----------------------------------------------------------------------------
@@ -169,22 +170,22 @@ TEST_F(AppModelTest, AFailedEngineLoadLeavesTheCatalogEmptyAndTheNextReadingTrie
     startOn("MacBookPro11,4");
 
     EXPECT_EQ(loads, 1);
-    EXPECT_TRUE(model().models().isEmpty());
+    EXPECT_TRUE(model().scenario().models().isEmpty());
     EXPECT_TRUE(model().releases().isEmpty());
-    EXPECT_EQ(model().engineError(), kEngineUnavailable);
+    EXPECT_EQ(model().scenario().engineError(), kEngineUnavailable);
     EXPECT_FALSE(model().assessment().has_value());
     EXPECT_EQ(model().planner(), nullptr);
-    EXPECT_TRUE(model().reviewedPatcherPackages().isEmpty());
-    EXPECT_EQ(announcements(),
+    EXPECT_TRUE(model().scenario().reviewedPatcherPackages().isEmpty());
+    EXPECT_EQ(harness.announced,
               (QStringList{QStringLiteral("Compatibility could not be assessed. ") + kEngineUnavailable, kFinished}));
 
     model().scan();
-    EXPECT_FALSE(model().engineError().has_value());
+    EXPECT_FALSE(model().scenario().engineError().has_value());
     harness.settle();
 
     EXPECT_EQ(loads, 2);
-    EXPECT_EQ(model().models().size(), 3);
-    EXPECT_FALSE(model().engineError().has_value());
+    EXPECT_EQ(model().scenario().models().size(), 3);
+    EXPECT_FALSE(model().scenario().engineError().has_value());
     EXPECT_TRUE(model().assessment().has_value());
 }
 
@@ -215,11 +216,11 @@ TEST_F(AppModelTest, AFailedAssessmentPublishesTheErrorAndKeepsTheChosenTarget)
 {
     startOn("Unassessable1,1");
 
-    EXPECT_EQ(model().engineError(), kEvaluationFailed);
+    EXPECT_EQ(model().scenario().engineError(), kEvaluationFailed);
     EXPECT_FALSE(model().assessment().has_value());
     EXPECT_EQ(model().planner(), nullptr);
     EXPECT_EQ(model().target(), 13.0);
-    EXPECT_EQ(announcements(),
+    EXPECT_EQ(harness.announced,
               (QStringList{QStringLiteral("Compatibility could not be assessed. ") + kEvaluationFailed, kFinished}));
 }
 
@@ -230,7 +231,7 @@ TEST_F(AppModelTest, APlannerThatCannotBeBuiltLeavesTheAssessmentOnScreen)
     EXPECT_TRUE(model().assessment().has_value());
     EXPECT_EQ(model().planner(), nullptr);
     EXPECT_EQ(model().plannerError(), QStringLiteral("Preparation could not be loaded. ") + kEvaluationFailed);
-    EXPECT_EQ(announcements(), QStringList{kFinished});
+    EXPECT_EQ(harness.announced, QStringList{kFinished});
 }
 
 // --- The target rule ------------------------------------------------------------------------
@@ -342,7 +343,7 @@ TEST_F(AppModelTest, ATargetOutsideTheCatalogChangesNothing)
     EXPECT_EQ(model().target(), 13.0);
     EXPECT_EQ(model().selectedTopic(), QStringLiteral("boot"));
     EXPECT_EQ(assessments.count(), 0);
-    EXPECT_EQ(announcements(), QStringList{kFinished});
+    EXPECT_EQ(harness.announced, QStringList{kFinished});
 }
 
 TEST_F(AppModelTest, ATargetChangeReassessesAndClosesTheTopic)
@@ -355,8 +356,8 @@ TEST_F(AppModelTest, ATargetChangeReassessesAndClosesTheTopic)
     EXPECT_EQ(model().target(), 10.15);
     EXPECT_EQ(model().assessment()->targetMajor, 10.15);
     EXPECT_FALSE(model().selectedTopic().has_value());
-    ASSERT_TRUE(model().targetRelease().has_value());
-    EXPECT_EQ(model().targetRelease()->name, QStringLiteral("Catalina"));
+    ASSERT_TRUE(model().scenario().targetRelease().has_value());
+    EXPECT_EQ(model().scenario().targetRelease()->name, QStringLiteral("Catalina"));
     ASSERT_TRUE(model().installedRelease().has_value());
     EXPECT_EQ(model().installedRelease()->name, QStringLiteral("Monterey"));
 }
@@ -408,6 +409,27 @@ TEST_F(AppModelTest, PlannerChangesReachTheAppModelsObservers)
     EXPECT_EQ(forwarded.first().at(0).value<PlannerModel *>(), model().planner());
 }
 
+TEST_F(AppModelTest, OnlyTheCurrentPlannersAnnouncementsReachTheAppModelsObservers)
+{
+    // A file where the answers folder belongs: every save fails.
+    QFile blocker(harness.folder.filePath(QStringLiteral("Preparation")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    startOn("MacBookPro11,4");
+    PlannerModel *replaced = model().planner();
+    model().refresh();
+    ASSERT_NE(model().planner(), replaced);
+    harness.announced.clear();
+
+    // The replaced planner lives on until the event loop deletes it, but speaks to no one.
+    replaced->setCheck(QStringLiteral("backup"), true);
+    EXPECT_TRUE(harness.announced.isEmpty());
+    model().planner()->setCheck(QStringLiteral("backup"), true);
+    ASSERT_EQ(harness.announced.size(), 1);
+    EXPECT_TRUE(harness.announced.first().startsWith(QLatin1String("Could not save preparation: ")))
+        << qPrintable(harness.announced.first());
+}
+
 TEST_F(AppModelTest, AReadingClearsTheAssessmentAndPlannerUntilItArrives)
 {
     startOn("MacBookPro11,4");
@@ -436,9 +458,9 @@ class ScenarioIdentityTest : public ::testing::TestWithParam<IdentityCase>
 TEST_P(ScenarioIdentityTest, JoinsModeModelVersionAndTarget)
 {
     const IdentityCase &identity = GetParam();
-    EXPECT_EQ(
-        AppModel::scenarioIdentity(identity.manual, macProfile(identity.model, identity.osVersion), identity.target),
-        QLatin1String(identity.identity));
+    EXPECT_EQ(ScenarioAssessment::scenarioIdentity(identity.manual, macProfile(identity.model, identity.osVersion),
+                                                   identity.target),
+              QLatin1String(identity.identity));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -455,11 +477,11 @@ TEST_F(AppModelTest, SelectingPreparationTwiceWithinAMinuteReadsOnce)
 {
     startOn("MacBookPro11,4");
     model().setSection(AppSection::Preparation);
-    EXPECT_TRUE(model().checkingPreparation());
+    EXPECT_TRUE(model().reading().checkingPreparation());
     ASSERT_EQ(harness.executor->pending(), 1u);
     EXPECT_EQ(harness.executor->priorityAt(0), Executor::Priority::Utility);
     harness.settle();
-    EXPECT_FALSE(model().checkingPreparation());
+    EXPECT_FALSE(model().reading().checkingPreparation());
 
     harness.now = harness.now.addSecs(59);
     model().setSection(AppSection::Preparation);
@@ -576,16 +598,16 @@ TEST_F(AppModelTest, ManualEntryIsPrefilledFromTheMacShown)
 {
     startOn("MacBookPro11,4");
     model().beginManualEntry();
-    EXPECT_TRUE(model().showingManualEntry());
-    EXPECT_EQ(model().draftModel(), QStringLiteral("MacBookPro11,4"));
-    EXPECT_EQ(model().draftOS(), QStringLiteral("12.7"));
+    EXPECT_TRUE(model().navigation().showingManualEntry());
+    EXPECT_EQ(model().navigation().draftModel(), QStringLiteral("MacBookPro11,4"));
+    EXPECT_EQ(model().navigation().draftOS(), QStringLiteral("12.7"));
 
     enterManually("Macmini7,1", "11.7");
-    EXPECT_FALSE(model().showingManualEntry());
-    model().setDraftModel(QString());
+    EXPECT_FALSE(model().navigation().showingManualEntry());
+    model().navigation().setDraftModel(QString());
     model().beginManualEntry();
-    EXPECT_EQ(model().draftModel(), QStringLiteral("Macmini7,1"));
-    EXPECT_EQ(model().draftOS(), QStringLiteral("11.7"));
+    EXPECT_EQ(model().navigation().draftModel(), QStringLiteral("Macmini7,1"));
+    EXPECT_EQ(model().navigation().draftOS(), QStringLiteral("11.7"));
 }
 
 TEST_F(AppModelTest, AnEmptyModelFieldIsAssessedWithoutAModel)
@@ -627,21 +649,21 @@ TEST_F(AppModelTest, EscapeClosesTheInnermostThingFirst)
     model().setSection(AppSection::Troubleshooting);
     model().setSelectedTopic(QStringLiteral("boot"));
     harness.preflight->pendingKitCopy = true;
-    model().setShowingManualEntry(true);
+    model().navigation().setShowingManualEntry(true);
     model().setShowingMacLibrary(true);
 
     EXPECT_TRUE(model().handleEscape());
-    EXPECT_FALSE(model().showingMacLibrary());
-    EXPECT_TRUE(model().showingManualEntry());
+    EXPECT_FALSE(model().navigation().showingMacLibrary());
+    EXPECT_TRUE(model().navigation().showingManualEntry());
     EXPECT_TRUE(model().handleEscape());
-    EXPECT_FALSE(model().showingManualEntry());
+    EXPECT_FALSE(model().navigation().showingManualEntry());
     EXPECT_TRUE(model().handleEscape());
     EXPECT_FALSE(harness.preflight->pendingKitCopy);
     EXPECT_TRUE(model().handleEscape());
     EXPECT_FALSE(model().selectedTopic().has_value());
-    EXPECT_EQ(model().section(), AppSection::Troubleshooting);
+    EXPECT_EQ(model().navigation().section(), AppSection::Troubleshooting);
     EXPECT_TRUE(model().handleEscape());
-    EXPECT_EQ(model().section(), AppSection::Overview);
+    EXPECT_EQ(model().navigation().section(), AppSection::Overview);
     EXPECT_FALSE(model().handleEscape());
 }
 
@@ -649,7 +671,7 @@ TEST_F(AppModelTest, TroubleshootingOpensAtAKnownTopicOnly)
 {
     startOn("MacBookPro11,4");
     model().showTroubleshooting(QStringLiteral("graphics"));
-    EXPECT_EQ(model().section(), AppSection::Troubleshooting);
+    EXPECT_EQ(model().navigation().section(), AppSection::Troubleshooting);
     EXPECT_EQ(model().selectedTopic(), QStringLiteral("graphics"));
 
     model().showTroubleshooting(QStringLiteral("Graphics"));
@@ -660,8 +682,8 @@ TEST_F(AppModelTest, TheInstallationAreaChecksUSBDrivesForThePlansPackage)
 {
     startOn("Patched1,1");
     model().showInstallation(false);
-    EXPECT_EQ(model().preparationArea(), PreparationArea::Installation);
-    EXPECT_EQ(model().section(), AppSection::Preparation);
+    EXPECT_EQ(model().navigation().preparationArea(), PreparationArea::Installation);
+    EXPECT_EQ(model().navigation().section(), AppSection::Preparation);
     EXPECT_TRUE(harness.preflight->verifiedOffers.empty());
 
     model().showInstallation(true);
@@ -674,23 +696,23 @@ TEST_F(AppModelTest, ReviewedPackagesListTheStableChannelFirst)
 {
     startOn("MacBookPro11,4");
     QStringList versions;
-    for (const PatcherDownloadOffer &offer : model().reviewedPatcherPackages())
+    for (const PatcherDownloadOffer &offer : model().scenario().reviewedPatcherPackages())
         versions << offer.version;
     EXPECT_EQ(versions, (QStringList{QStringLiteral("2.0.2"), QStringLiteral("2.1.0 beta#1")}));
-    EXPECT_EQ(model().reviewedPatcherReleases().size(), 1);
+    EXPECT_EQ(model().scenario().reviewedPatcherReleases().size(), 1);
 }
 
 TEST_F(AppModelTest, TheNextActionLeadsToItsSectionOrTheManualEntry)
 {
     startOn("MacBookPro11,4");
     model().go(NextDestination::Evidence);
-    EXPECT_EQ(model().section(), AppSection::Evidence);
+    EXPECT_EQ(model().navigation().section(), AppSection::Evidence);
     EXPECT_EQ(model().evidenceReturnSection(), AppSection::Overview);
     model().go(NextDestination::Preparation);
-    EXPECT_EQ(model().section(), AppSection::Preparation);
+    EXPECT_EQ(model().navigation().section(), AppSection::Preparation);
     model().go(NextDestination::ConfirmDetails);
-    EXPECT_TRUE(model().showingManualEntry());
-    EXPECT_EQ(model().draftModel(), QStringLiteral("MacBookPro11,4"));
+    EXPECT_TRUE(model().navigation().showingManualEntry());
+    EXPECT_EQ(model().navigation().draftModel(), QStringLiteral("MacBookPro11,4"));
 }
 
 struct NameCase
@@ -770,11 +792,11 @@ TEST(AppModelKnowledgePackageTest, AHandEnteredMacIsAssessedAndItsAnswersOutlast
     harness.start();
     harness.settle();
     AppModel *model = harness.model.get();
-    ASSERT_FALSE(model->engineError().has_value()) << qPrintable(*model->engineError());
+    ASSERT_FALSE(model->scenario().engineError().has_value()) << qPrintable(*model->scenario().engineError());
     EXPECT_EQ(model->releases().first().name, QStringLiteral("Tahoe"));
 
-    model->setDraftModel(QStringLiteral("MacBookPro11,3"));
-    model->setDraftOS(QStringLiteral("12.7"));
+    model->navigation().setDraftModel(QStringLiteral("MacBookPro11,3"));
+    model->navigation().setDraftOS(QStringLiteral("12.7"));
     model->applyManual();
     model->setTarget(26.0);
 
@@ -788,13 +810,13 @@ TEST(AppModelKnowledgePackageTest, AHandEnteredMacIsAssessedAndItsAnswersOutlast
     EXPECT_TRUE(key->startsWith(QLatin1String("v1_manual_"))) << qPrintable(*key);
     model->planner()->setCheck(QStringLiteral("backup"), true);
     EXPECT_EQ(model->planner()->saveState(), PlannerModel::SaveState::Saved);
-    EXPECT_EQ(model->plannerStore().savedScenarioCount(), 1);
+    EXPECT_EQ(model->savedScenarioCount(), 1);
 
     harness.restart();
     harness.settle();
     model = harness.model.get();
-    model->setDraftModel(QStringLiteral("MacBookPro11,3"));
-    model->setDraftOS(QStringLiteral("12.7"));
+    model->navigation().setDraftModel(QStringLiteral("MacBookPro11,3"));
+    model->navigation().setDraftOS(QStringLiteral("12.7"));
     model->applyManual();
 
     EXPECT_EQ(model->target(), 26.0);

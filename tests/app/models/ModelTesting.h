@@ -2,7 +2,6 @@
 
 #include "compat/engine/CompatibilityService.h"
 #include "compat/plan/FilePlannerStore.h"
-#include "design/Announcer.h"
 #include "foundation/IsoDate.h"
 #include "foundation/UserDefaults.h"
 #include "models/AppModel.h"
@@ -14,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QMainWindow>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -177,31 +175,18 @@ inline HardwareProfile macProfile(const char *model, const char *osVersion)
     return profile;
 }
 
-// The messages announced since the last clear, oldest first.
-inline QStringList announcements()
-{
-    QStringList messages;
-    for (const Announcement &announcement : Announcer::recent())
-        messages << announcement.message;
-    return messages;
-}
-
 // One app model over fixtures: a user-defaults file and an answers folder in a temporary folder
-// (kept for a second model, as after a restart), a held executor, a settable clock, and a
-// visible main window for the announcements. The first reading of this Mac is held until the
-// test runs it.
+// (kept for a second model, as after a restart), a held executor and a settable clock. The
+// model's announcements are collected in `announced`. The first reading of this Mac is held
+// until the test runs it.
 class AppModelHarness
 {
 public:
     AppModelHarness()
         : now(QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC))
     {
-        window.show();
-        Announcer::clearRecent();
         makePreferences();
     }
-
-    ~AppModelHarness() { Announcer::clearRecent(); }
 
     // Engines come from the fixture folder `engineName`; makeEngine can be replaced before
     // start() to count or fail loads.
@@ -222,6 +207,8 @@ public:
         services.executor = executor;
         services.now = [this] { return now; };
         model = std::make_unique<AppModel>(*preferences, std::move(services));
+        QObject::connect(model.get(), &AppModel::announcementRequested,
+                         [this](const QString &message) { announced << message; });
     }
 
     // Ends the model and the preferences, as a quit would, and starts over on the same files.
@@ -246,7 +233,6 @@ public:
     }
 
     QTemporaryDir folder;
-    QMainWindow window;
     QDateTime now;
     std::shared_ptr<UserDefaults> defaults;
     std::unique_ptr<Preferences> preferences;
@@ -256,6 +242,8 @@ public:
     std::function<std::unique_ptr<CompatibilityService>()> makeEngine;
     RecordingPreflight *preflight = nullptr;
     std::unique_ptr<AppModel> model;
+    // What the model asked to announce, oldest first.
+    QStringList announced;
 
 private:
     void makePreferences()

@@ -12,7 +12,6 @@
 namespace corbelan {
 namespace {
 
-using testing::announcements;
 using testing::engineFolder;
 using testing::macProfile;
 
@@ -52,14 +51,6 @@ PlannerProgress answersWith(std::initializer_list<std::pair<const char *, bool>>
 class PlannerModelTest : public ::testing::Test
 {
 protected:
-    PlannerModelTest()
-    {
-        window.show();
-        Announcer::clearRecent();
-    }
-
-    ~PlannerModelTest() override { Announcer::clearRecent(); }
-
     std::unique_ptr<PlannerModel> plannerFor(const char *model, bool manual = false,
                                              const std::optional<PreparationFindings> &findings = std::nullopt)
     {
@@ -74,7 +65,6 @@ protected:
         return findings;
     }
 
-    QMainWindow window;
     CompatibilityService engine{engineFolder("planner")};
     std::shared_ptr<FixtureStore> store = std::make_shared<FixtureStore>();
 };
@@ -160,13 +150,15 @@ TEST_F(PlannerModelTest, AStoreThatFailsIsReportedAndAnnouncedOnce)
 {
     store->failure = QStringLiteral("The disk is full.");
     const auto planner = plannerFor("MacBookPro11,4");
+    QSignalSpy announced(planner.get(), &PlannerModel::announcementRequested);
 
     planner->setCheck(QStringLiteral("backup"), true);
 
     EXPECT_EQ(planner->saveState(), PlannerModel::SaveState::Failed);
     EXPECT_EQ(planner->saveStatus(), QStringLiteral("Progress has not been saved."));
     EXPECT_EQ(planner->error(), QStringLiteral("Could not save preparation: The disk is full."));
-    EXPECT_EQ(announcements(), QStringList{QStringLiteral("Could not save preparation: The disk is full.")});
+    ASSERT_EQ(announced.count(), 1);
+    EXPECT_EQ(announced.first().at(0).toString(), QStringLiteral("Could not save preparation: The disk is full."));
     // The answer stays on screen although it is not on disk.
     EXPECT_TRUE(planner->isChecked(QStringLiteral("backup")));
 }
@@ -175,13 +167,14 @@ TEST_F(PlannerModelTest, ASaveThatKeptAnUnreadableFileSaysSo)
 {
     store->preservedUnreadable = true;
     const auto planner = plannerFor("MacBookPro11,4");
+    QSignalSpy announced(planner.get(), &PlannerModel::announcementRequested);
 
     planner->setCheck(QStringLiteral("backup"), true);
 
     EXPECT_EQ(planner->saveStatus(), QStringLiteral("Saved"));
     EXPECT_EQ(planner->notice(),
               QStringLiteral("New progress saved. The unreadable previous file was preserved alongside it."));
-    EXPECT_TRUE(announcements().isEmpty());
+    EXPECT_EQ(announced.count(), 0);
 }
 
 TEST_F(PlannerModelTest, AFailedReplanKeepsThePreviousAnswersAndSavesNothing)

@@ -1,7 +1,6 @@
 #include "models/Preferences.h"
 
 #include "CaseName.h"
-#include "design/Appearance.h"
 #include "foundation/EnumTable.h"
 #include "foundation/UserDefaults.h"
 
@@ -151,19 +150,19 @@ TEST(PreferencesTest, TheLastSectionIsOfferedOnlyWhileReopeningIsOn)
     EXPECT_FALSE(preferences->defaults().contains(QLatin1String(Preferences::kLastSectionKey)));
 }
 
-TEST(PreferencesTest, ChoosingAnAppearanceStoresAndAppliesIt)
+TEST(PreferencesTest, ChoosingAnAppearanceStoresAndPublishesIt)
 {
     PreferencesFile file;
     const auto preferences = file.open();
     QSignalSpy changes(preferences.get(), &Preferences::appearanceChanged);
 
     preferences->setAppearance(Appearance::Dark);
-    EXPECT_EQ(corbelan::Appearance::shared().preference(), AppearancePreference::Dark);
+    EXPECT_EQ(changes.last().at(0).value<Appearance>(), Appearance::Dark);
     EXPECT_EQ(preferences->defaults().value(kAppearance).toString(), QStringLiteral("dark"));
 
     preferences->setAppearance(Appearance::System);
     preferences->setAppearance(Appearance::System);
-    EXPECT_EQ(corbelan::Appearance::shared().preference(), AppearancePreference::System);
+    EXPECT_EQ(preferences->appearance(), Appearance::System);
     EXPECT_EQ(preferences->defaults().value(kAppearance).toString(), QStringLiteral("system"));
     // Every assignment is published, also a repeated one.
     EXPECT_EQ(changes.count(), 3);

@@ -85,10 +85,10 @@ TEST(DetailRoot, AnEngineErrorShowsTheKnowledgeErrorAndTryAgainRetries)
     ASSERT_EQ(detail.contentKind(), DetailContent::KnowledgeError);
     auto *error = qobject_cast<KnowledgeErrorView *>(detail.content());
     ASSERT_NE(error, nullptr);
-    ASSERT_TRUE(app.model().engineError().has_value());
+    ASSERT_TRUE(app.model().scenario().engineError().has_value());
     bool messageShown = false;
     for (const ThemedLabel *label : error->findChildren<ThemedLabel *>())
-        messageShown = messageShown || label->text() == *app.model().engineError();
+        messageShown = messageShown || label->text() == *app.model().scenario().engineError();
     EXPECT_TRUE(messageShown);
     EXPECT_NE(error->findChild<ThemedLabel *>(QStringLiteral("knowledge-error")), nullptr);
 
@@ -96,7 +96,7 @@ TEST(DetailRoot, AnEngineErrorShowsTheKnowledgeErrorAndTryAgainRetries)
     EXPECT_EQ(retry->objectName(), QStringLiteral("retry-knowledge"));
     app.delegate.mainWindow()->showWindow();
     QTest::mouseClick(retry, Qt::LeftButton);
-    EXPECT_FALSE(app.model().engineError().has_value());
+    EXPECT_FALSE(app.model().scenario().engineError().has_value());
     EXPECT_TRUE(app.model().assessment().has_value());
     EXPECT_EQ(detail.contentKind(), DetailContent::Section);
 }
@@ -114,10 +114,10 @@ TEST(DetailRoot, ShowsTheCompactBarAboveTheManualBanner)
 
     app.delegate.mainWindow()->toggleSidebar();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(app.model().sidebarCollapsed());
+    EXPECT_TRUE(app.model().navigation().sidebarCollapsed());
     app.model().beginManualEntry();
-    app.model().setDraftModel(QStringLiteral("iMac14,2"));
-    app.model().setDraftOS(QString());
+    app.model().navigation().setDraftModel(QStringLiteral("iMac14,2"));
+    app.model().navigation().setDraftOS(QString());
     app.model().applyManual();
     EXPECT_FALSE(bar->isHidden());
     EXPECT_FALSE(banner->isHidden());
@@ -130,7 +130,7 @@ TEST(DetailRoot, ShowsTheCompactBarAboveTheManualBanner)
     // Choosing a segment selects the section in the model.
     app.model().setSection(AppSection::Overview);
     bar->picker()->segment(2)->activate();
-    EXPECT_EQ(app.model().section(), AppSection::Preparation);
+    EXPECT_EQ(app.model().navigation().section(), AppSection::Preparation);
 }
 
 TEST(ManualScenarioLine, NamesMissingParts)

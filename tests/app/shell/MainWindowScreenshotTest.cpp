@@ -23,11 +23,11 @@ TEST(MainWindowScreenshot, ShowsAnAssessedHandEnteredModelInBothAppearances)
     for (const bool dark : {false, true}) {
         AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
         LaunchedApp app;
-        app.delegate.preferences().setAppearance(dark ? AppearancePreference::Dark : AppearancePreference::Light);
+        app.delegate.preferences().setAppearance(dark ? Preferences::Appearance::Dark : Preferences::Appearance::Light);
         app.setup.runJobs();
         app.model().beginManualEntry();
-        app.model().setDraftModel(QStringLiteral("iMac14,2"));
-        app.model().setDraftOS(QStringLiteral("10.15.7"));
+        app.model().navigation().setDraftModel(QStringLiteral("iMac14,2"));
+        app.model().navigation().setDraftOS(QStringLiteral("10.15.7"));
         app.model().applyManual();
         ASSERT_TRUE(app.model().assessment().has_value());
         ASSERT_TRUE(app.model().manual());
@@ -63,7 +63,7 @@ TEST(MainWindowScreenshot, OtherScreensForAPersonToLookAt)
     for (const bool dark : {false, true}) {
         AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
         LaunchedApp app(AppSetup::Engine::Broken);
-        app.delegate.preferences().setAppearance(dark ? AppearancePreference::Dark : AppearancePreference::Light);
+        app.delegate.preferences().setAppearance(dark ? Preferences::Appearance::Dark : Preferences::Appearance::Light);
         app.setup.runJobs();
         MainWindow *window = app.delegate.mainWindow()->window();
         window->show();
@@ -73,7 +73,8 @@ TEST(MainWindowScreenshot, OtherScreensForAPersonToLookAt)
         keep(rendered(*window), QStringLiteral("knowledge-error-narrow"), dark);
 
         LaunchedApp assessed;
-        assessed.delegate.preferences().setAppearance(dark ? AppearancePreference::Dark : AppearancePreference::Light);
+        assessed.delegate.preferences().setAppearance(dark ? Preferences::Appearance::Dark
+                                                           : Preferences::Appearance::Light);
         assessed.setup.runJobs();
         assessed.delegate.mainWindow()->showWindow();
         assessed.model().beginManualEntry();

@@ -73,20 +73,20 @@ TEST(ManualEntrySheet, BindsToTheDraftsAndEnablesAssessOnlyWithAModel)
     sheet->modelField()->setFocus();
     sheet->modelField()->selectAll();
     QTest::keyClicks(sheet->modelField(), QStringLiteral("   "));
-    EXPECT_EQ(app.model().draftModel(), QStringLiteral("   "));
+    EXPECT_EQ(app.model().navigation().draftModel(), QStringLiteral("   "));
     EXPECT_FALSE(sheet->assessButton()->isEnabled());
 
     // Choosing a catalog entry replaces the typed text with the entry's identifier.
     const int index = sheet->catalogPicker()->findData(QStringLiteral("iMac14,2"));
     ASSERT_GE(index, 0);
     emit sheet->catalogPicker()->activated(index);
-    EXPECT_EQ(app.model().draftModel(), QStringLiteral("iMac14,2"));
+    EXPECT_EQ(app.model().navigation().draftModel(), QStringLiteral("iMac14,2"));
     EXPECT_EQ(sheet->modelField()->text(), QStringLiteral("iMac14,2"));
     EXPECT_EQ(sheet->catalogPicker()->currentData().toString(), QStringLiteral("iMac14,2"));
     EXPECT_TRUE(sheet->assessButton()->isEnabled());
 
     QTest::mouseClick(sheet->assessButton(), Qt::LeftButton);
-    EXPECT_FALSE(app.model().showingManualEntry());
+    EXPECT_FALSE(app.model().navigation().showingManualEntry());
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_TRUE(app.model().manual());
     EXPECT_EQ(app.model().profile()->modelIdentifier, QStringLiteral("iMac14,2"));
@@ -99,12 +99,12 @@ TEST(ManualEntrySheet, CancelClosesTheSheetAndKeepsTheTexts)
     app.delegate.mainWindow()->showWindow();
     app.model().beginManualEntry();
     ManualEntrySheet *sheet = app.delegate.mainWindow()->window()->findChild<DetailRootView *>()->sheet();
-    app.model().setDraftOS(QStringLiteral("12.7"));
+    app.model().navigation().setDraftOS(QStringLiteral("12.7"));
     sheet->cancelButton()->activate();
-    EXPECT_FALSE(app.model().showingManualEntry());
+    EXPECT_FALSE(app.model().navigation().showingManualEntry());
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_FALSE(app.model().manual());
-    EXPECT_EQ(app.model().draftOS(), QStringLiteral("12.7"));
+    EXPECT_EQ(app.model().navigation().draftOS(), QStringLiteral("12.7"));
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "views/troubleshooting/TopicDetail.h"
 
-#include "compat/plan/InstallationGuide.h"
 #include "compat/plan/UpgradePlan.h"
 #include "design/DesignAccessibility.h"
 #include "design/DisclosureButton.h"
@@ -62,8 +61,7 @@ TopicDetail::TopicDetail(const TroubleshootingAdvice &advice, bool compact, AppM
     layout->addWidget(textLabel(destination(m_model), Theme::Font::supporting(), Theme::Color::secondaryText, this,
                                 QStringLiteral("topic-destination")));
     if (is(advice, "boot")) {
-        const InstallationGuide::Route &route = InstallationGuide::shared().route(m_model.startupGuideKey());
-        layout->addWidget(new StartupTroubleshooting(route, state, this));
+        layout->addWidget(new StartupTroubleshooting(m_model.startupGuideRoute(), state, this));
     } else {
         layout->addWidget(checks(advice, state));
     }

@@ -416,7 +416,7 @@ TEST_F(EvidencePage, BackLinkReturnsToTheSectionItCameFrom)
     EXPECT_FALSE(back->isExternal());
 
     back->activate();
-    EXPECT_EQ(model.section(), AppSection::Health);
+    EXPECT_EQ(model.navigation().section(), AppSection::Health);
 }
 
 TEST_F(EvidencePage, TechnicalDetailsStartAsThePreferenceSaysAndToggle)

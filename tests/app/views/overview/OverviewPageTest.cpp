@@ -137,8 +137,8 @@ TEST_P(OverviewNextAction, ButtonLeadsWhereItsTitleSays)
 
     press(*page, "overview-plan");
 
-    EXPECT_EQ(harness.model->section(), journey.section);
-    EXPECT_EQ(harness.model->showingManualEntry(), journey.manualEntry);
+    EXPECT_EQ(harness.model->navigation().section(), journey.section);
+    EXPECT_EQ(harness.model->navigation().showingManualEntry(), journey.manualEntry);
     // No installer USB is known to match, so none is checked.
     EXPECT_TRUE(harness.preflight->verifiedOffers.empty());
 }
@@ -161,10 +161,10 @@ TEST_F(OverviewPageTest, OtherJourneysOpenTheInstallerUSBAndTheManualEntry)
     open(macProfile("iMac20,2", "15.7"), 26);
 
     press(*page, "overview-create-usb");
-    EXPECT_EQ(harness.model->section(), AppSection::InstallerUSB);
+    EXPECT_EQ(harness.model->navigation().section(), AppSection::InstallerUSB);
     press(*page, "overview-plan-another");
-    EXPECT_TRUE(harness.model->showingManualEntry());
-    EXPECT_EQ(harness.model->draftModel(), "iMac20,2");
+    EXPECT_TRUE(harness.model->navigation().showingManualEntry());
+    EXPECT_EQ(harness.model->navigation().draftModel(), "iMac20,2");
 }
 
 TEST_F(OverviewPageTest, PickingATileReassessesAndIsRememberedForTheScenario)
@@ -251,7 +251,7 @@ TEST_F(OverviewPageTest, HealthRowOpensVitals)
 
     ASSERT_NE(named(*page, "overview-health"), nullptr);
     press(*page, "overview-open-health");
-    EXPECT_EQ(harness.model->section(), AppSection::Health);
+    EXPECT_EQ(harness.model->navigation().section(), AppSection::Health);
 }
 
 TEST_F(OverviewPageTest, HardwareDetailsListWhatWasRead)
@@ -299,8 +299,8 @@ TEST_F(OverviewPageTest, AManualScenarioIsMarkedAndNotReadFromThisMac)
 {
     startShipped(harness, macProfile("iMac20,2", "15.7"));
     harness.preferences->setShowTechnicalDetails(true);
-    harness.model->setDraftModel(QStringLiteral("MacBookPro11,3"));
-    harness.model->setDraftOS(QStringLiteral("11.7"));
+    harness.model->navigation().setDraftModel(QStringLiteral("MacBookPro11,3"));
+    harness.model->navigation().setDraftOS(QStringLiteral("11.7"));
     harness.model->applyManual();
     harness.settle();
     ASSERT_TRUE(harness.model->manual());

@@ -73,7 +73,7 @@ TEST(OverviewScreenshots, FourMacsInBothAppearances)
             AppDelegate delegate(
                 setup.makePreferences(), [&setup] { return setup.services(); }, [] {});
             delegate.applicationDidFinishLaunching();
-            delegate.preferences().setAppearance(appearance);
+            delegate.preferences().setAppearance(dark ? Preferences::Appearance::Dark : Preferences::Appearance::Light);
             setup.runJobs();
             delegate.model()->setTarget(26);
             setup.runJobs();

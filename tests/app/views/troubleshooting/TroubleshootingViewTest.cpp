@@ -237,7 +237,7 @@ TEST_F(TroubleshootingPage, PreparationLinksOpenPreparation)
         auto *link = named<LinkButton>(view, QString::fromLatin1(identifier));
         ASSERT_NE(link, nullptr) << identifier;
         link->activate();
-        EXPECT_EQ(model().section(), AppSection::Preparation) << identifier;
+        EXPECT_EQ(model().navigation().section(), AppSection::Preparation) << identifier;
     }
 }
 

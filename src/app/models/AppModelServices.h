@@ -1,0 +1,45 @@
+#pragma once
+
+#include "models/PreflightControlling.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace corbelan {
+
+class CompatibilityService;
+class Executor;
+class FilePlannerStore;
+class HardwareScanning;
+class PreparationScanning;
+
+// What the app model works with. system() gives this computer's; tests put fixtures in.
+struct AppModelServices
+{
+    // Reads this Mac's identity; called on the executor's threads.
+    std::shared_ptr<const HardwareScanning> hardware;
+    // Takes the preparation readings of this Mac; called on the executor's threads.
+    std::shared_ptr<const PreparationScanning> preparation;
+    // Starts the compatibility engine; throws when the knowledge package cannot be loaded.
+    std::function<std::unique_ptr<CompatibilityService>()> makeEngine;
+    // The saved preparation answers per scenario.
+    std::shared_ptr<FilePlannerStore> plannerStore;
+    // The preparation controller, owned by the app model for its whole life.
+    std::unique_ptr<PreflightControlling> preflight;
+    std::shared_ptr<Executor> executor;
+    std::function<QDateTime()> now;
+    // Where the process-wide diagnostics log writes from the app model's creation on; nothing
+    // leaves the log as it is.
+    std::optional<QString> diagnosticsLogFile;
+
+    // The hardware scanner over local tools with a 12-second limit per tool, the preparation
+    // scanner with its default readers, the knowledge package of the core resource bundle, the
+    // default answers folder, the global thread pool, the system clock and the default log file.
+    [[nodiscard]] static AppModelServices system();
+};
+
+} // namespace corbelan

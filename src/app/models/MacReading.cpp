@@ -1,0 +1,137 @@
+#include "models/MacReading.h"
+
+#include "foundation/IsoDate.h"
+#include "models/Executor.h"
+#include "system/HardwareScanner.h"
+#include "system/PreparationScanner.h"
+
+namespace corbelan {
+
+MacReading::MacReading(std::shared_ptr<const HardwareScanning> hardware,
+                       std::shared_ptr<const PreparationScanning> preparation, std::shared_ptr<Executor> executor,
+                       std::function<QDateTime()> now, QObject *parent)
+    : QObject(parent)
+    , m_hardware(std::move(hardware))
+    , m_preparation(std::move(preparation))
+    , m_executor(std::move(executor))
+    , m_now(std::move(now))
+{
+    Q_ASSERT(m_hardware && m_preparation && m_executor && m_now);
+}
+
+MacReading::~MacReading() = default;
+
+std::optional<PreparationFindings> MacReading::shownFindings() const
+{
+    return m_manual ? std::nullopt : m_findings;
+}
+
+void MacReading::startReading()
+{
+    const qint64 generation = ++m_generation;
+    publishScanning(true);
+    publishManual(false);
+    runInBackground<HardwareProfile>(
+        *m_executor, this, Executor::Priority::UserInitiated, [hardware = m_hardware] { return hardware->scan(); },
+        [this, generation](const HardwareProfile &reading) { finishReading(generation, reading); });
+}
+
+void MacReading::finishReading(qint64 generation, const HardwareProfile &reading)
+{
+    if (generation != m_generation)
+        return;
+    m_detected = reading;
+    publishProfile(reading);
+    publishScanning(false);
+    emit readingFinished();
+}
+
+void MacReading::showManual(const HardwareProfile &profile)
+{
+    ++m_generation;
+    publishScanning(false);
+    publishManual(true);
+    publishProfile(profile);
+}
+
+bool MacReading::showDetected()
+{
+    ++m_generation;
+    publishScanning(false);
+    if (!m_detected)
+        return false;
+    publishProfile(m_detected);
+    publishManual(false);
+    return true;
+}
+
+void MacReading::refreshPreparation(bool force, std::optional<bool> portable)
+{
+    if (m_manual || !m_profile || m_checkingPreparation)
+        return;
+    if (!force && findingsAreFresh())
+        return;
+
+    publishCheckingPreparation(true);
+    const qint64 generation = ++m_preparationGeneration;
+    runInBackground<PreparationFindings>(
+        *m_executor, this, Executor::Priority::Utility,
+        [scanner = m_preparation, portable] { return scanner->scan(portable); },
+        [this, generation](const PreparationFindings &reading) { finishPreparationReading(generation, reading); });
+}
+
+void MacReading::finishPreparationReading(qint64 generation, const PreparationFindings &reading)
+{
+    if (generation != m_preparationGeneration)
+        return;
+    publishCheckingPreparation(false);
+    m_findings = reading;
+    emit preparationReadingFinished();
+}
+
+// Fresh means taken less than a minute ago; a reading time that does not parse, or that lies in
+// the future (a clock that was set back), counts as stale.
+bool MacReading::findingsAreFresh() const
+{
+    if (!m_findings)
+        return false;
+    const std::optional<QDateTime> checkedAt = parseIsoDate(m_findings->checkedAt);
+    if (!checkedAt)
+        return false;
+    const double age = static_cast<double>(checkedAt->msecsTo(m_now())) / 1000.0;
+    return age >= 0 && age < kFindingsFreshSeconds;
+}
+
+void MacReading::publishProfile(const std::optional<HardwareProfile> &profile)
+{
+    if (m_profile == profile)
+        return;
+    m_profile = profile;
+    emit profileChanged(m_profile);
+}
+
+void MacReading::publishManual(bool manual)
+{
+    if (m_manual == manual)
+        return;
+    m_manual = manual;
+    emit manualChanged(manual);
+}
+
+void MacReading::publishScanning(bool scanning)
+{
+    if (m_scanning == scanning)
+        return;
+    m_scanning = scanning;
+    emit scanningChanged(scanning);
+}
+
+void MacReading::publishCheckingPreparation(bool checking)
+{
+    if (m_checkingPreparation == checking)
+        return;
+    m_checkingPreparation = checking;
+    emit checkingPreparationChanged(checking);
+}
+
+} // namespace corbelan

@@ -1,0 +1,46 @@
+#include "shell/AppDelegate.h"
+
+#include "app/AppTesting.h"
+#include "app/design/DesignTesting.h"
+#include "design/Announcer.h"
+
+#include <gtest/gtest.h>
+
+namespace corbelan::testing {
+namespace {
+
+TEST(AppDelegate, DrawsTheProgramInTheChosenAppearanceFromLaunchOn)
+{
+    AppearanceScope system(AppearancePreference::System);
+    AppSetup setup;
+    std::unique_ptr<Preferences> preferences = setup.makePreferences();
+    preferences->setAppearance(Preferences::Appearance::Dark);
+    EXPECT_EQ(Appearance::shared().preference(), AppearancePreference::System);
+
+    AppDelegate delegate(
+        std::move(preferences), [&setup] { return setup.services(); }, [] {});
+    delegate.applicationDidFinishLaunching();
+    EXPECT_EQ(Appearance::shared().preference(), AppearancePreference::Dark);
+
+    const QList<AppearancePreference> drawn{AppearancePreference::System, AppearancePreference::Light,
+                                            AppearancePreference::Dark};
+    for (qsizetype i = 0; i < drawn.size(); ++i) {
+        delegate.preferences().setAppearance(Preferences::allAppearances().at(i));
+        EXPECT_EQ(Appearance::shared().preference(), drawn.at(i)) << i;
+    }
+}
+
+TEST(AppDelegate, HandsTheModelsAnnouncementsToTheAnnouncer)
+{
+    LaunchedApp app;
+    Announcer::clearRecent();
+
+    app.setup.runJobs();
+
+    ASSERT_FALSE(Announcer::recent().isEmpty());
+    EXPECT_EQ(Announcer::recent().last().message, QStringLiteral("Finished reading this Mac."));
+    Announcer::clearRecent();
+}
+
+} // namespace
+} // namespace corbelan::testing
