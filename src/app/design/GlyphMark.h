@@ -1,7 +1,6 @@
 #pragma once
 
 #include "foundation/Tone.h"
-#include "foundation/VerdictKind.h"
 
 #include <QString>
 
@@ -15,11 +14,6 @@ enum class GlyphMark { Check, Exclamation, Cross, Question, Info, Pause, Down, P
 
 // The mark a block derives from its tone alone (status chips).
 [[nodiscard]] GlyphMark glyphMark(Tone tone);
-// The mark that stands for each verdict of the compatibility engine.
-[[nodiscard]] GlyphMark glyphMark(VerdictKind kind);
-// The mark of the upgrade plan's readiness grade, compared exactly: "official", "verify" and
-// "hold" have their own; every other grade is a cross.
-[[nodiscard]] GlyphMark readinessGlyphMark(const QString &grade);
 
 // The open stroke path of a mark inside `rect` (x and y scale separately). The dots of the
 // exclamation, question and info marks are not part of it.

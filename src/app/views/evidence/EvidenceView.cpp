@@ -18,6 +18,7 @@
 #include "views/common/PaneHeader.h"
 #include "views/common/PaneLayout.h"
 #include "views/common/SourceLinks.h"
+#include "views/common/VerdictGlyphs.h"
 #include "views/evidence/EvidenceWording.h"
 
 #include <QFontMetrics>

@@ -9,6 +9,7 @@
 #include "design/ThemedLabel.h"
 #include "views/common/DateText.h"
 #include "views/common/PaneLayout.h"
+#include "views/common/VerdictGlyphs.h"
 #include "views/overview/OverviewStyles.h"
 #include "views/overview/TwoToneLabel.h"
 
