@@ -155,8 +155,10 @@ public:
             *field = kToolsFolder + field->mid(field->lastIndexOf(u'/'));
         // The stand-in files belong to whoever runs the tests, not to root.
         tools.requireRootOwner = false;
-        QString text = InstallerUSBScript::wrapper(m_app, stickTarget(), log(), status(), cancel(), ownerPID,
-                                                   quint32(::getuid()), tools);
+        InstallerUSBTarget target = stickTarget();
+        target.requiresGUIDPreparation = needsGUIDPreparation;
+        QString text =
+            InstallerUSBScript::wrapper(m_app, target, log(), status(), cancel(), ownerPID, quint32(::getuid()), tools);
         // PlistBuddy's path is fixed in the script; the stand-in takes its place here only.
         text.replace(InstallerUSBScript::kPlistBuddy, kToolsFolder + QStringLiteral("/PlistBuddy"));
         return text;
@@ -172,6 +174,7 @@ public:
     QStringList statusLines() const { return QString::fromUtf8(readFile(status())).split(u'\n', Qt::SkipEmptyParts); }
 
     qint32 ownerPID = qint32(::getpid());
+    bool needsGUIDPreparation = false;
 
 private:
     QTemporaryDir m_dir;
@@ -272,6 +275,24 @@ TEST(InstallerUSBScriptRun, RunsApplesToolOnlyAfterEveryCheckAndReportsItsExit)
     EXPECT_EQ(readFile(run.state(QStringLiteral("createinstallmedia-calls"))),
               "--volume /Volumes/TESSARY --nointeraction\n");
     EXPECT_EQ(readFile(run.log()), "Erasing disk: 0%... 10%... 100%\n");
+}
+
+TEST(InstallerUSBScriptRun, AnMBRDiskThatGainedAPartitionIsNotErased)
+{
+    // Identified as a one-partition MBR disk; as root the script now finds the two-partition GUID
+    // layout of the fixture.
+    ScriptRun run;
+    run.needsGUIDPreparation = true;
+
+    EXPECT_EQ(run.run(), 1);
+
+    const QStringList lines = run.statusLines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.last(), QStringLiteral("RESULT failed partition-changed"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("AUTHORIZED")));
+    EXPECT_FALSE(lines.contains(QStringLiteral("FORMATTING")));
+    EXPECT_FALSE(QFile::exists(run.state(QStringLiteral("erased"))));
+    EXPECT_FALSE(QFile::exists(run.state(QStringLiteral("createinstallmedia-calls"))));
 }
 
 TEST(InstallerUSBScriptRun, NeverWritesThroughALinkInPlaceOfItsFiles)
