@@ -48,6 +48,8 @@ public:
     }
 
     // Runs on the waiter thread: waits for the exit without reaping, then reaps under the lock.
+    // A wait that fails (the child was reaped elsewhere, for instance because child-exit signals
+    // were ignored when it ended) leaves the exit status unknown, never a success.
     void waitForExit()
     {
         siginfo_t info{};
@@ -55,10 +57,15 @@ public:
         int rawStatus = 0;
         {
             const std::lock_guard lock(m_mutex);
-            while (::waitpid(m_pid, &rawStatus, 0) < 0 && errno == EINTR) {}
-            m_status = WIFEXITED(rawStatus)     ? WEXITSTATUS(rawStatus)
-                       : WIFSIGNALED(rawStatus) ? WTERMSIG(rawStatus)
-                                                : rawStatus;
+            pid_t waited = -1;
+            while ((waited = ::waitpid(m_pid, &rawStatus, 0)) < 0 && errno == EINTR) {}
+            if (waited == m_pid) {
+                m_status = WIFEXITED(rawStatus)     ? WEXITSTATUS(rawStatus)
+                           : WIFSIGNALED(rawStatus) ? WTERMSIG(rawStatus)
+                                                    : rawStatus;
+            } else {
+                m_waitError = errno;
+            }
             m_reaped = true;
         }
         m_exited.notify_all();
@@ -90,13 +97,44 @@ public:
         return m_status;
     }
 
+    // The errno of a failed wait; 0 when the exit status is known.
+    int waitError()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_waitError;
+    }
+
 private:
     const pid_t m_pid;
     std::mutex m_mutex;
     std::condition_variable m_exited;
     bool m_reaped = false;
     int m_status = 0;
+    int m_waitError = 0;
 };
+
+// With SIGCHLD ignored (SIG_IGN, or SA_NOCLDWAIT), which a launching program may hand down to
+// us, the kernel reaps children itself and no exit status can ever be collected. Only that is
+// undone; a handler someone installed stays.
+void restoreChildExitStatuses()
+{
+    struct sigaction current
+    {
+    };
+    if (::sigaction(SIGCHLD, nullptr, &current) != 0)
+        return;
+    if (current.sa_handler == SIG_IGN) {
+        struct sigaction standard
+        {
+        };
+        standard.sa_handler = SIG_DFL;
+        sigemptyset(&standard.sa_mask);
+        ::sigaction(SIGCHLD, &standard, nullptr);
+    } else if ((current.sa_flags & SA_NOCLDWAIT) != 0) {
+        current.sa_flags &= ~SA_NOCLDWAIT;
+        ::sigaction(SIGCHLD, &current, nullptr);
+    }
+}
 
 // Counts the readers still running, like a completion group.
 class ReaderGroup final
@@ -244,6 +282,7 @@ CommandResult ProcessToolRunner::run(const QString &executable, const QStringLis
     if (cancelled())
         return {CommandResult::kCancelled, {}, QStringLiteral("Cancelled")};
 
+    restoreChildExitStatuses();
     PipePair outPipe;
     PipePair errPipe;
     if (!outPipe.open() || !errPipe.open())
@@ -298,6 +337,9 @@ CommandResult ProcessToolRunner::run(const QString &executable, const QStringLis
     } else if (timedOut) {
         result.status = CommandResult::kTimedOut;
         result.error = QStringLiteral("Timed out");
+    } else if (const int waitError = child->waitError(); waitError != 0) {
+        result.status = CommandResult::kExitUnknown;
+        result.error = QStringLiteral("The tool’s exit status could not be read: %1").arg(systemErrorText(waitError));
     } else if (readersFinished) {
         result.status = child->status();
         result.error = QString::fromUtf8(err.capture->data());
