@@ -1,8 +1,16 @@
 #include "foundation/AtomicFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace corbelan {
 
@@ -21,6 +29,40 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes,
         file.cancelWriting();
         throw FileError(QStringLiteral("Could not write %1: %2").arg(path, reason));
     }
+}
+
+QStringList leftoverTemporaryFiles(const QString &folder, const std::function<bool(const QString &)> &isOwnTarget)
+{
+    // QSaveFile names its temporary file after the target with ".XXXXXX" appended.
+    static const QRegularExpression temporaryName(QStringLiteral("\\A(.+)\\.[A-Za-z0-9]{6}\\z"));
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    std::sort(names.begin(), names.end());
+    QStringList leftovers;
+    for (const QString &name : std::as_const(names)) {
+        const QRegularExpressionMatch match = temporaryName.match(name);
+        if (!match.hasMatch() || !isOwnTarget(match.captured(1)))
+            continue;
+        const QString path = QDir(folder).filePath(name);
+        struct stat attributes
+        {
+        };
+        if (::lstat(QFile::encodeName(path).constData(), &attributes) == 0 && S_ISREG(attributes.st_mode))
+            leftovers.append(path);
+    }
+    return leftovers;
+}
+
+qsizetype removeLeftoverTemporaryFiles(const QString &folder, const std::function<bool(const QString &)> &isOwnTarget)
+{
+    const QStringList leftovers = leftoverTemporaryFiles(folder, isOwnTarget);
+    for (const QString &path : leftovers) {
+        if (::unlink(QFile::encodeName(path).constData()) == 0)
+            continue;
+        const int error = errno;
+        if (error != ENOENT)
+            throw FileError(QStringLiteral("Could not remove %1: %2.").arg(path, qt_error_string(error)));
+    }
+    return leftovers.size();
 }
 
 void createOwnerOnlyFolder(const QString &path)

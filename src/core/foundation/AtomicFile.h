@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QFileDevice>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace corbelan {
@@ -28,6 +30,18 @@ inline constexpr QFileDevice::Permissions kOwnerOnlyFolder =
 // default mode. On failure the previous file is unchanged and FileError is thrown.
 void writeFileAtomically(const QString &path, const QByteArray &bytes,
                          std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+
+// A process killed inside writeFileAtomically leaves its temporary file beside the target: the
+// target's file name, a dot and six letters or digits. These are the regular files of that form
+// in `folder` whose target file name `isOwnTarget` accepts, sorted by name; a folder that cannot
+// be listed gives none.
+[[nodiscard]] QStringList leftoverTemporaryFiles(const QString &folder,
+                                                 const std::function<bool(const QString &)> &isOwnTarget);
+
+// Deletes the files of leftoverTemporaryFiles() and returns how many there were. Only for
+// leftovers of a store this process alone writes: a write in progress elsewhere would lose its
+// temporary file. Throws FileError at the first file that cannot be deleted.
+qsizetype removeLeftoverTemporaryFiles(const QString &folder, const std::function<bool(const QString &)> &isOwnTarget);
 
 // Creates `path` and any missing parents; each folder this call creates gets mode 700. Folders
 // that already exist keep their mode. Throws FileError when a folder cannot be created.

@@ -113,8 +113,10 @@ std::optional<qint64> JsonReader::optionalInteger(const QString &key) const
 QDateTime JsonReader::date(const QString &key) const
 {
     const QString text = string(key);
+    // JSON forms hold whole seconds, so a fraction read here could never be written back: it is
+    // dropped, and a record reads the same from its own JSON form as from the input.
     if (const auto parsed = parseIsoDate(text))
-        return *parsed;
+        return parsed->addMSecs(-parsed->time().msec());
     throw JsonDecodeError(pathOf(key), QStringLiteral("expected an ISO 8601 date"));
 }
 

@@ -57,7 +57,7 @@ public:
     // Whole numbers only: 3.5 or a number beyond the 64-bit range fails.
     [[nodiscard]] qint64 integer(const QString &key) const;
     [[nodiscard]] std::optional<qint64> optionalInteger(const QString &key) const;
-    // ISO 8601 internet date-time text in any offset, returned in UTC.
+    // ISO 8601 internet date-time text in any offset, returned in UTC to the whole second.
     [[nodiscard]] QDateTime date(const QString &key) const;
     [[nodiscard]] std::optional<QDateTime> optionalDate(const QString &key) const;
     [[nodiscard]] QStringList stringList(const QString &key) const;

@@ -7,6 +7,7 @@
 #include <plist/plist.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -22,16 +23,36 @@ struct PlistDeleter
 };
 using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 
-QVariant toVariant(plist_t node, int depth);
+// libplist 2.2 asserts, and so aborts the process, when a string or key it hands out holds a NUL
+// byte. Strings are read with their length and refused; keys have no length-aware accessor, so a
+// document that could give one a NUL is refused before libplist parses it (below).
+class NodeReader final
+{
+public:
+    // Invalid when the node or anything inside it is refused.
+    QVariant read(plist_t node, int depth)
+    {
+        QVariant value = toVariant(node, depth);
+        return m_refused ? QVariant() : value;
+    }
 
-QVariant dictionaryToVariant(plist_t node, int depth)
+private:
+    QVariant toVariant(plist_t node, int depth);
+    QVariant dictionaryToVariant(plist_t node, int depth);
+    QVariant arrayToVariant(plist_t node, int depth);
+    QVariant stringToVariant(plist_t node);
+
+    bool m_refused = false;
+};
+
+QVariant NodeReader::dictionaryToVariant(plist_t node, int depth)
 {
     QVariantMap map;
     plist_dict_iter iterator = nullptr;
     plist_dict_new_iter(node, &iterator);
     if (!iterator)
         return map;
-    for (;;) {
+    while (!m_refused) {
         char *key = nullptr;
         plist_t value = nullptr;
         plist_dict_next_item(node, iterator, &key, &value);
@@ -44,23 +65,28 @@ QVariant dictionaryToVariant(plist_t node, int depth)
     return map;
 }
 
-QVariant arrayToVariant(plist_t node, int depth)
+QVariant NodeReader::arrayToVariant(plist_t node, int depth)
 {
     QVariantList list;
     const uint32_t count = plist_array_get_size(node);
     list.reserve(count);
-    for (uint32_t index = 0; index < count; ++index)
+    for (uint32_t index = 0; index < count && !m_refused; ++index)
         list.append(toVariant(plist_array_get_item(node, index), depth + 1));
     return list;
 }
 
-QVariant stringToVariant(plist_t node)
+QVariant NodeReader::stringToVariant(plist_t node)
 {
-    char *text = nullptr;
-    plist_get_string_val(node, &text);
-    const QString result = QString::fromUtf8(text);
-    std::free(text);
-    return result;
+    uint64_t length = 0;
+    const char *text = plist_get_string_ptr(node, &length);
+    if (!text)
+        return QString();
+    if (length > static_cast<uint64_t>(std::numeric_limits<qsizetype>::max())
+        || std::memchr(text, '\0', static_cast<size_t>(length))) {
+        m_refused = true;
+        return {};
+    }
+    return QString::fromUtf8(text, static_cast<qsizetype>(length));
 }
 
 // libplist keeps every integer as a 64-bit pattern and remembers only internally whether it
@@ -114,7 +140,7 @@ QVariant dataToVariant(plist_t node)
     return result;
 }
 
-QVariant toVariant(plist_t node, int depth)
+QVariant NodeReader::toVariant(plist_t node, int depth)
 {
     // A hostile file could nest deeply enough to exhaust the stack.
     constexpr int kMaxDepth = 64;
@@ -126,7 +152,6 @@ QVariant toVariant(plist_t node, int depth)
     case PLIST_ARRAY:
         return arrayToVariant(node, depth);
     case PLIST_STRING:
-    case PLIST_KEY:
         return stringToVariant(node);
     case PLIST_UINT:
         return integerToVariant(node);
@@ -154,6 +179,64 @@ QVariant toVariant(plist_t node, int depth)
     }
 }
 
+// Big-endian unsigned integer of `width` (1 to 8) bytes.
+quint64 bigEndian(const uchar *bytes, int width)
+{
+    quint64 value = 0;
+    for (int index = 0; index < width; ++index)
+        value = (value << 8) | bytes[index];
+    return value;
+}
+
+// Walks the object table of a binary property list and checks that no ASCII or UTF-16 string
+// object (values and dictionary keys alike) holds a NUL. A table that does not hold together is
+// refused too, since what libplist would make of it cannot be vetted.
+bool binaryStringsAreNulFree(const QByteArray &bytes)
+{
+    constexpr qsizetype kHeaderBytes = 8;
+    constexpr qsizetype kTrailerBytes = 32;
+    if (bytes.size() < kHeaderBytes + kTrailerBytes)
+        return false;
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    const auto end = static_cast<quint64>(bytes.size() - kTrailerBytes);
+    const uchar *trailer = data + end;
+    const int offsetWidth = trailer[6];
+    const quint64 objectCount = bigEndian(trailer + 8, 8);
+    const quint64 tableOffset = bigEndian(trailer + 24, 8);
+    if (offsetWidth < 1 || offsetWidth > 8 || tableOffset > end
+        || objectCount > (end - tableOffset) / static_cast<quint64>(offsetWidth))
+        return false;
+    for (quint64 index = 0; index < objectCount; ++index) {
+        const quint64 offset = bigEndian(data + tableOffset + index * static_cast<quint64>(offsetWidth), offsetWidth);
+        if (offset >= end)
+            return false;
+        const int kind = data[offset] >> 4;
+        if (kind != 0x5 && kind != 0x6)
+            continue;
+        quint64 count = data[offset] & 0x0F;
+        quint64 start = offset + 1;
+        if (count == 0x0F) {
+            // The length follows as an integer object: marker 0x1n, then 2^n bytes.
+            if (start >= end || (data[start] >> 4) != 0x1 || (data[start] & 0x0F) > 3)
+                return false;
+            const int width = 1 << (data[start] & 0x0F);
+            if (end - start - 1 < static_cast<quint64>(width))
+                return false;
+            count = bigEndian(data + start + 1, width);
+            start += 1 + static_cast<quint64>(width);
+        }
+        const quint64 unitBytes = kind == 0x5 ? 1 : 2;
+        if (count > (end - start) / unitBytes)
+            return false;
+        const uchar *text = data + start;
+        for (quint64 unit = 0; unit < count; ++unit) {
+            if (unitBytes == 1 ? text[unit] == 0 : (text[2 * unit] == 0 && text[2 * unit + 1] == 0))
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<QVariant> parsePropertyList(const QByteArray &bytes)
@@ -162,14 +245,20 @@ std::optional<QVariant> parsePropertyList(const QByteArray &bytes)
         return std::nullopt;
     plist_t root = nullptr;
     const auto length = static_cast<uint32_t>(bytes.size());
-    if (plist_is_binary(bytes.constData(), length))
+    if (plist_is_binary(bytes.constData(), length)) {
+        if (!binaryStringsAreNulFree(bytes))
+            return std::nullopt;
         plist_from_bin(bytes.constData(), length, &root);
-    else
+    } else {
+        // NUL is not allowed anywhere in an XML document; in a key it would reach libplist's assert.
+        if (bytes.contains('\0'))
+            return std::nullopt;
         plist_from_xml(bytes.constData(), length, &root);
+    }
     if (!root)
         return std::nullopt;
     const PlistPtr owner(root);
-    QVariant value = toVariant(root, 0);
+    QVariant value = NodeReader().read(root, 0);
     if (!value.isValid())
         return std::nullopt;
     return value;

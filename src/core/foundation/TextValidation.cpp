@@ -1,5 +1,7 @@
 #include "foundation/TextValidation.h"
 
+#include <QHash>
+#include <QPair>
 #include <QTextBoundaryFinder>
 
 namespace corbelan {
@@ -12,8 +14,19 @@ QRegularExpression wholeTextPattern(const QString &pattern)
 bool matchesWhole(const QRegularExpression &pattern, const QString &text)
 {
     // \A(?:...)\z rather than the caller's ^...$: Qt's `$` also matches before a final "\n".
-    const QRegularExpression whole(QRegularExpression::anchoredPattern(pattern.pattern()), pattern.patternOptions());
-    return whole.match(text).hasMatch();
+    // Compiling costs far more than matching, and the patterns are the program's own few, so each
+    // anchored form is compiled once per thread.
+    thread_local QHash<QPair<QString, int>, QRegularExpression> anchored;
+    constexpr qsizetype kMaximumCached = 256;
+    const QPair<QString, int> key(pattern.pattern(), static_cast<int>(pattern.patternOptions()));
+    auto found = anchored.constFind(key);
+    if (found == anchored.constEnd()) {
+        if (anchored.size() >= kMaximumCached)
+            anchored.clear();
+        found = anchored.insert(
+            key, QRegularExpression(QRegularExpression::anchoredPattern(pattern.pattern()), pattern.patternOptions()));
+    }
+    return found->match(text).hasMatch();
 }
 
 qsizetype userPerceivedLength(const QString &text)

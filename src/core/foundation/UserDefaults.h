@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class QSettings;
@@ -10,8 +11,10 @@ class QSettings;
 namespace corbelan {
 
 // The user-defaults store. On macOS it is the platform's own; elsewhere a JSON file, so that
-// numbers and Booleans read back as numbers and Booleans rather than as text. Not thread-safe:
-// use one instance from one thread.
+// numbers and Booleans read back as numbers and Booleans rather than as text. A file that cannot
+// be read is kept aside as <file>.unreadable-<UUID> when the store opens, never overwritten; a
+// lock file whose owner is gone is taken over at once. Not thread-safe: use one instance from one
+// thread.
 class UserDefaults final
 {
 public:
@@ -31,7 +34,16 @@ public:
     // Writes pending changes and reads changes made by other processes.
     void sync();
 
+    // Deletes the lock file at `lockFile` when no living process holds it (the settings lock is
+    // held with flock for as long as its owner lives). A kill can leave an empty lock file, which
+    // the settings layer would otherwise wait out for about 30 s before every write. True when a
+    // lock was taken over.
+    static bool takeOverStaleLock(const QString &lockFile);
+
 private:
+    void open(const std::function<std::unique_ptr<QSettings>()> &make);
+    void clearStaleLock() const;
+
     std::unique_ptr<QSettings> m_settings;
 };
 

@@ -296,7 +296,9 @@ void AppleToolProcess::Core::startWaiter(const std::shared_ptr<SpawnedChild> &ch
     std::thread([weak = weak_from_this(), child] {
         child->waitForExit();
         if (const auto core = weak.lock())
-            core->async([self = core.get(), child] { self->exited(child, child->status()); });
+            // A status lost to a failed wait is not a success.
+            core->async(
+                [self = core.get(), child] { self->exited(child, child->waitError() != 0 ? -1 : child->status()); });
     }).detach();
 }
 

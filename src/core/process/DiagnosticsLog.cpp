@@ -3,6 +3,7 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/DataFolder.h"
 #include "foundation/IsoDate.h"
+#include "foundation/RegularFile.h"
 #include "foundation/SerialQueue.h"
 
 #include <QDateTime>
@@ -12,6 +13,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace corbelan {
@@ -27,14 +29,40 @@ bool createEmptyOwnerOnlyFile(const QString &path)
     return true;
 }
 
+// Appends to the log only if it is a regular file: a FIFO in its place would fill and then block
+// the log's queue, and everyone waiting on it, for good.
+void appendToRegularFile(const QString &path, const QByteArray &line, qint64 &end)
+{
+    const int descriptor =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    struct stat attributes
+    {
+    };
+    if (::fstat(descriptor, &attributes) == 0 && S_ISREG(attributes.st_mode)) {
+        qsizetype written = 0;
+        while (written < line.size()) {
+            const ssize_t count =
+                ::write(descriptor, line.constData() + written, static_cast<size_t>(line.size() - written));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0)
+                break;
+            written += count;
+        }
+        end = ::lseek(descriptor, 0, SEEK_END);
+    }
+    ::close(descriptor);
+}
+
 void trim(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only the part that is kept is read, however large the file has grown.
+    const RegularFileContents contents = readRegularFileTail(path, DiagnosticsLog::kTrimmedSize);
+    if (!contents.isRead())
         return;
-    const QByteArray contents = file.readAll();
-    file.close();
-    QByteArray tail = contents.right(DiagnosticsLog::kTrimmedSize);
+    QByteArray tail = contents.bytes;
     const qsizetype firstBreak = tail.indexOf('\n');
     if (firstBreak >= 0)
         tail.remove(0, firstBreak + 1);
@@ -72,7 +100,20 @@ DiagnosticsLog::~DiagnosticsLog()
 
 void DiagnosticsLog::use(const std::optional<QString> &file)
 {
-    m_queue->sync([this, file] { m_file = file; });
+    m_queue->sync([this, file] {
+        m_file = file;
+        if (!file)
+            return;
+        // A trim killed half-way left its temporary file beside the log.
+        const QFileInfo location(*file);
+        try {
+            removeLeftoverTemporaryFiles(location.absolutePath(), [name = location.fileName()](const QString &target) {
+                return target == name;
+            });
+        } catch (const FileError &) {
+            // The log never fails its callers; the next use tries again.
+        }
+    });
 }
 
 void DiagnosticsLog::record(const QString &category, const QString &message)
@@ -110,12 +151,8 @@ void DiagnosticsLog::append(const QByteArray &line)
     }
     if (!createEmptyOwnerOnlyFile(path))
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
-        return;
-    file.write(line);
-    const qint64 end = file.pos();
-    file.close();
+    qint64 end = 0;
+    appendToRegularFile(path, line, end);
     if (end > kTrimThreshold)
         trim(path);
 }
@@ -124,13 +161,9 @@ QString DiagnosticsLog::recentOnQueue(qint64 maxBytes) const
 {
     if (!m_file || maxBytes <= 0)
         return {};
-    QFile file(*m_file);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const qint64 size = file.size();
-    if (size > maxBytes)
-        file.seek(size - maxBytes);
-    return QString::fromUtf8(file.read(maxBytes));
+    // A FIFO in the log's place gives nothing at once rather than a wait for a writer.
+    const RegularFileContents contents = readRegularFileTail(*m_file, maxBytes);
+    return contents.isRead() ? QString::fromUtf8(contents.bytes) : QString();
 }
 
 QString DiagnosticsLog::recent(qint64 maxBytes) const

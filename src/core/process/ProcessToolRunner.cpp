@@ -189,6 +189,9 @@ CommandResult ProcessToolRunner::run(const QString &executable, const QStringLis
     } else if (timedOut) {
         result.status = CommandResult::kTimedOut;
         result.error = QStringLiteral("Timed out");
+    } else if (const int waitError = child->waitError(); waitError != 0) {
+        result.status = CommandResult::kExitUnknown;
+        result.error = QStringLiteral("The tool’s exit status could not be read: %1").arg(systemErrorText(waitError));
     } else if (readersFinished) {
         result.status = child->status();
         result.error = QString::fromUtf8(err.capture->data());

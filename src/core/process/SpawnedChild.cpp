@@ -11,8 +11,36 @@
 
 namespace corbelan {
 
+namespace {
+
+// With SIGCHLD ignored (SIG_IGN, or SA_NOCLDWAIT), which a launching program may hand down to
+// us, the kernel reaps children itself and no exit status can ever be collected. Only that is
+// undone; a handler someone installed stays.
+void restoreChildExitStatuses()
+{
+    struct sigaction current
+    {
+    };
+    if (::sigaction(SIGCHLD, nullptr, &current) != 0)
+        return;
+    if (current.sa_handler == SIG_IGN) {
+        struct sigaction standard
+        {
+        };
+        standard.sa_handler = SIG_DFL;
+        sigemptyset(&standard.sa_mask);
+        ::sigaction(SIGCHLD, &standard, nullptr);
+    } else if ((current.sa_flags & SA_NOCLDWAIT) != 0) {
+        current.sa_flags &= ~SA_NOCLDWAIT;
+        ::sigaction(SIGCHLD, &current, nullptr);
+    }
+}
+
+} // namespace
+
 SpawnResult spawnChild(const SpawnRequest &request)
 {
+    restoreChildExitStatuses();
     const QByteArray path = request.executable.toLocal8Bit();
     std::vector<QByteArray> argumentBytes;
     argumentBytes.reserve(static_cast<size_t>(request.arguments.size()) + 1);
@@ -72,13 +100,26 @@ void SpawnedChild::waitForExit()
     int rawStatus = 0;
     {
         const std::lock_guard lock(m_mutex);
-        while (::waitpid(m_pid, &rawStatus, 0) < 0 && errno == EINTR) {}
-        m_status = WIFEXITED(rawStatus)     ? WEXITSTATUS(rawStatus)
-                   : WIFSIGNALED(rawStatus) ? WTERMSIG(rawStatus)
-                                            : rawStatus;
+        pid_t waited = -1;
+        while ((waited = ::waitpid(m_pid, &rawStatus, 0)) < 0 && errno == EINTR) {}
+        if (waited == m_pid) {
+            m_status = WIFEXITED(rawStatus)     ? WEXITSTATUS(rawStatus)
+                       : WIFSIGNALED(rawStatus) ? WTERMSIG(rawStatus)
+                                                : rawStatus;
+        } else {
+            // Reaped elsewhere (child-exit signals were ignored when it ended): the status is
+            // unknown, never a success.
+            m_waitError = errno;
+        }
         m_reaped = true;
     }
     m_exited.notify_all();
+}
+
+int SpawnedChild::waitError()
+{
+    const std::lock_guard lock(m_mutex);
+    return m_waitError;
 }
 
 bool SpawnedChild::waitReaped(std::chrono::steady_clock::duration limit)

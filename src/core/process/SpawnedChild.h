@@ -51,6 +51,8 @@ public:
     void signal(int number);
     // The exit code, or the signal number for a child ended by a signal; 0 until reaped.
     [[nodiscard]] int status();
+    // The errno of a failed wait; 0 when the exit status is known.
+    [[nodiscard]] int waitError();
 
 private:
     const pid_t m_pid;
@@ -58,6 +60,7 @@ private:
     std::condition_variable m_exited;
     bool m_reaped = false;
     int m_status = 0;
+    int m_waitError = 0;
 };
 
 } // namespace corbelan

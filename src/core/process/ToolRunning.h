@@ -16,6 +16,8 @@ struct CommandResult
     static constexpr qint32 kTimedOut = -2;
     static constexpr qint32 kStreamLeftOpen = -3;
     static constexpr qint32 kCancelled = -4;
+    // The child ended but its exit status could not be collected; never a success.
+    static constexpr qint32 kExitUnknown = -5;
 
     qint32 status = 0;
     QByteArray output;

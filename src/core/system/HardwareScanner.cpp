@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <limits>
 
@@ -88,7 +89,8 @@ std::optional<quint64> memoryBytes(const std::optional<QString> &memory)
     if (text.isEmpty())
         return std::nullopt;
     const std::optional<quint64> value = readUnsigned(text);
-    if (!value || *value == 0)
+    // Beyond 2^63 - 1 a size cannot be a JSON integer and would not survive its own JSON form.
+    if (!value || *value == 0 || *value > static_cast<quint64>(std::numeric_limits<qint64>::max()))
         return std::nullopt;
     return value;
 }
@@ -127,13 +129,16 @@ QStringList graphics(const std::optional<QString> &displaysJson)
             return {};
     }
     QStringList names;
+    QSet<QString> seen;
     for (const QJsonValue &entry : entries) {
         const QJsonObject display = entry.toObject();
         std::optional<QString> name = graphicsName(display, QStringLiteral("sppci_model"));
         if (!name)
             name = graphicsName(display, QStringLiteral("_name"));
-        if (name && !names.contains(*name))
+        if (name && !seen.contains(*name)) {
+            seen.insert(*name);
             names.append(*name);
+        }
     }
     return names;
 }

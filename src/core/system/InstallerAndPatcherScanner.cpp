@@ -1,6 +1,7 @@
 #include "system/InstallerAndPatcherScanner.h"
 
 #include "foundation/PropertyList.h"
+#include "foundation/RegularFile.h"
 #include "media/AppleInstallerVerification.h"
 #include "process/ToolOutputText.h"
 
@@ -52,13 +53,11 @@ std::optional<QVariantMap> dictionaryOf(const QByteArray &bytes)
 
 std::optional<QVariantMap> dictionaryAt(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file: a FIFO in an installer's bundle would otherwise hang the scan.
+    const RegularFileContents contents = readRegularFile(path, kMaximumPropertyListBytes);
+    if (!contents.isRead())
         return std::nullopt;
-    const QByteArray bytes = file.read(kMaximumPropertyListBytes + 1);
-    if (bytes.size() > kMaximumPropertyListBytes)
-        return std::nullopt;
-    return dictionaryOf(bytes);
+    return dictionaryOf(contents.bytes);
 }
 
 std::optional<QString> textValue(const QVariantMap &dictionary, const QString &key)

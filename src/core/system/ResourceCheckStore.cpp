@@ -3,9 +3,9 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/DataFolder.h"
 #include "foundation/JsonCoding.h"
+#include "foundation/RegularFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 
@@ -23,24 +23,22 @@ QString ResourceCheckStore::defaultFile(bool development)
 
 ResourceChecks ResourceCheckStore::load() const
 {
-    QFile file(m_file);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    // The size is checked before anything is read, and the read itself stops at the cap, so a
-    // file that grows meanwhile, or a device that never ends, costs at most the cap.
-    if (!file.isSequential() && file.size() >= kMaximumFileBytes)
-        return {};
-    QByteArray bytes;
-    while (bytes.size() < kMaximumFileBytes) {
-        const QByteArray chunk = file.read(kMaximumFileBytes - bytes.size());
-        if (chunk.isEmpty())
-            break;
-        bytes += chunk;
+    const QFileInfo location(m_file);
+    // A save killed half-way left its temporary file beside the store.
+    try {
+        removeLeftoverTemporaryFiles(location.absolutePath(),
+                                     [name = location.fileName()](const QString &target) { return target == name; });
+    } catch (const FileError &) {
+        // Tried again at the next load.
     }
-    if (bytes.size() >= kMaximumFileBytes)
+    // Only a regular file below the cap is read: a FIFO or a device in its place would block or
+    // never end.
+    const RegularFileContents contents = readRegularFile(m_file, kMaximumFileBytes - 1);
+    if (!contents.isRead())
         return {};
     try {
-        return resourceChecksFromJson(JsonReader(parseJsonObject(bytes, QStringLiteral("ResourceChecks.json"))));
+        return resourceChecksFromJson(
+            JsonReader(parseJsonObject(contents.bytes, QStringLiteral("ResourceChecks.json"))));
     } catch (const JsonDecodeError &) {
         return {};
     }

@@ -21,8 +21,9 @@ public:
 
     [[nodiscard]] const QString &file() const { return m_file; }
 
-    // The saved checks. A missing, unreadable, oversized or malformed file gives empty checks and
-    // is left in place for the next save to replace; at most kMaximumFileBytes are ever read.
+    // The saved checks. A missing, unreadable, oversized or malformed file, or anything but a
+    // regular file, gives empty checks and is left in place for the next save to replace; at most
+    // kMaximumFileBytes are ever read. Deletes the temporary files that killed saves left.
     [[nodiscard]] ResourceChecks load() const;
 
     // Creates the folder (700) when it is missing and replaces the file atomically with sorted,

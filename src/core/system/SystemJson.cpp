@@ -10,14 +10,6 @@
 namespace corbelan {
 namespace {
 
-// QJsonValue keeps integers as qint64; the rare value above that range goes out as a double.
-QJsonValue unsignedValue(quint64 value)
-{
-    if (value <= static_cast<quint64>(std::numeric_limits<qint64>::max()))
-        return QJsonValue(static_cast<qint64>(value));
-    return QJsonValue(static_cast<double>(value));
-}
-
 TimeMachineDestination destinationFrom(const JsonReader &reader)
 {
     TimeMachineDestination destination;
@@ -43,18 +35,16 @@ std::optional<int> optionalCount(const JsonReader &reader, const QString &key)
     return static_cast<int>(*count);
 }
 
+// Sizes are JSON integers, so they stay below 2^63: a larger one could only be written as a
+// rounded double and would come back as another number.
 std::optional<quint64> optionalUnsigned(const JsonReader &reader, const QString &key)
 {
-    const std::optional<double> number = reader.optionalNumber(key);
+    const std::optional<qint64> number = reader.optionalInteger(key);
     if (!number)
         return std::nullopt;
-    constexpr double kSignedLimit = 9223372036854775808.0;    // 2^63
-    constexpr double kUnsignedLimit = 18446744073709551616.0; // 2^64
-    if (*number >= 0 && *number < kSignedLimit)
-        return static_cast<quint64>(reader.integer(key)); // integer() rejects fractions
-    if (*number >= kSignedLimit && *number < kUnsignedLimit && std::floor(*number) == *number)
-        return static_cast<quint64>(*number);
-    throw JsonDecodeError(reader.pathOf(key), QStringLiteral("expected an unsigned integer"));
+    if (*number < 0)
+        throw JsonDecodeError(reader.pathOf(key), QStringLiteral("expected an unsigned integer"));
+    return static_cast<quint64>(*number);
 }
 
 } // namespace
@@ -66,8 +56,11 @@ QJsonObject toJson(const HardwareProfile &profile)
         .setOptional(QStringLiteral("modelName"), profile.modelName)
         .setOptional(QStringLiteral("processor"), profile.processor)
         .setOptional(QStringLiteral("architecture"), profile.architecture);
-    if (profile.memoryBytes)
-        writer.set(QStringLiteral("memoryBytes"), unsignedValue(*profile.memoryBytes));
+    // The scanner and the decoder never make a size beyond qint64; one that is there anyway is
+    // left out rather than written as a number that reads back different.
+    Q_ASSERT(!profile.memoryBytes || *profile.memoryBytes <= static_cast<quint64>(std::numeric_limits<qint64>::max()));
+    if (profile.memoryBytes && *profile.memoryBytes <= static_cast<quint64>(std::numeric_limits<qint64>::max()))
+        writer.set(QStringLiteral("memoryBytes"), static_cast<qint64>(*profile.memoryBytes));
     writer.setOptional(QStringLiteral("osVersion"), profile.osVersion)
         .setOptional(QStringLiteral("osBuild"), profile.osBuild)
         .set(QStringLiteral("graphics"), profile.graphics)

@@ -1,6 +1,7 @@
 #include "system/TimeMachineScanner.h"
 
 #include "foundation/PropertyList.h"
+#include "foundation/RegularFile.h"
 #include "process/ToolRunning.h"
 
 #include <QFile>
@@ -12,15 +13,15 @@
 
 #include <cerrno>
 #include <cmath>
-#include <fcntl.h>
 #include <limits>
-#include <unistd.h>
 
 namespace corbelan {
 namespace {
 
 const QString kTmutil = QStringLiteral("/usr/bin/tmutil");
 constexpr double kReadTimeout = 15;
+// The preferences hold settings and a history of dates: kilobytes. A larger file is not read.
+constexpr qint64 kMaximumPreferencesBytes = 16 * 1024 * 1024;
 
 const QString kPermissionLimitation =
     QStringLiteral("macOS didn’t allow Tessary to read Time Machine’s backup history, so the last backup date "
@@ -394,26 +395,10 @@ FileReadResult TimeMachineScanner::readFile(const QString &path)
             code = FileReadFailure::kNoSuchFile;
         return FileReadFailure{code, error};
     };
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return failure(errno);
-    QByteArray bytes;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0) {
-            const int error = errno;
-            ::close(descriptor);
-            return failure(error);
-        }
-        if (count == 0)
-            break;
-        bytes.append(buffer, count);
-    }
-    ::close(descriptor);
-    return bytes;
+    RegularFileContents contents = readRegularFile(path, kMaximumPreferencesBytes);
+    if (!contents.isRead())
+        return failure(contents.error);
+    return std::move(contents.bytes);
 }
 
 } // namespace corbelan

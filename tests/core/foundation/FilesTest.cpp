@@ -1,6 +1,10 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/DataFolder.h"
+#include "foundation/RegularFile.h"
 #include "foundation/Sha256.h"
+
+#include "CaseName.h"
+#include "core/KilledWrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace corbelan {
 namespace {
@@ -65,6 +72,73 @@ TEST(AtomicFile, FailureLeavesNothingBehind)
     const QString path = dir.filePath(QStringLiteral("missing/file"));
     EXPECT_THROW(writeFileAtomically(path, QByteArray("x")), FileError);
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+TEST(AtomicFile, LeftoverTemporaryFilesOfKilledWritesAreFoundAndRemoved)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("store.json"));
+    writeFileAtomically(target, QByteArray("old"));
+    writeFileAtomically(dir.filePath(QStringLiteral("other.json")), QByteArray("other"));
+    killDuringAtomicWrite(target, QByteArray("secret answers"));
+    const QString planted = plantKilledWriteLeftover(target, QByteArray("secret answers"));
+    // A name of the same shape belonging to another file, and a folder, are not ours.
+    writeFileAtomically(dir.filePath(QStringLiteral("other.json.AbCdEf")), QByteArray("x"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("store.json.GhIjKl")));
+
+    const auto isStore = [](const QString &name) { return name == QLatin1String("store.json"); };
+    EXPECT_EQ(leftoverTemporaryFiles(dir.path(), isStore), QStringList{planted});
+    EXPECT_EQ(removeLeftoverTemporaryFiles(dir.path(), isStore), 1);
+    const QStringList remaining = QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries, QDir::Name);
+    EXPECT_EQ(remaining, (QStringList{QStringLiteral("other.json"), QStringLiteral("other.json.AbCdEf"),
+                                      QStringLiteral("store.json"), QStringLiteral("store.json.GhIjKl")}));
+    EXPECT_EQ(readAll(target), QByteArray("old"));
+}
+
+struct RegularFileCase
+{
+    const char *name;
+    QString item; // created by the test: "file", "big", "folder", "fifo" or nothing
+    qint64 limit;
+    RegularFileContents whole;
+    RegularFileContents tail;
+};
+
+class RegularFileTest : public testing::TestWithParam<RegularFileCase>
+{
+};
+
+// Every case returns: a FIFO that no one writes to would block an ordinary open forever.
+TEST_P(RegularFileTest, ReadsOnlyRegularFilesUpToTheLimit)
+{
+    const RegularFileCase &row = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("item"));
+    if (row.item == QLatin1String("file")) {
+        writeFileAtomically(path, QByteArray("0123456789"));
+    } else if (row.item == QLatin1String("folder")) {
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("item")));
+    } else if (row.item == QLatin1String("fifo")) {
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+    EXPECT_EQ(readRegularFile(path, row.limit), row.whole);
+    EXPECT_EQ(readRegularFileTail(path, row.limit), row.tail);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, RegularFileTest,
+    testing::Values(
+        RegularFileCase{
+            "file", QStringLiteral("file"), 10, {QByteArray("0123456789"), 0}, {QByteArray("0123456789"), 0}},
+        RegularFileCase{"file_over_the_limit", QStringLiteral("file"), 4, {{}, EFBIG}, {QByteArray("6789"), 0}},
+        RegularFileCase{"missing", QString(), 10, {{}, ENOENT}, {{}, ENOENT}},
+        RegularFileCase{"folder", QStringLiteral("folder"), 10, {{}, EISDIR}, {{}, EISDIR}},
+        RegularFileCase{"fifo", QStringLiteral("fifo"), 10, {{}, EINVAL}, {{}, EINVAL}}),
+    CaseName());
+
+TEST(RegularFile, CharacterDeviceIsRefusedNotReadForever)
+{
+    EXPECT_EQ(readRegularFile(QStringLiteral("/dev/zero"), 1024).error, EINVAL);
 }
 
 TEST(AtomicFile, OwnerOnlyFolderSetsModeOnWhatItCreates)

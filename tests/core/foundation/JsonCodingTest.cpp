@@ -140,6 +140,8 @@ TEST(JsonCoding, DatesAreIsoTextInUtc)
     const QJsonObject json = JsonWriter().set(QStringLiteral("at"), when).object();
     EXPECT_EQ(json.value(QStringLiteral("at")).toString(), QStringLiteral("2024-05-01T09:30:00Z"));
     EXPECT_EQ(JsonReader(parse(R"({"at":"2024-05-01T11:30:00+02:00"})")).date(QStringLiteral("at")), when);
+    // Only whole seconds are written, so only whole seconds are read: the record survives its JSON form.
+    EXPECT_EQ(JsonReader(parse(R"({"at":"2024-05-01T09:30:00.750Z"})")).date(QStringLiteral("at")), when);
     EXPECT_THROW((void)JsonReader(parse(R"({"at":"2024-05-01"})")).date(QStringLiteral("at")), JsonDecodeError);
 }
 

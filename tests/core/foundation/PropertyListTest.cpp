@@ -52,6 +52,32 @@ TEST(PropertyList, RejectsWhatIsNotAPropertyList)
     EXPECT_FALSE(parsePropertyList(fixture("sample.plist").left(200)));
 }
 
+class PropertyListNulTest : public testing::TestWithParam<const char *>
+{
+};
+
+// libplist 2.2 aborts the process when it hands out a string or key holding NUL; such documents
+// are refused before that, in either format.
+TEST_P(PropertyListNulTest, RefusesAStringOrKeyHoldingNul)
+{
+    const QByteArray bytes = fixture(GetParam());
+    ASSERT_FALSE(bytes.isEmpty());
+    EXPECT_FALSE(parsePropertyList(bytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, PropertyListNulTest,
+                         testing::Values("nul-in-string.plist", "nul-in-key.plist", "nul-in-string.bplist",
+                                         "nul-in-key.bplist"));
+
+TEST(PropertyList, EmptyAndNonAsciiStringsStillRead)
+{
+    const auto parsed =
+        parsePropertyList(QByteArray("<plist><array><string></string><string>caf\xc3\xa9 &#x263A;</string>"
+                                     "</array></plist>"));
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->toList(), (QVariantList{QString(), QString::fromUtf8("caf\xc3\xa9 \xe2\x98\xba")}));
+}
+
 class PropertyListIntegerTest : public testing::TestWithParam<const char *>
 {
 };

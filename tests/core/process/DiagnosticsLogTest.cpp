@@ -2,6 +2,8 @@
 
 #include "foundation/DataFolder.h"
 
+#include "core/KilledWrite.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -132,6 +134,31 @@ TEST_F(DiagnosticsLogTest, ReportHoldsOnlyTheLastBytesOfALongLog)
     const QString activity = report.mid(prefix.size());
     EXPECT_EQ(activity.toUtf8().size(), 49152);
     EXPECT_EQ(activity, contents().right(49152));
+}
+
+// A FIFO in the log's place once hung the log's queue, and the report waiting on it, for good.
+TEST_F(DiagnosticsLogTest, FifoInTheLogsPlaceIsNeitherWrittenNorRead)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(logPath()).path()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(logPath()).constData(), 0600), 0);
+    DiagnosticsLog log(logPath());
+    for (int i = 0; i < 2000; ++i)
+        log.record(QStringLiteral("scan"), QString(100, QLatin1Char('x')));
+    EXPECT_EQ(log.recent(4096), QString());
+    EXPECT_FALSE(QFileInfo(logPath()).isFile());
+}
+
+TEST_F(DiagnosticsLogTest, UsingAFileRemovesTheTemporaryFileOfAKilledTrim)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(logPath()).path()));
+    killDuringAtomicWrite(logPath(), QByteArray("kept lines\n"));
+    plantKilledWriteLeftover(logPath(), QByteArray("kept lines\n"));
+    DiagnosticsLog log;
+    log.use(logPath());
+    log.record(QStringLiteral("scan"), QStringLiteral("started"));
+    EXPECT_TRUE(log.recent(4096).endsWith(QStringLiteral("[scan] started\n")));
+    EXPECT_EQ(QDir(QFileInfo(logPath()).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("Tessary.log")});
 }
 
 TEST(DiagnosticsLogFile, LiesInTheDataFolder)

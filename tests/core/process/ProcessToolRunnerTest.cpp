@@ -122,14 +122,55 @@ TEST(ProcessToolRunner, GrandchildHoldingTheStreamGivesStreamLeftOpen)
 
 TEST(ProcessToolRunner, CancelDuringTheRunKeepsOutputSoFar)
 {
-    std::atomic<int> calls = 0;
-    // Not cancelled at the start, cancelled from the first pass of the wait loop on.
-    const CommandResult result =
-        runShell(QStringLiteral("printf partial; exec /bin/sleep 30"), 10, [&calls] { return ++calls > 1; });
-    EXPECT_EQ(result.status, -4);
-    EXPECT_EQ(result.error, QStringLiteral("Cancelled"));
-    // The output may or may not have arrived before the stop; it is never anything else.
-    EXPECT_TRUE(result.output.isEmpty() || result.output == QByteArray("partial"));
+    // The flag goes up only once the child has written its output and then made a marker, so the
+    // output is certainly in the pipe when the run is cancelled, and losing it is a fault.
+    QTemporaryDir dir;
+    const QString marker = dir.filePath(QStringLiteral("written"));
+    const CommandResult result = runShell(QStringLiteral("printf partial; : > '%1'; exec /bin/sleep 30").arg(marker),
+                                          20, [&marker] { return QFileInfo::exists(marker); });
+    EXPECT_EQ(result, (CommandResult{-4, QByteArray("partial"), QStringLiteral("Cancelled")}));
+}
+
+// Sets SIGCHLD's disposition for one test and puts the earlier one back.
+class ChildSignalDisposition final
+{
+public:
+    explicit ChildSignalDisposition(const struct sigaction &replacement)
+    {
+        ::sigaction(SIGCHLD, &replacement, &m_saved);
+    }
+    ~ChildSignalDisposition() { ::sigaction(SIGCHLD, &m_saved, nullptr); }
+    ChildSignalDisposition(const ChildSignalDisposition &) = delete;
+    ChildSignalDisposition &operator=(const ChildSignalDisposition &) = delete;
+
+private:
+    struct sigaction m_saved
+    {
+    };
+};
+
+void noteChildExit(int) {}
+
+TEST(ProcessToolRunner, FailedToolIsAFailureWhenChildExitSignalsWereIgnored)
+{
+    struct sigaction ignored
+    {
+    };
+    ignored.sa_handler = SIG_IGN;
+    struct sigaction noChildWait
+    {
+    };
+    noChildWait.sa_handler = noteChildExit;
+    noChildWait.sa_flags = SA_NOCLDWAIT;
+    sigemptyset(&ignored.sa_mask);
+    sigemptyset(&noChildWait.sa_mask);
+    for (const auto &[name, disposition] : {std::pair{"SIG_IGN", ignored}, std::pair{"SA_NOCLDWAIT", noChildWait}}) {
+        const ChildSignalDisposition scope(disposition);
+        const CommandResult failed = runShell(QStringLiteral("printf out; exit 3"));
+        EXPECT_EQ(failed, (CommandResult{3, QByteArray("out"), QString()})) << name;
+        EXPECT_FALSE(failed.succeeded()) << name;
+        EXPECT_TRUE(runShell(QStringLiteral("exit 0")).succeeded()) << name;
+    }
 }
 
 TEST(ProcessToolRunner, KeepsTheLastEightMebibytesOfOutput)

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace corbelan {
 namespace {
 
@@ -234,6 +236,25 @@ TEST_F(InstallerAndPatcherScannerTest, ListsOnlyAppleInstallersNamedInstallMacOS
     EXPECT_EQ(scanner().localInstallers(), expected);
 }
 
+// Neither a property list that once aborted the process (a NUL in a string or key) nor a FIFO in
+// the Info.plist's place, which would block an ordinary open forever, stops the scan.
+TEST_F(InstallerAndPatcherScannerTest, UnreadableInfoPlistsAreSkipped)
+{
+    makeApp(QStringLiteral("Install macOS Sequoia.app"), QStringLiteral("com.apple.InstallAssistant.Seed.macOS15"),
+            QStringLiteral("15.0"));
+    writeFile(applications() + QStringLiteral("/Install macOS NulString.app/Contents/Info.plist"),
+              fixture(QStringLiteral("plist/nul-in-string.plist")));
+    writeFile(applications() + QStringLiteral("/Install macOS NulKey.app/Contents/Info.plist"),
+              fixture(QStringLiteral("plist/nul-in-key.bplist")));
+    const QString fifoApp = applications() + QStringLiteral("/Install macOS Fifo.app/Contents");
+    ASSERT_TRUE(QDir().mkpath(fifoApp));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifoApp + QStringLiteral("/Info.plist")).constData(), 0600), 0);
+
+    const QList<LocalInstaller> installers = scanner().localInstallers();
+    ASSERT_EQ(installers.size(), 1);
+    EXPECT_EQ(installers.first().name, QStringLiteral("Install macOS Sequoia"));
+}
+
 TEST_F(InstallerAndPatcherScannerTest, PrefersTheVerifiedVersionWhileTheImageIsUnchanged)
 {
     makeApp(QStringLiteral("Install macOS Sonoma.app"), QStringLiteral("com.apple.InstallAssistant.macOS14"),
@@ -294,6 +315,15 @@ TEST_F(InstallerAndPatcherScannerTest, NothingReadableLeavesEveryFieldAbsent)
         kPkgutilKey, {1, {}, QString::fromUtf8(fixture(QStringLiteral("pkgutil/pkg-info-plist-missing-error.txt")))});
     m_runner->responses.insert(kVersionKey,
                                {1, {}, QString::fromUtf8(fixture(QStringLiteral("nvram/missing-error.txt")))});
+    EXPECT_EQ(scanner().patcherStatus(), PatcherStatus());
+}
+
+TEST_F(InstallerAndPatcherScannerTest, PropertyListsHoldingNulLeaveTheirFieldsAbsent)
+{
+    m_runner->responses.insert(kPkgutilKey, success(fixture(QStringLiteral("plist/nul-in-string.plist"))));
+    writeFile(record(), fixture(QStringLiteral("plist/nul-in-key.plist")));
+    writeFile(patcherApp() + QStringLiteral("/Contents/Info.plist"),
+              fixture(QStringLiteral("plist/nul-in-string.bplist")));
     EXPECT_EQ(scanner().patcherStatus(), PatcherStatus());
 }
 

@@ -3,6 +3,8 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/DataFolder.h"
 
+#include "core/KilledWrite.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -115,6 +117,27 @@ TEST_F(ResourceCheckStoreTest, NeverReadsPastTheCap)
     if (!QFileInfo::exists(QStringLiteral("/dev/zero")))
         GTEST_SKIP() << "no /dev/zero here";
     EXPECT_EQ(ResourceCheckStore(QStringLiteral("/dev/zero")).load(), ResourceChecks());
+}
+
+TEST_F(ResourceCheckStoreTest, FifoInTheFilesPlaceLoadsAsEmptyChecksAtOnce)
+{
+    // Opening a FIFO that no one writes to for reading would block forever.
+    const QString file = path(QStringLiteral("ResourceChecks.json"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    EXPECT_EQ(ResourceCheckStore(file).load(), ResourceChecks());
+}
+
+TEST_F(ResourceCheckStoreTest, LoadRemovesTheTemporaryFileOfAKilledSave)
+{
+    const QString file = path(QStringLiteral("ResourceChecks.json"));
+    const ResourceCheckStore store(file);
+    store.save(sampleChecks());
+    killDuringAtomicWrite(file, QByteArray("{}"));
+    plantKilledWriteLeftover(file, QByteArray("{}"));
+    write(path(QStringLiteral("Other.json.AbCdEf")), QByteArray("not ours"));
+    EXPECT_EQ(store.load(), sampleChecks());
+    EXPECT_EQ(QDir(m_root.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral("Other.json.AbCdEf"), QStringLiteral("ResourceChecks.json")}));
 }
 
 TEST_F(ResourceCheckStoreTest, SaveCreatesAnOwnerOnlyFolderAndWritesSortedIsoJson)

@@ -267,7 +267,10 @@ TEST(StorageScannerTest, AnUnreadableDriveListLeavesTheDisksOut)
 {
     const QByteArray topLevelArray = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><array>"
                                      "<string>disk4</string></array></plist>\n";
-    for (const QByteArray &output : {QByteArray("not a property list"), topLevelArray}) {
+    // A string or key holding NUL once aborted the whole process inside libplist.
+    for (const QByteArray &output :
+         {QByteArray("not a property list"), topLevelArray, fixture(QStringLiteral("../plist/nul-in-string")),
+          fixture(QStringLiteral("../plist/nul-in-key"))}) {
         auto runner = connectedDrives();
         runner->answer(kListExternal, output);
         const StorageInventory inventory = scannerWith(runner, mountedList()).read();

@@ -60,11 +60,15 @@ TEST(HardwareProfileJsonTest, DecodesWhatItWritesAndReadsNullAsAbsent)
     EXPECT_EQ(decoded, expected);
 }
 
-TEST(HardwareProfileJsonTest, KeepsTheLargestMemorySize)
+// Every size the scanner accepts survives its JSON form exactly, the largest included (a double
+// would round 2^63 - 1 up to 2^63).
+TEST(HardwareProfileJsonTest, KeepsEveryMemorySizeExactly)
 {
-    HardwareProfile profile;
-    profile.memoryBytes = 18446744073709549568ULL; // the largest double below 2^64
-    EXPECT_EQ(hardwareProfileFromJson(toJson(profile)), profile);
+    for (const quint64 bytes : {1ULL, 9007199254740993ULL, 9223372036854775807ULL}) {
+        HardwareProfile profile;
+        profile.memoryBytes = bytes;
+        EXPECT_EQ(hardwareProfileFromJson(parseJsonObject(toCompactJson(toJson(profile)), {})), profile) << bytes;
+    }
 }
 
 struct DecodeFailure
@@ -97,6 +101,12 @@ INSTANTIATE_TEST_SUITE_P(
                                     "warnings"},
                       DecodeFailure{"negative_memory", R"({"memoryBytes": -1, "graphics": [],
                       "identityConflict": false, "warnings": []})",
+                                    "memoryBytes"},
+                      DecodeFailure{"memory_beyond_json_integers", R"({"memoryBytes": 9223372036854775808,
+                                    "graphics": [], "identityConflict": false, "warnings": []})",
+                                    "memoryBytes"},
+                      DecodeFailure{"memory_largest_unsigned", R"({"memoryBytes": 18446744073709551615,
+                                    "graphics": [], "identityConflict": false, "warnings": []})",
                                     "memoryBytes"},
                       DecodeFailure{"fractional_memory", R"({"memoryBytes": 1.5, "graphics": [],
                       "identityConflict": false, "warnings": []})",

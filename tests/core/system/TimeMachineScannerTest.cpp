@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace corbelan;
@@ -375,6 +376,35 @@ TEST(TimeMachineScannerTest, ReadingAFileGivesItsBytesOrWhyNot)
     file.write("<plist/>");
     file.close();
     EXPECT_EQ(TimeMachineScanner::readFile(path), FileReadResult(QByteArray("<plist/>")));
+}
+
+// A string or key holding NUL once aborted the whole process inside libplist; now such output
+// reads like any other that is not a property list.
+TEST(TimeMachineScannerTest, PropertyListsHoldingNulReadAsUnreadable)
+{
+    const QByteArray garbage("not a property list");
+    for (const char *name : {"plist/nul-in-string.plist", "plist/nul-in-key.plist", "plist/nul-in-key.bplist"}) {
+        const QByteArray nul = fixture(QString::fromUtf8(name));
+        const CommandResult status = answered("status-running.plist");
+        EXPECT_EQ(readFrom({{0, nul, {}}, status, kLaunchFailed, preferences("one-destination.plist")}),
+                  readFrom({{0, garbage, {}}, status, kLaunchFailed, preferences("one-destination.plist")}))
+            << name;
+        const CommandResult listing = answered("destinationinfo-one-local.plist");
+        EXPECT_EQ(readFrom({listing, {0, nul, {}}, kLaunchFailed, preferences("one-destination.plist")}),
+                  readFrom({listing, {0, garbage, {}}, kLaunchFailed, preferences("one-destination.plist")}))
+            << name;
+        EXPECT_EQ(readFrom({listing, status, kLaunchFailed, nul}), readFrom({listing, status, kLaunchFailed, garbage}))
+            << name;
+    }
+}
+
+TEST(TimeMachineScannerTest, ReadingAFifoReturnsAFailure)
+{
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("prefs.plist"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    EXPECT_EQ(TimeMachineScanner::readFile(path),
+              FileReadResult(FileReadFailure{FileReadFailure::kOtherFailure, EINVAL}));
 }
 
 TEST(TimeMachineScannerTest, ReadingAFileWithoutPermissionIsDenied)

@@ -51,6 +51,14 @@ const QRegularExpression &recognisedFilePattern()
     return pattern;
 }
 
+// A saved scenario's file name, the target of the atomic writes whose leftovers are ours.
+bool isScenarioFileName(const QString &name)
+{
+    static const QRegularExpression pattern =
+        wholeTextPattern(QStringLiteral("v1_(detected|manual)_[A-Za-z0-9_-]{1,170}\\.json"));
+    return matchesWhole(pattern, name);
+}
+
 struct SavedRecord
 {
     PlannerContext context;
@@ -223,6 +231,12 @@ QString FilePlannerStore::location(const PlannerContext &context) const
 
 PlannerLoadResult FilePlannerStore::load(const PlannerContext &context) const
 {
+    // A save killed half-way left a temporary file holding full answers beside the records.
+    try {
+        removeLeftoverTemporaryFiles(m_directory, isScenarioFileName);
+    } catch (const FileError &) {
+        // Tried again at the next load and by the clearing action, which reports it.
+    }
     // Every failure ends as the empty answers with a sentence saying why; the file is untouched.
     try {
         const QString path = location(context);
@@ -296,6 +310,7 @@ qsizetype FilePlannerStore::savedScenarioCount() const
 
 qsizetype FilePlannerStore::removeSavedRecords()
 {
+    removeLeftoverTemporaryFiles(m_directory, isScenarioFileName);
     const QStringList files = savedRecordFiles();
     for (const QString &file : files) {
         if (::unlink(nativePath(file).constData()) != 0)

@@ -9,7 +9,8 @@ namespace corbelan {
 
 // Keeps the user's preparation answers on disk, one file per scenario key in the planner folder
 // (<key>.json, mode 600, folder 700). A saved file that cannot be read is never overwritten: the
-// next save copies it aside as <key>.json.unreadable-<UUID> first. Nothing is cached.
+// next save copies it aside as <key>.json.unreadable-<UUID> first. Nothing is cached. Temporary
+// files that a killed save left behind are deleted by load() and removeSavedRecords().
 class FilePlannerStore final : public PlannerProgressStoring
 {
 public:
@@ -34,8 +35,9 @@ public:
     [[nodiscard]] QStringList savedRecordFiles() const;
     // The number of saved scenarios; preserved copies are not counted.
     [[nodiscard]] qsizetype savedScenarioCount() const;
-    // Deletes every file of savedRecordFiles() in order and returns how many there were. The
-    // first failed deletion is thrown as FileError; files deleted before it stay deleted.
+    // Deletes the temporary files killed saves left, then every file of savedRecordFiles() in
+    // order, and returns how many of the latter there were. The first failed deletion is thrown
+    // as FileError; files deleted before it stay deleted.
     qsizetype removeSavedRecords();
 
 private:

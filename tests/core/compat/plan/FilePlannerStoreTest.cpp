@@ -7,6 +7,7 @@
 #include "foundation/DataFolder.h"
 
 #include "CaseName.h"
+#include "core/KilledWrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -432,6 +433,25 @@ TEST_F(FilePlannerStoreTest, ListingSeesOnlyScenarioFilesAndTheirPreservedCopies
     EXPECT_TRUE(QFileInfo(fileOf(QStringLiteral("v1_manual_folder"))).isDir());
     EXPECT_TRUE(QFileInfo(fileOf(QStringLiteral("v1_manual_link"))).isSymLink());
     EXPECT_EQ(m_store.removeSavedRecords(), 0);
+}
+
+// A kill during a save leaves "<key>.json.XXXXXX" with the full answers inside where temporary
+// files are named; the next load and "Clear saved scenarios" remove it, and nothing of others.
+TEST_F(FilePlannerStoreTest, TemporaryFilesOfKilledSavesAreRemovedAtLoadAndByClearing)
+{
+    ASSERT_FALSE(m_store.save(answersWith(1), contextFor(kKey)));
+    const QString otherKey = QStringLiteral("v1_manual_iMac19-1_14");
+    killDuringAtomicWrite(fileOf(kKey), savedFile(kKey, 2));
+    plantKilledWriteLeftover(fileOf(kKey), savedFile(kKey, 2));
+    plantKilledWriteLeftover(fileOf(otherKey), savedFile(otherKey, 2));
+    place(QStringLiteral("notes.txt.AbCdEf"), QByteArray("not ours"));
+
+    EXPECT_EQ(m_store.load(contextFor(kKey)), (PlannerLoadResult{answersWith(1), std::nullopt, true}));
+    EXPECT_EQ(entries(), (QStringList{QStringLiteral("notes.txt.AbCdEf"), kKey + QStringLiteral(".json")}));
+
+    plantKilledWriteLeftover(fileOf(otherKey), savedFile(otherKey, 2));
+    EXPECT_EQ(m_store.removeSavedRecords(), 1);
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("notes.txt.AbCdEf")});
 }
 
 TEST_F(FilePlannerStoreTest, ListingIsSortedByName)
