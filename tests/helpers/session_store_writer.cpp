@@ -5,7 +5,6 @@
 #include "health/PerformanceSessionStore.h"
 #include "process/DiagnosticsLog.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 
 #include <random>
@@ -45,7 +44,6 @@ corbelan::PerformanceSession randomSession(std::mt19937 &random, int round)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
     if (argc != 3)
         return 2;
     corbelan::DiagnosticsLog log; // without a file: checkpoint failures are dropped
