@@ -406,4 +406,14 @@ HealthLevel healthLevelFromJson(const JsonReader &reader, const QString &key)
     return level<HealthLevel>(reader, key, healthLevelFromRaw);
 }
 
+QJsonValue unsignedJsonValue(quint64 value)
+{
+    return unsignedValue(value);
+}
+
+quint64 unsignedIntegerFromJson(const JsonReader &reader, const QString &key)
+{
+    return unsignedInteger(reader, key);
+}
+
 } // namespace corbelan

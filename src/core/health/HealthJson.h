@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 
 namespace corbelan {
@@ -54,6 +55,10 @@ struct VitalsSample;
 
 [[nodiscard]] QJsonObject toJson(const ThermalProfile &profile);
 [[nodiscard]] ThermalProfile thermalProfileFromJson(const QJsonObject &object);
+
+// Unsigned counts: written as JSON integers, read as whole numbers from 0 to the largest count.
+[[nodiscard]] QJsonValue unsignedJsonValue(quint64 value);
+[[nodiscard]] quint64 unsignedIntegerFromJson(const JsonReader &reader, const QString &key);
 
 // The bare integer under `key`, for the records that carry a level.
 [[nodiscard]] HealthLevel healthLevelFromJson(const JsonReader &reader, const QString &key);

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "health/PerformanceSession.h"
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace corbelan {
+
+class DiagnosticsLog;
+
+// The recorded sessions on disk, in one owner-only folder (700): "<UUID>.json" per session, the
+// index "Sessions.json" (summaries, newest first, at most 30) and the crash checkpoint
+// "Recording-in-progress.json". Every file is written atomically with mode 600 set before it
+// becomes visible, and file names come only from a session's parsed UUID. Save and delete write
+// the new index first and only then remove the files it no longer lists, so an interruption
+// leaves at worst an unlisted file, never a listed one missing. An index that does not decode is
+// moved aside and rebuilt from the session files; a checkpoint that does not decode is kept
+// aside. No locking: one thread at a time (the health model's main thread).
+class PerformanceSessionStore final
+{
+public:
+    static constexpr qsizetype maximumSessions = 30;
+
+    // "Health/Sessions" in the data folder; computed only.
+    [[nodiscard]] static QString defaultDirectory(bool development);
+
+    // Touches nothing on disk. Checkpoint failures go to `log`, the shared log when none is given.
+    explicit PerformanceSessionStore(QString directory, DiagnosticsLog *log = nullptr);
+
+    [[nodiscard]] const QString &directory() const { return m_directory; }
+
+    // Newest first; never fails. Without a readable index, the summaries of the session files.
+    [[nodiscard]] QList<PerformanceSessionSummary> list() const;
+    // Throws FileError or JsonDecodeError when the file is missing or does not decode.
+    [[nodiscard]] PerformanceSession load(const QUuid &id) const;
+    // Writes the session and its index entry, keeps the newest 30 and returns the ids trimmed.
+    // Throws FileError or JsonEncodeError; when the session file cannot be written the index is
+    // untouched.
+    QList<QUuid> save(const PerformanceSession &session) const;
+    // Trims white space and keeps the first 80 characters; a blank title changes nothing.
+    void rename(const QUuid &id, const QString &title) const;
+    // A missing session file is not an error; the index is rewritten without the id.
+    void deleteSession(const QUuid &id) const;
+    // Removes the folder with everything in it; nothing happens when there is none.
+    void deleteAll() const;
+    // Writes the recording in progress; never throws, failures go to the diagnostics log.
+    void checkpoint(const PerformanceSession &session) const;
+    void clearCheckpoint() const;
+    // Turns a checkpoint left by an interrupted recording into a saved session ending at its
+    // last point. None without a checkpoint, for one without points (removed) and for one that
+    // does not decode (moved aside). When the save fails the session is still returned and the
+    // checkpoint stays for a later attempt.
+    std::optional<PerformanceSession> recoverInterrupted() const;
+    // A copy in the form of a session file, with the default permissions; throws.
+    void exportSession(const QUuid &id, const QString &destination) const;
+
+    [[nodiscard]] QString sessionFile(const QUuid &id) const;
+    [[nodiscard]] QString indexFile() const;
+    [[nodiscard]] QString checkpointFile() const;
+
+private:
+    struct IndexReading;
+    [[nodiscard]] IndexReading readIndex() const;
+    [[nodiscard]] QList<PerformanceSessionSummary> rebuiltIndex() const;
+    // The index to change: a damaged one is moved aside first and replaced by the rebuilt one.
+    [[nodiscard]] QList<PerformanceSessionSummary> indexForChange() const;
+    void prepareDirectory() const;
+    void writeIndex(const QList<PerformanceSessionSummary> &summaries) const;
+    void moveAside(const QString &file) const;
+
+    QString m_directory;
+    DiagnosticsLog *m_log = nullptr;
+};
+
+} // namespace corbelan

@@ -1,0 +1,290 @@
+#include "health/SessionAnalysis.h"
+
+#include "core/TestPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace corbelan;
+
+namespace {
+
+const QDateTime kStart = QDateTime(QDate(2025, 3, 1), QTime(9, 0), Qt::UTC);
+
+PerformanceSession sessionOf(const QList<SessionPoint> &points)
+{
+    PerformanceSession session = PerformanceSession::create(QUuid::createUuid(), QStringLiteral("S"), kStart, 2, {});
+    session.points = points;
+    return session;
+}
+
+QList<SessionPoint> cpuPoints(const QList<std::pair<double, double>> &loads)
+{
+    QList<SessionPoint> points;
+    for (const auto &[t, cpu] : loads) {
+        SessionPoint point;
+        point.t = t;
+        point.cpu = cpu;
+        points.append(point);
+    }
+    return points;
+}
+
+QList<SessionFinding::Kind> kindsOf(const SessionAnalysis &analysis)
+{
+    QList<SessionFinding::Kind> kinds;
+    for (const SessionFinding &finding : analysis.findings)
+        kinds.append(finding.kind);
+    return kinds;
+}
+
+TEST(SessionWindows, RunsBridgeOneMissedSampleOnly)
+{
+    const auto busy = [](const SessionPoint &p) { return p.cpu && *p.cpu >= SessionAnalyzer::busyCPU; };
+    const struct
+    {
+        const char *name;
+        QList<std::pair<double, double>> loads;
+        QList<TimeWindow> expected;
+    } cases[] = {
+        {"ten_seconds", {{0, 0.8}, {2, 0.8}, {4, 0.8}, {6, 0.8}, {8, 0.8}, {10, 0.8}}, {{0, 10}}},
+        {"eight_seconds", {{0, 0.8}, {2, 0.8}, {4, 0.8}, {6, 0.8}, {8, 0.8}}, {}},
+        {"one_gap", {{0, 0.9}, {2, 0.9}, {4, 0.9}, {6, 0.5}, {8, 0.9}, {10, 0.9}, {12, 0.9}}, {{0, 12}}},
+        {"two_gaps", {{0, 0.9}, {2, 0.9}, {4, 0.9}, {6, 0.5}, {8, 0.5}, {10, 0.9}, {12, 0.9}}, {}},
+        {"exactly_busy", {{0, 0.75}, {4, 0.75}, {8, 0.75}, {10, 0.75}}, {{0, 10}}},
+    };
+    for (const auto &row : cases)
+        EXPECT_EQ(SessionAnalyzer::windows(cpuPoints(row.loads), SessionAnalyzer::minimumWindow, busy), row.expected)
+            << row.name;
+}
+
+TEST(SessionAnalysis, ShortOrQuietSessionsGetOneClosingFinding)
+{
+    PerformanceSession session = sessionOf({});
+    session.endedAt = kStart.addSecs(12);
+    SessionAnalysis analysis = SessionAnalyzer::analyze(session);
+    ASSERT_EQ(analysis.findings.size(), 1);
+    const SessionFinding &finding = analysis.findings.first();
+    EXPECT_EQ(finding.kind, SessionFinding::Kind::Quiet);
+    EXPECT_EQ(finding.level, HealthLevel::Info);
+    EXPECT_EQ(finding.title, QStringLiteral("Too short to tell"));
+    EXPECT_EQ(finding.evidence, QStringLiteral("This recording is 12 seconds long — too short to show sustained load, "
+                                               "heat or speed limits. Record for at least a minute while the problem "
+                                               "happens."));
+    EXPECT_EQ(finding.end, 0);
+    EXPECT_TRUE(finding.nextSteps.isEmpty());
+    EXPECT_EQ(finding.why, std::nullopt);
+    EXPECT_EQ(analysis.averageCPU, std::nullopt);
+    EXPECT_EQ(analysis.worstPressure, std::nullopt);
+    EXPECT_TRUE(analysis.topProcesses.isEmpty());
+
+    session.endedAt = kStart.addSecs(30);
+    session.events.append({4, SessionEvent::Kind::Marker, QStringLiteral("slow")});
+    analysis = SessionAnalyzer::analyze(session);
+    EXPECT_EQ(kindsOf(analysis),
+              (QList<SessionFinding::Kind>{SessionFinding::Kind::Marker, SessionFinding::Kind::Quiet}));
+    EXPECT_EQ(analysis.findings.last().title, QStringLiteral("Nothing stood out"));
+
+    session.events.clear();
+    session.endedAt = kStart.addSecs(10);
+    session.context.rootPatchesMatch = false;
+    EXPECT_EQ(kindsOf(SessionAnalyzer::analyze(session)),
+              QList<SessionFinding::Kind>{SessionFinding::Kind::RootPatches});
+}
+
+TEST(SessionAnalysis, SustainedLoadNamesTheBusiestProcessAndNearbyMarks)
+{
+    PerformanceSession session = sessionOf(cpuPoints({{0, 0.9}, {2, 0.9}, {4, 0.9}, {6, 0.9}, {8, 0.9}, {10, 0.9}}));
+    session.processes = {{2, {{7, QStringLiteral("Safari"), 300, 100}}, 100, 0},
+                         {6, {{7, QStringLiteral("Safari"), 300, 100}}, 100, 0}};
+    SessionAnalysis analysis = SessionAnalyzer::analyze(session);
+    ASSERT_EQ(analysis.findings.size(), 1);
+    const SessionFinding cpu = analysis.findings.first();
+    EXPECT_EQ(cpu.id(), QStringLiteral("cpu-0.0"));
+    EXPECT_EQ(cpu.level, HealthLevel::Info);
+    EXPECT_EQ(cpu.evidence,
+              QStringLiteral(
+                  "CPU stayed at or above 75% for 10 seconds, averaging 90%. Safari accounted for about 75% of it."));
+    EXPECT_EQ(cpu.nextSteps.first(), QStringLiteral("If you don’t need Safari right now, quit it and see whether the "
+                                                    "slowdown stops."));
+    EXPECT_EQ(cpu.contributors.size(), 2);
+    EXPECT_EQ(analysis.topProcesses.first().name, QStringLiteral("Safari"));
+    EXPECT_EQ(analysis.averageCPU, 0.9);
+
+    for (const auto &[markAt, level] :
+         {std::pair{-30.0, HealthLevel::Investigate}, std::pair{20.0, HealthLevel::Investigate},
+          std::pair{20.1, HealthLevel::Info}}) {
+        session.events = {{markAt, SessionEvent::Kind::Marker, {}}};
+        analysis = SessionAnalyzer::analyze(session);
+        ASSERT_EQ(analysis.findings.size(), 2);
+        EXPECT_EQ(analysis.findings.at(1).level, level) << markAt;
+    }
+}
+
+TEST(SessionAnalysis, MemorySwapAndDiskFindings)
+{
+    QList<SessionPoint> points;
+    for (int index = 0; index < 12; ++index) {
+        SessionPoint point;
+        point.t = index * 2.0;
+        point.pressure = index <= 2 ? 2 : 1;
+        point.swap = index == 5 ? 0 : 1'000'000 + (index == 11 ? 1'073'741'824ull : 0);
+        point.diskWrite = 40'000'000;
+        points.append(point);
+    }
+    SessionAnalysis analysis = SessionAnalyzer::analyze(sessionOf(points));
+    EXPECT_EQ(kindsOf(analysis), (QList<SessionFinding::Kind>{SessionFinding::Kind::Memory, SessionFinding::Kind::Swap,
+                                                              SessionFinding::Kind::Disk}));
+    EXPECT_EQ(analysis.findings.first().evidence,
+              QStringLiteral("macOS reported elevated memory pressure for 4 seconds."));
+    EXPECT_EQ(analysis.findings.first().level, HealthLevel::Investigate);
+    EXPECT_EQ(analysis.findings.at(2).end, 22);
+
+    points[1].pressure = 4;
+    points.last().swap = *points.last().swap - 1;
+    analysis = SessionAnalyzer::analyze(sessionOf(points));
+    EXPECT_EQ(kindsOf(analysis),
+              (QList<SessionFinding::Kind>{SessionFinding::Kind::Memory, SessionFinding::Kind::Disk}));
+    EXPECT_EQ(analysis.findings.first().level, HealthLevel::Limited);
+    EXPECT_EQ(analysis.worstPressure, MemoryPressure::Critical);
+}
+
+TEST(SessionAnalysis, MarksComeFirstThenSeverityThenTime)
+{
+    QList<SessionPoint> points;
+    for (int index = 0; index <= 20; ++index) {
+        SessionPoint point;
+        point.t = index * 2.0;
+        point.pressure = index <= 2 ? 4 : 1;
+        point.speedLimit = index <= 2 ? 80 : 100;
+        point.thermal = index >= 10 && index <= 12 ? 3 : 0;
+        points.append(point);
+    }
+    PerformanceSession session = sessionOf(points);
+    session.events = {{30, SessionEvent::Kind::Marker, {}}};
+    EXPECT_EQ(kindsOf(SessionAnalyzer::analyze(session)),
+              (QList<SessionFinding::Kind>{SessionFinding::Kind::Marker, SessionFinding::Kind::ThermalState,
+                                           SessionFinding::Kind::Memory, SessionFinding::Kind::Throttling}));
+}
+
+struct MarkCase
+{
+    const char *name;
+    QList<SessionPoint> points;
+    std::optional<ThermalProfile> profile;
+    QString evidence;
+    bool ordinaryStep;
+};
+
+SessionPoint point(double t, double cpu)
+{
+    SessionPoint result;
+    result.t = t;
+    result.cpu = cpu;
+    return result;
+}
+
+SessionPoint with(SessionPoint base, void (*change)(SessionPoint &))
+{
+    change(base);
+    return base;
+}
+
+TEST(MarkerFinding, DescribesTheMomentBeforeTheMark)
+{
+    ThermalProfile appleSilicon;
+    appleSilicon.architecture = ThermalProfile::Architecture::AppleSilicon;
+    const QString before = QStringLiteral("In the 30 seconds before your mark, ");
+    const MarkCase cases[] = {
+        {"nothing",
+         {point(100, 0.3)},
+         {},
+         QStringLiteral("Tessary didn’t record measurements around this moment."),
+         false},
+        {"ordinary", {point(5, 0.3)}, {}, before + QStringLiteral("CPU averaged 30%."), true},
+        {"elevated",
+         {with(point(5, 0.3), [](SessionPoint &p) { p.pressure = 2; })},
+         {},
+         before + QStringLiteral("CPU averaged 30% and memory pressure was elevated."),
+         false},
+        {"normal_pressure",
+         {with(point(5, 0.3), [](SessionPoint &p) { p.pressure = 1; })},
+         {},
+         before + QStringLiteral("CPU averaged 30% and memory pressure was normal."),
+         true},
+        {"hot_without_profile",
+         {with(point(5, 0.3), [](SessionPoint &p) { p.cpuCelsius = 95; })},
+         {},
+         before + QStringLiteral("CPU averaged 30% and the CPU reached 95 °C."),
+         false},
+        {"hot_on_apple_silicon",
+         {with(point(5, 0.3), [](SessionPoint &p) { p.cpuCelsius = 105; })},
+         appleSilicon,
+         before + QStringLiteral("CPU averaged 30% and the CPU reached 105 °C."),
+         true},
+        {"limited_and_graphics",
+         {with(point(5, 0.3),
+               [](SessionPoint &p) {
+                   p.speedLimit = 99;
+                   p.gpuWatts = 29.9;
+                   p.gpu = 0.6;
+               })},
+         {},
+         before
+             + QStringLiteral("CPU averaged 30%, the CPU was limited to 99% speed and the graphics processor averaged "
+                              "60% utilization."),
+         false},
+    };
+    for (const MarkCase &row : cases) {
+        PerformanceSession session = sessionOf(row.points);
+        session.context.profile = row.profile;
+        const SessionFinding finding =
+            SessionAnalyzer::markerFinding({12, SessionEvent::Kind::Marker, QStringLiteral("x")}, session);
+        EXPECT_EQ(finding.evidence, row.evidence) << row.name;
+        EXPECT_EQ(finding.nextSteps.size(), row.ordinaryStep ? 1 : 0) << row.name;
+        EXPECT_EQ(finding.id(), QStringLiteral("marker--18.0"));
+        EXPECT_EQ(finding.end, 22);
+    }
+}
+
+TEST(MarkerFinding, BusyMarkNamesTheLeadingProcess)
+{
+    PerformanceSession session = sessionOf({point(0, 0.6)});
+    const auto frame = [](double named, double unattributed) {
+        return SessionProcessFrame{0, {{1, QStringLiteral("Xcode"), named, 1}}, unattributed, 0};
+    };
+    session.processes = {frame(25, 75)};
+    SessionFinding finding = SessionAnalyzer::markerFinding({0, SessionEvent::Kind::Marker, {}}, session);
+    EXPECT_TRUE(finding.evidence.endsWith(
+        QStringLiteral(" Xcode was using the most CPU then — a candidate to check, not a confirmed cause.")));
+    EXPECT_EQ(finding.contributors.size(), 2);
+    session.processes = {frame(20, 80)};
+    finding = SessionAnalyzer::markerFinding({0, SessionEvent::Kind::Marker, {}}, session);
+    EXPECT_FALSE(finding.evidence.contains(QStringLiteral("Xcode")));
+}
+
+TEST(Contributors, SharesAndAggregates)
+{
+    PerformanceSession session = sessionOf({});
+    session.processes = {{0, {{1, QStringLiteral("A"), 50, 10}}, 50, std::nullopt}};
+    QList<SessionContributor> rows = SessionAnalyzer::contributors(session, {0, 0}, 8);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.at(0), (SessionContributor{QStringLiteral("A"), 0.5, 50, 10, false, false}));
+    EXPECT_EQ(rows.at(1), (SessionContributor{QStringLiteral("System & other users"), 0.5, 50, 0, true, true}));
+
+    session.processes = {{0, {{1, QStringLiteral("B"), 30, 1'000}, {2, QStringLiteral("B"), 20, 2'000}}, 0, 0},
+                         {1, {}, 0, 0},
+                         {2, {}, 0, 0},
+                         {3, {}, 0, 0}};
+    rows = SessionAnalyzer::contributors(session, {0, 3}, 8);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().averageCPUPercent, 12.5);
+    EXPECT_EQ(rows.first().peakMemoryBytes, 2'000u);
+    EXPECT_EQ(SessionAnalyzer::memoryContributors(session, {0, 3}).first().peakMemoryBytes, 3'000u);
+
+    session.processes = {{0, {{1, QStringLiteral("C"), 95.1, 0}, {2, QStringLiteral("tiny"), 0.9, 0}}, 0, 4}};
+    rows = SessionAnalyzer::contributors(session, {0, 0}, 8);
+    ASSERT_EQ(rows.size(), 1); // "tiny" under 1 %, "Other apps" under 5 %
+    EXPECT_TRUE(SessionAnalyzer::contributors(session, {1, 2}, 8).isEmpty());
+}
+
+} // namespace
