@@ -120,6 +120,13 @@ QDateTime JsonReader::date(const QString &key) const
     throw JsonDecodeError(pathOf(key), QStringLiteral("expected an ISO 8601 date"));
 }
 
+QDateTime JsonReader::preciseDate(const QString &key) const
+{
+    if (const auto parsed = parseIsoDate(string(key)))
+        return *parsed;
+    throw JsonDecodeError(pathOf(key), QStringLiteral("expected an ISO 8601 date"));
+}
+
 std::optional<QDateTime> JsonReader::optionalDate(const QString &key) const
 {
     if (!has(key))

@@ -60,6 +60,8 @@ public:
     // ISO 8601 internet date-time text in any offset, returned in UTC to the whole second.
     [[nodiscard]] QDateTime date(const QString &key) const;
     [[nodiscard]] std::optional<QDateTime> optionalDate(const QString &key) const;
+    // The same, keeping milliseconds: for records whose JSON form writes them (vitals samples).
+    [[nodiscard]] QDateTime preciseDate(const QString &key) const;
     [[nodiscard]] QStringList stringList(const QString &key) const;
     [[nodiscard]] std::optional<QStringList> optionalStringList(const QString &key) const;
     [[nodiscard]] QJsonArray array(const QString &key) const;

@@ -250,7 +250,7 @@ VitalsSample vitalsSampleFromJson(const QJsonObject &object)
 {
     const JsonReader reader(object);
     VitalsSample sample;
-    sample.time = reader.date(QStringLiteral("time"));
+    sample.time = reader.preciseDate(QStringLiteral("time"));
     sample.cpu = reader.optionalNumber(QStringLiteral("cpu"));
     sample.perCore = numberList(reader, QStringLiteral("perCore"));
     if (const auto memory = reader.optionalNested(QStringLiteral("memory")))
@@ -334,7 +334,7 @@ SlowVitals slowVitalsFromJson(const QJsonObject &object)
 {
     const JsonReader reader(object);
     SlowVitals vitals;
-    vitals.time = reader.date(QStringLiteral("time"));
+    vitals.time = reader.preciseDate(QStringLiteral("time"));
     if (const auto battery = reader.optionalNested(QStringLiteral("battery")))
         vitals.battery = batteryFrom(*battery);
     if (const auto disk = reader.optionalNested(QStringLiteral("startupDisk")))
