@@ -239,7 +239,7 @@ std::optional<BatteryReading> SystemVitalsSource::battery() const
 
 std::optional<StorageReading> SystemVitalsSource::startupDisk() const
 {
-    const std::optional<VolumeCapacity> capacity = m_platform.startupVolume->capacity();
+    const std::optional<StartupCapacity> capacity = m_platform.startupVolume->capacity();
     if (!capacity || !capacity->totalBytes || *capacity->totalBytes <= 0)
         return std::nullopt;
     // Free space that cannot be read gives no reading rather than 0 bytes free, which would

@@ -11,12 +11,12 @@ LinuxStartupVolume::LinuxStartupVolume(QString path)
 {
 }
 
-std::optional<VolumeCapacity> LinuxStartupVolume::capacity() const
+std::optional<StartupCapacity> LinuxStartupVolume::capacity() const
 {
     struct statvfs status{};
     if (::statvfs(QFile::encodeName(m_path).constData(), &status) != 0)
         return std::nullopt;
-    VolumeCapacity capacity;
+    StartupCapacity capacity;
     capacity.totalBytes = qint64(status.f_blocks) * qint64(status.f_frsize);
     capacity.availableBytes = qint64(status.f_bavail) * qint64(status.f_frsize);
     return capacity;

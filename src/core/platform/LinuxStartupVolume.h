@@ -11,7 +11,7 @@ class LinuxStartupVolume final : public StartupVolume
 public:
     explicit LinuxStartupVolume(QString path = QStringLiteral("/"));
 
-    [[nodiscard]] std::optional<VolumeCapacity> capacity() const override;
+    [[nodiscard]] std::optional<StartupCapacity> capacity() const override;
 
 private:
     QString m_path;

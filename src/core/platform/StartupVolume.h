@@ -7,7 +7,7 @@
 namespace corbelan {
 
 // The capacities of the volume the system started from, in bytes.
-struct VolumeCapacity
+struct StartupCapacity
 {
     std::optional<QString> name;
     std::optional<qint64> totalBytes;
@@ -15,7 +15,7 @@ struct VolumeCapacity
     std::optional<qint64> availableForImportantUsageBytes;
     std::optional<qint64> availableBytes;
 
-    bool operator==(const VolumeCapacity &) const = default;
+    bool operator==(const StartupCapacity &) const = default;
 };
 
 class StartupVolume
@@ -24,7 +24,7 @@ public:
     virtual ~StartupVolume() = default;
 
     // nullopt when the file system does not answer.
-    [[nodiscard]] virtual std::optional<VolumeCapacity> capacity() const = 0;
+    [[nodiscard]] virtual std::optional<StartupCapacity> capacity() const = 0;
 };
 
 } // namespace corbelan
