@@ -139,12 +139,12 @@ std::optional<QString> LinuxProcessTable::name(qint32 pid) const
 std::optional<HostTicks> LinuxProcessTable::hostTicks() const
 {
     QFile file(m_options.procRoot + QLatin1String("/stat"));
+    // Kernel files report a size of 0, so read them whole rather than asking for their end.
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     std::optional<HostTicks> result;
     qint64 cores = 0;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine();
+    for (const QByteArray &line : file.readAll().split('\n')) {
         if (!line.startsWith("cpu"))
             break;
         const QList<QByteArray> fields = line.simplified().split(' ');
