@@ -14,7 +14,7 @@ public:
     [[nodiscard]] std::optional<QList<DeviceCounters>> networkCounters() const override { return interfaces; }
     [[nodiscard]] std::optional<QString> processorBrand() const override { return brand; }
     [[nodiscard]] bool isAppleSilicon() const override { return appleSilicon; }
-    [[nodiscard]] ThermalReading thermal() override { return thermalReading; }
+    [[nodiscard]] ThermalReading thermal() const override { return thermalReading; }
 
     std::optional<QList<ProcessorTicks>> ticks;
     std::optional<MemoryReading> memoryReading;

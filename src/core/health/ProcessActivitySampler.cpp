@@ -86,8 +86,8 @@ std::optional<ProcessSnapshot> ProcessActivitySampler::sample(const QDateTime &,
         return snapshot;
     snapshot.measuredCPUPercent = measured;
     if (host && before && host->cores > 0 && host->busy >= before->busy && host->total > before->total)
-        snapshot.allCPUPercent = double(host->cores) * (double(host->busy - before->busy)
-                                                        / double(host->total - before->total)) * 100;
+        snapshot.allCPUPercent =
+            double(host->cores) * (double(host->busy - before->busy) / double(host->total - before->total)) * 100;
     for (const Row &row : selectRows(rows, limit))
         snapshot.top.append({row.pid, name(row.pid, row.start), roundedToTenth(row.cpu), row.memory});
     return snapshot;
@@ -113,9 +113,8 @@ QList<ProcessActivitySampler::Row> ProcessActivitySampler::selectRows(const QLis
             merged.append(row);
         }
     }
-    std::stable_sort(merged.begin(), merged.end(), [](const Row &a, const Row &b) {
-        return a.cpu != b.cpu ? a.cpu > b.cpu : a.memory > b.memory;
-    });
+    std::stable_sort(merged.begin(), merged.end(),
+                     [](const Row &a, const Row &b) { return a.cpu != b.cpu ? a.cpu > b.cpu : a.memory > b.memory; });
     return merged;
 }
 

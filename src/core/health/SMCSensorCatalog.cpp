@@ -13,12 +13,12 @@ constexpr int kMaximumFans = 6;
 
 const QStringList &intelPreferredKeys()
 {
-    static const QStringList keys{
-        QStringLiteral("TCXc"), QStringLiteral("TC0D"), QStringLiteral("TC0E"), QStringLiteral("TC0F"),
-        QStringLiteral("TC0H"), QStringLiteral("TC0P"), QStringLiteral("TG0D"), QStringLiteral("TG1D"),
-        QStringLiteral("TG0P"), QStringLiteral("TG0H"), QStringLiteral("TM0P"), QStringLiteral("TH0a"),
-        QStringLiteral("TH0x"), QStringLiteral("TH0A"), QStringLiteral("TA0P"), QStringLiteral("TB0T"),
-        QStringLiteral("TPCD"), QStringLiteral("Ts0P")};
+    static const QStringList keys{QStringLiteral("TCXc"), QStringLiteral("TC0D"), QStringLiteral("TC0E"),
+                                  QStringLiteral("TC0F"), QStringLiteral("TC0H"), QStringLiteral("TC0P"),
+                                  QStringLiteral("TG0D"), QStringLiteral("TG1D"), QStringLiteral("TG0P"),
+                                  QStringLiteral("TG0H"), QStringLiteral("TM0P"), QStringLiteral("TH0a"),
+                                  QStringLiteral("TH0x"), QStringLiteral("TH0A"), QStringLiteral("TA0P"),
+                                  QStringLiteral("TB0T"), QStringLiteral("TPCD"), QStringLiteral("Ts0P")};
     return keys;
 }
 
@@ -36,10 +36,8 @@ struct LabelRow
 };
 
 constexpr LabelRow kLabelTable[] = {
-    {"TM0P", "Memory", Kind::Memory},
-    {"TPCD", "Platform controller", Kind::Other},
-    {"TB0T", "Battery", Kind::Battery},
-    {"TA0P", "Ambient air", Kind::Ambient},
+    {"TM0P", "Memory", Kind::Memory},   {"TPCD", "Platform controller", Kind::Other},
+    {"TB0T", "Battery", Kind::Battery}, {"TA0P", "Ambient air", Kind::Ambient},
     {"Ts0P", "Palm rest", Kind::Other},
 };
 

@@ -81,8 +81,9 @@ QList<SleepBlocker> parse(const QHash<qint32, QList<QVariantMap>> &byProcess)
             else
                 continue;
             blocker.pid = it.key();
-            blocker.process = ProcessNaming::clean(stringEntry(assertion, PowerAssertions::kProcessNameKey)
-                                                       .value_or(QStringLiteral("Process ") + QString::number(it.key())));
+            blocker.process =
+                ProcessNaming::clean(stringEntry(assertion, PowerAssertions::kProcessNameKey)
+                                         .value_or(QStringLiteral("Process ") + QString::number(it.key())));
             if (ignoredProcesses().contains(blocker.process))
                 continue;
             blocker.reason = reason(stringEntry(assertion, PowerAssertions::kNameKey));

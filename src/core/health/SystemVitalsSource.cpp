@@ -123,13 +123,15 @@ SensorInventory SystemVitalsSource::discover()
     inventory.temperatures = temperatureAvailability(m_smc != nullptr, fast);
     inventory.fans = fanAvailability(m_smc != nullptr, m_fanCount, fast);
     inventory.battery = slow.battery ? MetricAvailability::available() : MetricAvailability::notPresent();
-    inventory.gpu = fast.gpuUtilization
-                        ? MetricAvailability::available()
-                        : MetricAvailability::unavailable(QStringLiteral("The graphics driver doesn’t publish utilization."));
+    inventory.gpu =
+        fast.gpuUtilization
+            ? MetricAvailability::available()
+            : MetricAvailability::unavailable(QStringLiteral("The graphics driver doesn’t publish utilization."));
     inventory.speedLimit = fast.thermal && fast.thermal->cpuSpeedLimit ? MetricAvailability::available()
                                                                        : MetricAvailability::notPresent();
     inventory.graphicsAccelerators = m_acceleratorCount;
-    inventory.profile = ThermalProfile::from(brand, m_appleSilicon, slow.battery.has_value(), hasFans, slow.displayCount);
+    inventory.profile =
+        ThermalProfile::from(brand, m_appleSilicon, slow.battery.has_value(), hasFans, slow.displayCount);
     return inventory;
 }
 
@@ -152,10 +154,9 @@ VitalsSample SystemVitalsSource::sampleFast(const QDateTime &now)
             m_fanCount, [this](const QString &key) { return m_smc->read(key); }, m_fanCeilings);
     }
     const GraphicsFigures graphics = graphicsStatistics();
-    const bool hasGraphicsSensor = std::any_of(sample.temperatures.cbegin(), sample.temperatures.cend(),
-                                               [](const TemperatureReading &reading) {
-                                                   return reading.kind == TemperatureReading::Kind::Gpu;
-                                               });
+    const bool hasGraphicsSensor =
+        std::any_of(sample.temperatures.cbegin(), sample.temperatures.cend(),
+                    [](const TemperatureReading &reading) { return reading.kind == TemperatureReading::Kind::Gpu; });
     if (graphics.celsius && !hasGraphicsSensor && SMCSensorCatalog::isPlausibleCelsius(*graphics.celsius))
         sample.temperatures.append({QStringLiteral("driver"), QStringLiteral("GPU (driver)"),
                                     TemperatureReading::Kind::Gpu, *graphics.celsius});
@@ -222,7 +223,8 @@ SystemVitalsSource::GraphicsFigures SystemVitalsSource::graphicsStatistics() con
             figures.utilization = std::max(*busy / 100, figures.utilization.value_or(0));
         if (const std::optional<double> celsius = accelerator.celsius; celsius && *celsius > 0)
             figures.celsius = std::max(*celsius, figures.celsius.value_or(*celsius));
-        if (const std::optional<double> watts = accelerator.watts; watts && *watts >= 0 && *watts <= kMaximumGraphicsWatts)
+        if (const std::optional<double> watts = accelerator.watts;
+            watts && *watts >= 0 && *watts <= kMaximumGraphicsWatts)
             figures.watts = figures.watts.value_or(0) + *watts;
     }
     return figures;

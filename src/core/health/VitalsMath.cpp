@@ -140,8 +140,9 @@ BatteryReading battery(const QVariantMap &powerSource, const QVariantMap &regist
     reading.percent = percentOf(powerSource);
     reading.isCharging = booleanReading(powerSource, QString::fromLatin1(InternalBattery::kIsChargingKey))
                              .value_or(booleanReading(registry, QStringLiteral("IsCharging")).value_or(false));
-    reading.onExternalPower = stringReading(powerSource, QStringLiteral("Power Source State")) == QStringLiteral("AC Power")
-                              || booleanReading(registry, QStringLiteral("ExternalConnected")).value_or(false);
+    reading.onExternalPower =
+        stringReading(powerSource, QStringLiteral("Power Source State")) == QStringLiteral("AC Power")
+        || booleanReading(registry, QStringLiteral("ExternalConnected")).value_or(false);
     reading.cycleCount = integerReading(registry, QStringLiteral("CycleCount"));
     if (reading.cycleCount && *reading.cycleCount < 0)
         reading.cycleCount.reset();

@@ -122,7 +122,8 @@ QString applesmcFolder(const QString &sysRoot)
         const QString folder = hwmon.filePath(name);
         if (readText(folder + QLatin1String("/name")) != "applesmc")
             continue;
-        if (QFile::exists(folder + QLatin1String("/fan1_input")) || QFile::exists(folder + QLatin1String("/temp1_input")))
+        if (QFile::exists(folder + QLatin1String("/fan1_input"))
+            || QFile::exists(folder + QLatin1String("/temp1_input")))
             return folder;
         return folder + QLatin1String("/device");
     }

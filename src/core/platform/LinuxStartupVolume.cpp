@@ -13,7 +13,9 @@ LinuxStartupVolume::LinuxStartupVolume(QString path)
 
 std::optional<StartupCapacity> LinuxStartupVolume::capacity() const
 {
-    struct statvfs status{};
+    struct statvfs status
+    {
+    };
     if (::statvfs(QFile::encodeName(m_path).constData(), &status) != 0)
         return std::nullopt;
     StartupCapacity capacity;

@@ -109,7 +109,7 @@ std::optional<MemoryPressure> LinuxSystemStatistics::parsePressure(const QByteAr
 }
 
 std::optional<MemoryReading> LinuxSystemStatistics::parseMemory(const QByteArray &meminfo,
-                                                                 const std::optional<QByteArray> &pressure)
+                                                                const std::optional<QByteArray> &pressure)
 {
     const QHash<QByteArray, quint64> values = meminfoValues(meminfo);
     if (!values.contains("MemTotal") || !values.contains("MemAvailable"))
@@ -210,7 +210,7 @@ bool LinuxSystemStatistics::isAppleSilicon() const
     return compatible && compatible->contains("apple,");
 }
 
-ThermalReading LinuxSystemStatistics::thermal()
+ThermalReading LinuxSystemStatistics::thermal() const
 {
     return {};
 }

@@ -27,7 +27,7 @@ public:
     [[nodiscard]] std::optional<QList<DeviceCounters>> networkCounters() const override;
     [[nodiscard]] std::optional<QString> processorBrand() const override;
     [[nodiscard]] bool isAppleSilicon() const override;
-    [[nodiscard]] ThermalReading thermal() override;
+    [[nodiscard]] ThermalReading thermal() const override;
 
     // The parsers, for fixture text.
     [[nodiscard]] static QList<ProcessorTicks> parseProcessorTicks(const QByteArray &stat);

@@ -9,8 +9,8 @@
 #include "platform/LinuxSMCController.h"
 #include "platform/LinuxStartupVolume.h"
 #include "platform/LinuxSystemStatistics.h"
-#include "platform/LogindPowerAssertions.h"
 #include "platform/LinuxVirtualMachineDetection.h"
+#include "platform/LogindPowerAssertions.h"
 #include "platform/UnsignedCodeSignatureChecking.h"
 
 namespace corbelan {

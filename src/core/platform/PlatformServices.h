@@ -27,8 +27,7 @@ struct PlatformServices
     std::shared_ptr<const Displays> displays;
     std::shared_ptr<const CodeSignatureChecking> codeSignatures;
     std::shared_ptr<const VirtualMachineDetection> virtualMachine;
-    // The thermal reading may keep state of its own, so the statistics are not const.
-    std::shared_ptr<SystemStatistics> systemStatistics;
+    std::shared_ptr<const SystemStatistics> systemStatistics;
     std::shared_ptr<const GraphicsAccelerators> graphics;
     std::shared_ptr<const SMCController> smc;
     std::shared_ptr<const ProcessTable> processes;

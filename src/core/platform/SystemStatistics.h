@@ -48,7 +48,7 @@ public:
     [[nodiscard]] virtual bool isAppleSilicon() const = 0;
     // The operating system's thermal state and processor speed limit; nominal with no limit
     // where the system has no such notion.
-    [[nodiscard]] virtual ThermalReading thermal() = 0;
+    [[nodiscard]] virtual ThermalReading thermal() const = 0;
 };
 
 } // namespace corbelan

@@ -54,9 +54,9 @@ public:
 
     void host(quint64 busy, quint64 idle)
     {
-        m_tree.file(QStringLiteral("stat"), QStringLiteral("cpu  %1 0 0 %2 0 0 0 0 0 0\ncpu0 0 0 0 0\ncpu1 0 0 0 0\nintr 1")
-                                                .arg(busy)
-                                                .arg(idle));
+        m_tree.file(
+            QStringLiteral("stat"),
+            QStringLiteral("cpu  %1 0 0 %2 0 0 0 0 0 0\ncpu0 0 0 0 0\ncpu1 0 0 0 0\nintr 1").arg(busy).arg(idle));
     }
 
     // The kernel separates the arguments with zero bytes and adds no line break.

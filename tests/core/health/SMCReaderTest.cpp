@@ -42,23 +42,21 @@ QByteArray bytes(std::initializer_list<int> values)
 
 INSTANTIATE_TEST_SUITE_P(
     SMCReader, DecodeTable,
-    ::testing::Values(DecodeCase{"Sp78", "sp78", bytes({0x1E, 0x80}), 30.5},
-                    DecodeCase{"Sp78Negative", "sp78", bytes({0xFF, 0x80}), -0.5},
-                    DecodeCase{"Sp78OneByte", "sp78", bytes({0x1E}), std::nullopt},
-                    DecodeCase{"Sp87", "sp87", bytes({0x01, 0x00}), 2.0},
-                    DecodeCase{"Sp96", "sp96", bytes({0x01, 0x00}), 4.0},
-                    DecodeCase{"Sp5a", "sp5a", bytes({0x04, 0x00}), 1.0},
-                    DecodeCase{"Fpe2", "fpe2", bytes({0x05, 0xDC}), 375.0},
-                    DecodeCase{"Fp88", "fp88", bytes({0x02, 0x80}), 2.5},
-                    DecodeCase{"Ui8", "ui8 ", bytes({0xFE}), 254.0},
-                    DecodeCase{"Ui8WithoutItsBlank", "ui8", bytes({0x02}), std::nullopt},
-                    DecodeCase{"Ui8WithoutBytes", "ui8 ", QByteArray(), std::nullopt},
-                    DecodeCase{"Ui16", "ui16", bytes({0x01, 0x02}), 258.0},
-                    DecodeCase{"Ui32", "ui32", bytes({0x00, 0x01, 0x00, 0x00, 0x99}), 65536.0},
-                    DecodeCase{"Float", "flt ", bytes({0x00, 0x00, 0x2A, 0x42}), 42.5},
-                    DecodeCase{"FloatNotANumber", "flt ", bytes({0x00, 0x00, 0xC0, 0x7F}), std::nullopt},
-                    DecodeCase{"FloatInfinite", "flt ", bytes({0x00, 0x00, 0x80, 0x7F}), std::nullopt},
-                    DecodeCase{"UnknownType", "ch8*", bytes({0x41, 0x42}), std::nullopt}),
+    ::testing::Values(
+        DecodeCase{"Sp78", "sp78", bytes({0x1E, 0x80}), 30.5},
+        DecodeCase{"Sp78Negative", "sp78", bytes({0xFF, 0x80}), -0.5},
+        DecodeCase{"Sp78OneByte", "sp78", bytes({0x1E}), std::nullopt},
+        DecodeCase{"Sp87", "sp87", bytes({0x01, 0x00}), 2.0}, DecodeCase{"Sp96", "sp96", bytes({0x01, 0x00}), 4.0},
+        DecodeCase{"Sp5a", "sp5a", bytes({0x04, 0x00}), 1.0}, DecodeCase{"Fpe2", "fpe2", bytes({0x05, 0xDC}), 375.0},
+        DecodeCase{"Fp88", "fp88", bytes({0x02, 0x80}), 2.5}, DecodeCase{"Ui8", "ui8 ", bytes({0xFE}), 254.0},
+        DecodeCase{"Ui8WithoutItsBlank", "ui8", bytes({0x02}), std::nullopt},
+        DecodeCase{"Ui8WithoutBytes", "ui8 ", QByteArray(), std::nullopt},
+        DecodeCase{"Ui16", "ui16", bytes({0x01, 0x02}), 258.0},
+        DecodeCase{"Ui32", "ui32", bytes({0x00, 0x01, 0x00, 0x00, 0x99}), 65536.0},
+        DecodeCase{"Float", "flt ", bytes({0x00, 0x00, 0x2A, 0x42}), 42.5},
+        DecodeCase{"FloatNotANumber", "flt ", bytes({0x00, 0x00, 0xC0, 0x7F}), std::nullopt},
+        DecodeCase{"FloatInfinite", "flt ", bytes({0x00, 0x00, 0x80, 0x7F}), std::nullopt},
+        DecodeCase{"UnknownType", "ch8*", bytes({0x41, 0x42}), std::nullopt}),
     [](const ::testing::TestParamInfo<DecodeCase> &row) { return std::string(row.param.name); });
 
 TEST(SMCReaderTest, PacksKeyNamesMostSignificantByteFirst)
@@ -113,13 +111,18 @@ QMap<QString, QString> types(std::initializer_list<std::pair<const char *, const
 
 TEST(SMCSensorCatalogTest, ChoosesTheKeysToRead)
 {
-    EXPECT_EQ(SMCSensorCatalog::temperatureKeys(
-                  types({{"Tp01", "flt "}, {"Tg05", "flt "}, {"Te09", "ui16"}, {"TB0T", "sp78"}, {"TC0P", "flt "}}), true),
-              (QList<QString>{QStringLiteral("Tg05"), QStringLiteral("Tp01"), QStringLiteral("TB0T")}));
-    EXPECT_EQ(SMCSensorCatalog::temperatureKeys(
-                  types({{"TB0T", "sp78"}, {"TC1c", "sp78"}, {"TC0c", "sp78"}, {"TC0P", "sp78"}, {"TCXc", "sp78"},
-                         {"TC10c", "sp78"}, {"TZ0P", "sp78"}}),
-                  false),
+    EXPECT_EQ(
+        SMCSensorCatalog::temperatureKeys(
+            types({{"Tp01", "flt "}, {"Tg05", "flt "}, {"Te09", "ui16"}, {"TB0T", "sp78"}, {"TC0P", "flt "}}), true),
+        (QList<QString>{QStringLiteral("Tg05"), QStringLiteral("Tp01"), QStringLiteral("TB0T")}));
+    EXPECT_EQ(SMCSensorCatalog::temperatureKeys(types({{"TB0T", "sp78"},
+                                                       {"TC1c", "sp78"},
+                                                       {"TC0c", "sp78"},
+                                                       {"TC0P", "sp78"},
+                                                       {"TCXc", "sp78"},
+                                                       {"TC10c", "sp78"},
+                                                       {"TZ0P", "sp78"}}),
+                                                false),
               (QList<QString>{QStringLiteral("TC0c"), QStringLiteral("TC1c"), QStringLiteral("TCXc"),
                               QStringLiteral("TC0P"), QStringLiteral("TB0T")}));
 }
@@ -162,12 +165,19 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   {reading("TC0c", "CPU core 1", Kind::Cpu, 60), reading("TC1c", "CPU core 2", Kind::Cpu, 61),
                    reading("TC0P", "CPU proximity", Kind::Other, 50)}},
-        LabelCase{"OnlyProximityIsTheProcessor", values({{"TC0P", 50}}), false,
+        LabelCase{"OnlyProximityIsTheProcessor",
+                  values({{"TC0P", 50}}),
+                  false,
                   {reading("TC0P", "CPU proximity", Kind::Cpu, 50)}},
-        LabelCase{"DieAndProximity", values({{"TC0D", 70}, {"TC0P", 50}}), false,
+        LabelCase{"DieAndProximity",
+                  values({{"TC0D", 70}, {"TC0P", 50}}),
+                  false,
                   {reading("TC0D", "CPU die", Kind::Cpu, 70), reading("TC0P", "CPU proximity", Kind::Other, 50)}},
-        LabelCase{"OneGraphicsDie", values({{"TG1D", 55}, {"TG0P", 40}}), false, {reading("TG1D", "GPU", Kind::Gpu, 55)}},
-        LabelCase{"TwoGraphicsDies", values({{"TG0D", 55}, {"TG1D", 56}}), false,
+        LabelCase{
+            "OneGraphicsDie", values({{"TG1D", 55}, {"TG0P", 40}}), false, {reading("TG1D", "GPU", Kind::Gpu, 55)}},
+        LabelCase{"TwoGraphicsDies",
+                  values({{"TG0D", 55}, {"TG1D", 56}}),
+                  false,
                   {reading("TG0D", "GPU 1", Kind::Gpu, 55), reading("TG1D", "GPU 2", Kind::Gpu, 56)}},
         LabelCase{"TableRowsAndFirstSSD",
                   values({{"TH0x", 41}, {"TH0A", 42}, {"Ts0P", 30}, {"TA0P", 22}, {"TM0P", 45}, {"TG0H", 39}}),
@@ -183,7 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
                   values({{"Tp01", 50}, {"Tg05", 45}, {"Te09", 48}, {"TB0T", 31}, {"TZ01", 40}}),
                   true,
                   {reading("TB0T", "Battery", Kind::Battery, 31), reading("Te09", "CPU sensor Te09", Kind::Cpu, 48),
-                   reading("Tg05", "GPU sensor Tg05", Kind::Gpu, 45), reading("Tp01", "CPU sensor Tp01", Kind::Cpu, 50)}}),
+                   reading("Tg05", "GPU sensor Tg05", Kind::Gpu, 45),
+                   reading("Tp01", "CPU sensor Tp01", Kind::Cpu, 50)}}),
     [](const ::testing::TestParamInfo<LabelCase> &row) { return std::string(row.param.name); });
 
 TEST(SMCSensorCatalogTest, ReadsAtMostSixFansAndSkipsOneWithoutASpeed)

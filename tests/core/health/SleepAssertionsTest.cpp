@@ -87,7 +87,8 @@ TEST(SleepAssertionsTest, CleansReasons)
         {QStringLiteral(" \n\t "), QString()},
     };
     for (const auto &row : cases)
-        EXPECT_EQ(SleepAssertions::reason(row.text), row.reason) << row.text.value_or(QStringLiteral("<none>")).toStdString();
+        EXPECT_EQ(SleepAssertions::reason(row.text), row.reason)
+            << row.text.value_or(QStringLiteral("<none>")).toStdString();
 }
 
 TEST(SleepAssertionsTest, SelectsCleansAndSortsBlockers)
@@ -100,9 +101,10 @@ TEST(SleepAssertionsTest, SelectsCleansAndSortsBlockers)
     byProcess.insert(80, {assertion(QStringLiteral("PreventDiskIdle"), QStringLiteral("Disk"), QStringLiteral("mds")),
                           assertion(kSystem, QStringLiteral("Backing up"), QStringLiteral("/usr/libexec/backupd")),
                           {{QStringLiteral("AssertType"), 5}}});
-    byProcess.insert(81, {assertion(kSystem, QStringLiteral("Audio"), QStringLiteral("coreaudiod ")),
-                          assertion(QStringLiteral("NoDisplaySleepAssertion"), std::nullopt, QStringLiteral("CoreAudioD")),
-                          assertion(QStringLiteral("PreventSystemSleep"), std::nullopt, QStringLiteral("powerd"))});
+    byProcess.insert(81,
+                     {assertion(kSystem, QStringLiteral("Audio"), QStringLiteral("coreaudiod ")),
+                      assertion(QStringLiteral("NoDisplaySleepAssertion"), std::nullopt, QStringLiteral("CoreAudioD")),
+                      assertion(QStringLiteral("PreventSystemSleep"), std::nullopt, QStringLiteral("powerd"))});
     byProcess.insert(82, {assertion(QStringLiteral("NoIdleSleepAssertion"), QStringLiteral("Syncing"))});
     byProcess.insert(83, {});
 
@@ -180,9 +182,12 @@ TEST(LogindPowerAssertionsTest, ReadsBlockingInhibitorsFromLogind)
     logind.moveToThread(&serviceThread);
     serviceThread.start();
     logind.inhibitors = {
-        {QStringLiteral("sleep:idle"), QStringLiteral("Videos"), QStringLiteral("Playing video"), QStringLiteral("block"), 1000, 4242},
-        {QStringLiteral("sleep"), QStringLiteral("NetworkManager"), QStringLiteral("Disconnect first"), QStringLiteral("delay"), 0, 600},
-        {QStringLiteral("shutdown"), QStringLiteral("Updates"), QStringLiteral("Installing"), QStringLiteral("block"), 0, 700},
+        {QStringLiteral("sleep:idle"), QStringLiteral("Videos"), QStringLiteral("Playing video"),
+         QStringLiteral("block"), 1000, 4242},
+        {QStringLiteral("sleep"), QStringLiteral("NetworkManager"), QStringLiteral("Disconnect first"),
+         QStringLiteral("delay"), 0, 600},
+        {QStringLiteral("shutdown"), QStringLiteral("Updates"), QStringLiteral("Installing"), QStringLiteral("block"),
+         0, 700},
     };
     ASSERT_TRUE(service.registerVirtualObject(QStringLiteral("/org/freedesktop/login1"), &logind));
     ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.login1")));

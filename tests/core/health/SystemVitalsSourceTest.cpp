@@ -137,8 +137,9 @@ TEST(SystemVitalsSourceTest, ReadsTheControllersChosenSensorsAndFans)
     const VitalsSample sample = source.sampleFast(kStart);
     // The controller's own graphics sensor keeps the driver's temperature out.
     EXPECT_EQ(sample.temperatures,
-              (QList<TemperatureReading>{{QStringLiteral("TC0P"), QStringLiteral("CPU proximity"), TemperatureReading::Kind::Cpu, 48.5},
-                                         {QStringLiteral("TG0D"), QStringLiteral("GPU"), TemperatureReading::Kind::Gpu, 55}}));
+              (QList<TemperatureReading>{
+                  {QStringLiteral("TC0P"), QStringLiteral("CPU proximity"), TemperatureReading::Kind::Cpu, 48.5},
+                  {QStringLiteral("TG0D"), QStringLiteral("GPU"), TemperatureReading::Kind::Gpu, 55}}));
     EXPECT_EQ(sample.fans, (QList<FanReading>{{0, 2160, std::nullopt, 6200, std::nullopt, true}}));
     EXPECT_EQ(sample.gpuUtilization, 0.7);
     EXPECT_EQ(sample.gpuPowerWatts, 17.0);
@@ -160,7 +161,8 @@ TEST(SystemVitalsSourceTest, FanAvailabilityFollowsTheCountAndTheReadings)
     silent.key("F0Ac", "flt ", float32(20000));
     SystemVitalsSource silentFans(silent.services());
     const SensorInventory listed = silentFans.discover();
-    EXPECT_EQ(listed.fans, MetricAvailability::unavailable(QStringLiteral("Fans are listed but didn’t report a speed.")));
+    EXPECT_EQ(listed.fans,
+              MetricAvailability::unavailable(QStringLiteral("Fans are listed but didn’t report a speed.")));
     EXPECT_EQ(listed.temperatures, MetricAvailability::unavailable(QStringLiteral(
                                        "No temperature sensors Tessary recognizes reported a plausible reading.")));
 }
@@ -179,8 +181,8 @@ TEST(SystemVitalsSourceTest, RatesNeedAnIntervalAndDevicesSeenTwice)
     EXPECT_EQ(source.sampleFast(kStart.addMSecs(40)).diskReadBytesPerSecond, std::nullopt) << "0.04 s gives no rate";
 
     // 1.5 s later, measured from the second sample; a disk plugged in meanwhile adds nothing.
-    platform.statistics->disks = QList<DeviceCounters>{{QStringLiteral("sda"), 2600, 4000},
-                                                        {QStringLiteral("sdb"), 900'000'000, 900'000'000}};
+    platform.statistics->disks =
+        QList<DeviceCounters>{{QStringLiteral("sda"), 2600, 4000}, {QStringLiteral("sdb"), 900'000'000, 900'000'000}};
     platform.statistics->interfaces = QList<DeviceCounters>{{QStringLiteral("eth0"), 3000, 1500}};
     platform.statistics->ticks = QList<ProcessorTicks>{{60, 200}, {30, 200}};
     const VitalsSample third = source.sampleFast(kStart.addMSecs(1540));
@@ -214,9 +216,11 @@ TEST(SystemVitalsSourceTest, SlowReadingsNeverClaimWhatCouldNotBeRead)
     platform.volume->answer = StartupCapacity{std::nullopt, 0, 10, 10};
     EXPECT_EQ(source.sampleSlow(kStart).startupDisk, std::nullopt);
     platform.volume->answer = StartupCapacity{std::nullopt, 500'000, 300'000, 200'000};
-    EXPECT_EQ(source.sampleSlow(kStart).startupDisk, (StorageReading{QStringLiteral("Startup disk"), 500'000, 300'000}));
+    EXPECT_EQ(source.sampleSlow(kStart).startupDisk,
+              (StorageReading{QStringLiteral("Startup disk"), 500'000, 300'000}));
     platform.volume->answer = StartupCapacity{QStringLiteral("Macintosh HD"), 500'000, std::nullopt, 200'000};
-    EXPECT_EQ(source.sampleSlow(kStart).startupDisk, (StorageReading{QStringLiteral("Macintosh HD"), 500'000, 200'000}));
+    EXPECT_EQ(source.sampleSlow(kStart).startupDisk,
+              (StorageReading{QStringLiteral("Macintosh HD"), 500'000, 200'000}));
 
     platform.battery->registry = {{QStringLiteral("CycleCount"), 12}};
     platform.assertions->assertions.emplace();

@@ -1,7 +1,7 @@
+#include "platform/LinuxSystemStatistics.h"
 #include "platform/LinuxGraphicsAccelerators.h"
 #include "platform/LinuxInternalBattery.h"
 #include "platform/LinuxStartupVolume.h"
-#include "platform/LinuxSystemStatistics.h"
 
 #include "core/TestPrinters.h"
 #include "core/platform/FakeSysTree.h"
@@ -19,8 +19,7 @@ TEST(LinuxSystemStatisticsTest, ReadsTicksPerProcessorWithoutTheAggregate)
                             "cpu0 60 10 20 400 20 5 5 0 7 0\n"
                             "cpu1 40 0 30 400 20 0 0 0 0 0\n"
                             "intr 12345\n";
-    EXPECT_EQ(LinuxSystemStatistics::parseProcessorTicks(stat),
-              (QList<ProcessorTicks>{{100, 520}, {70, 490}}));
+    EXPECT_EQ(LinuxSystemStatistics::parseProcessorTicks(stat), (QList<ProcessorTicks>{{100, 520}, {70, 490}}));
 }
 
 TEST(LinuxSystemStatisticsTest, MapsMeminfoAndPressure)
@@ -59,11 +58,10 @@ TEST(LinuxSystemStatisticsTest, CountsWholeDisksAndInterfacesButLoopback)
 {
     FakeSysTree proc;
     FakeSysTree sys;
-    proc.file(QStringLiteral("diskstats"),
-              QStringLiteral("   8       0 sda 100 0 2000 0 50 0 4000 0 0 0 0\n"
-                             "   8       1 sda1 100 0 2000 0 50 0 4000 0 0 0 0\n"
-                             "   7       0 loop0 9 0 9000 0 0 0 0 0 0 0 0\n"
-                             " 259       0 nvme0n1 1 0 10 0 1 0 20 0 0 0 0"));
+    proc.file(QStringLiteral("diskstats"), QStringLiteral("   8       0 sda 100 0 2000 0 50 0 4000 0 0 0 0\n"
+                                                          "   8       1 sda1 100 0 2000 0 50 0 4000 0 0 0 0\n"
+                                                          "   7       0 loop0 9 0 9000 0 0 0 0 0 0 0 0\n"
+                                                          " 259       0 nvme0n1 1 0 10 0 1 0 20 0 0 0 0"));
     sys.file(QStringLiteral("block/sda/device/model"), QStringLiteral("Disk"));
     sys.file(QStringLiteral("block/nvme0n1/device/model"), QStringLiteral("Disk"));
     sys.file(QStringLiteral("block/loop0/size"), QStringLiteral("0"));
@@ -73,9 +71,8 @@ TEST(LinuxSystemStatisticsTest, CountsWholeDisksAndInterfacesButLoopback)
                              "    lo: 9999 10 0 0 0 0 0 0 9999 10 0 0 0 0 0 0\n"
                              "  eth0: 1500 10 0 0 0 0 0 0 700 5 0 0 0 0 0 0"));
     const LinuxSystemStatistics statistics(proc.root(), sys.root());
-    EXPECT_EQ(statistics.diskCounters(),
-              (QList<DeviceCounters>{{QStringLiteral("sda"), 2000 * 512, 4000 * 512},
-                                     {QStringLiteral("nvme0n1"), 10 * 512, 20 * 512}}));
+    EXPECT_EQ(statistics.diskCounters(), (QList<DeviceCounters>{{QStringLiteral("sda"), 2000 * 512, 4000 * 512},
+                                                                {QStringLiteral("nvme0n1"), 10 * 512, 20 * 512}}));
     EXPECT_EQ(statistics.networkCounters(), (QList<DeviceCounters>{{QStringLiteral("eth0"), 1500, 700}}));
     EXPECT_EQ(statistics.processorBrand(), std::nullopt);
     EXPECT_EQ(statistics.memory(), std::nullopt);
@@ -88,7 +85,8 @@ TEST(LinuxSystemStatisticsTest, ReadsThisMachine)
     QFile meminfo(QStringLiteral("/proc/meminfo"));
     ASSERT_TRUE(meminfo.open(QIODevice::ReadOnly));
     const QByteArray firstLine = meminfo.readLine();
-    const quint64 totalKilobytes = firstLine.mid(firstLine.indexOf(':') + 1).trimmed().split(' ').value(0).toULongLong();
+    const quint64 totalKilobytes =
+        firstLine.mid(firstLine.indexOf(':') + 1).trimmed().split(' ').value(0).toULongLong();
     const std::optional<MemoryReading> memory = statistics.memory();
     ASSERT_TRUE(memory.has_value());
     EXPECT_EQ(memory->totalBytes, totalKilobytes * 1024);
@@ -107,8 +105,7 @@ TEST(LinuxGraphicsAcceleratorsTest, ReadsCardsFromDrmAndHwmon)
     sys.file(QStringLiteral("class/drm/card0-HDMI-A-1/status"), QStringLiteral("connected"));
     sys.file(QStringLiteral("class/drm/card1/device/vendor"), QStringLiteral("0x1234"));
     sys.file(QStringLiteral("class/drm/renderD128/device/vendor"), QStringLiteral("0x1234"));
-    EXPECT_EQ(LinuxGraphicsAccelerators(sys.root()).statistics(),
-              (QList<AcceleratorStatistics>{{37, 54, 12.5}, {}}));
+    EXPECT_EQ(LinuxGraphicsAccelerators(sys.root()).statistics(), (QList<AcceleratorStatistics>{{37, 54, 12.5}, {}}));
 }
 
 TEST(LinuxInternalBatteryTest, DescribesTheSystemBatteryInBothDictionaries)
@@ -133,11 +130,10 @@ TEST(LinuxInternalBatteryTest, DescribesTheSystemBatteryInBothDictionaries)
                            {QStringLiteral("Max Capacity"), qint64(100)},
                            {QStringLiteral("Is Charging"), false},
                            {QStringLiteral("Power Source State"), QStringLiteral("AC Power")}}));
-    EXPECT_EQ(battery.registryProperties(),
-              (QVariantMap{{QStringLiteral("CycleCount"), qint64(312)},
-                           {QStringLiteral("DesignCapacity"), qint64(5000000)},
-                           {QStringLiteral("AppleRawMaxCapacity"), qint64(4200000)},
-                           {QStringLiteral("Temperature"), qint64(3050)}}));
+    EXPECT_EQ(battery.registryProperties(), (QVariantMap{{QStringLiteral("CycleCount"), qint64(312)},
+                                                         {QStringLiteral("DesignCapacity"), qint64(5000000)},
+                                                         {QStringLiteral("AppleRawMaxCapacity"), qint64(4200000)},
+                                                         {QStringLiteral("Temperature"), qint64(3050)}}));
 
     FakeSysTree desktop;
     desktop.file(folder + QStringLiteral("AC/type"), QStringLiteral("Mains"));

@@ -1,0 +1,87 @@
+// Runs the vitals sampler over this machine's system vitals source with the process list visible
+// (fast samples every 1.5 s, processes every 3 s, slow readings every 20 s, limit 8) for a while,
+// next to `top -b -d 1.5` for the same time, and prints the processor time each used, read from
+// /proc/<pid>/stat, and their ratio.
+// Usage: vitals_sampler_bench [seconds=60] [process interval in seconds=3]
+#include "health/SystemVitalsSource.h"
+#include "health/VitalsSampler.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTimer>
+
+#include <cstdio>
+#include <unistd.h>
+
+using namespace corbelan;
+
+namespace {
+
+// User plus system time of a process, in seconds; -1 when it cannot be read.
+double cpuSeconds(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray stat = file.readAll();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    // After the name: state is field 3, utime 14 and stime 15.
+    const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble();
+    return ticks / double(::sysconf(_SC_CLK_TCK));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
+
+    auto source = std::make_shared<SystemVitalsSource>(PlatformServices::system());
+    VitalsSampler::Configuration configuration;
+    configuration.fastInterval = 1.5;
+    configuration.processInterval = argc > 2 ? std::atof(argv[2]) : 3.0;
+    configuration.slowInterval = 20.0;
+    configuration.processLimit = 8;
+    configuration.historyCapacity = 120;
+    VitalsSampler sampler(source, configuration);
+    qint64 updates = 0;
+    qint64 snapshots = 0;
+    sampler.setOnUpdate([&](const VitalsUpdate &update) {
+        ++updates;
+        if (update.processes)
+            ++snapshots;
+    });
+
+    QProcess top;
+    top.setStandardOutputFile(QProcess::nullDevice());
+    top.start(QStringLiteral("top"), {QStringLiteral("-b"), QStringLiteral("-d"), QStringLiteral("1.5")});
+    if (!top.waitForStarted(-1)) {
+        std::fprintf(stderr, "could not start top\n");
+        return 1;
+    }
+    const double selfBefore = cpuSeconds(::getpid());
+    sampler.setDemand(VitalsSampler::Demand::visible(true));
+
+    double selfUsed = 0;
+    double topUsed = 0;
+    QTimer::singleShot(seconds * 1000, &application, [&] {
+        sampler.setDemand(VitalsSampler::Demand::none());
+        selfUsed = cpuSeconds(::getpid()) - selfBefore;
+        topUsed = cpuSeconds(top.processId());
+        application.quit();
+    });
+    application.exec();
+    top.kill();
+    top.waitForFinished(-1);
+
+    std::printf("duration            %d s, processes every %.1f s\n", seconds, configuration.processInterval);
+    std::printf("sampler updates     %lld (%lld with processes)\n", static_cast<long long>(updates),
+                static_cast<long long>(snapshots));
+    std::printf("sampler CPU         %.3f s\n", selfUsed);
+    std::printf("top -b -d 1.5 CPU   %.3f s\n", topUsed);
+    if (topUsed > 0)
+        std::printf("ratio sampler/top   %.3f\n", selfUsed / topUsed);
+    return 0;
+}
