@@ -3,6 +3,7 @@
 // next to `top -b -d 1.5` for the same time, and prints the processor time each used, read from
 // /proc/<pid>/stat, and their ratio.
 // Usage: vitals_sampler_bench [seconds=60] [process interval in seconds=3]
+//        vitals_sampler_bench breakdown   (processor time of each source call)
 #include "health/SystemVitalsSource.h"
 #include "health/VitalsSampler.h"
 
@@ -12,6 +13,8 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <unistd.h>
 
 using namespace corbelan;
@@ -31,11 +34,39 @@ double cpuSeconds(qint64 pid)
     return ticks / double(::sysconf(_SC_CLK_TCK));
 }
 
+double processCpuSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The processor time of one call of each source requirement, averaged.
+void printBreakdown(SystemVitalsSource &source)
+{
+    const auto average = [](int calls, const std::function<void()> &call) {
+        const double before = processCpuSeconds();
+        for (int index = 0; index < calls; ++index)
+            call();
+        return (processCpuSeconds() - before) / calls * 1000;
+    };
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    std::printf("discover            %.3f ms\n", average(1, [&] { (void)source.discover(); }));
+    std::printf("sampleFast          %.3f ms\n", average(50, [&] { (void)source.sampleFast(now); }));
+    std::printf("sampleProcesses     %.3f ms\n", average(50, [&] { (void)source.sampleProcesses(now, 8); }));
+    std::printf("sampleSlow          %.3f ms\n", average(10, [&] { (void)source.sampleSlow(now); }));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "breakdown") == 0) {
+        SystemVitalsSource source(PlatformServices::system());
+        printBreakdown(source);
+        return 0;
+    }
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
 
     auto source = std::make_shared<SystemVitalsSource>(PlatformServices::system());

@@ -20,9 +20,9 @@ constexpr int kCommLength = 15;
 
 // Reads a small kernel file into `buffer` with plain system calls: this runs for every process on
 // every sampler tick, so it avoids the allocations of QFile. Returns the length, or -1.
-qsizetype readSmall(const char *path, char *buffer, qsizetype capacity)
+qsizetype readSmall(int folder, const char *path, char *buffer, qsizetype capacity)
 {
-    const int descriptor = ::open(path, O_RDONLY | O_CLOEXEC);
+    const int descriptor = ::openat(folder, path, O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
         return -1;
     qsizetype length = 0;
@@ -66,6 +66,14 @@ LinuxProcessTable::LinuxProcessTable(Options options)
     if (m_options.pageSize <= 0)
         m_options.pageSize = std::max<long>(1, ::sysconf(_SC_PAGESIZE));
     m_procRootBytes = QFile::encodeName(m_options.procRoot);
+    // Opened once so each process's file is found relative to it, without walking the root again.
+    m_procFolder = ::open(m_procRootBytes.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+LinuxProcessTable::~LinuxProcessTable()
+{
+    if (m_procFolder >= 0)
+        ::close(m_procFolder);
 }
 
 bool LinuxProcessTable::processIds(QList<qint32> &into) const
@@ -88,10 +96,13 @@ bool LinuxProcessTable::processIds(QList<qint32> &into) const
 
 std::optional<ProcessUsage> LinuxProcessTable::usage(qint32 pid) const
 {
-    std::array<char, 160> path{};
-    std::snprintf(path.data(), path.size(), "%s/%d/stat", m_procRootBytes.constData(), pid);
-    std::array<char, 1024> buffer{};
-    const qsizetype length = readSmall(path.data(), buffer.data(), qsizetype(buffer.size()));
+    if (m_procFolder < 0)
+        return std::nullopt;
+    std::array<char, 32> path{};
+    const std::to_chars_result written = std::to_chars(path.data(), path.data() + 20, pid);
+    std::memcpy(written.ptr, "/stat", 6);
+    std::array<char, 1024> buffer;
+    const qsizetype length = readSmall(m_procFolder, path.data(), buffer.data(), qsizetype(buffer.size()));
     if (length <= 0)
         return std::nullopt;
     const char *end = buffer.data() + length;

@@ -24,6 +24,9 @@ public:
 
     LinuxProcessTable();
     explicit LinuxProcessTable(Options options);
+    ~LinuxProcessTable() override;
+    LinuxProcessTable(const LinuxProcessTable &) = delete;
+    LinuxProcessTable &operator=(const LinuxProcessTable &) = delete;
 
     [[nodiscard]] bool processIds(QList<qint32> &into) const override;
     [[nodiscard]] std::optional<ProcessUsage> usage(qint32 pid) const override;
@@ -34,6 +37,7 @@ public:
 private:
     Options m_options;
     QByteArray m_procRootBytes;
+    int m_procFolder = -1;
 };
 
 } // namespace corbelan
