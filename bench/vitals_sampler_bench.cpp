@@ -79,13 +79,20 @@ int main(int argc, char **argv)
     VitalsSampler sampler(source, configuration);
     qint64 updates = 0;
     qint64 snapshots = 0;
+    // Both programs' use from the first update on, when discovery and start-up are behind them.
+    double selfAtFirst = -1;
+    double topAtFirst = -1;
+    QProcess top;
     sampler.setOnUpdate([&](const VitalsUpdate &update) {
+        if (updates == 0) {
+            selfAtFirst = cpuSeconds(::getpid());
+            topAtFirst = cpuSeconds(top.processId());
+        }
         ++updates;
         if (update.processes)
             ++snapshots;
     });
 
-    QProcess top;
     top.setStandardOutputFile(QProcess::nullDevice());
     top.start(QStringLiteral("top"), {QStringLiteral("-b"), QStringLiteral("-d"), QStringLiteral("1.5")});
     if (!top.waitForStarted(-1)) {
@@ -97,10 +104,14 @@ int main(int argc, char **argv)
 
     double selfUsed = 0;
     double topUsed = 0;
+    double selfSteady = 0;
+    double topSteady = 0;
     QTimer::singleShot(seconds * 1000, &application, [&] {
         sampler.setDemand(VitalsSampler::Demand::none());
         selfUsed = cpuSeconds(::getpid()) - selfBefore;
         topUsed = cpuSeconds(top.processId());
+        selfSteady = selfUsed + selfBefore - selfAtFirst;
+        topSteady = topUsed - topAtFirst;
         application.quit();
     });
     application.exec();
@@ -114,5 +125,9 @@ int main(int argc, char **argv)
     std::printf("top -b -d 1.5 CPU   %.3f s\n", topUsed);
     if (topUsed > 0)
         std::printf("ratio sampler/top   %.3f\n", selfUsed / topUsed);
+    std::printf("after the first update: sampler %.3f s, top %.3f s", selfSteady, topSteady);
+    if (topSteady > 0)
+        std::printf(", ratio %.3f", selfSteady / topSteady);
+    std::printf("\n");
     return 0;
 }
