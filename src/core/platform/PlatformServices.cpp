@@ -1,9 +1,16 @@
 #include "platform/PlatformServices.h"
 
 #include "platform/LinuxDisplays.h"
+#include "platform/LinuxGraphicsAccelerators.h"
+#include "platform/LinuxInternalBattery.h"
 #include "platform/LinuxMountedVolumes.h"
 #include "platform/LinuxPowerSources.h"
+#include "platform/LinuxProcessTable.h"
+#include "platform/LinuxSMCController.h"
+#include "platform/LinuxStartupVolume.h"
+#include "platform/LinuxSystemStatistics.h"
 #include "platform/LinuxVirtualMachineDetection.h"
+#include "platform/LogindPowerAssertions.h"
 #include "platform/UnsignedCodeSignatureChecking.h"
 
 namespace corbelan {
@@ -17,6 +24,13 @@ PlatformServices PlatformServices::system()
     services.displays = std::make_shared<LinuxDisplays>();
     services.codeSignatures = std::make_shared<UnsignedCodeSignatureChecking>();
     services.virtualMachine = std::make_shared<LinuxVirtualMachineDetection>();
+    services.systemStatistics = std::make_shared<LinuxSystemStatistics>();
+    services.graphics = std::make_shared<LinuxGraphicsAccelerators>();
+    services.smc = std::make_shared<LinuxSMCController>();
+    services.processes = std::make_shared<LinuxProcessTable>();
+    services.powerAssertions = std::make_shared<LogindPowerAssertions>();
+    services.battery = std::make_shared<LinuxInternalBattery>();
+    services.startupVolume = std::make_shared<LinuxStartupVolume>();
     return services;
 }
 

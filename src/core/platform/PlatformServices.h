@@ -6,8 +6,15 @@ namespace corbelan {
 
 class CodeSignatureChecking;
 class Displays;
+class GraphicsAccelerators;
+class InternalBattery;
 class MountedVolumes;
+class PowerAssertions;
 class PowerSources;
+class ProcessTable;
+class SMCController;
+class StartupVolume;
+class SystemStatistics;
 class VirtualMachineDetection;
 
 // The operating-system readers the core works with, chosen in one place. Readers take the
@@ -20,6 +27,13 @@ struct PlatformServices
     std::shared_ptr<const Displays> displays;
     std::shared_ptr<const CodeSignatureChecking> codeSignatures;
     std::shared_ptr<const VirtualMachineDetection> virtualMachine;
+    std::shared_ptr<const SystemStatistics> systemStatistics;
+    std::shared_ptr<const GraphicsAccelerators> graphics;
+    std::shared_ptr<const SMCController> smc;
+    std::shared_ptr<const ProcessTable> processes;
+    std::shared_ptr<const PowerAssertions> powerAssertions;
+    std::shared_ptr<const InternalBattery> battery;
+    std::shared_ptr<const StartupVolume> startupVolume;
 
     // The readers of the system the program runs on.
     [[nodiscard]] static PlatformServices system();

@@ -1,0 +1,131 @@
+#include "health/ProcessActivitySampler.h"
+
+#include "health/ProcessNaming.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace corbelan {
+
+struct ProcessActivitySampler::Row
+{
+    qint32 pid = 0;
+    double cpu = 0;
+    quint64 memory = 0;
+    quint64 start = 0;
+};
+
+namespace {
+
+// Below this limit the memory list keeps three rows, from it on half the limit.
+constexpr qint64 kHalfLimitFrom = 8;
+constexpr qint64 kSmallMemoryCount = 3;
+
+double roundedToTenth(double value)
+{
+    return std::round(value * 10) / 10;
+}
+
+} // namespace
+
+ProcessActivitySampler::ProcessActivitySampler(std::shared_ptr<const ProcessTable> table)
+    : m_table(std::move(table))
+{
+}
+
+std::optional<ProcessSnapshot> ProcessActivitySampler::sample(const QDateTime &, qint64 limit)
+{
+    if (!m_table->processIds(m_pidBuffer) || m_pidBuffer.isEmpty())
+        return std::nullopt;
+    const std::optional<HostTicks> host = m_table->hostTicks();
+    const quint64 clock = m_table->monotonicNanoseconds();
+    const quint64 elapsed = m_hasPrevious && clock > m_previousTime ? clock - m_previousTime : 0;
+
+    QHash<qint32, Previous> fresh;
+    fresh.reserve(m_pidBuffer.size());
+    QList<Row> rows;
+    rows.reserve(m_pidBuffer.size());
+    double measured = 0;
+    for (const qint32 pid : std::as_const(m_pidBuffer)) {
+        if (pid <= 0)
+            continue;
+        const std::optional<ProcessUsage> usage = m_table->usage(pid);
+        if (!usage)
+            continue;
+        fresh.insert(pid, {usage->cpuNanoseconds, usage->startTime});
+        double cpu = 0;
+        const auto before = m_previous.constFind(pid);
+        // A new process, a reused identifier and a counter that went back all count as idle.
+        if (elapsed != 0 && before != m_previous.cend() && before->startTime == usage->startTime
+            && usage->cpuNanoseconds >= before->cpuNanoseconds)
+            cpu = double(usage->cpuNanoseconds - before->cpuNanoseconds) / double(elapsed) * 100;
+        rows.append({pid, cpu, usage->memoryBytes, usage->startTime});
+        measured += cpu;
+    }
+
+    const bool first = !m_hasPrevious;
+    m_previous = std::move(fresh);
+    m_previousTime = clock;
+    m_hasPrevious = true;
+    for (auto it = m_names.begin(); it != m_names.end();) {
+        const auto current = m_previous.constFind(it.key());
+        if (current == m_previous.cend() || current->startTime != it->start)
+            it = m_names.erase(it);
+        else
+            ++it;
+    }
+
+    ProcessSnapshot snapshot;
+    snapshot.measuredCount = rows.size();
+    snapshot.totalCount = m_pidBuffer.size();
+    const std::optional<HostTicks> before = m_previousHost;
+    m_previousHost = host;
+    if (first)
+        return snapshot;
+    snapshot.measuredCPUPercent = measured;
+    if (host && before && host->cores > 0 && host->busy >= before->busy && host->total > before->total)
+        snapshot.allCPUPercent =
+            double(host->cores) * (double(host->busy - before->busy) / double(host->total - before->total)) * 100;
+    for (const Row &row : selectRows(rows, limit))
+        snapshot.top.append({row.pid, name(row.pid, row.start), roundedToTenth(row.cpu), row.memory});
+    return snapshot;
+}
+
+QList<ProcessActivitySampler::Row> ProcessActivitySampler::selectRows(const QList<Row> &rows, qint64 limit)
+{
+    QList<Row> byCPU = rows;
+    std::stable_sort(byCPU.begin(), byCPU.end(), [](const Row &a, const Row &b) { return a.cpu > b.cpu; });
+    byCPU.resize(std::min<qsizetype>(byCPU.size(), qsizetype(std::max<qint64>(limit, 0))));
+    QList<Row> byMemory = rows;
+    std::stable_sort(byMemory.begin(), byMemory.end(), [](const Row &a, const Row &b) { return a.memory > b.memory; });
+    const qint64 memoryCount = limit < kHalfLimitFrom ? kSmallMemoryCount : limit / 2;
+    byMemory.resize(std::min<qsizetype>(byMemory.size(), qsizetype(memoryCount)));
+
+    QList<Row> merged = byCPU;
+    QSet<qint32> listed;
+    for (const Row &row : std::as_const(byCPU))
+        listed.insert(row.pid);
+    for (const Row &row : std::as_const(byMemory)) {
+        if (!listed.contains(row.pid)) {
+            listed.insert(row.pid);
+            merged.append(row);
+        }
+    }
+    std::stable_sort(merged.begin(), merged.end(),
+                     [](const Row &a, const Row &b) { return a.cpu != b.cpu ? a.cpu > b.cpu : a.memory > b.memory; });
+    return merged;
+}
+
+QString ProcessActivitySampler::name(qint32 pid, quint64 start)
+{
+    if (const auto cached = m_names.constFind(pid); cached != m_names.cend() && cached->start == start)
+        return cached->name;
+    const std::optional<QString> raw = m_table->name(pid);
+    const QString name = raw ? ProcessNaming::clean(*raw) : QStringLiteral("Process ") + QString::number(pid);
+    m_names.insert(pid, {start, name});
+    return name;
+}
+
+} // namespace corbelan

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "health/ProcessSnapshot.h"
+#include "platform/ProcessTable.h"
+
+#include <QDateTime>
+#include <QHash>
+
+#include <memory>
+#include <optional>
+
+namespace corbelan {
+
+// Tells which processes are busy: each call measures every readable process's processor time
+// since the previous successful call and lists the busiest joined with the largest by memory.
+// Holds state without a lock: call it from one serial queue.
+class ProcessActivitySampler final
+{
+public:
+    explicit ProcessActivitySampler(std::shared_ptr<const ProcessTable> table);
+
+    // The first call only records counters and gives an empty list. `now` is not used: the
+    // interval comes from the table's monotonic clock. Absent when the process list cannot be
+    // read; nothing of the sampler's state changes then.
+    [[nodiscard]] std::optional<ProcessSnapshot> sample(const QDateTime &now, qint64 limit);
+
+private:
+    struct Previous
+    {
+        quint64 cpuNanoseconds = 0;
+        quint64 startTime = 0;
+    };
+    struct CachedName
+    {
+        quint64 start = 0;
+        QString name;
+    };
+    struct Row;
+
+    [[nodiscard]] QString name(qint32 pid, quint64 start);
+    [[nodiscard]] static QList<Row> selectRows(const QList<Row> &rows, qint64 limit);
+
+    std::shared_ptr<const ProcessTable> m_table;
+    QHash<qint32, Previous> m_previous;
+    quint64 m_previousTime = 0;
+    bool m_hasPrevious = false;
+    QHash<qint32, CachedName> m_names;
+    QList<qint32> m_pidBuffer;
+    std::optional<HostTicks> m_previousHost;
+};
+
+} // namespace corbelan

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/ProcessTable.h"
+
+#include <functional>
+
+namespace corbelan {
+
+// Reads the numeric folders of /proc: processor time, start time and resident memory from
+// <pid>/stat, the name from <pid>/comm (or the first argument of <pid>/cmdline where the kernel
+// cut comm short), the host's ticks from /proc/stat. Start times are clock ticks since boot.
+class LinuxProcessTable final : public ProcessTable
+{
+public:
+    struct Options
+    {
+        QString procRoot = QStringLiteral("/proc");
+        // CLOCK_MONOTONIC when empty.
+        std::function<quint64()> clock;
+        // The system's own values when 0.
+        qint64 ticksPerSecond = 0;
+        qint64 pageSize = 0;
+    };
+
+    LinuxProcessTable();
+    explicit LinuxProcessTable(Options options);
+    ~LinuxProcessTable() override;
+    LinuxProcessTable(const LinuxProcessTable &) = delete;
+    LinuxProcessTable &operator=(const LinuxProcessTable &) = delete;
+
+    [[nodiscard]] bool processIds(QList<qint32> &into) const override;
+    [[nodiscard]] std::optional<ProcessUsage> usage(qint32 pid) const override;
+    [[nodiscard]] std::optional<QString> name(qint32 pid) const override;
+    [[nodiscard]] std::optional<HostTicks> hostTicks() const override;
+    [[nodiscard]] quint64 monotonicNanoseconds() const override;
+
+private:
+    Options m_options;
+    QByteArray m_procRootBytes;
+    int m_procFolder = -1;
+};
+
+} // namespace corbelan

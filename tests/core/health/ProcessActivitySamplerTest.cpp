@@ -1,0 +1,263 @@
+#include "health/ProcessActivitySampler.h"
+#include "health/ProcessNaming.h"
+#include "platform/LinuxProcessTable.h"
+
+#include "core/TestPrinters.h"
+#include "core/platform/FakeSysTree.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char **environ;
+
+namespace corbelan {
+namespace {
+
+constexpr quint64 kSecond = 1'000'000'000ULL;
+
+// A /proc tree with 100 ticks a second and pages of 4096 bytes, and a clock the test moves.
+class FakeProcTree
+{
+public:
+    FakeProcTree()
+    {
+        LinuxProcessTable::Options options;
+        options.procRoot = m_tree.root();
+        options.clock = [this] { return m_clock; };
+        options.ticksPerSecond = 100;
+        options.pageSize = 4096;
+        m_table = std::make_shared<LinuxProcessTable>(options);
+        host(0, 0);
+    }
+
+    void process(qint32 pid, const QString &name, quint64 ticks, quint64 start, quint64 pages)
+    {
+        // Fields from the state on: state ppid pgrp session tty tpgid flags minflt cminflt majflt
+        // cmajflt utime stime cutime cstime priority nice threads itrealvalue starttime vsize rss.
+        m_tree.file(QStringLiteral("%1/stat").arg(pid),
+                    QStringLiteral("%1 (%2) R 1 %1 %1 0 -1 4194304 10 0 0 0 %3 %4 0 0 20 0 1 0 %5 123456 %6 "
+                                   "18446744073709551615 1 1 0 0 0 0 0 0 0 0 0 0 17 3 0 0 0 0 0")
+                        .arg(pid)
+                        .arg(name.left(15))
+                        .arg(ticks - ticks / 4)
+                        .arg(ticks / 4)
+                        .arg(start)
+                        .arg(pages));
+        m_tree.file(QStringLiteral("%1/comm").arg(pid), name.left(15));
+    }
+
+    void host(quint64 busy, quint64 idle)
+    {
+        m_tree.file(
+            QStringLiteral("stat"),
+            QStringLiteral("cpu  %1 0 0 %2 0 0 0 0 0 0\ncpu0 0 0 0 0\ncpu1 0 0 0 0\nintr 1").arg(busy).arg(idle));
+    }
+
+    // The kernel separates the arguments with zero bytes and adds no line break.
+    void commandLine(qint32 pid, const QByteArray &arguments)
+    {
+        QFile file(m_tree.root() + QStringLiteral("/%1/cmdline").arg(pid));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(arguments);
+    }
+
+    void remove(qint32 pid) { QDir(m_tree.root() + QStringLiteral("/%1").arg(pid)).removeRecursively(); }
+    void advance(quint64 nanoseconds) { m_clock += nanoseconds; }
+    [[nodiscard]] std::shared_ptr<const ProcessTable> table() const { return m_table; }
+
+private:
+    testing::FakeSysTree m_tree;
+    quint64 m_clock = 1000 * kSecond;
+    std::shared_ptr<LinuxProcessTable> m_table;
+};
+
+ProcessSnapshot sampled(ProcessActivitySampler &sampler, qint64 limit)
+{
+    const std::optional<ProcessSnapshot> snapshot = sampler.sample(QDateTime::currentDateTimeUtc(), limit);
+    EXPECT_TRUE(snapshot.has_value());
+    return snapshot.value_or(ProcessSnapshot{});
+}
+
+TEST(ProcessActivitySamplerTest, FirstCallPrimesThenMeasuresTheInterval)
+{
+    FakeProcTree proc;
+    proc.process(10, QStringLiteral("Mail"), 1000, 500, 100);
+    proc.process(11, QStringLiteral("Safari"), 3000, 600, 200);
+    ProcessActivitySampler sampler(proc.table());
+
+    const ProcessSnapshot first = sampled(sampler, 8);
+    EXPECT_TRUE(first.top.isEmpty());
+    EXPECT_EQ(first.measuredCount, 2);
+    EXPECT_EQ(first.totalCount, 2);
+    EXPECT_EQ(first.measuredCPUPercent, 0);
+    EXPECT_EQ(first.allCPUPercent, std::nullopt);
+
+    // Four seconds later Mail used 49 ticks (12.25 %, shown half away from zero) and Safari 200.
+    proc.advance(4 * kSecond);
+    proc.process(10, QStringLiteral("Mail"), 1049, 500, 100);
+    proc.process(11, QStringLiteral("Safari"), 3200, 600, 200);
+    proc.process(12, QStringLiteral("busy-newcomer"), 9000, 900, 50);
+    proc.host(300, 500);
+    const ProcessSnapshot second = sampled(sampler, 8);
+    EXPECT_EQ(second.top, (QList<ProcessActivity>{{11, QStringLiteral("Safari"), 50.0, 200 * 4096},
+                                                  {10, QStringLiteral("Mail"), 12.3, 100 * 4096},
+                                                  {12, QStringLiteral("busy-newcomer"), 0.0, 50 * 4096}}));
+    EXPECT_DOUBLE_EQ(second.measuredCPUPercent, 62.25);
+    ASSERT_TRUE(second.allCPUPercent.has_value());
+    EXPECT_DOUBLE_EQ(*second.allCPUPercent, 2 * (300.0 / 800.0) * 100);
+}
+
+TEST(ProcessActivitySamplerTest, AReusedIdentifierShowsIdleAndGetsItsNameAfresh)
+{
+    FakeProcTree proc;
+    proc.process(20, QStringLiteral("backupd"), 100, 700, 10);
+    ProcessActivitySampler sampler(proc.table());
+    (void)sampled(sampler, 8);
+    proc.advance(kSecond);
+    proc.process(20, QStringLiteral("backupd"), 150, 700, 10);
+    EXPECT_EQ(sampled(sampler, 8).top.value(0).name, QStringLiteral("backupd"));
+
+    proc.advance(kSecond);
+    proc.process(20, QStringLiteral("cloudd"), 900, 800, 10);
+    EXPECT_EQ(sampled(sampler, 8).top, (QList<ProcessActivity>{{20, QStringLiteral("cloudd"), 0.0, 10 * 4096}}));
+}
+
+TEST(ProcessActivitySamplerTest, JoinsTheBusiestWithTheLargest)
+{
+    FakeProcTree proc;
+    // Processor use grows with the identifier, memory shrinks with it: the two lists never meet.
+    for (qint32 pid = 1; pid <= 20; ++pid)
+        proc.process(pid, QStringLiteral("p%1").arg(pid), 0, quint64(pid), quint64(1000 - pid));
+    ProcessActivitySampler sampler(proc.table());
+    (void)sampled(sampler, 0);
+    const struct
+    {
+        qint64 limit;
+        qsizetype rows;
+    } cases[] = {{0, 3}, {7, 10}, {8, 12}, {9, 13}, {10, 15}};
+    quint64 ticks = 0;
+    for (const auto &row : cases) {
+        proc.advance(kSecond);
+        ticks += 1;
+        for (qint32 pid = 1; pid <= 20; ++pid)
+            proc.process(pid, QStringLiteral("p%1").arg(pid), ticks * quint64(pid), quint64(pid), quint64(1000 - pid));
+        const ProcessSnapshot snapshot = sampled(sampler, row.limit);
+        EXPECT_EQ(snapshot.top.size(), row.rows) << "limit " << row.limit;
+    }
+    // With limit 0 only the three largest remain, ordered by processor use.
+    proc.advance(kSecond);
+    const QList<ProcessActivity> largest = sampled(sampler, 0).top;
+    ASSERT_EQ(largest.size(), 3);
+    EXPECT_EQ(largest.at(0).pid, 1);
+    EXPECT_EQ(largest.at(2).pid, 3);
+}
+
+TEST(ProcessActivitySamplerTest, AProcessInBothListsIsListedOnce)
+{
+    FakeProcTree proc;
+    for (qint32 pid = 1; pid <= 10; ++pid)
+        proc.process(pid, QStringLiteral("p%1").arg(pid), 0, 1, quint64(pid));
+    ProcessActivitySampler sampler(proc.table());
+    (void)sampled(sampler, 8);
+    proc.advance(kSecond);
+    for (qint32 pid = 1; pid <= 10; ++pid)
+        proc.process(pid, QStringLiteral("p%1").arg(pid), quint64(pid), 1, quint64(pid));
+    const ProcessSnapshot snapshot = sampled(sampler, 8);
+    // Busiest 3..10 and largest 7..10 overlap: eight rows, busiest first.
+    ASSERT_EQ(snapshot.top.size(), 8);
+    EXPECT_EQ(snapshot.top.first().pid, 10);
+    EXPECT_EQ(snapshot.top.last().pid, 3);
+}
+
+TEST(ProcessActivitySamplerTest, AnUnreadableListChangesNothing)
+{
+    FakeProcTree proc;
+    proc.process(5, QStringLiteral("mds"), 0, 1, 1);
+    ProcessActivitySampler sampler(proc.table());
+    (void)sampled(sampler, 8);
+    proc.remove(5);
+    proc.advance(kSecond);
+    EXPECT_EQ(sampler.sample(QDateTime::currentDateTimeUtc(), 8), std::nullopt);
+    proc.advance(kSecond);
+    proc.process(5, QStringLiteral("mds"), 100, 1, 1);
+    EXPECT_EQ(sampled(sampler, 8).top.value(0).cpuPercent, 50.0) << "measured from the last successful call";
+}
+
+TEST(LinuxProcessTableTest, TakesTheWholeNameFromTheFirstArgumentWhenCommWasCut)
+{
+    FakeProcTree proc;
+    proc.process(7, QStringLiteral("com.apple.WebKit.Networking"), 0, 1, 1);
+    proc.commandLine(7, QByteArray("/usr/libexec/com.apple.WebKit.Networking\0--type\0", 48));
+    proc.process(8, QStringLiteral("sh"), 0, 1, 1);
+    proc.process(9, QStringLiteral("a-very-long-daemon-name"), 0, 1, 1);
+    proc.commandLine(9, QByteArray("something-else\0", 15));
+    EXPECT_EQ(proc.table()->name(7), QStringLiteral("com.apple.WebKit.Networking"));
+    EXPECT_EQ(proc.table()->name(8), QStringLiteral("sh"));
+    EXPECT_EQ(proc.table()->name(9), QStringLiteral("a-very-long-dae"));
+    EXPECT_EQ(proc.table()->name(99), std::nullopt);
+}
+
+TEST(ProcessNamingTest, CleansNames)
+{
+    const QString hundred(100, QLatin1Char('x'));
+    const struct
+    {
+        QString name;
+        QString cleaned;
+    } cases[] = {
+        {QStringLiteral("/Applications/Mail.app/Contents/MacOS/Mail"), QStringLiteral("Mail")},
+        {QStringLiteral("a/b/"), QStringLiteral("b")},
+        {QStringLiteral("///"), QStringLiteral("///")},
+        {QString(), QStringLiteral("Unnamed process")},
+        {QStringLiteral(" \t "), QStringLiteral("Unnamed process")},
+        {hundred, hundred.left(64)},
+        {QStringLiteral("Web\tContent"), QStringLiteral("WebContent")},
+        {QStringLiteral("  Web Content\u200B "), QStringLiteral("Web Content")},
+        {QStringLiteral("coreaudiod "), QStringLiteral("coreaudiod")},
+    };
+    for (const auto &row : cases)
+        EXPECT_EQ(ProcessNaming::clean(row.name), row.cleaned) << row.name.toStdString();
+}
+
+// A real busy process measured by the real sampler. The interval ends once the process itself
+// has used half a second of processor time, so no clock decides the outcome. On a machine with
+// other work the process gets less than a whole core, so the figure is checked against the share
+// it really got, read around the two samples.
+TEST(ProcessActivitySamplerTest, ABusyProcessShowsTheCoreShareItGot)
+{
+    const char *arguments[] = {"/bin/sh", "-c", "exec yes > /dev/null", nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(::posix_spawn(&child, "/bin/sh", nullptr, nullptr, const_cast<char **>(arguments), environ), 0);
+    const auto table = std::make_shared<LinuxProcessTable>();
+    const auto cpuOfChild = [&] { return table->usage(child).value_or(ProcessUsage{}).cpuNanoseconds; };
+    ProcessActivitySampler sampler(table);
+
+    const quint64 cpuBefore = cpuOfChild();
+    const quint64 clockBefore = table->monotonicNanoseconds();
+    (void)sampled(sampler, 8);
+    while (cpuOfChild() < cpuBefore + kSecond / 2)
+        ::sched_yield();
+    const ProcessSnapshot snapshot = sampled(sampler, 8);
+    const double share = double(cpuOfChild() - cpuBefore) / double(table->monotonicNanoseconds() - clockBefore) * 100;
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+
+    const auto found = std::find_if(snapshot.top.cbegin(), snapshot.top.cend(),
+                                    [&](const ProcessActivity &row) { return row.pid == child; });
+    ASSERT_NE(found, snapshot.top.cend());
+    EXPECT_EQ(found->name, QStringLiteral("yes"));
+    EXPECT_NEAR(found->cpuPercent, share, share * 0.2 + 2);
+    EXPECT_LE(found->cpuPercent, 102.0) << "one thread keeps at most one core busy";
+    ASSERT_TRUE(snapshot.allCPUPercent.has_value());
+    EXPECT_GE(*snapshot.allCPUPercent, found->cpuPercent * 0.8);
+    EXPECT_GE(snapshot.measuredCPUPercent, found->cpuPercent);
+}
+
+} // namespace
+} // namespace corbelan
