@@ -264,4 +264,17 @@ std::optional<QVariant> parsePropertyList(const QByteArray &bytes)
     return value;
 }
 
+std::optional<QList<QVariantMap>> dictionaryList(const QVariant &value)
+{
+    if (value.typeId() != QMetaType::QVariantList)
+        return std::nullopt;
+    QList<QVariantMap> maps;
+    for (const QVariant &item : value.toList()) {
+        if (item.typeId() != QMetaType::QVariantMap)
+            return std::nullopt;
+        maps.append(item.toMap());
+    }
+    return maps;
+}
+
 } // namespace corbelan

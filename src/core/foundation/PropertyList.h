@@ -12,5 +12,8 @@ namespace corbelan {
 // Booleans bool, dates QDateTime in UTC and data QByteArray. Anything that is not a property
 // list gives nullopt.
 [[nodiscard]] std::optional<QVariant> parsePropertyList(const QByteArray &bytes);
+// A parsed array of dictionaries; nullopt when `value` is not an array or any element is not a
+// dictionary.
+[[nodiscard]] std::optional<QList<QVariantMap>> dictionaryList(const QVariant &value);
 
 } // namespace corbelan

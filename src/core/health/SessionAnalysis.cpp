@@ -1,5 +1,6 @@
 #include "health/SessionAnalysis.h"
 
+#include "health/SessionPointValues.h"
 #include "health/ThermalFindings.h"
 #include "health/ThermalProfile.h"
 
@@ -17,16 +18,6 @@ constexpr double kHeavyDiskRate = 40'000'000;
 constexpr double kHeavyDiskWindow = 20;
 constexpr qsizetype kFindingContributors = 5;
 constexpr qsizetype kTopProcesses = 8;
-
-template <typename Field> QList<double> valuesOf(const QList<const SessionPoint *> &points, Field field)
-{
-    QList<double> values;
-    for (const SessionPoint *point : points) {
-        if (const auto value = field(*point))
-            values.append(static_cast<double>(*value));
-    }
-    return values;
-}
 
 QList<const SessionPoint *> allPoints(const PerformanceSession &session)
 {

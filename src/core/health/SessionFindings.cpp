@@ -1,5 +1,6 @@
 #include "health/SessionFindings.h"
 
+#include "health/SessionPointValues.h"
 #include "health/ThermalProfile.h"
 
 #include <QHash>
@@ -66,23 +67,6 @@ qint64 whole(double value)
     if (rounded < -kLimit)
         return std::numeric_limits<qint64>::min();
     return static_cast<qint64>(rounded);
-}
-
-template <typename Field> QList<double> valuesOf(const QList<const SessionPoint *> &points, Field field)
-{
-    QList<double> values;
-    for (const SessionPoint *point : points) {
-        if (const auto value = field(*point))
-            values.append(static_cast<double>(*value));
-    }
-    return values;
-}
-
-std::optional<double> largest(const QList<double> &values)
-{
-    if (values.isEmpty())
-        return std::nullopt;
-    return *std::max_element(values.cbegin(), values.cend());
 }
 
 // Intel's hot limit for a mark: 5 °C under the rated junction limit, else 95 °C; none on Apple

@@ -1,6 +1,7 @@
 #include "health/ThermalFindings.h"
 
 #include "health/SessionAnalysis.h"
+#include "health/SessionPointValues.h"
 #include "health/ThermalProfile.h"
 
 #include <algorithm>
@@ -15,23 +16,6 @@ constexpr double kShortWindow = 4;
 constexpr double kFanLookBack = 30;
 constexpr double kFanContext = 20;
 constexpr qsizetype kThermalContributors = 3;
-
-template <typename Field> QList<double> valuesOf(const QList<const SessionPoint *> &points, Field field)
-{
-    QList<double> values;
-    for (const SessionPoint *point : points) {
-        if (const auto value = field(*point))
-            values.append(static_cast<double>(*value));
-    }
-    return values;
-}
-
-std::optional<double> largest(const QList<double> &values)
-{
-    if (values.isEmpty())
-        return std::nullopt;
-    return *std::max_element(values.cbegin(), values.cend());
-}
 
 // The fraction dropped; speeds beyond the 64-bit range (a hand-edited file) are held at its ends.
 qint64 truncated(double value)

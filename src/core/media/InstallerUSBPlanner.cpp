@@ -84,19 +84,6 @@ QString trimmedOfSpacesAndTabs(const QString &text)
     return text.mid(begin, end - begin);
 }
 
-std::optional<QList<QVariantMap>> dictionaryList(const QVariant &value)
-{
-    if (value.typeId() != QMetaType::QVariantList)
-        return std::nullopt;
-    QList<QVariantMap> maps;
-    for (const QVariant &item : value.toList()) {
-        if (item.typeId() != QMetaType::QVariantMap)
-            return std::nullopt;
-        maps.append(item.toMap());
-    }
-    return maps;
-}
-
 bool containsWholeDisk(const QVariantMap &layout, const QString &diskID)
 {
     const QVariant wholeDisks = layout.value(QStringLiteral("WholeDisks"));

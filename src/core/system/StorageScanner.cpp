@@ -64,16 +64,7 @@ std::optional<qint64> numberValue(const QVariantMap &dictionary, const QString &
 
 std::optional<QList<QVariantMap>> dictionaryList(const QVariantMap &dictionary, const QString &key)
 {
-    const QVariant value = dictionary.value(key);
-    if (value.typeId() != QMetaType::QVariantList)
-        return std::nullopt;
-    QList<QVariantMap> result;
-    for (const QVariant &element : value.toList()) {
-        if (element.typeId() != QMetaType::QVariantMap)
-            return std::nullopt;
-        result.append(element.toMap());
-    }
-    return result;
+    return corbelan::dictionaryList(dictionary.value(key));
 }
 
 std::optional<QStringList> textList(const QVariantMap &dictionary, const QString &key)
