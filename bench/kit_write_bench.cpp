@@ -118,7 +118,8 @@ int writeGuides(const QString &folder)
     base.created = QDateTime::currentDateTimeUtc();
     const RecoveryKitGuide::Facts::Patcher patcher{
         QStringLiteral("2.4.1"), false, QStringLiteral("OpenCore-Patcher-2.4.1.pkg"),
-        QStringLiteral("https://github.com/dortania/OpenCore-Legacy-Patcher/releases/tag/2.4.1"), QString(64, QLatin1Char('a'))};
+        QStringLiteral("https://github.com/dortania/OpenCore-Legacy-Patcher/releases/tag/2.4.1"),
+        QString(64, QLatin1Char('a'))};
 
     QList<QPair<QString, RecoveryKitGuide::Facts>> pages;
     RecoveryKitGuide::Facts facts = base;
@@ -200,23 +201,36 @@ int main(int argc, char **argv)
     const CopyfileKitCopier copier;
     std::vector<double> kitCopy, cpCopy, kitWhole, cpWhole;
     for (int round = 0; round < rounds; ++round) {
-        // Alternated, so neither side always runs on a warmer cache or a quieter machine.
+        // The copies swap order every round, so neither side always runs first after a clean-up.
         const auto clean = [&] {
             QDir(target).removeRecursively();
             QDir().mkpath(target);
             ::sync();
         };
-        clean();
-        kitCopy.push_back(secondsOf([&] { copier.copy(source, target + QStringLiteral("/copy"), {}); }));
-        clean();
-        cpCopy.push_back(secondsOf([&] { run(QStringLiteral("cp"), {QStringLiteral("-a"), source, target + QStringLiteral("/copy")}); }));
+        const auto kitRun = [&] {
+            clean();
+            kitCopy.push_back(secondsOf([&] { copier.copy(source, target + QStringLiteral("/copy"), {}); }));
+        };
+        const auto cpRun = [&] {
+            clean();
+            cpCopy.push_back(secondsOf([&] {
+                run(QStringLiteral("cp"), {QStringLiteral("-a"), source, target + QStringLiteral("/copy")});
+            }));
+        };
+        if (round % 2 == 0) {
+            kitRun();
+            cpRun();
+        } else {
+            cpRun();
+            kitRun();
+        }
         clean();
         kitWhole.push_back(secondsOf([&] {
-            const OfflineKitContents kit = OfflineKit::write(context, target, QDateTime::currentDateTime(), copier,
-                                                             [] { return true; }, {});
+            const OfflineKitContents kit =
+                OfflineKit::write(context, target, QDateTime::currentDateTime(), copier, [] { return true; }, {});
             // The check after writing: every listed file rehashed against the list.
-            if (!run(QStringLiteral("sha256sum"), {QStringLiteral("-c"), QStringLiteral("--quiet"), QStringLiteral("SHA256SUMS")},
-                     kit.folder))
+            if (!run(QStringLiteral("sha256sum"),
+                     {QStringLiteral("-c"), QStringLiteral("--quiet"), QStringLiteral("SHA256SUMS")}, kit.folder))
                 qFatal("the written kit does not verify");
         }));
         clean();
