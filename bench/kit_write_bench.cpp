@@ -1,0 +1,255 @@
+// Times the recovery kit's copier against `cp -a` on a 2 GiB tree of mixed file sizes, and the
+// whole kit write followed by a check of every listed file against `cp -a` followed by
+// `sha256sum` of every file, in the same run, and prints the ratios with the load average.
+// Usage:
+//   build/bench/kit_write_bench [MiB=2048] [rounds=2]
+//   build/bench/kit_write_bench --guides FOLDER   (writes START HERE pages for the screenshots)
+#include "compat/plan/InstallationGuide.h"
+#include "foundation/AtomicFile.h"
+#include "foundation/Sha256.h"
+#include "kit/CopyfileKitCopier.h"
+#include "kit/OfflineKit.h"
+#include "kit/RecoveryKitGuide.h"
+#include "media/PackageVerifier.h"
+#include "system/CoreResourceBundle.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
+#include <vector>
+
+using namespace corbelan;
+
+namespace {
+
+double secondsOf(const std::function<void()> &work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
+
+bool run(const QString &program, const QStringList &arguments, const QString &folder = {})
+{
+    QProcess process;
+    process.setWorkingDirectory(folder.isEmpty() ? QDir::currentPath() : folder);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+void writeFile(const QString &path, qint64 bytes, int seed)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("could not write %s", qPrintable(path));
+    QByteArray block(static_cast<qsizetype>(std::min<qint64>(bytes, 4 * 1024 * 1024)), Qt::Uninitialized);
+    for (qsizetype index = 0; index < block.size(); ++index)
+        block[index] = static_cast<char>((index * 131 + seed) ^ (index >> 11));
+    for (qint64 written = 0; written < bytes; written += block.size()) {
+        block[0] = static_cast<char>(written >> 20); // no two blocks alike
+        file.write(block.constData(), std::min<qint64>(block.size(), bytes - written));
+    }
+}
+
+// A bundle of the program's form whose files total `mebibytes`: one large executable, a few
+// medium files, many of 1 MiB and 64 KiB, and a crowd of 4 KiB ones.
+QString makeTree(const QString &parent, qint64 mebibytes)
+{
+    const QString bundle = parent + QStringLiteral("/Tessary.app");
+    QDir().mkpath(bundle + QStringLiteral("/Contents"));
+    writeFileAtomically(bundle + QStringLiteral("/Contents/Info.plist"),
+                        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
+                        "<string>com.quenwick.Corbelan</string><key>CFBundleExecutable</key><string>Tessary</string>"
+                        "</dict></plist>");
+    const qint64 mib = 1024 * 1024;
+    const qint64 unit = mebibytes * mib / 2048; // the mix below is for 2048 MiB
+    writeFile(bundle + QStringLiteral("/Contents/MacOS/Tessary"), 768 * unit, 1);
+    for (int index = 0; index < 8; ++index)
+        writeFile(bundle + QStringLiteral("/Contents/Frameworks/f%1.dylib").arg(index), 64 * unit, index);
+    for (int index = 0; index < 384; ++index)
+        writeFile(bundle + QStringLiteral("/Contents/Resources/r%1/m%2.bin").arg(index % 16).arg(index), unit, index);
+    for (int index = 0; index < 5120; ++index)
+        writeFile(bundle + QStringLiteral("/Contents/Resources/s%1/k%2.dat").arg(index % 64).arg(index), unit / 16,
+                  index);
+    for (int index = 0; index < 16384; ++index)
+        writeFile(bundle + QStringLiteral("/Contents/Resources/t%1/t%2.txt").arg(index % 128).arg(index), unit / 256,
+                  index);
+    ::sync(); // the source's writeback is not the copy's to pay
+    return bundle;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2)
+                                          : QStringLiteral("unknown");
+}
+
+int writeGuides(const QString &folder)
+{
+    QDir().mkpath(folder);
+    RecoveryKitGuide::Facts base;
+    base.modelName = QStringLiteral("MacBook Pro (15-inch, Mid 2015)");
+    base.modelId = QStringLiteral("MacBookPro11,4");
+    base.currentOS = QStringLiteral("12.7.6");
+    base.targetName = QStringLiteral("Sequoia");
+    base.routeLabel = QStringLiteral("Possible with OpenCore Legacy Patcher");
+    base.planFileName = QStringLiteral("Tessary Plan (MacBookPro11,4).html");
+    base.includesTessary = true;
+    base.appVersion = QStringLiteral("1.4.0");
+    base.knowledgeVersion = QStringLiteral("2025.06.1");
+    base.created = QDateTime::currentDateTimeUtc();
+    const RecoveryKitGuide::Facts::Patcher patcher{
+        QStringLiteral("2.4.1"), false, QStringLiteral("OpenCore-Patcher-2.4.1.pkg"),
+        QStringLiteral("https://github.com/dortania/OpenCore-Legacy-Patcher/releases/tag/2.4.1"),
+        QString(64, QLatin1Char('a'))};
+
+    QList<QPair<QString, RecoveryKitGuide::Facts>> pages;
+    RecoveryKitGuide::Facts facts = base;
+    facts.routeLabel = QStringLiteral("Not established");
+    pages << qMakePair(QStringLiteral("unknown"), facts);
+    facts = base;
+    facts.patcher = patcher;
+    facts.guideRoute = QStringLiteral("oclp");
+    facts.snapshot = InstallationGuideSnapshot{true, USBEvidence::Found, USBEvidence::Missing, true};
+    pages << qMakePair(QStringLiteral("patcher-with-package"), facts);
+    facts = base;
+    facts.patcher = patcher;
+    facts.patcher->includedFile.reset();
+    facts.patcher->prerelease = true;
+    pages << qMakePair(QStringLiteral("patcher-without-package"), facts);
+    facts = base;
+    facts.modelId = QStringLiteral("iMac20,2");
+    facts.routeLabel = QStringLiteral("Supported by Apple");
+    facts.guideRoute = QStringLiteral("appleUpgrade");
+    pages << qMakePair(QStringLiteral("apple-upgrade"), facts);
+    facts = base;
+    facts.routeLabel = QStringLiteral("Possible on Intel");
+    facts.guideRoute = QStringLiteral("intel");
+    facts.manual = true;
+    pages << qMakePair(QStringLiteral("hand-entered"), facts);
+    for (const auto &[name, page] : std::as_const(pages)) {
+        const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".html");
+        writeFileAtomically(path, RecoveryKitGuide::html(page).toUtf8());
+        std::printf("%s\n", qPrintable(path));
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    // The build lays the bundle out in build/bin; this program lives in build/bench.
+    CoreResourceBundle::setSearchRoots({QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")});
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 3 && arguments.at(1) == QLatin1String("--guides"))
+        return writeGuides(arguments.at(2));
+    const qint64 mebibytes = arguments.size() > 1 ? arguments.at(1).toLongLong() : 2048;
+    const int rounds = arguments.size() > 2 ? arguments.at(2).toInt() : 2;
+    if (mebibytes < 64 || rounds < 1) {
+        std::fprintf(stderr, "usage: %s [MiB>=64] [rounds>=1] | --guides FOLDER\n", argv[0]);
+        return 2;
+    }
+
+    QTemporaryDir folder;
+    std::printf("writing a %lld MiB tree of 21,897 files in %s ...\n", static_cast<long long>(mebibytes),
+                qPrintable(folder.path()));
+    std::fflush(stdout);
+    const QString source = makeTree(folder.filePath(QStringLiteral("source")), mebibytes);
+    const QString package = folder.filePath(QStringLiteral("source/OpenCore-Patcher.pkg"));
+    writeFile(package, 64 * 1024 * 1024, 7);
+    const std::optional<QString> packageDigest = PackageVerifier::sha256(package);
+
+    OfflineKit::Context context;
+    context.modelName = QStringLiteral("MacBook Pro");
+    context.modelId = QStringLiteral("MacBookPro11,4");
+    context.targetName = QStringLiteral("Sequoia");
+    context.planHTML = QStringLiteral("<!doctype html><title>Plan</title>");
+    context.planFileName = QStringLiteral("plan.html");
+    context.knowledgeVersion = QStringLiteral("bench");
+    context.appBundle = source;
+    PatcherDownloadOffer offer;
+    offer.version = QStringLiteral("2.4.1");
+    offer.channel = QStringLiteral("stable");
+    offer.sha256 = *packageDigest;
+    PatcherDownloadRecord record;
+    record.path = package;
+    record.sha256 = *packageDigest;
+    context.offer = offer;
+    context.patcher = record;
+
+    const QString target = folder.filePath(QStringLiteral("target"));
+    const CopyfileKitCopier copier;
+    std::vector<double> kitCopy, cpCopy, kitWhole, cpWhole;
+    for (int round = 0; round < rounds; ++round) {
+        // The copies swap order every round, so neither side always runs first after a clean-up.
+        const auto clean = [&] {
+            QDir(target).removeRecursively();
+            QDir().mkpath(target);
+            ::sync();
+        };
+        const auto kitRun = [&] {
+            clean();
+            kitCopy.push_back(secondsOf([&] { copier.copy(source, target + QStringLiteral("/copy"), {}); }));
+        };
+        const auto cpRun = [&] {
+            clean();
+            cpCopy.push_back(secondsOf([&] {
+                run(QStringLiteral("cp"), {QStringLiteral("-a"), source, target + QStringLiteral("/copy")});
+            }));
+        };
+        if (round % 2 == 0) {
+            kitRun();
+            cpRun();
+        } else {
+            cpRun();
+            kitRun();
+        }
+        clean();
+        kitWhole.push_back(secondsOf([&] {
+            const OfflineKitContents kit =
+                OfflineKit::write(context, target, QDateTime::currentDateTime(), copier, [] { return true; }, {});
+            // The check after writing: every listed file rehashed against the list.
+            if (!run(QStringLiteral("sha256sum"),
+                     {QStringLiteral("-c"), QStringLiteral("--quiet"), QStringLiteral("SHA256SUMS")}, kit.folder))
+                qFatal("the written kit does not verify");
+        }));
+        clean();
+        cpWhole.push_back(secondsOf([&] {
+            run(QStringLiteral("cp"), {QStringLiteral("-a"), source, package, target});
+            run(QStringLiteral("sh"),
+                {QStringLiteral("-c"), QStringLiteral("find . -type f -print0 | xargs -0 sha256sum > /dev/null")},
+                target);
+        }));
+        std::printf("round %d: kit copy %.2f s, cp -a %.2f s, kit write+check %.2f s, cp -a + sha256sum %.2f s\n",
+                    round + 1, kitCopy.back(), cpCopy.back(), kitWhole.back(), cpWhole.back());
+        std::fflush(stdout);
+    }
+    QDir(target).removeRecursively();
+    const double bytes = static_cast<double>(mebibytes) * 1024 * 1024;
+    std::printf("copy: kit %.0f MiB/s, cp -a %.0f MiB/s, kit speed = %.2f x cp -a (aim >= 0.9)\n",
+                bytes / median(kitCopy) / 1048576, bytes / median(cpCopy) / 1048576, median(cpCopy) / median(kitCopy));
+    std::printf("write and verify: kit %.2f s, cp -a + sha256sum %.2f s, kit time = %.2f x (aim <= 1.2)\n",
+                median(kitWhole), median(cpWhole), median(kitWhole) / median(cpWhole));
+    std::printf("load average: %s on %ld processors\n", qPrintable(loadAverage()), sysconf(_SC_NPROCESSORS_ONLN));
+    return 0;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace corbelan {
+
+// Copies a file or a whole tree for the recovery kit, with byte progress and cooperative
+// cancellation. Runs synchronously on the calling thread and calls `progress` on it.
+class KitFileCopying
+{
+public:
+    virtual ~KitFileCopying() = default;
+
+    // Copies `source` (a file, a link or a folder with its tree) to `destination`, which must not
+    // exist. `progress` receives the bytes copied so far in this call, a running total over all
+    // files of the tree, and answers false to stop. Throws KitCopyError; a stop throws
+    // KitCopyError::cancelledByPerson().
+    virtual void copy(const QString &source, const QString &destination,
+                      const std::function<bool(qint64)> &progress) const = 0;
+};
+
+} // namespace corbelan

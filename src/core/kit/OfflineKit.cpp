@@ -1,0 +1,336 @@
+#include "kit/OfflineKit.h"
+
+#include "compat/plan/PhonePlanWriter.h"
+#include "compat/plan/PlanExportError.h"
+#include "foundation/AtomicFile.h"
+#include "foundation/Sha256.h"
+#include "kit/KitAppSource.h"
+#include "kit/KitCopyError.h"
+#include "kit/KitFileCopying.h"
+#include "kit/KitPayloadSize.h"
+#include "kit/OfflineKitError.h"
+#include "kit/RecoveryKitGuide.h"
+#include "media/PackageVerifier.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QUrl>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fts.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace corbelan::OfflineKit {
+namespace {
+
+const QString kGuideName = QStringLiteral("START HERE.html");
+const QString kChecksumsName = QStringLiteral("SHA256SUMS");
+const QString kAppName = QStringLiteral("Tessary.app");
+// Enough for any number of kits written on one day; past it something else is wrong.
+constexpr int kMaximumFolderNumber = 10000;
+
+QString packageChanged()
+{
+    return QStringLiteral("The saved OpenCore Legacy Patcher package changed since Tessary verified it, so it "
+                          "wasn’t copied. Download it again.");
+}
+
+struct Package
+{
+    PatcherDownloadRecord record;
+    PatcherDownloadOffer offer;
+    qint64 size = 0;
+    QString digest; // computed now, lower case
+};
+
+struct App
+{
+    KitAppSource source;
+    QString digest; // of the executable, lower case
+    qint64 size = 0;
+};
+
+// A name that stays one entry of the kit folder: no separator, no control character, not hidden
+// and not one of the kit's own names.
+bool isPlainFileName(const QString &name)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || name.contains(QLatin1Char('/'))
+        || name.toUtf8().size() > NAME_MAX)
+        return false;
+    if (std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; }))
+        return false;
+    return name != kGuideName && name != kChecksumsName && name != kAppName;
+}
+
+std::optional<Package> checkedPackage(const Context &context)
+{
+    // A saved record that belongs to the offer must still be the verified file; the space planner
+    // refuses the same inputs, so a kit is never sized with a package it then leaves out.
+    if (!context.offer || !context.patcher)
+        return std::nullopt;
+    const PatcherDownloadRecord &record = *context.patcher;
+    const PatcherDownloadOffer &offer = *context.offer;
+    if (!isPlainFileName(packageFileName(offer)))
+        throw OfflineKitError(QStringLiteral("The patcher package’s version can’t be used as a file name in the "
+                                             "recovery kit."));
+    const QString expected = offer.sha256.toLower();
+    if (record.sha256.toLower() != expected)
+        throw OfflineKitError(packageChanged());
+    const std::optional<qint64> size = KitPayloadSize::of(record.path);
+    const std::optional<QString> digest = PackageVerifier::sha256(record.path);
+    if (!size || !digest || *digest != expected)
+        throw OfflineKitError(packageChanged());
+    return Package{record, offer, *size, *digest};
+}
+
+std::optional<App> checkedApp(const Context &context)
+{
+    if (!context.appBundle)
+        return std::nullopt;
+    const std::optional<KitAppSource> source = KitAppSource::identify(*context.appBundle);
+    if (!source)
+        throw OfflineKitError(QStringLiteral("Tessary couldn’t identify its own app bundle for the recovery kit."));
+    const std::optional<QString> digest =
+        PackageVerifier::sha256(source->folder + QLatin1Char('/') + source->executable);
+    const std::optional<qint64> size = KitPayloadSize::of(source->folder);
+    if (!digest || !size)
+        throw OfflineKitError(QStringLiteral("Tessary couldn’t read its app to prepare an offline copy."));
+    return App{*source, *digest, *size};
+}
+
+// Creates the first free name of the series exclusively, so two writers never share a folder.
+QString createKitFolder(const QString &parent, const QString &name)
+{
+    for (int number = 1; number <= kMaximumFolderNumber; ++number) {
+        const QString candidate =
+            parent + QLatin1Char('/') + (number == 1 ? name : name + QLatin1Char(' ') + QString::number(number));
+        if (::mkdir(QFile::encodeName(candidate).constData(), 0777) == 0)
+            return candidate;
+        if (errno != EEXIST)
+            throw FileError(QStringLiteral("Could not create the kit folder %1: %2")
+                                .arg(candidate, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    throw FileError(QStringLiteral("Could not create the kit folder %1: too many kits of that name.").arg(name));
+}
+
+// Removes an unfinished kit folder. Copied folders may be read-only, so each is opened up before
+// its contents go; links are removed, never followed. Failures are left as they are.
+void removeFolder(const QString &folder)
+{
+    const QByteArray root = QFile::encodeName(folder);
+    char *roots[] = {const_cast<char *>(root.constData()), nullptr};
+    FTS *walk = fts_open(roots, FTS_PHYSICAL | FTS_NOCHDIR, nullptr);
+    if (walk == nullptr)
+        return;
+    while (FTSENT *entry = fts_read(walk)) {
+        switch (entry->fts_info) {
+        case FTS_D:
+            ::chmod(entry->fts_accpath, 0700);
+            break;
+        case FTS_DP:
+            ::rmdir(entry->fts_accpath);
+            break;
+        default:
+            ::unlink(entry->fts_accpath);
+            break;
+        }
+    }
+    fts_close(walk);
+}
+
+// Writes `bytes` atomically and confirms the file holds them; answers their digest.
+QString writeAndReadBack(const QString &path, const QByteArray &bytes, const QString &unreadable)
+{
+    writeFileAtomically(path, bytes);
+    const std::optional<QString> digest = PackageVerifier::sha256(path);
+    if (!digest || *digest != sha256Hex(bytes))
+        throw OfflineKitError(unreadable);
+    return *digest;
+}
+
+RecoveryKitGuide::Facts guideFacts(const Context &context, const std::optional<Package> &package, bool includesApp,
+                                   const QDateTime &now)
+{
+    RecoveryKitGuide::Facts facts;
+    facts.modelName = context.modelName;
+    facts.modelId = context.modelId;
+    facts.currentOS = context.currentOS;
+    facts.targetName = context.targetName;
+    facts.routeLabel = context.routeLabel;
+    facts.planFileName = context.planFileName;
+    if (context.offer) {
+        const PatcherDownloadOffer &offer = *context.offer;
+        facts.patcher = RecoveryKitGuide::Facts::Patcher{
+            offer.version, offer.channel != QLatin1String("stable"),
+            package ? std::optional<QString>(packageFileName(offer)) : std::nullopt, offer.releasePage, offer.sha256};
+    }
+    facts.includesTessary = includesApp;
+    facts.appVersion = context.appVersion;
+    facts.knowledgeVersion = context.knowledgeVersion;
+    facts.created = now;
+    facts.guideRoute = context.guideRoute;
+    facts.snapshot = context.guideSnapshot;
+    facts.manual = context.manualDestination;
+    return facts;
+}
+
+// The steps that follow the folder's creation; every failure leaves the folder to the caller.
+class KitWriter final
+{
+public:
+    KitWriter(const Context &context, const QString &folder, const std::optional<Package> &package,
+              const std::optional<App> &app, const std::function<bool(const KitWriteProgress &)> &progress)
+        : m_context(context)
+        , m_folder(folder)
+        , m_package(package)
+        , m_app(app)
+        , m_progress(progress)
+        , m_planBytes(context.planHTML.toUtf8())
+    {
+        m_total = m_planBytes.size() + (package ? package->size : 0) + (app ? app->size : 0);
+        m_count = 3 + (package ? 1 : 0) + (app ? 1 : 0);
+    }
+
+    OfflineKitContents run(const KitFileCopying &copier, const QDateTime &now)
+    {
+        QStringList files;
+        QStringList lines;
+        begin(m_context.planFileName);
+        const QString planDigest = [&] {
+            PhonePlanWriter::write(m_context.planHTML, QUrl::fromLocalFile(path(m_context.planFileName)));
+            const std::optional<QString> digest = PackageVerifier::sha256(path(m_context.planFileName));
+            if (!digest || *digest != sha256Hex(m_planBytes))
+                throw OfflineKitError(QStringLiteral("The offline plan couldn’t be read back."));
+            return *digest;
+        }();
+        files << m_context.planFileName;
+        lines << line(planDigest, m_context.planFileName);
+        m_copied = m_planBytes.size();
+
+        if (m_package) {
+            const QString name = packageFileName(m_package->offer);
+            next(name);
+            copy(copier, m_package->record.path, name, m_package->size);
+            files << name;
+            lines << line(m_package->digest, name);
+        }
+        if (m_app) {
+            next(kAppName);
+            copy(copier, m_app->source.folder, kAppName, m_app->size);
+            files << kAppName;
+            lines << line(m_app->digest, kAppName + QLatin1Char('/') + m_app->source.executable);
+        }
+
+        next(kGuideName);
+        const QString guide = RecoveryKitGuide::html(guideFacts(m_context, m_package, m_app.has_value(), now));
+        const QString guideDigest = writeAndReadBack(path(kGuideName), guide.toUtf8(),
+                                                     QStringLiteral("The START HERE guide couldn’t be read back."));
+        files.prepend(kGuideName);
+        lines << line(guideDigest, kGuideName);
+
+        next(kChecksumsName);
+        // Written last and atomically: a folder that has it holds every file it lists.
+        writeFileAtomically(path(kChecksumsName), (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        files << kChecksumsName;
+
+        if (m_progress)
+            (void)m_progress(KitWriteProgress{m_total, m_total, kChecksumsName, m_index, m_count});
+        return OfflineKitContents{m_folder, files, m_package.has_value(), m_app.has_value()};
+    }
+
+private:
+    [[nodiscard]] QString path(const QString &name) const { return m_folder + QLatin1Char('/') + name; }
+    [[nodiscard]] static QString line(const QString &digest, const QString &name)
+    {
+        return digest + QStringLiteral("  ") + name;
+    }
+    [[nodiscard]] qint64 capped(qint64 bytes) const { return std::min(bytes, m_total); }
+
+    void report(qint64 copied, const QString &item)
+    {
+        if (m_progress && !m_progress(KitWriteProgress{capped(copied), m_total, item, m_index, m_count}))
+            throw KitCopyError::cancelledByPerson();
+    }
+    void begin(const QString &item) { report(0, item); }
+    void next(const QString &item)
+    {
+        ++m_index;
+        report(m_copied, item);
+    }
+    void copy(const KitFileCopying &copier, const QString &source, const QString &name, qint64 size)
+    {
+        copier.copy(source, path(name), [&](qint64 bytes) {
+            return !m_progress
+                   || m_progress(KitWriteProgress{capped(m_copied + bytes), m_total, name, m_index, m_count});
+        });
+        m_copied += size;
+    }
+
+    const Context &m_context;
+    const QString m_folder;
+    const std::optional<Package> &m_package;
+    const std::optional<App> &m_app;
+    const std::function<bool(const KitWriteProgress &)> &m_progress;
+    const QByteArray m_planBytes;
+    qint64 m_total = 0;
+    qint64 m_copied = 0;
+    int m_index = 1;
+    int m_count = 0;
+};
+
+} // namespace
+
+std::optional<PatcherDownloadRecord> Context::includablePatcher() const
+{
+    if (!offer || !patcher || patcher->sha256.toLower() != offer->sha256.toLower() || !QFileInfo::exists(patcher->path))
+        return std::nullopt;
+    return patcher;
+}
+
+QString folderName(const Context &context, const QDateTime &date)
+{
+    const QString day = QLocale::c().toString(date.toLocalTime(), QStringLiteral("yyyy-MM-dd"));
+    QString name = QStringLiteral("Tessary Recovery Kit – ") + context.modelId + QStringLiteral(" – macOS ")
+                   + context.targetName + QStringLiteral(" – ") + day;
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    name.replace(QLatin1Char(':'), QLatin1Char('-'));
+    return name;
+}
+
+QString packageFileName(const PatcherDownloadOffer &offer)
+{
+    return QStringLiteral("OpenCore-Patcher-") + offer.version + QStringLiteral(".pkg");
+}
+
+OfflineKitContents write(const Context &context, const QString &parentFolder, const QDateTime &now,
+                         const KitFileCopying &copier, const std::function<bool()> &mayRemovePartial,
+                         const std::function<bool(const KitWriteProgress &)> &progress)
+{
+    const std::optional<Package> package = checkedPackage(context);
+    const std::optional<App> app = checkedApp(context);
+    // The plan page is checked here rather than when it is written, so a plan the writer would
+    // refuse never leaves an empty folder behind.
+    const QByteArray planBytes = context.planHTML.toUtf8();
+    if (planBytes.isEmpty() || planBytes.size() > PhonePlanWriter::kMaximumBytes)
+        throw PlanExportError::invalidDocument();
+    if (!isPlainFileName(context.planFileName) || (package && context.planFileName == packageFileName(package->offer)))
+        throw OfflineKitError(QStringLiteral("The plan’s file name can’t be used in a recovery kit."));
+
+    const QString folder = createKitFolder(QDir::cleanPath(parentFolder), folderName(context, now));
+    try {
+        return KitWriter(context, folder, package, app, progress).run(copier, now);
+    } catch (...) {
+        if (mayRemovePartial && mayRemovePartial())
+            removeFolder(folder);
+        throw;
+    }
+}
+
+} // namespace corbelan::OfflineKit

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "compat/plan/InstallationGuideSnapshot.h"
+#include "kit/KitWriteProgress.h"
+#include "kit/OfflineKitContents.h"
+#include "media/PatcherDownloadOffer.h"
+#include "media/PatcherDownloadRecord.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace corbelan {
+
+class KitFileCopying;
+
+// The offline recovery kit: a folder with the plan page, "START HERE.html", the verified patcher
+// package when the plan has one, a copy of the program, and "SHA256SUMS", which lists the plan,
+// the package, the program's executable and the guide, in that order, as lines of the lower-case
+// digest, two spaces and the path inside the kit, each ended by "\n".
+namespace OfflineKit {
+
+// The inputs of one kit.
+struct Context
+{
+    QString modelName;
+    QString modelId;
+    QString currentOS;
+    QString targetName;
+    QString routeLabel;
+    QString planHTML;
+    QString planFileName;
+    std::optional<PatcherDownloadRecord> patcher; // the saved, verified package
+    std::optional<PatcherDownloadOffer> offer;    // the plan's reviewed package
+    QString knowledgeVersion;
+    std::optional<QString> appBundle; // the program's copy to include (see KitAppSource)
+    std::optional<QString> guideRoute;
+    std::optional<InstallationGuideSnapshot> guideSnapshot;
+    bool manualDestination = false;
+    std::optional<QString> appVersion;
+
+    // The saved record when the offer is present, the two digests agree (letter case aside) and
+    // the record's file exists; otherwise nothing.
+    [[nodiscard]] std::optional<PatcherDownloadRecord> includablePatcher() const;
+
+    bool operator==(const Context &) const = default;
+};
+
+// "Tessary Recovery Kit – <model> – macOS <target> – yyyy-MM-dd" (local date), with every "/"
+// and ":" replaced by "-".
+[[nodiscard]] QString folderName(const Context &context, const QDateTime &date);
+
+// The package's file name inside the kit.
+[[nodiscard]] QString packageFileName(const PatcherDownloadOffer &offer);
+
+// Writes a kit folder inside `parentFolder`, named by folderName() or, when that is taken, with
+// " 2", " 3" ... added. The inputs are checked before anything is created: a saved package that
+// belongs to the offer but is missing or no longer hashes to its digest, an app copy that is not
+// this program, or a plan name that is not a plain file name throws OfflineKitError. The plan,
+// guide and list are written atomically and read back; SHA256SUMS is written last, so a kit that
+// has it is whole. `progress` is called before each item and during the copies; answering false
+// stops the write with KitCopyError::cancelledByPerson(). After the folder exists, any failure
+// asks `mayRemovePartial` whether to remove the unfinished folder, then throws the first error.
+// Runs on the calling thread and calls both functions on it; never call it on the main thread.
+[[nodiscard]] OfflineKitContents write(const Context &context, const QString &parentFolder, const QDateTime &now,
+                                       const KitFileCopying &copier, const std::function<bool()> &mayRemovePartial,
+                                       const std::function<bool(const KitWriteProgress &)> &progress);
+
+} // namespace OfflineKit
+} // namespace corbelan

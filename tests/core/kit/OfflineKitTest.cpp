@@ -1,0 +1,336 @@
+#include "kit/OfflineKit.h"
+
+#include "KitFixtures.h"
+#include "compat/plan/PlanExportError.h"
+#include "kit/CopyfileKitCopier.h"
+#include "kit/KitCopyError.h"
+#include "kit/KitPayloadSize.h"
+#include "kit/OfflineKitError.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace corbelan {
+namespace {
+
+using kittest::readBytes;
+using kittest::treeOf;
+
+const QDateTime kNow(QDate(2026, 3, 7), QTime(12, 0), Qt::LocalTime);
+const QString kKitName = QStringLiteral("Tessary Recovery Kit – MacBookPro11,4 – macOS Sequoia – 2026-03-07");
+
+// Runs `sha256sum -c --strict` in the kit folder; answers its output, empty when it failed.
+QString checkSums(const QString &folder)
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("/usr/bin/sha256sum"),
+                  {QStringLiteral("-c"), QStringLiteral("--strict"), QStringLiteral("SHA256SUMS")});
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAll());
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+class OfflineKitTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(parent());
+        m_package = kittest::makePackage(m_folder.filePath(QStringLiteral("saved/OpenCore-Patcher.pkg")));
+        m_bundle = kittest::makeBundle(m_folder.filePath(QStringLiteral("app")));
+        m_context = kittest::makeContext();
+        m_context.offer = m_package.offer;
+        m_context.patcher = m_package.record;
+        m_context.appBundle = m_bundle;
+    }
+
+    [[nodiscard]] QString parent() const { return m_folder.filePath(QStringLiteral("kits")); }
+
+    OfflineKitContents write(const std::function<bool(const KitWriteProgress &)> &progress = {}, bool mayRemove = true)
+    {
+        return OfflineKit::write(
+            m_context, parent(), kNow, m_copier, [mayRemove] { return mayRemove; }, progress);
+    }
+
+    // The message of the error write() throws, or "no error".
+    std::string failure()
+    {
+        try {
+            (void)write();
+        } catch (const Error &error) {
+            return error.what();
+        }
+        return "no error";
+    }
+
+    QTemporaryDir m_folder;
+    kittest::SavedPackage m_package;
+    QString m_bundle;
+    OfflineKit::Context m_context;
+    CopyfileKitCopier m_copier;
+};
+
+TEST_F(OfflineKitTest, AWholeKitPassesSha256sumAndListsItsFilesInOrder)
+{
+    QList<KitWriteProgress> reports;
+    const OfflineKitContents contents = write([&](const KitWriteProgress &progress) {
+        reports << progress;
+        return true;
+    });
+
+    const QString kit = parent() + QLatin1Char('/') + kKitName;
+    const QString package = QStringLiteral("OpenCore-Patcher-2.4.1.pkg");
+    EXPECT_EQ(contents, (OfflineKitContents{kit,
+                                            {QStringLiteral("START HERE.html"), m_context.planFileName, package,
+                                             QStringLiteral("Tessary.app"), QStringLiteral("SHA256SUMS")},
+                                            true,
+                                            true}));
+    const QString checked = checkSums(kit);
+    EXPECT_EQ(checked, m_context.planFileName + QStringLiteral(": OK\n") + package
+                           + QStringLiteral(": OK\nTessary.app/Contents/MacOS/Tessary: OK\nSTART HERE.html: OK\n"));
+    // The package's line carries the computed digest in lower case, though the offer's is in capitals.
+    const QString sums = QString::fromUtf8(readBytes(kit + QStringLiteral("/SHA256SUMS")));
+    EXPECT_TRUE(sums.contains(m_package.record.sha256 + QStringLiteral("  ") + package + QLatin1Char('\n')));
+    EXPECT_TRUE(sums.endsWith(QStringLiteral("  START HERE.html\n")));
+    EXPECT_EQ(QStringList(contents.files).size(), entriesOf(kit).size());
+    EXPECT_EQ(treeOf(kit + QStringLiteral("/Tessary.app")).join(QLatin1Char('\n')),
+              treeOf(m_bundle).join(QLatin1Char('\n')));
+    EXPECT_EQ(readBytes(kit + QLatin1Char('/') + package), readBytes(m_package.record.path));
+    const QString guide = QString::fromUtf8(readBytes(kit + QStringLiteral("/START HERE.html")));
+    EXPECT_TRUE(guide.contains(QStringLiteral("Included · verified")));
+
+    // Items in order, bytes never above the total and never falling, the last report whole.
+    ASSERT_FALSE(reports.isEmpty());
+    const qint64 total = reports.first().totalBytes;
+    EXPECT_EQ(total, m_context.planHTML.toUtf8().size() + m_package.record.size + *KitPayloadSize::of(m_bundle));
+    QStringList items;
+    qint64 previous = 0;
+    for (const KitWriteProgress &report : std::as_const(reports)) {
+        EXPECT_EQ(report.itemCount, 5);
+        EXPECT_EQ(report.totalBytes, total);
+        EXPECT_LE(report.copiedBytes, total);
+        EXPECT_GE(report.copiedBytes, previous);
+        previous = report.copiedBytes;
+        if (items.isEmpty() || items.last() != report.item)
+            items << report.item;
+    }
+    EXPECT_EQ(items, (QStringList{m_context.planFileName, package, QStringLiteral("Tessary.app"),
+                                  QStringLiteral("START HERE.html"), QStringLiteral("SHA256SUMS")}));
+    EXPECT_EQ(reports.last(), (KitWriteProgress{total, total, QStringLiteral("SHA256SUMS"), 5, 5}));
+}
+
+TEST_F(OfflineKitTest, NameClashesGetANumberAndSeparatorsAreReplaced)
+{
+    m_context.appBundle.reset();
+    m_context.offer.reset();
+    EXPECT_EQ(write().folder, parent() + QLatin1Char('/') + kKitName);
+    EXPECT_EQ(write().folder, parent() + QLatin1Char('/') + kKitName + QStringLiteral(" 2"));
+    EXPECT_EQ(write().folder, parent() + QLatin1Char('/') + kKitName + QStringLiteral(" 3"));
+
+    m_context.modelId = QStringLiteral("Mac/Book:1");
+    m_context.targetName = QStringLiteral("15:1/x");
+    EXPECT_EQ(OfflineKit::folderName(m_context, kNow),
+              QStringLiteral("Tessary Recovery Kit – Mac-Book-1 – macOS 15-1-x – 2026-03-07"));
+}
+
+TEST_F(OfflineKitTest, AStopAtTheFirstReportLeavesNoFolderOrAnEmptyOne)
+{
+    for (const bool mayRemove : {true, false}) {
+        try {
+            (void)write([](const KitWriteProgress &) { return false; }, mayRemove);
+            ADD_FAILURE() << "no error";
+        } catch (const KitCopyError &error) {
+            EXPECT_EQ(error, KitCopyError::cancelledByPerson());
+        }
+        if (mayRemove) {
+            EXPECT_EQ(entriesOf(parent()), QStringList());
+        } else {
+            EXPECT_EQ(entriesOf(parent()), QStringList{kKitName});
+            EXPECT_EQ(entriesOf(parent() + QLatin1Char('/') + kKitName), QStringList());
+        }
+    }
+}
+
+TEST_F(OfflineKitTest, AStopAfterTheAppCopyRemovesEverythingEvenReadOnlyFolders)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(m_bundle + QStringLiteral("/Contents/Resources")).constData(), 0555), 0);
+    EXPECT_THROW((void)write([](const KitWriteProgress &progress) {
+                     return progress.item != QStringLiteral("START HERE.html");
+                 }),
+                 KitCopyError);
+    EXPECT_EQ(entriesOf(parent()), QStringList());
+    ::chmod(QFile::encodeName(m_bundle + QStringLiteral("/Contents/Resources")).constData(), 0755);
+}
+
+TEST_F(OfflineKitTest, RefusesBadInputsBeforeCreatingAnything)
+{
+    const std::string packageChanged =
+        "The saved OpenCore Legacy Patcher package changed since Tessary verified it, so "
+        "it wasn’t copied. Download it again.";
+    const std::string identify = "Tessary couldn’t identify its own app bundle for the recovery kit.";
+    const QString plist = m_bundle + QStringLiteral("/Contents/Info.plist");
+    struct Case
+    {
+        const char *name;
+        std::function<void()> change;
+        std::string message;
+    };
+    const QList<Case> cases = {
+        {"package changed after verification", [&] { kittest::writeBytes(m_package.record.path, "tampered"); },
+         packageChanged},
+        {"package file missing", [&] { m_context.patcher->path += QStringLiteral(".gone"); }, packageChanged},
+        {"record of another digest", [&] { m_context.patcher->sha256 = QString(64, QLatin1Char('b')); },
+         packageChanged},
+        {"another program's identifier",
+         [&] {
+             kittest::writeBytes(
+                 plist, kittest::infoPlist(QStringLiteral("com.example.Other"), QStringLiteral("Tessary")).toUtf8());
+         },
+         identify},
+        {"an executable path that climbs",
+         [&] {
+             kittest::writeBytes(
+                 plist,
+                 kittest::infoPlist(QStringLiteral("com.quenwick.Corbelan.dev"), QStringLiteral("../x")).toUtf8());
+         },
+         identify},
+        {"no Info.plist", [&] { QFile::remove(plist); }, identify},
+        {"not an app", [&] { m_context.appBundle = m_folder.filePath(QStringLiteral("saved")); }, identify},
+        {"executable missing", [&] { QFile::remove(m_bundle + QStringLiteral("/Contents/MacOS/Tessary")); },
+         "Tessary couldn’t read its app to prepare an offline copy."},
+        {"plan name that leaves the folder", [&] { m_context.planFileName = QStringLiteral("../plan.html"); },
+         "The plan’s file name can’t be used in a recovery kit."},
+        {"plan named like the checksum list", [&] { m_context.planFileName = QStringLiteral("SHA256SUMS"); },
+         "The plan’s file name can’t be used in a recovery kit."},
+        {"empty plan", [&] { m_context.planHTML.clear(); }, PlanExportError::invalidDocument().what()},
+    };
+    for (const Case &test : cases) {
+        SetUp();
+        test.change();
+        EXPECT_EQ(failure(), test.message) << test.name;
+        EXPECT_EQ(entriesOf(parent()), QStringList()) << test.name;
+    }
+}
+
+TEST_F(OfflineKitTest, WithoutASavedPackageOrAppTheKitSaysSo)
+{
+    m_context.patcher.reset();
+    m_context.appBundle.reset();
+    QList<KitWriteProgress> reports;
+    const OfflineKitContents contents = write([&](const KitWriteProgress &progress) {
+        reports << progress;
+        return true;
+    });
+    EXPECT_FALSE(contents.includesPatcher);
+    EXPECT_FALSE(contents.includesTessary);
+    EXPECT_EQ(reports.last().itemCount, 3);
+    EXPECT_FALSE(checkSums(contents.folder).isEmpty());
+    const QString guide = QString::fromUtf8(readBytes(contents.folder + QStringLiteral("/START HERE.html")));
+    EXPECT_TRUE(guide.contains(QStringLiteral("Offline kit incomplete — OCLP package missing.")));
+    EXPECT_TRUE(guide.contains(QStringLiteral("This kit does not contain the Tessary app.")));
+    EXPECT_EQ(readBytes(contents.folder + QStringLiteral("/SHA256SUMS")).count('\n'), 2);
+}
+
+// Writes the kit in a child process that kills itself with SIGKILL at progress report `killAt`,
+// so nothing of the writer gets to clean up. Answers whether the child was killed.
+bool writeAndKillAt(const OfflineKit::Context &context, const QString &parent, int killAt)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int reports = 0;
+        try {
+            (void)OfflineKit::write(
+                context, parent, kNow, CopyfileKitCopier(), [] { return true; },
+                [&](const KitWriteProgress &) {
+                    if (++reports == killAt)
+                        ::raise(SIGKILL);
+                    return true;
+                });
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    EXPECT_GT(child, 0);
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// Kill points are drawn from a seeded generator over the progress reports of one write, so every
+// run is the same; a point past the last report lets the write finish.
+TEST(OfflineKitKillTest, AKilledWriterLeavesNoKitAPartialOneOrAWholeOne)
+{
+    QTemporaryDir folder(kittest::memoryTemplate());
+    const QString inputs = folder.filePath(QStringLiteral("inputs"));
+    OfflineKit::Context context = kittest::makeContext();
+    // Small, so fifty writes stay quick, yet the package spans two copy chunks' worth of reports.
+    const kittest::SavedPackage package = kittest::makePackage(inputs + QStringLiteral("/saved.pkg"), 300000);
+    context.offer = package.offer;
+    context.patcher = package.record;
+    context.appBundle = kittest::makeBundle(inputs, QStringLiteral("com.quenwick.Corbelan"), 12);
+    const QStringList app = treeOf(*context.appBundle);
+
+    const QString counted = folder.filePath(QStringLiteral("counted"));
+    QDir().mkpath(counted);
+    int reportsOfAWholeWrite = 0;
+    (void)OfflineKit::write(
+        context, counted, kNow, CopyfileKitCopier(), [] { return true; },
+        [&](const KitWriteProgress &) { return ++reportsOfAWholeWrite > 0; });
+
+    QStringList names{QStringLiteral("OpenCore-Patcher-2.4.1.pkg"), QStringLiteral("SHA256SUMS"),
+                      QStringLiteral("START HERE.html"), QStringLiteral("Tessary.app"), context.planFileName};
+    names.sort();
+    const QString expected = names.join(QLatin1Char('|'));
+
+    std::mt19937 generator(20260307);
+    std::uniform_int_distribution<int> killPoint(1, reportsOfAWholeWrite + 3);
+    int partial = 0;
+    int whole = 0;
+    for (int run = 0; run < 50; ++run) {
+        const int killAt = killPoint(generator);
+        const QString parent = folder.filePath(QStringLiteral("run-%1").arg(run));
+        QDir().mkpath(parent);
+        EXPECT_EQ(writeAndKillAt(context, parent, killAt), killAt <= reportsOfAWholeWrite) << "run " << run;
+
+        const QStringList kits = entriesOf(parent);
+        ASSERT_LE(kits.size(), 1) << "run " << run;
+        if (kits.isEmpty())
+            continue;
+        const QString kit = parent + QLatin1Char('/') + kits.first();
+        if (!QFileInfo::exists(kit + QStringLiteral("/SHA256SUMS"))) {
+            // Unfinished: no checksum list vouches for it, and it can be removed whole.
+            ++partial;
+            EXPECT_TRUE(QDir(kit).removeRecursively()) << "run " << run;
+            EXPECT_FALSE(QFileInfo::exists(kit)) << "run " << run;
+            continue;
+        }
+        ++whole;
+        EXPECT_EQ(checkSums(kit).count(QStringLiteral(": OK\n")), 4) << "run " << run;
+        EXPECT_EQ(entriesOf(kit).join(QLatin1Char('|')), expected) << "run " << run;
+        // The list names only the app's executable; the rest of the copy must be whole as well.
+        EXPECT_EQ(treeOf(kit + QStringLiteral("/Tessary.app")).join(QLatin1Char('\n')), app.join(QLatin1Char('\n')))
+            << "run " << run;
+    }
+    // The seeded points reach both sides of the last step.
+    EXPECT_GT(partial, 0);
+    EXPECT_GT(whole, 0);
+}
+
+} // namespace
+} // namespace corbelan
