@@ -171,7 +171,9 @@ private:
                 work = std::move(m_timed.begin()->second);
                 m_timed.erase(m_timed.begin());
             } else if (!m_timed.empty()) {
-                m_wake.wait_until(lock, m_timed.begin()->first);
+                // A copy: the wait reads its deadline again after waking, when the entry may be gone.
+                const Clock::time_point deadline = m_timed.begin()->first;
+                m_wake.wait_until(lock, deadline);
                 continue;
             } else {
                 m_wake.wait(lock);
