@@ -5,9 +5,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QUuid>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,6 +87,17 @@ void createOwnerOnlyFolder(const QString &path)
     }
     if (!QFileInfo(absolute).isDir())
         throw FileError(QStringLiteral("Could not create the folder %1: a file is in its place.").arg(absolute));
+}
+
+std::optional<QString> moveUnreadableAside(const QString &file)
+{
+    QString target;
+    do {
+        target = file + QStringLiteral(".unreadable-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    } while (QFileInfo::exists(target));
+    if (std::rename(QFile::encodeName(file).constData(), QFile::encodeName(target).constData()) != 0)
+        return std::nullopt;
+    return target;
 }
 
 } // namespace corbelan

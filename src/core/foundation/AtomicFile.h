@@ -31,6 +31,10 @@ inline constexpr QFileDevice::Permissions kOwnerOnlyFolder =
 void writeFileAtomically(const QString &path, const QByteArray &bytes,
                          std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
+// Renames an unreadable file to "<file>.unreadable-<UUID>" beside it, so a new file can take its
+// place without losing it. Returns the new path, or nullopt with errno set when the rename failed.
+[[nodiscard]] std::optional<QString> moveUnreadableAside(const QString &file);
+
 // A process killed inside writeFileAtomically leaves its temporary file beside the target: the
 // target's file name, a dot and six letters or digits. These are the regular files of that form
 // in `folder` whose target file name `isOwnTarget` accepts, sorted by name; a folder that cannot

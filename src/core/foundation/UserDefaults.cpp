@@ -59,11 +59,7 @@ QString lockFileOf(const QString &file)
 // Moves an unreadable settings file out of the way (a rename: nothing is copied or lost).
 void keepAside(const QString &file)
 {
-    QString target;
-    do {
-        target = file + QStringLiteral(".unreadable-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    } while (QFileInfo::exists(target));
-    if (std::rename(QFile::encodeName(file).constData(), QFile::encodeName(target).constData()) != 0)
+    if (!moveUnreadableAside(file))
         throw FileError(QStringLiteral("Could not keep the unreadable settings file %1 aside: %2.")
                             .arg(file, qt_error_string(errno)));
 }

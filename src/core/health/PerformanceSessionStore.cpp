@@ -163,8 +163,7 @@ QList<PerformanceSessionSummary> PerformanceSessionStore::indexForChange() const
 
 void PerformanceSessionStore::moveAside(const QString &file) const
 {
-    const QString aside = file + QStringLiteral(".unreadable-") + uuidText(QUuid::createUuid());
-    if (!QFile::rename(file, aside))
+    if (!moveUnreadableAside(file))
         throw FileError(QStringLiteral("Could not move the unreadable %1 aside.").arg(file));
 }
 

@@ -147,9 +147,7 @@ void PatcherDownloadRegistry::add(const PatcherDownloadRecord &record) const
 
     createOwnerOnlyFolder(QFileInfo(m_file).absolutePath());
     if (reading.state == FileState::Unreadable) {
-        const QString aside =
-            m_file + QStringLiteral(".unreadable-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-        if (!QFile::rename(m_file, aside))
+        if (!moveUnreadableAside(m_file))
             throw FileError(QStringLiteral("Could not move the unreadable %1 aside.").arg(m_file));
     }
     writeFileAtomically(m_file, encode(records), kOwnerReadWrite);
