@@ -14,6 +14,7 @@
 #include "shell/MainWindow.h"
 #include "shell/MainWindowController.h"
 #include "views/library/MacLibraryPresenter.h"
+#include "views/overview/OverviewPage.h"
 
 #include "app/AppTesting.h"
 
@@ -185,6 +186,29 @@ TEST_F(MacLibrarySheetTest, DoneAndEscapeCloseTheSheet)
     harness.model->navigation().setShowingMacLibrary(true);
     sheet->reject();
     EXPECT_FALSE(harness.model->navigation().showingMacLibrary());
+}
+
+TEST_F(MacLibrarySheetTest, TheOverviewsButtonCountsTheSavedMacsAndOpensTheSheetWithoutOldMessages)
+{
+    startOn();
+    OverviewPage page(*harness.model, *harness.preferences);
+    deliver();
+    auto *button = named<NativeButton>(page, QStringLiteral("overview-my-macs"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->title(), "My Macs");
+    EXPECT_TRUE(button->isEnabled());
+
+    for (const char *model : {"Macmini7,1", "Macmini8,1", "MacBookPro11,4"})
+        (void)save(QString::fromLatin1(model), 12, QStringLiteral("Office"));
+    harness.model->library().removeSavedMac(SavedMac{});
+    deliver();
+    button = named<NativeButton>(page, QStringLiteral("overview-my-macs"));
+    EXPECT_EQ(button->title(), "My Macs (3)");
+    EXPECT_TRUE(harness.model->library().libraryMessage().has_value());
+
+    button->activate();
+    EXPECT_TRUE(harness.model->navigation().showingMacLibrary());
+    EXPECT_EQ(harness.model->library().libraryMessage(), std::nullopt);
 }
 
 // The sheet over the main window, as the overview's My Macs button opens it. With
