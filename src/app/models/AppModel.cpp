@@ -58,6 +58,13 @@ AppModel::AppModel(Preferences &preferences, AppModelServices services, QObject 
     if (services.diagnosticsLogFile)
         DiagnosticsLog::shared().use(services.diagnosticsLogFile);
     scan();
+    // The section stored at every change is offered back only while reopening is on; the model
+    // then starts on it, as if the user had chosen it.
+    if (const std::optional<QString> last = preferences.lastSection()) {
+        if (const std::optional<AppSection> section = appSectionFromRaw(*last);
+            section && *section != AppSection::Overview)
+            setSection(*section);
+    }
 }
 
 AppModel::~AppModel() = default;
@@ -139,6 +146,11 @@ void AppModel::setTarget(std::optional<double> major)
 
 void AppModel::beginManualEntry()
 {
+    openManualEntry(false);
+}
+
+void AppModel::openManualEntry(bool confirmingDetails)
+{
     if (!canChangeScenario()) {
         emit announcementRequested(kChangeMacsRefusal);
         return;
@@ -146,6 +158,7 @@ void AppModel::beginManualEntry()
     const std::optional<HardwareProfile> &source = m_reading->manual() ? m_reading->profile() : m_reading->detected();
     m_navigation->setDraftModel(source ? source->modelIdentifier.value_or(QString()) : QString());
     m_navigation->setDraftOS(source ? source->osVersion.value_or(QString()) : QString());
+    m_navigation->setConfirmingDetails(confirmingDetails);
     m_navigation->setShowingManualEntry(true);
 }
 
@@ -181,7 +194,7 @@ void AppModel::go(NextDestination destination)
         setSection(AppSection::Evidence);
         return;
     case NextDestination::ConfirmDetails:
-        beginManualEntry();
+        openManualEntry(true);
         return;
     }
 }

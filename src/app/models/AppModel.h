@@ -156,6 +156,7 @@ signals:
 
 private:
     void forwardSignals();
+    void openManualEntry(bool confirmingDetails);
     void finishReading();
 
     Preferences &m_preferences;
