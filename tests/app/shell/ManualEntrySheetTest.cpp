@@ -8,6 +8,7 @@
 #include "shell/MainWindowController.h"
 #include "shell/ManualScenarioBanner.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
@@ -187,6 +188,15 @@ TEST(ManualEntrySheet, EscapeWithTheModelListOpenClosesOnlyTheList)
 
     QTest::keyClick(list, Qt::Key_Escape);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(app.model().navigation().showingManualEntry());
+
+    // Delivered to the sheet itself while the list is open (as some window systems do), Escape
+    // still closes the list only.
+    sheet->catalogPicker()->showPopup();
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_FALSE(sheet->catalogPicker()->view()->isVisible());
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_TRUE(app.model().navigation().showingManualEntry());
     EXPECT_EQ(sheet->versionField()->text(), QStringLiteral("12.7"));
