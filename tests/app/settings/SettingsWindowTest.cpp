@@ -91,6 +91,9 @@ TEST_F(PrivacyPane, CountsClearsAfterConfirmationAndAnnounces)
     ASSERT_NE(clear, nullptr);
     EXPECT_TRUE(clear->isEnabled());
     EXPECT_TRUE(pane.findChild<NativeButton *>(QStringLiteral("settings-reveal-data"))->isEnabled());
+    // The Finder is a Mac's file manager only.
+    EXPECT_EQ(pane.findChild<NativeButton *>(QStringLiteral("settings-reveal-data"))->title(),
+              QStringLiteral("Show in File Manager"));
 
     clear->activate();
     EXPECT_EQ(asked, QStringList{clearConfirmationText(2)});

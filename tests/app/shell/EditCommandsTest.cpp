@@ -1,7 +1,15 @@
 #include "shell/EditCommands.h"
 #include "shell/MainMenu.h"
 
+#include "app/AppTesting.h"
+#include "design/TextField.h"
+#include "shell/DetailRootView.h"
+#include "shell/MainWindow.h"
+#include "shell/MainWindowController.h"
+#include "shell/ManualEntrySheet.h"
+
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -51,6 +59,69 @@ TEST(EditCommands, ActOnTheFieldsText)
     field.selectAll();
     EXPECT_FALSE(EditCommands::perform(&field, MenuCommand::Delete));
     EXPECT_EQ(field.text(), QStringLiteral("MacBookPro11,3"));
+}
+
+// Messages Qt logs while a test runs.
+class LoggedMessages
+{
+public:
+    LoggedMessages()
+    {
+        s_messages = &m_messages;
+        s_previous = qInstallMessageHandler(&record);
+    }
+    ~LoggedMessages()
+    {
+        qInstallMessageHandler(s_previous);
+        s_messages = nullptr;
+    }
+    LoggedMessages(const LoggedMessages &) = delete;
+    LoggedMessages &operator=(const LoggedMessages &) = delete;
+
+    [[nodiscard]] const QStringList &messages() const { return m_messages; }
+
+private:
+    static void record(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        if (s_messages)
+            s_messages->append(message);
+    }
+
+    QStringList m_messages;
+    static inline QStringList *s_messages = nullptr;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+TEST(EditCommands, TheEditMenuFollowsTheFocusedControlOfTheWindow)
+{
+    testing::LaunchedApp app;
+    app.setup.runJobs();
+    MainWindow *window = app.delegate.mainWindow()->window();
+    QApplication::setActiveWindow(window);
+    QWidget *link = window->findChild<QWidget *>(QStringLiteral("overview-plan-another"));
+    ASSERT_NE(link, nullptr);
+    link->setFocus(Qt::TabFocusReason);
+    app.delegate.menu()->validate();
+    QAction *copy = app.delegate.menu()->action(MenuCommand::Copy);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(copy->isEnabled());
+    {
+        LoggedMessages logged;
+        app.delegate.perform(MenuCommand::Copy, std::nullopt);
+        app.delegate.perform(MenuCommand::SelectAll, std::nullopt);
+        EXPECT_TRUE(logged.messages().isEmpty()) << logged.messages().join(QLatin1Char('\n')).toStdString();
+    }
+
+    // In the manual-entry sheet's field the commands are there and act.
+    app.model().beginManualEntry();
+    ManualEntrySheet *sheet = window->findChild<DetailRootView *>()->sheet();
+    ASSERT_NE(sheet, nullptr);
+    QApplication::setActiveWindow(sheet);
+    sheet->modelField()->setFocus(Qt::TabFocusReason);
+    app.delegate.menu()->validate();
+    EXPECT_TRUE(copy->isEnabled());
+    app.delegate.perform(MenuCommand::SelectAll, std::nullopt);
+    EXPECT_EQ(sheet->modelField()->selectedText(), QStringLiteral("MacBookPro11,3"));
 }
 
 TEST(MainMenuText, ShowsAnAmpersandAsItself)
