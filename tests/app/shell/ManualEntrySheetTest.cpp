@@ -1,6 +1,7 @@
 #include "shell/ManualEntrySheet.h"
 #include "CaseName.h"
 #include "app/AppTesting.h"
+#include "app/LayoutChecks.h"
 #include "design/NativeButton.h"
 #include "design/TextField.h"
 #include "shell/DetailRootView.h"
@@ -220,6 +221,25 @@ TEST(ManualEntrySheet, TitleNamesWhatOpenedIt)
     const QList<QLabel *> labels = sheet->findChildren<QLabel *>();
     EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
                             [](const QLabel *label) { return label->text() == QLatin1String("Confirm Mac Details"); }));
+}
+
+TEST(ManualScenarioBanner, TitleWrapsInANarrowWindowInsteadOfBeingCut)
+{
+    LaunchedApp app;
+    app.setup.runJobs();
+    app.model().navigation().setDraftModel(QStringLiteral("iMac14,2"));
+    app.model().navigation().setDraftOS(QStringLiteral("10.15.7"));
+    app.model().applyManual();
+    app.setup.runJobs();
+    ASSERT_TRUE(app.model().manual());
+    // The detail area gives the banner its width, whatever the banner would like.
+    QWidget holder;
+    holder.resize(420, 200);
+    auto *banner = new ManualScenarioBanner(app.model(), &holder);
+    banner->setGeometry(0, 0, 420, banner->heightForWidth(420));
+    holder.show();
+    layOut(holder);
+    EXPECT_EQ(clippedLabelTexts(holder), "");
 }
 
 TEST(ManualScenarioLine, ShortensAnIdentifierTheLineCannotBreak)
