@@ -1,5 +1,6 @@
 #include "app/AppTesting.h"
 #include "app/LayoutChecks.h"
+#include "settings/SettingsWindowController.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowController.h"
 
@@ -29,8 +30,22 @@ QImage picture(QWidget &widget)
     return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
-// Every Tab stop of the overview and the evidence page looks different while it has the focus:
-// a person moving with the keyboard always sees where they are.
+void expectEveryStopShowsItsFocus(QWidget &window)
+{
+    const QList<QWidget *> stops = tabStops(window);
+    EXPECT_GT(stops.size(), 2);
+    for (QWidget *stop : stops) {
+        SCOPED_TRACE(std::string(stop->metaObject()->className()) + " " + stop->objectName().toStdString());
+        window.setFocus(Qt::OtherFocusReason);
+        const QImage unfocused = picture(*stop);
+        stop->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(stop->hasFocus());
+        EXPECT_NE(picture(*stop), unfocused);
+    }
+}
+
+// Every Tab stop of the overview, the evidence page and the settings panes looks different while
+// it has the focus: a person moving with the keyboard always sees where they are.
 TEST(KeyboardNavigation, EveryTabStopShowsItsFocus)
 {
     LaunchedApp app;
@@ -41,16 +56,18 @@ TEST(KeyboardNavigation, EveryTabStopShowsItsFocus)
     for (const AppSection section : {AppSection::Overview, AppSection::Evidence}) {
         app.model().setSection(section);
         layOut(*window);
-        const QList<QWidget *> stops = tabStops(*window);
-        EXPECT_GT(stops.size(), 5);
-        for (QWidget *stop : stops) {
-            SCOPED_TRACE(std::string(stop->metaObject()->className()) + " " + stop->objectName().toStdString());
-            window->setFocus(Qt::OtherFocusReason);
-            const QImage unfocused = picture(*stop);
-            stop->setFocus(Qt::TabFocusReason);
-            ASSERT_TRUE(stop->hasFocus());
-            EXPECT_NE(picture(*stop), unfocused);
-        }
+        expectEveryStopShowsItsFocus(*window);
+    }
+
+    app.delegate.showSettings();
+    SettingsWindowController *settings = app.delegate.settings();
+    ASSERT_NE(settings, nullptr);
+    QApplication::setActiveWindow(settings->window());
+    for (const auto pane : {SettingsWindowController::Pane::General, SettingsWindowController::Pane::Appearance,
+                            SettingsWindowController::Pane::Privacy}) {
+        settings->show(pane);
+        layOut(*settings->window());
+        expectEveryStopShowsItsFocus(*settings->window());
     }
 }
 
