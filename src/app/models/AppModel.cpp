@@ -63,6 +63,13 @@ AppModel::AppModel(Preferences &preferences, AppModelServices services, QObject 
     m_library->refreshMacLibrary();
     m_library->loadMaintenanceHistory();
     scan();
+    // The section stored at every change is offered back only while reopening is on; the model
+    // then starts on it, as if the user had chosen it.
+    if (const std::optional<QString> last = preferences.lastSection()) {
+        if (const std::optional<AppSection> section = appSectionFromRaw(*last);
+            section && *section != AppSection::Overview)
+            setSection(*section);
+    }
 }
 
 AppModel::~AppModel() = default;
@@ -144,6 +151,11 @@ void AppModel::setTarget(std::optional<double> major)
 
 void AppModel::beginManualEntry()
 {
+    openManualEntry(false);
+}
+
+void AppModel::openManualEntry(bool confirmingDetails)
+{
     if (!canChangeScenario()) {
         emit announcementRequested(kChangeMacsRefusal);
         return;
@@ -151,6 +163,7 @@ void AppModel::beginManualEntry()
     const std::optional<HardwareProfile> &source = m_reading->manual() ? m_reading->profile() : m_reading->detected();
     m_navigation->setDraftModel(source ? source->modelIdentifier.value_or(QString()) : QString());
     m_navigation->setDraftOS(source ? source->osVersion.value_or(QString()) : QString());
+    m_navigation->setConfirmingDetails(confirmingDetails);
     m_navigation->setShowingManualEntry(true);
 }
 
@@ -186,7 +199,7 @@ void AppModel::go(NextDestination destination)
         setSection(AppSection::Evidence);
         return;
     case NextDestination::ConfirmDetails:
-        beginManualEntry();
+        openManualEntry(true);
         return;
     }
 }

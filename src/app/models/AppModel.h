@@ -159,6 +159,7 @@ signals:
 
 private:
     void forwardSignals();
+    void openManualEntry(bool confirmingDetails);
     void finishReading();
 
     Preferences &m_preferences;

@@ -21,6 +21,8 @@ public:
     [[nodiscard]] virtual bool installerUSBWorking() const = 0;
     // True once the controller holds a Time Machine reading.
     [[nodiscard]] virtual bool hasTimeMachineReading() const = 0;
+    // True once the controller holds a reading of OpenCore Legacy Patcher on this Mac.
+    [[nodiscard]] virtual bool hasPatcherReading() const = 0;
 
     // Starts the controller's own readings (Time Machine, storage, installers, patcher).
     virtual void refresh() = 0;
@@ -38,12 +40,14 @@ public:
 };
 
 // The preparation controller until the preparation side exists: no installer USB is being made,
-// no kit copy is pending, there is no Time Machine reading, and the operations start nothing.
+// no kit copy is pending, there is no Time Machine or patcher reading, and the operations start
+// nothing.
 class InactivePreflight final : public PreflightControlling
 {
 public:
     [[nodiscard]] bool installerUSBWorking() const override { return false; }
     [[nodiscard]] bool hasTimeMachineReading() const override { return false; }
+    [[nodiscard]] bool hasPatcherReading() const override { return false; }
     void refresh() override {}
     void scenarioChanged() override {}
     void setRecoveryUSBOffer(const std::optional<PatcherDownloadOffer> &) override {}

@@ -4,6 +4,7 @@
 #include "AppBrand.h"
 #include "AppUpdating.h"
 #include "DetailRootView.h"
+#include "EditCommands.h"
 #include "MainMenu.h"
 #include "MainWindow.h"
 #include "MainWindowController.h"
@@ -147,6 +148,8 @@ void AppDelegate::bindMainWindow(SidebarView *sidebar)
     connect(&model, &AppModel::plannerContentChanged, this, validate);
     connect(&navigation, &NavigationState::sectionChanged, this, validate);
     connect(&model, &AppModel::profileChanged, this, validate);
+    // The Edit items follow the focused control.
+    connect(qApp, &QApplication::focusChanged, this, validate);
     m_menu->validate();
 }
 
@@ -164,6 +167,7 @@ MenuState AppDelegate::menuState() const
     state.unavailable = {MenuCommand::SharePhonePlan, MenuCommand::SavePhonePlan, MenuCommand::CopyDiagnostics};
     state.updaterExists = m_updater != nullptr;
     state.updaterCanCheck = m_updater && m_updater->canCheckForUpdates();
+    state.editCommands = EditCommands::available(QApplication::focusWidget());
     if (!m_model)
         return state;
     const AppModel &model = *m_model;
@@ -230,10 +234,12 @@ void AppDelegate::perform(MenuCommand command, const std::optional<QString> &rep
         openAppleGuide();
         return;
     case MenuCommand::OpenSupport:
-        ExternalLink::open(AppBrand::support().toString());
+        if (const std::optional<QUrl> page = AppBrand::support())
+            ExternalLink::open(page->toString());
         return;
     case MenuCommand::OpenPrivacyPolicy:
-        ExternalLink::open(AppBrand::privacy().toString());
+        if (const std::optional<QUrl> page = AppBrand::privacy())
+            ExternalLink::open(page->toString());
         return;
     case MenuCommand::EmailSupport:
         emailSupport();
@@ -266,11 +272,6 @@ void AppDelegate::performWindowCommand(MenuCommand command)
 {
     QWidget *window = QApplication::activeWindow();
     QWidget *focus = QApplication::focusWidget();
-    // The editing commands go to the focused control, as the standard ones would.
-    const auto send = [focus](const char *method) {
-        if (focus)
-            QMetaObject::invokeMethod(focus, method);
-    };
     switch (command) {
     case MenuCommand::Hide:
         for (QWidget *topLevel : QApplication::topLevelWidgets()) {
@@ -283,25 +284,14 @@ void AppDelegate::performWindowCommand(MenuCommand command)
             window->close();
         return;
     case MenuCommand::Undo:
-        send("undo");
-        return;
     case MenuCommand::Redo:
-        send("redo");
-        return;
     case MenuCommand::Cut:
-        send("cut");
-        return;
     case MenuCommand::Copy:
-        send("copy");
-        return;
     case MenuCommand::Paste:
-        send("paste");
-        return;
     case MenuCommand::Delete:
-        send("del");
-        return;
     case MenuCommand::SelectAll:
-        send("selectAll");
+        // The editing commands go to the focused control, as the standard ones would.
+        EditCommands::perform(focus, command);
         return;
     case MenuCommand::ToggleFullScreen:
         if (window)
@@ -372,8 +362,11 @@ void AppDelegate::openAppleGuide()
 
 void AppDelegate::emailSupport()
 {
-    const QUrl url = supportEmailUrl(AppBrand::supportEmail(), AppBrand::version(), AppBrand::build(),
-                                     AppBrand::sourceCommit(), QSysInfo::prettyProductName());
+    const std::optional<QString> address = AppBrand::supportEmail();
+    if (!address)
+        return;
+    const QUrl url = supportEmailUrl(*address, AppBrand::version(), AppBrand::build(), AppBrand::sourceCommit(),
+                                     QSysInfo::prettyProductName());
     if (url.isValid())
         QDesktopServices::openUrl(url);
 }

@@ -137,7 +137,13 @@ class RecordingPreflight final : public PreflightControlling
 public:
     [[nodiscard]] bool installerUSBWorking() const override { return usbWorking; }
     [[nodiscard]] bool hasTimeMachineReading() const override { return timeMachineRead; }
-    void refresh() override { ++refreshes; }
+    [[nodiscard]] bool hasPatcherReading() const override { return patcherRead; }
+    // A refresh reads the patcher, as the controller's does once its readings finish.
+    void refresh() override
+    {
+        ++refreshes;
+        patcherRead = readsPatcher;
+    }
     void scenarioChanged() override { ++scenarioChanges; }
     void setRecoveryUSBOffer(const std::optional<PatcherDownloadOffer> &offer) override { offers.push_back(offer); }
     void restoreLocalKit(const std::optional<QString> &planKey, bool force, bool open) override
@@ -153,6 +159,8 @@ public:
 
     bool usbWorking = false;
     bool timeMachineRead = false;
+    bool readsPatcher = true;
+    bool patcherRead = false;
     bool pendingKitCopy = false;
     int refreshes = 0;
     int scenarioChanges = 0;

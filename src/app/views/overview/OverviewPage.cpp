@@ -8,6 +8,7 @@
 #include "design/LinkButton.h"
 #include "design/NativeButton.h"
 #include "design/ScrollAnchors.h"
+#include "design/ShortText.h"
 #include "design/SurfacePanel.h"
 #include "design/SymbolIcon.h"
 #include "design/ThemePalette.h"
@@ -87,9 +88,8 @@ void OverviewPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // The patcher's state feeds the verdict; a hand-entered Mac is not this one, so this Mac is
-    // not read for it.
-    // TODO: ask only while the controller has no patcher reading, once it publishes one.
-    if (!m_model.manual())
+    // not read for it. Once the controller holds a reading, showing the page again asks nothing.
+    if (!m_model.manual() && !m_model.preflight().hasPatcherReading())
         m_model.preflight().refresh();
 }
 
@@ -201,16 +201,17 @@ QWidget *OverviewPage::identity()
     icon->setColor(Theme::Color::link);
     icon->setFixedWidth(style.modelIconWidth);
     modelLine->addWidget(icon, 0, Qt::AlignTop);
-    modelLine->addWidget(textLabel(profile.modelIdentifier.value_or(QStringLiteral("Model not reported")),
+    modelLine->addWidget(textLabel(profile.modelIdentifier ? shortText(*profile.modelIdentifier, kShownIdentifierLength)
+                                                           : QStringLiteral("Model not reported"),
                                    Theme::Font::supporting(), Theme::Color::secondaryText, block,
                                    QStringLiteral("overview-model")),
                          1);
     column->addLayout(modelLine);
 
     if (m_model.manual() && assessment.requiresOpenCore()) {
-        column->addWidget(textLabel(QStringLiteral("In OCLP, select the destination model before building OpenCore."),
-                                    Theme::Font::supporting(), Theme::Color::secondaryText, block,
-                                    QStringLiteral("overview-manual-help")));
+        column->addWidget(textLabel(
+            QStringLiteral("In OpenCore Legacy Patcher, select the destination model before building OpenCore."),
+            Theme::Font::supporting(), Theme::Color::secondaryText, block, QStringLiteral("overview-manual-help")));
     }
     return block;
 }
