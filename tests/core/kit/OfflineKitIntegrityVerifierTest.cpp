@@ -276,7 +276,7 @@ protected:
     void SetUp() override { m_lines = makeKitFolder(kit(), 9 * 1024 * 1024 + 3); }
     [[nodiscard]] QString kit() const { return m_root.filePath(QStringLiteral("kit")); }
 
-    QTemporaryDir m_root;
+    QTemporaryDir m_root{memoryTemplate()};
     QStringList m_lines;
 };
 
