@@ -1,7 +1,7 @@
 #include "kit/RecoveryKitOperation.h"
 
 #include "foundation/Error.h"
-#include "kit/ByteCountText.h"
+#include "foundation/ByteCountText.h"
 #include "kit/KitCopyError.h"
 #include "kit/KitFileCopying.h"
 #include "kit/OfflineKitError.h"

@@ -1,7 +1,7 @@
 #include "kit/RecoveryToolsVolumeInspector.h"
 
 #include "foundation/PropertyList.h"
-#include "kit/ByteCountText.h"
+#include "foundation/ByteCountText.h"
 #include "process/ToolRunning.h"
 #include "system/TimeMachineStatus.h"
 
