@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                 kRowH},
         RowCase{"H_duplicate", listLines({lineFor(QStringLiteral("plan.html")), lineFor(QStringLiteral("plan.html"))}),
                 kRowH},
-        RowCase{"H_first_bad_line_decides", listLines({lineFor(QStringLiteral("sub/plan.html")),
+        RowCase{"first_bad_line_decides", listLines({lineFor(QStringLiteral("sub/plan.html")),
                                                        kSomeDigest + QStringLiteral(" *plan.html")}),
                 kRowI},
         RowCase{"I_page_in_subfolder", listLines({lineFor(QStringLiteral("sub/plan.html"))}), kRowI},
