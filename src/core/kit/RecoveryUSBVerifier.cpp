@@ -1,21 +1,15 @@
 #include "kit/RecoveryUSBVerifier.h"
 
 #include "foundation/PropertyList.h"
-#include "media/AppleInstallerUSBCommand.h"
-#include "media/DownloadPolicy.h"
-#include "media/PackageVerifier.h"
+#include "kit/KitScanDefaults.h"
 #include "media/PatcherDownloadOffer.h"
-#include "media/PkgutilSignatureChecker.h"
-#include "process/ProcessToolRunner.h"
+#include "process/ToolRunning.h"
 #include "system/StorageScanner.h"
 #include "system/USBObservationIdentity.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-
-#include <sys/stat.h>
 
 #include <cmath>
 #include <limits>
@@ -127,13 +121,11 @@ RecoveryUSBVerifier::RecoveryUSBVerifier(std::shared_ptr<const ToolRunning> runn
                                          VerifyKit verifyKit)
     : m_runner(std::move(runner))
     , m_mountRoot(std::move(mountRoot))
-    , m_exists(exists ? std::move(exists) : Exists([](const QString &path) { return QFileInfo::exists(path); }))
-    , m_names(names ? std::move(names) : Names(&AppleInstallerUSBCommand::listFolder))
-    , m_fileSize(fileSize ? std::move(fileSize) : FileSize(&RecoveryUSBVerifier::regularFileSize))
-    , m_verifyPackage(verifyPackage ? std::move(verifyPackage)
-                                    : VerifyPackage(&RecoveryUSBVerifier::defaultVerifyPackage))
-    , m_verifyKit(verifyKit ? std::move(verifyKit)
-                            : VerifyKit([](const QString &) { return std::optional<OfflineKitIntegrity>(); }))
+    , m_exists(exists ? std::move(exists) : Exists(&KitScanDefaults::exists))
+    , m_names(names ? std::move(names) : Names(&KitScanDefaults::names))
+    , m_fileSize(fileSize ? std::move(fileSize) : FileSize(&KitScanDefaults::fileSize))
+    , m_verifyPackage(verifyPackage ? std::move(verifyPackage) : VerifyPackage(&KitScanDefaults::verifyPackage))
+    , m_verifyKit(verifyKit ? std::move(verifyKit) : VerifyKit(&KitScanDefaults::verifyKit))
 {
     Q_ASSERT(m_runner);
 }
@@ -280,28 +272,7 @@ std::optional<QString> RecoveryUSBVerifier::mounted(const QVariantMap &volume) c
 
 std::optional<qint64> RecoveryUSBVerifier::regularFileSize(const QString &path)
 {
-    struct stat status = {};
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
-        return std::nullopt;
-    return static_cast<qint64>(status.st_size);
-}
-
-USBEvidence RecoveryUSBVerifier::defaultVerifyPackage(const QString &path, const PatcherDownloadOffer &offer)
-{
-    if (!DownloadPolicy::official().isOfficialAsset(offer))
-        return USBEvidence::Unknown;
-    const ProcessToolRunner runner;
-    const PkgutilSignatureChecker signatures(runner);
-    const PackageVerification verification =
-        PackageVerifier::verify(path, offer, signatures, QDateTime::currentDateTimeUtc());
-    if (verification.isVerified())
-        return USBEvidence::Found;
-    using Check = PackageVerification::Check;
-    if (verification.size == Check::Failed || verification.sha256 == Check::Failed
-        || verification.signature == Check::Failed) {
-        return USBEvidence::Missing;
-    }
-    return USBEvidence::Unknown;
+    return KitScanDefaults::fileSize(path);
 }
 
 bool RecoveryUSBVerifier::staysInside(const QString &path, const QString &folder)

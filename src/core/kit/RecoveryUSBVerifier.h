@@ -70,9 +70,9 @@ public:
     // The checksum verification of a kit folder; nothing when none is at hand.
     using VerifyKit = RecoveryKitInspector::VerifyFunction;
 
-    // `runner` must not be null. Empty collaborators take the defaults: the file system for
-    // `exists`, `names` and `fileSize` (regularFileSize), defaultVerifyPackage(), and no kit
-    // verification (kits stay unverified).
+    // `runner` must not be null. Empty collaborators take KitScanDefaults: the file system for
+    // `exists`, `names` and `fileSize`, the official package check, and no kit verification (kits
+    // stay unverified).
     explicit RecoveryUSBVerifier(std::shared_ptr<const ToolRunning> runner,
                                  QString mountRoot = QStringLiteral("/Volumes"), Exists exists = {}, Names names = {},
                                  FileSize fileSize = {}, VerifyPackage verifyPackage = {}, VerifyKit verifyKit = {});
@@ -85,8 +85,6 @@ public:
 
     // The size of a regular file that is not a symbolic link; nothing otherwise.
     [[nodiscard]] static std::optional<qint64> regularFileSize(const QString &path);
-    // Verifies an official offer's package: size, SHA-256, then the signature through pkgutil.
-    [[nodiscard]] static USBEvidence defaultVerifyPackage(const QString &path, const PatcherDownloadOffer &offer);
 
     // The drive content checks, used by the scan on the volume list of one disk.
     [[nodiscard]] USBEvidence checkFiles(const std::optional<QString> &folder, const QStringList &paths) const;
