@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -114,6 +115,32 @@ bool isConfirmedPhysical(const std::optional<QVariantMap> &info)
            && internal.typeId() == QMetaType::Bool && !internal.toBool();
 }
 
+// A Time Machine disk first; then a drive whose identity or size is not confirmed.
+std::optional<QString> protectionOf(const QList<QVariantMap> &volumes, const std::optional<QVariantMap> &info,
+                                    const std::optional<qint64> &sizeBytes, const QSet<QString> &backupMountPoints,
+                                    const QSet<QString> &backupNames)
+{
+    const bool isBackupDisk = std::any_of(volumes.cbegin(), volumes.cend(), [&](const QVariantMap &volume) {
+        const std::optional<QString> mountPoint = textValue(volume, QStringLiteral("MountPoint"));
+        return backupNames.contains(textValue(volume, QStringLiteral("VolumeName")).value_or(QString()))
+               || (mountPoint && backupMountPoints.contains(*mountPoint));
+    });
+    if (isBackupDisk)
+        return kTimeMachineDisk;
+    if (!isConfirmedPhysical(info) || !sizeBytes || *sizeBytes <= 0)
+        return kIdentityNotVerified;
+    return std::nullopt;
+}
+
+std::optional<QVariantMap> efiVolume(const QList<QVariantMap> &volumes)
+{
+    for (const QVariantMap &volume : volumes) {
+        if (textValue(volume, QStringLiteral("Content")) == QStringLiteral("EFI"))
+            return volume;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 RecoveryUSBVerifier::RecoveryUSBVerifier(std::shared_ptr<const ToolRunning> runner, QString mountRoot, Exists exists,
@@ -180,23 +207,9 @@ RecoveryUSBReport RecoveryUSBVerifier::inspect(const QString &identifier, const 
         report.connection = textValue(*info, QStringLiteral("BusProtocol"));
     }
 
-    const bool isBackupDisk = std::any_of(volumes.cbegin(), volumes.cend(), [&](const QVariantMap &volume) {
-        const std::optional<QString> mountPoint = textValue(volume, QStringLiteral("MountPoint"));
-        return backupNames.contains(textValue(volume, QStringLiteral("VolumeName")).value_or(QString()))
-               || (mountPoint && backupMountPoints.contains(*mountPoint));
-    });
-    if (isBackupDisk)
-        report.protectedReason = kTimeMachineDisk;
-    else if (!isConfirmedPhysical(info) || !report.sizeBytes || *report.sizeBytes <= 0)
-        report.protectedReason = kIdentityNotVerified;
+    report.protectedReason = protectionOf(volumes, info, report.sizeBytes, backupMountPoints, backupNames);
 
-    std::optional<QVariantMap> efi;
-    for (const QVariantMap &volume : volumes) {
-        if (textValue(volume, QStringLiteral("Content")) == QStringLiteral("EFI")) {
-            efi = volume;
-            break;
-        }
-    }
+    const std::optional<QVariantMap> efi = efiVolume(volumes);
     std::optional<QString> efiFolder;
     if (efi) {
         report.efiPartition = USBEvidence::Found;

@@ -3,6 +3,7 @@
 #include "KitIntegrityFixtures.h"
 #include "core/TestPrinters.h"
 #include "foundation/JsonCoding.h"
+#include "platform/LinuxVolumeIdentity.h"
 #include "platform/VolumeIdentityReading.h"
 
 #include <QDir>
@@ -281,6 +282,25 @@ TEST(KitFolderReferenceTest, ReadsMountPointsAndRefusesForeignBytes)
     climbing.relativePath = QStringLiteral("../../etc");
     EXPECT_EQ(KitFolderReference::fromBytes(climbing.toBytes()), std::nullopt);
     EXPECT_EQ(KitFolderReference::fromBytes("bookmark"), std::nullopt);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SavedRecoveryKitStoreOnThisSystemTest, RemembersAndRestoresWithTheRealMountTable)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString kit = QFileInfo(folder.path()).canonicalFilePath() + QLatin1Char('/') + kitName(1);
+    makeKitFolder(kit, 512);
+    const SavedRecoveryKitStore store(folder.path() + QStringLiteral("/data/RecoveryKitLocations.json"),
+                                      std::make_shared<LinuxVolumeIdentity>());
+    store.remember(kit, QStringLiteral("plan"));
+    const std::optional<RecoveryKitFolderReport> restored = store.restore(QStringLiteral("plan"));
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->path, kit);
+    EXPECT_EQ(restored->state, RecoveryKitState::Verified);
 }
 
 } // namespace
