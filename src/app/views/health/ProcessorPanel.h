@@ -1,0 +1,30 @@
+#pragma once
+
+#include "health/VitalsSample.h"
+#include "views/health/HealthStyles.h"
+#include "views/health/instruments/InstrumentPanel.h"
+
+#include <optional>
+
+namespace corbelan {
+
+class VitalsWording;
+
+// "Processor": a bar per logical core when the sample has per-core loads, the speed limit and,
+// when reported, the graphics load; the thermal state as a chip on the title line.
+class ProcessorPanel final : public InstrumentPanel
+{
+    Q_OBJECT
+
+public:
+    explicit ProcessorPanel(const VitalsWording &wording, QWidget *parent = nullptr,
+                            const HealthPanelStyle &style = HealthPanelStyle::standard());
+
+    void setSample(const std::optional<VitalsSample> &sample);
+
+private:
+    const VitalsWording &m_wording;
+    const HealthPanelStyle &m_style;
+};
+
+} // namespace corbelan
