@@ -12,9 +12,8 @@
 
 namespace corbelan {
 
-MemoryPanel::MemoryPanel(const VitalsWording &wording, QWidget *parent, const HealthPanelStyle &style)
+MemoryPanel::MemoryPanel(QWidget *parent, const HealthPanelStyle &style)
     : InstrumentPanel(QStringLiteral("Memory"), QStringLiteral("health-memory"), parent)
-    , m_wording(wording)
     , m_style(style)
 {
     setSample(std::nullopt);
@@ -43,7 +42,7 @@ void MemoryPanel::setSample(const std::optional<VitalsSample> &sample)
     legends->addStretch(1);
     content->addLayout(legends);
 
-    for (const ReadingRow::Content &row : VitalsPanelContent::memoryRows(*sample->memory, m_wording))
+    for (const ReadingRow::Content &row : VitalsPanelContent::memoryRows(*sample->memory))
         content->addWidget(new ReadingRow(row, this));
 }
 

@@ -8,8 +8,6 @@
 
 namespace corbelan {
 
-class VitalsWording;
-
 // "Memory": a meter of app, wired and compressed memory with its legend, then pressure, used,
 // cached files and swap; "Reading memory…" until a sample has a memory reading.
 class MemoryPanel final : public InstrumentPanel
@@ -17,13 +15,11 @@ class MemoryPanel final : public InstrumentPanel
     Q_OBJECT
 
 public:
-    explicit MemoryPanel(const VitalsWording &wording, QWidget *parent = nullptr,
-                         const HealthPanelStyle &style = HealthPanelStyle::standard());
+    explicit MemoryPanel(QWidget *parent = nullptr, const HealthPanelStyle &style = HealthPanelStyle::standard());
 
     void setSample(const std::optional<VitalsSample> &sample);
 
 private:
-    const VitalsWording &m_wording;
     const HealthPanelStyle &m_style;
 };
 

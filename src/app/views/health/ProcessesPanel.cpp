@@ -3,8 +3,8 @@
 #include "design/DesignAccessibility.h"
 #include "design/QuietButton.h"
 #include "design/ThemedLabel.h"
+#include "health/VitalsFormat.h"
 #include "views/common/ClearLayout.h"
-#include "views/health/VitalsWording.h"
 #include "views/health/instruments/Instrument.h"
 #include "views/health/instruments/SegmentedMeter.h"
 #include "views/health/instruments/UnavailableReading.h"
@@ -21,10 +21,8 @@ constexpr double kOneCore = 100;
 
 } // namespace
 
-ProcessesPanel::ProcessesPanel(const VitalsWording &wording, const HealthLinks &links, QWidget *parent,
-                               const HealthPanelStyle &style)
+ProcessesPanel::ProcessesPanel(const HealthLinks &links, QWidget *parent, const HealthPanelStyle &style)
     : InstrumentPanel(QStringLiteral("Most active now"), QStringLiteral("health-processes"), parent)
-    , m_wording(wording)
     , m_links(links)
     , m_style(style)
 {
@@ -100,7 +98,7 @@ QWidget *ProcessesPanel::processRow(const ProcessActivity &process)
     cpu->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(cpu, 0, Qt::AlignVCenter);
 
-    const QString memoryText = m_wording.bytes(process.memoryBytes);
+    const QString memoryText = VitalsFormat::bytes(process.memoryBytes);
     auto *memory = new ThemedLabel(memoryText, m_style.readingFont, m_style.secondaryText, ThemedLabel::Wrap::Off, row);
     memory->setFixedWidth(m_style.memoryColumnWidth);
     memory->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

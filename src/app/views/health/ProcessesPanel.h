@@ -10,8 +10,6 @@
 namespace corbelan {
 
 class ThemedLabel;
-class VitalsWording;
-
 // "Most active now": the busiest processes of the newest snapshot with their processor share
 // per core and memory, a note on what could be measured, and a button into Activity Monitor.
 class ProcessesPanel final : public InstrumentPanel
@@ -19,7 +17,7 @@ class ProcessesPanel final : public InstrumentPanel
     Q_OBJECT
 
 public:
-    ProcessesPanel(const VitalsWording &wording, const HealthLinks &links, QWidget *parent = nullptr,
+    ProcessesPanel(const HealthLinks &links, QWidget *parent = nullptr,
                    const HealthPanelStyle &style = HealthPanelStyle::standard());
 
     void setSnapshot(const std::optional<ProcessSnapshot> &snapshot);
@@ -30,8 +28,6 @@ public:
 
 private:
     [[nodiscard]] QWidget *processRow(const ProcessActivity &process);
-
-    const VitalsWording &m_wording;
     const HealthLinks &m_links;
     const HealthPanelStyle &m_style;
     ThemedLabel *m_problem = nullptr;

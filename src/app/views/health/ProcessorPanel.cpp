@@ -11,9 +11,8 @@
 
 namespace corbelan {
 
-ProcessorPanel::ProcessorPanel(const VitalsWording &wording, QWidget *parent, const HealthPanelStyle &style)
+ProcessorPanel::ProcessorPanel(QWidget *parent, const HealthPanelStyle &style)
     : InstrumentPanel(QStringLiteral("Processor"), QStringLiteral("health-processor"), parent)
-    , m_wording(wording)
     , m_style(style)
 {
     setSample(std::nullopt);
@@ -34,7 +33,7 @@ void ProcessorPanel::setSample(const std::optional<VitalsSample> &sample)
                                            m_style.noteColor, ThemedLabel::Wrap::On, this));
     }
     content->addWidget(new ReadingRow(VitalsPanelContent::speedLimitRow(sample), this));
-    if (const auto gpu = VitalsPanelContent::gpuRow(sample, m_wording))
+    if (const auto gpu = VitalsPanelContent::gpuRow(sample))
         content->addWidget(new ReadingRow(*gpu, this));
 }
 

@@ -8,8 +8,6 @@
 
 namespace corbelan {
 
-class VitalsWording;
-
 // "Processor": a bar per logical core when the sample has per-core loads, the speed limit and,
 // when reported, the graphics load; the thermal state as a chip on the title line.
 class ProcessorPanel final : public InstrumentPanel
@@ -17,13 +15,11 @@ class ProcessorPanel final : public InstrumentPanel
     Q_OBJECT
 
 public:
-    explicit ProcessorPanel(const VitalsWording &wording, QWidget *parent = nullptr,
-                            const HealthPanelStyle &style = HealthPanelStyle::standard());
+    explicit ProcessorPanel(QWidget *parent = nullptr, const HealthPanelStyle &style = HealthPanelStyle::standard());
 
     void setSample(const std::optional<VitalsSample> &sample);
 
 private:
-    const VitalsWording &m_wording;
     const HealthPanelStyle &m_style;
 };
 

@@ -11,9 +11,8 @@
 
 namespace corbelan {
 
-ThermalPanel::ThermalPanel(const VitalsWording &wording, QWidget *parent, const HealthPanelStyle &style)
+ThermalPanel::ThermalPanel(QWidget *parent, const HealthPanelStyle &style)
     : InstrumentPanel(QStringLiteral("Temperatures & Fans"), QStringLiteral("health-thermals"), parent)
-    , m_wording(wording)
     , m_style(style)
 {
     setReadings(std::nullopt, SensorInventory::unknown());
@@ -47,10 +46,8 @@ void ThermalPanel::addTemperatures(const std::optional<VitalsSample> &sample, co
     }
     if (!sample)
         return;
-    for (const GroupedTemperature &temperature :
-         VitalsPanelContent::groupedTemperatures(sample->temperatures, m_wording))
-        content->addWidget(
-            new ReadingRow(VitalsPanelContent::temperatureRow(temperature, inventory.profile, m_wording), this));
+    for (const GroupedTemperature &temperature : VitalsPanelContent::groupedTemperatures(sample->temperatures))
+        content->addWidget(new ReadingRow(VitalsPanelContent::temperatureRow(temperature, inventory.profile), this));
 }
 
 void ThermalPanel::addFans(const std::optional<VitalsSample> &sample, const SensorInventory &inventory)
@@ -77,7 +74,7 @@ void ThermalPanel::addFans(const std::optional<VitalsSample> &sample, const Sens
         auto *column = new QVBoxLayout;
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(m_style.fanRowSpacing);
-        column->addWidget(new ReadingRow(VitalsPanelContent::fanRow(fan, sample->fans.size(), m_wording), this));
+        column->addWidget(new ReadingRow(VitalsPanelContent::fanRow(fan, sample->fans.size()), this));
         if (const std::optional<double> fraction = VitalsPanelContent::fanRangeFraction(fan)) {
             auto *meter = new SegmentedMeter({{QStringLiteral("fan"), *fraction, Theme::Color::accent}},
                                              m_style.fanMeterHeight, this);

@@ -9,8 +9,6 @@
 
 namespace corbelan {
 
-class VitalsWording;
-
 // "Temperatures & Fans": the grouped temperature rows, a divider, then a row and a range bar
 // per fan; what this Mac cannot measure shows its placeholder with the inventory's reason.
 class ThermalPanel final : public InstrumentPanel
@@ -18,16 +16,13 @@ class ThermalPanel final : public InstrumentPanel
     Q_OBJECT
 
 public:
-    explicit ThermalPanel(const VitalsWording &wording, QWidget *parent = nullptr,
-                          const HealthPanelStyle &style = HealthPanelStyle::standard());
+    explicit ThermalPanel(QWidget *parent = nullptr, const HealthPanelStyle &style = HealthPanelStyle::standard());
 
     void setReadings(const std::optional<VitalsSample> &sample, const SensorInventory &inventory);
 
 private:
     void addTemperatures(const std::optional<VitalsSample> &sample, const SensorInventory &inventory);
     void addFans(const std::optional<VitalsSample> &sample, const SensorInventory &inventory);
-
-    const VitalsWording &m_wording;
     const HealthPanelStyle &m_style;
 };
 

@@ -1,6 +1,6 @@
 #include "views/health/VitalsPanelContent.h"
 
-#include "views/health/VitalsWording.h"
+#include "health/VitalsFormat.h"
 #include "views/health/instruments/Instrument.h"
 
 #include <algorithm>
@@ -45,12 +45,12 @@ ReadingRow::Content speedLimitRow(const std::optional<VitalsSample> &sample)
             limited ? QStringLiteral("Below full speed") : QStringLiteral("Full speed")};
 }
 
-std::optional<ReadingRow::Content> gpuRow(const std::optional<VitalsSample> &sample, const VitalsWording &wording)
+std::optional<ReadingRow::Content> gpuRow(const std::optional<VitalsSample> &sample)
 {
     if (!sample || !sample->gpuUtilization)
         return std::nullopt;
     return ReadingRow::Content{QStringLiteral("GPU utilization"),
-                               wording.percent(sample->gpuUtilization) + QStringLiteral("%"), Tone::Neutral,
+                               VitalsFormat::percent(sample->gpuUtilization) + QStringLiteral("%"), Tone::Neutral,
                                std::nullopt};
 }
 
@@ -69,7 +69,7 @@ QList<SegmentedMeter::Segment> memorySegments(const MemoryReading &memory, qreal
             {QStringLiteral("compressed"), fractionOf(memory.compressedBytes, total), Instrument::caution}};
 }
 
-QList<ReadingRow::Content> memoryRows(const MemoryReading &memory, const VitalsWording &wording)
+QList<ReadingRow::Content> memoryRows(const MemoryReading &memory)
 {
     ReadingRow::Content pressure{QStringLiteral("Pressure"), QStringLiteral("Not reported"), Tone::Neutral,
                                  std::nullopt};
@@ -81,16 +81,16 @@ QList<ReadingRow::Content> memoryRows(const MemoryReading &memory, const VitalsW
         pressure.value = title(*memory.pressure);
         pressure.tone = tones[index];
     }
-    const QString swap = memory.swapUsedBytes == 0 ? QStringLiteral("None") : wording.bytes(memory.swapUsedBytes);
+    const QString swap = memory.swapUsedBytes == 0 ? QStringLiteral("None") : VitalsFormat::bytes(memory.swapUsedBytes);
     return {pressure,
             {QStringLiteral("Used"),
-             wording.bytes(memory.usedBytes) + QStringLiteral(" of ") + wording.bytes(memory.totalBytes), Tone::Neutral,
-             std::nullopt},
-            {QStringLiteral("Cached files"), wording.bytes(memory.cachedBytes), Tone::Neutral, std::nullopt},
+             VitalsFormat::bytes(memory.usedBytes) + QStringLiteral(" of ") + VitalsFormat::bytes(memory.totalBytes),
+             Tone::Neutral, std::nullopt},
+            {QStringLiteral("Cached files"), VitalsFormat::bytes(memory.cachedBytes), Tone::Neutral, std::nullopt},
             {QStringLiteral("Swap"), swap, Tone::Neutral, std::nullopt}};
 }
 
-QList<GroupedTemperature> groupedTemperatures(const QList<TemperatureReading> &readings, const VitalsWording &wording)
+QList<GroupedTemperature> groupedTemperatures(const QList<TemperatureReading> &readings)
 {
     QList<TemperatureReading> processors;
     QList<TemperatureReading> graphics;
@@ -115,9 +115,10 @@ QList<GroupedTemperature> groupedTemperatures(const QList<TemperatureReading> &r
         double sum = 0;
         for (const TemperatureReading &reading : processors)
             sum += reading.celsius;
-        grouped << GroupedTemperature{
-            QStringLiteral("CPU (hottest of %1)").arg(processors.size()), hottest(processors),
-            QStringLiteral("avg ") + wording.celsius(sum / double(processors.size())) + QStringLiteral(" °C"), true};
+        grouped << GroupedTemperature{QStringLiteral("CPU (hottest of %1)").arg(processors.size()), hottest(processors),
+                                      QStringLiteral("avg ") + VitalsFormat::celsius(sum / double(processors.size()))
+                                          + QStringLiteral(" °C"),
+                                      true};
     } else if (!processors.isEmpty()) {
         grouped << GroupedTemperature{processors.first().label, processors.first().celsius, std::nullopt, true};
     }
@@ -133,28 +134,27 @@ QList<GroupedTemperature> groupedTemperatures(const QList<TemperatureReading> &r
     return grouped;
 }
 
-ReadingRow::Content temperatureRow(const GroupedTemperature &temperature, const std::optional<ThermalProfile> &profile,
-                                   const VitalsWording &wording)
+ReadingRow::Content temperatureRow(const GroupedTemperature &temperature, const std::optional<ThermalProfile> &profile)
 {
-    const bool hot = temperature.isCPU && wording.temperatureTone(temperature.celsius, profile) == Tone::Caution;
-    return {temperature.label, wording.celsius(temperature.celsius) + QStringLiteral(" °C"),
+    const bool hot = temperature.isCPU && VitalsFormat::temperatureTone(temperature.celsius, profile) == Tone::Caution;
+    return {temperature.label, VitalsFormat::celsius(temperature.celsius) + QStringLiteral(" °C"),
             hot ? Tone::Caution : Tone::Neutral, temperature.detail};
 }
 
-ReadingRow::Content fanRow(const FanReading &fan, qsizetype fanCount, const VitalsWording &wording)
+ReadingRow::Content fanRow(const FanReading &fan, qsizetype fanCount)
 {
     ReadingRow::Content row{fanCount < 2 ? QStringLiteral("Fan") : QStringLiteral("Fan %1").arg(fan.index + 1),
-                            wording.rpm(fan.rpm) + QStringLiteral(" rpm"), Tone::Neutral, std::nullopt};
+                            VitalsFormat::rpm(fan.rpm) + QStringLiteral(" rpm"), Tone::Neutral, std::nullopt};
     if (fan.maximumIsReliable) {
         if (fan.maximumRPM) {
             const double maximum = *fan.maximumRPM;
             const QString prefix = fan.rpm > kAboveMaximum * maximum ? QStringLiteral("above reported max ")
                                    : fan.rpm >= kAtMaximum * maximum ? QStringLiteral("at reported max ")
                                                                      : QStringLiteral("reported max ");
-            row.detail = prefix + wording.rpm(maximum);
+            row.detail = prefix + VitalsFormat::rpm(maximum);
         }
     } else if (fan.targetRPM) {
-        row.detail = QStringLiteral("controller target ") + wording.rpm(*fan.targetRPM);
+        row.detail = QStringLiteral("controller target ") + VitalsFormat::rpm(*fan.targetRPM);
     }
     return row;
 }

@@ -12,8 +12,6 @@
 
 namespace corbelan {
 
-class VitalsWording;
-
 // One row of the thermal panel's temperature list.
 struct GroupedTemperature
 {
@@ -44,25 +42,22 @@ struct Chip
 // "Speed limit": the percentage, "Not reported" without one; caution and "Below full speed" under 100.
 [[nodiscard]] ReadingRow::Content speedLimitRow(const std::optional<VitalsSample> &sample);
 // "GPU utilization", only when the sample reports it.
-[[nodiscard]] std::optional<ReadingRow::Content> gpuRow(const std::optional<VitalsSample> &sample,
-                                                        const VitalsWording &wording);
+[[nodiscard]] std::optional<ReadingRow::Content> gpuRow(const std::optional<VitalsSample> &sample);
 
 // App, wired and compressed memory as fractions of the total; the app part is what the used
 // memory leaves after wired and compressed, never below 0.
 [[nodiscard]] QList<SegmentedMeter::Segment> memorySegments(const MemoryReading &memory, qreal wiredOpacity);
 // Pressure, used, cached files and swap, in this order.
-[[nodiscard]] QList<ReadingRow::Content> memoryRows(const MemoryReading &memory, const VitalsWording &wording);
+[[nodiscard]] QList<ReadingRow::Content> memoryRows(const MemoryReading &memory);
 
 // The processor readings (two or more collapse into their hottest with the mean as detail), the
 // graphics readings (three or more collapse), then every other reading in the sample's order.
-[[nodiscard]] QList<GroupedTemperature> groupedTemperatures(const QList<TemperatureReading> &readings,
-                                                            const VitalsWording &wording);
+[[nodiscard]] QList<GroupedTemperature> groupedTemperatures(const QList<TemperatureReading> &readings);
 [[nodiscard]] ReadingRow::Content temperatureRow(const GroupedTemperature &temperature,
-                                                 const std::optional<ThermalProfile> &profile,
-                                                 const VitalsWording &wording);
+                                                 const std::optional<ThermalProfile> &profile);
 // A fan's row: "Fan" alone, else numbered from 1; the detail relates the speed to a reliable
 // maximum or names the controller's target.
-[[nodiscard]] ReadingRow::Content fanRow(const FanReading &fan, qsizetype fanCount, const VitalsWording &wording);
+[[nodiscard]] ReadingRow::Content fanRow(const FanReading &fan, qsizetype fanCount);
 // Where the fan turns between a reliable minimum and maximum; none without both or an empty range.
 [[nodiscard]] std::optional<double> fanRangeFraction(const FanReading &fan);
 

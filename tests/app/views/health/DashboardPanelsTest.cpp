@@ -5,6 +5,7 @@
 #include "design/StatusChip.h"
 #include "design/TextField.h"
 #include "design/ThemedLabel.h"
+#include "health/VitalsFormat.h"
 #include "views/health/AlertsPanel.h"
 #include "views/health/ProcessesPanel.h"
 #include "views/health/SensorsFootnote.h"
@@ -24,7 +25,6 @@ namespace {
 
 using testing::FakeLinkHost;
 
-const testing::PlainVitalsWording kWording;
 const QString kLibraryPatcher = QStringLiteral("/Library/Application Support/Dortania/OpenCore-Patcher.app");
 const QString kApplicationsPatcher = QStringLiteral("/Applications/OpenCore-Patcher.app");
 
@@ -191,7 +191,7 @@ TEST(ProcessesPanelView, SixRowsOfEightAndTheMeasuredNote)
 {
     const FakeLinkHost host;
     const HealthLinks links = host.links();
-    ProcessesPanel panel(kWording, links);
+    ProcessesPanel panel(links);
     panel.setSnapshot(snapshot(8));
     settle();
     for (int i = 0; i < 8; ++i)
@@ -213,7 +213,7 @@ TEST(ProcessesPanelView, AboveOneCoreFillsTheMeterInCaution)
 {
     const FakeLinkHost host;
     const HealthLinks links = host.links();
-    ProcessesPanel panel(kWording, links);
+    ProcessesPanel panel(links);
     ProcessSnapshot busy;
     busy.top = {ProcessActivity{7, QStringLiteral("kernel_task"), 250, 1ull << 30},
                 ProcessActivity{8, QStringLiteral("WindowServer"), 100, 1ull << 29}};
@@ -229,14 +229,14 @@ TEST(ProcessesPanelView, AboveOneCoreFillsTheMeterInCaution)
     const QWidget *row = panel.findChild<QWidget *>(QStringLiteral("health-process-7"));
     EXPECT_EQ(row->accessibleName(), QStringLiteral("kernel_task"));
     EXPECT_EQ(row->accessibleDescription(),
-              QStringLiteral("250 percent CPU, ") + kWording.bytes(1ull << 30) + QStringLiteral(" memory"));
+              QStringLiteral("250 percent CPU, ") + VitalsFormat::bytes(1ull << 30) + QStringLiteral(" memory"));
 }
 
 TEST(ProcessesPanelView, ActivityMonitorMissingIsSaidAndKeptAcrossSnapshots)
 {
     const FakeLinkHost host;
     const HealthLinks links = host.links();
-    ProcessesPanel panel(kWording, links);
+    ProcessesPanel panel(links);
     panel.show();
     qobject_cast<QuietButton *>(panel.accessory())->activate();
     auto *problem = panel.findChild<ThemedLabel *>(QStringLiteral("health-activity-monitor-problem"));

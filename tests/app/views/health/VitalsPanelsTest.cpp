@@ -1,5 +1,7 @@
+#include "app/views/ViewTesting.h"
 #include "app/views/health/HealthViewTesting.h"
 #include "design/StatusChip.h"
+#include "health/VitalsFormat.h"
 #include "views/health/MemoryPanel.h"
 #include "views/health/ProcessorPanel.h"
 #include "views/health/ThermalPanel.h"
@@ -19,8 +21,6 @@ using namespace VitalsPanelContent;
 using testing::fan;
 using testing::temperature;
 using Kind = TemperatureReading::Kind;
-
-const testing::PlainVitalsWording kWording;
 
 VitalsSample sampleWithThermal(std::optional<ThermalLevel> level, std::optional<qint64> limit)
 {
@@ -70,7 +70,7 @@ TEST(ProcessorContent, ThermalChipPerLevel)
 
 TEST(ProcessorPanelView, CoreBarsOnlyWithPerCoreLoadsAndGpuOnlyWhenReported)
 {
-    ProcessorPanel panel(kWording);
+    ProcessorPanel panel;
     VitalsSample first = sampleWithThermal(ThermalLevel::Serious, 80);
     panel.setSample(first);
     EXPECT_EQ(panel.findChild<QWidget *>(QStringLiteral("health-core-bars")), nullptr);
@@ -114,11 +114,12 @@ TEST(MemoryContent, AppSegmentNeverNegative)
 
 TEST(MemoryContent, RowsPressureAndSwap)
 {
+    const testing::LocaleScope locale(testing::americanEnglish());
     MemoryReading memory;
     memory.totalBytes = 16ull << 30;
     memory.usedBytes = 8ull << 30;
     memory.cachedBytes = 2ull << 30;
-    const QList<ReadingRow::Content> none = memoryRows(memory, kWording);
+    const QList<ReadingRow::Content> none = memoryRows(memory);
     ASSERT_EQ(none.size(), 4);
     EXPECT_EQ(none[0], (ReadingRow::Content{"Pressure", "Not reported", Tone::Neutral, std::nullopt}));
     EXPECT_EQ(none[1].value, QStringLiteral("8.0 GB of 16.0 GB"));
@@ -126,7 +127,7 @@ TEST(MemoryContent, RowsPressureAndSwap)
     EXPECT_EQ(none[3].value, QStringLiteral("None"));
 
     memory.swapUsedBytes = 1;
-    EXPECT_EQ(memoryRows(memory, kWording)[3].value, kWording.bytes(1));
+    EXPECT_EQ(memoryRows(memory)[3].value, VitalsFormat::bytes(1));
     const struct
     {
         MemoryPressure pressure;
@@ -137,7 +138,7 @@ TEST(MemoryContent, RowsPressureAndSwap)
                  {MemoryPressure::Critical, "Critical", Tone::Critical}};
     for (const auto &row : cases) {
         memory.pressure = row.pressure;
-        const ReadingRow::Content pressure = memoryRows(memory, kWording)[0];
+        const ReadingRow::Content pressure = memoryRows(memory)[0];
         EXPECT_EQ(pressure.value, QString::fromUtf8(row.value));
         EXPECT_EQ(pressure.tone, row.tone);
     }
@@ -145,7 +146,7 @@ TEST(MemoryContent, RowsPressureAndSwap)
 
 TEST(MemoryPanelView, PlaceholderWithoutAMemoryReading)
 {
-    MemoryPanel panel(kWording);
+    MemoryPanel panel;
     panel.setSample(VitalsSample{});
     const QList<UnavailableReading *> placeholders = shown<UnavailableReading>(panel);
     ASSERT_EQ(placeholders.size(), 1);
@@ -157,8 +158,7 @@ TEST(TemperatureGrouping, ProcessorAndGraphicsThresholds)
 {
     const QList<GroupedTemperature> single =
         groupedTemperatures({temperature("CPU Die", Kind::Cpu, 61.4), temperature("GPU 1", Kind::Gpu, 50),
-                             temperature("GPU 2", Kind::Gpu, 52)},
-                            kWording);
+                             temperature("GPU 2", Kind::Gpu, 52)});
     ASSERT_EQ(single.size(), 3);
     EXPECT_EQ(single[0], (GroupedTemperature{"CPU Die", 61.4, std::nullopt, true}));
     EXPECT_EQ(single[1], (GroupedTemperature{"GPU 1", 50, std::nullopt, false}));
@@ -167,30 +167,30 @@ TEST(TemperatureGrouping, ProcessorAndGraphicsThresholds)
     const QList<GroupedTemperature> grouped = groupedTemperatures(
         {temperature("Battery", Kind::Battery, 31), temperature("Core 1", Kind::Cpu, 60),
          temperature("GPU A", Kind::Gpu, 48), temperature("Core 2", Kind::Cpu, 70), temperature("GPU B", Kind::Gpu, 55),
-         temperature("GPU C", Kind::Gpu, 51), temperature("SSD", Kind::Storage, 40)},
-        kWording);
+         temperature("GPU C", Kind::Gpu, 51), temperature("SSD", Kind::Storage, 40)});
     ASSERT_EQ(grouped.size(), 4);
     EXPECT_EQ(grouped[0], (GroupedTemperature{"CPU (hottest of 2)", 70, QStringLiteral("avg 65 °C"), true}));
     EXPECT_EQ(grouped[1], (GroupedTemperature{"GPU (hottest of 3)", 55, std::nullopt, false}));
     EXPECT_EQ(grouped[2].label, QStringLiteral("Battery"));
     EXPECT_EQ(grouped[3].label, QStringLiteral("SSD"));
-    EXPECT_TRUE(groupedTemperatures({}, kWording).isEmpty());
+    EXPECT_TRUE(groupedTemperatures({}).isEmpty());
 }
 
 TEST(TemperatureGrouping, OnlyProcessorRowsTakeTheCautionTone)
 {
     const ThermalProfile intel = ThermalProfile::unknownIntel();
-    EXPECT_EQ(temperatureRow({"CPU Die", 98, std::nullopt, true}, intel, kWording).tone, Tone::Caution);
-    EXPECT_EQ(temperatureRow({"CPU Die", 96, std::nullopt, true}, intel, kWording).tone, Tone::Neutral);
-    EXPECT_EQ(temperatureRow({"GPU", 105, std::nullopt, false}, intel, kWording).tone, Tone::Neutral);
-    EXPECT_EQ(temperatureRow({"CPU Die", 98, std::nullopt, true}, intel, kWording).value, QStringLiteral("98 °C"));
+    EXPECT_EQ(temperatureRow({"CPU Die", 98, std::nullopt, true}, intel).tone, Tone::Caution);
+    EXPECT_EQ(temperatureRow({"CPU Die", 96, std::nullopt, true}, intel).tone, Tone::Neutral);
+    EXPECT_EQ(temperatureRow({"GPU", 105, std::nullopt, false}, intel).tone, Tone::Neutral);
+    EXPECT_EQ(temperatureRow({"CPU Die", 98, std::nullopt, true}, intel).value, QStringLiteral("98 °C"));
 }
 
 TEST(FanContent, LabelsAndMaximumPrefixes)
 {
-    EXPECT_EQ(fanRow(fan(0, 1200, 1200, 5800, true), 1, kWording).label, QStringLiteral("Fan"));
-    EXPECT_EQ(fanRow(fan(0, 1200, 1200, 5800, true), 2, kWording).label, QStringLiteral("Fan 1"));
-    EXPECT_EQ(fanRow(fan(1, 1200, 1200, 5800, true), 2, kWording).label, QStringLiteral("Fan 2"));
+    const testing::LocaleScope locale(testing::americanEnglish());
+    EXPECT_EQ(fanRow(fan(0, 1200, 1200, 5800, true), 1).label, QStringLiteral("Fan"));
+    EXPECT_EQ(fanRow(fan(0, 1200, 1200, 5800, true), 2).label, QStringLiteral("Fan 1"));
+    EXPECT_EQ(fanRow(fan(1, 1200, 1200, 5800, true), 2).label, QStringLiteral("Fan 2"));
 
     const struct
     {
@@ -203,15 +203,14 @@ TEST(FanContent, LabelsAndMaximumPrefixes)
         {5600, "reported max 5,800"},
     };
     for (const auto &row : cases) {
-        const ReadingRow::Content content = fanRow(fan(0, row.rpm, 1200, 5800, true), 1, kWording);
+        const ReadingRow::Content content = fanRow(fan(0, row.rpm, 1200, 5800, true), 1);
         EXPECT_EQ(content.detail, QString::fromUtf8(row.detail)) << row.rpm;
         EXPECT_EQ(content.tone, Tone::Neutral);
     }
-    EXPECT_EQ(fanRow(fan(0, 2000, 1200, 5800, true), 1, kWording).value, QStringLiteral("2,000 rpm"));
-    EXPECT_EQ(fanRow(fan(0, 2000, std::nullopt, std::nullopt, true), 1, kWording).detail, std::nullopt);
-    EXPECT_EQ(fanRow(fan(0, 2100, 1200, 5800, false, 2000), 1, kWording).detail,
-              QStringLiteral("controller target 2,000"));
-    EXPECT_EQ(fanRow(fan(0, 2100, 1200, 5800, false), 1, kWording).detail, std::nullopt);
+    EXPECT_EQ(fanRow(fan(0, 2000, 1200, 5800, true), 1).value, QStringLiteral("2,000 rpm"));
+    EXPECT_EQ(fanRow(fan(0, 2000, std::nullopt, std::nullopt, true), 1).detail, std::nullopt);
+    EXPECT_EQ(fanRow(fan(0, 2100, 1200, 5800, false, 2000), 1).detail, QStringLiteral("controller target 2,000"));
+    EXPECT_EQ(fanRow(fan(0, 2100, 1200, 5800, false), 1).detail, std::nullopt);
 }
 
 TEST(FanContent, RangeBarNeedsAReliableMinimumAndMaximum)
@@ -226,7 +225,7 @@ TEST(FanContent, RangeBarNeedsAReliableMinimumAndMaximum)
 
 TEST(ThermalPanelView, PlaceholdersFollowTheInventory)
 {
-    ThermalPanel panel(kWording);
+    ThermalPanel panel;
     SensorInventory inventory;
     inventory.temperatures = MetricAvailability::unavailable(QStringLiteral("The sensors did not answer."));
     inventory.fans = MetricAvailability::notPresent();
@@ -242,7 +241,7 @@ TEST(ThermalPanelView, PlaceholdersFollowTheInventory)
 
 TEST(ThermalPanelView, RowsAndRangeBarsWhenAvailable)
 {
-    ThermalPanel panel(kWording);
+    ThermalPanel panel;
     SensorInventory inventory;
     inventory.temperatures = MetricAvailability::available();
     inventory.fans = MetricAvailability::available();
