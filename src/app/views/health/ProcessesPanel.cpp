@@ -26,14 +26,18 @@ ProcessesPanel::ProcessesPanel(const HealthLinks &links, QWidget *parent, const 
     , m_links(links)
     , m_style(style)
 {
-    setAccessory(new QuietButton(
+    auto *activityMonitor = new QuietButton(
         QStringLiteral("Open Activity Monitor"), QStringLiteral("health-open-activity-monitor"),
         [this] {
             const LinkOutcome outcome = m_links.openActivityMonitor();
             m_problem->setText(outcome.problem.value_or(QString()));
             m_problem->setVisible(!outcome.opened());
         },
-        this));
+        this);
+    // A text control measured at exactly its text's advance can wrap its last word; one more
+    // point keeps the command on its line.
+    activityMonitor->setMinimumWidth(activityMonitor->sizeHint().width() + 1);
+    setAccessory(activityMonitor);
     setSnapshot(std::nullopt);
 }
 
