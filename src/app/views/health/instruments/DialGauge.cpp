@@ -97,8 +97,10 @@ QSize DialGauge::sizeHint() const
 {
     const qreal lineHeight = QFontMetricsF(m_style.captionFont).lineSpacing();
     const qsizetype lines = captionLines().size();
-    const qreal height = dialSize() + (lines > 0 ? m_style.captionSpacing + lineHeight * qreal(lines) : 0);
-    return {int(std::ceil(std::max(dialSize(), captionWidth()))), int(std::ceil(height))};
+    // The arcs' strokes are centred on the dial's circle, so half a line reaches past its frame.
+    const qreal overhang = m_style.lineWidth;
+    const qreal height = dialSize() + overhang + (lines > 0 ? m_style.captionSpacing + lineHeight * qreal(lines) : 0);
+    return {int(std::ceil(std::max(dialSize() + overhang, captionWidth()))), int(std::ceil(height))};
 }
 
 QSize DialGauge::minimumSizeHint() const
@@ -112,14 +114,15 @@ void DialGauge::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal size = dialSize();
-    const QRectF frame((width() - size) / 2, 0, size, size);
+    const qreal overhang = m_style.lineWidth / 2;
+    const QRectF frame((width() - size) / 2, overhang, size, size);
     paintDial(painter, frame, dark);
     paintCentre(painter, frame, dark);
 
     painter.setFont(m_style.captionFont);
     painter.setPen(captionColor().resolved(dark));
     const qreal lineHeight = QFontMetricsF(m_style.captionFont).lineSpacing();
-    qreal top = size + m_style.captionSpacing;
+    qreal top = frame.bottom() + overhang + m_style.captionSpacing;
     const qreal left = (width() - captionWidth()) / 2;
     for (const QString &line : captionLines()) {
         painter.drawText(QRectF(left, top, captionWidth(), lineHeight), Qt::AlignHCenter | Qt::AlignTop, line);
@@ -129,12 +132,9 @@ void DialGauge::paintEvent(QPaintEvent *)
 
 void DialGauge::paintDial(QPainter &painter, const QRectF &frame, bool dark) const
 {
-    // The stroke is centred on the circle, so the circle sits half a line inside the frame.
-    const qreal half = m_style.lineWidth / 2;
-    const QRectF ring = frame.adjusted(half, half, -half, -half);
     QPen pen(m_style.track.resolved(dark), m_style.lineWidth, Qt::SolidLine, Qt::RoundCap);
     painter.setPen(pen);
-    painter.drawPath(InstrumentGeometry::gaugeArc(ring, 1));
+    painter.drawPath(InstrumentGeometry::gaugeArc(frame, 1));
 
     const qreal inset = m_style.tickInset;
     painter.setPen(QPen(m_style.secondaryText.withAlpha(m_style.tickOpacity).resolved(dark), m_style.tickWidth,
@@ -143,7 +143,7 @@ void DialGauge::paintDial(QPainter &painter, const QRectF &frame, bool dark) con
 
     pen.setColor(Instrument::stroke(m_content.tone).resolved(dark));
     painter.setPen(pen);
-    painter.drawPath(InstrumentGeometry::gaugeArc(ring, m_content.fraction.value_or(0)));
+    painter.drawPath(InstrumentGeometry::gaugeArc(frame, m_content.fraction.value_or(0)));
 }
 
 void DialGauge::paintCentre(QPainter &painter, const QRectF &frame, bool dark) const
