@@ -80,9 +80,10 @@ HealthModel::HealthModel(HealthModelServices services, QObject *parent)
     UserDefaults &defaults = *m_services.defaults;
     m_alertsEnabled = defaults.value(QLatin1String(kAlertsEnabledKey)).toBool();
     const QVariant temperature = defaults.value(QLatin1String(kAlertTemperatureKey));
-    bool isNumber = false;
-    const double stored = temperature.toDouble(&isNumber);
-    m_alertTemperature = isNumber && isOfferedTemperature(stored) ? stored : 0;
+    // Only a number counts: text such as "95" is not what this model writes.
+    const bool isNumber = temperature.typeId() == QMetaType::Double || temperature.typeId() == QMetaType::Int
+                          || temperature.typeId() == QMetaType::LongLong;
+    m_alertTemperature = isNumber && isOfferedTemperature(temperature.toDouble()) ? temperature.toDouble() : 0;
     m_fixtureName = m_services.fixtureName;
 
     // The sampler is a member: it and its pending deliveries go before the model does.
@@ -121,11 +122,9 @@ void HealthModel::recoverInterrupted()
 
 std::optional<ThermalProfile> HealthModel::profile() const
 {
-    if (!m_inventory.profile)
-        return std::nullopt;
-    ThermalProfile profile = *m_inventory.profile;
-    if (m_slow && m_slow->displayCount)
-        profile.displayCount = m_slow->displayCount;
+    std::optional<ThermalProfile> profile = m_inventory.profile;
+    if (profile && m_slow && m_slow->displayCount)
+        profile->displayCount = m_slow->displayCount;
     return profile;
 }
 

@@ -62,7 +62,7 @@ public:
 
 const QDateTime kStart = QDateTime(QDate(2025, 3, 3), QTime(14, 7), Qt::UTC);
 
-class HealthModelTest : public testing::Test
+class HealthModelTest : public ::testing::Test
 {
 protected:
     HealthModelTest() { m_defaults = std::make_unique<UserDefaults>(m_home.filePath(QStringLiteral("defaults.json"))); }
