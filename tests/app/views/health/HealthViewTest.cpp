@@ -1,7 +1,11 @@
 #include "views/health/HealthView.h"
 
 #include "design/InteractiveControl.h"
+#include "design/NativeCheckbox.h"
 #include "design/SegmentedControl.h"
+#include "design/StatusChip.h"
+#include "design/TextField.h"
+#include "design/ThemedLabel.h"
 #include "foundation/UserDefaults.h"
 #include "health/PerformanceSessionStore.h"
 #include "health/VitalsUpdate.h"
@@ -10,6 +14,9 @@
 #include "platform/SleepWakeNotifications.h"
 #include "platform/UserNotifications.h"
 #include "process/DiagnosticsLog.h"
+#include "views/health/AlertsPanel.h"
+#include "views/health/HealthPanelBindings.h"
+#include "views/health/ProcessorPanel.h"
 #include "views/health/RecordingBadge.h"
 
 #include "app/models/ModelTesting.h"
@@ -77,12 +84,13 @@ protected:
         return view;
     }
 
-    void deliverAt(double seconds)
+    void deliverAt(double seconds, std::optional<ThermalReading> thermal = std::nullopt)
     {
         now = kStart.addMSecs(qint64(seconds * 1000));
         VitalsUpdate update;
         update.sample.time = now;
         update.sample.cpu = 0.4;
+        update.sample.thermal = thermal;
         m_sampler->onUpdate()(update);
     }
 
@@ -166,6 +174,36 @@ TEST_F(HealthViewTest, MyMacsSheetOpensOnRequestAndClosingClearsIt)
     sheet->reject();
     EXPECT_FALSE(app.model->navigation().showingMacLibrary());
     EXPECT_FALSE(sheet->isVisible());
+}
+
+TEST_F(HealthViewTest, BoundAlertsPanelShowsAndWritesTheModel)
+{
+    AlertsPanel panel;
+    bindToHealth(panel, *health);
+    EXPECT_FALSE(panel.toggle()->isChecked());
+    EXPECT_FALSE(panel.temperatureMenu()->isEnabled());
+
+    panel.toggle()->activate();
+    EXPECT_TRUE(health->alertsEnabled());
+    EXPECT_TRUE(panel.temperatureMenu()->isEnabled());
+    emit panel.temperatureMenu()->activated(3);
+    EXPECT_EQ(health->alertTemperature(), 100);
+    EXPECT_EQ(panel.holdLabel()->text(), QStringLiteral("for 30 seconds"));
+    emit panel.temperatureMenu()->activated(0);
+    EXPECT_EQ(health->alertTemperature(), 0);
+    EXPECT_TRUE(panel.holdLabel()->text().isEmpty());
+}
+
+TEST_F(HealthViewTest, BoundProcessorPanelFollowsTheNewestSample)
+{
+    ProcessorPanel panel;
+    bindToHealth(panel, *health);
+    EXPECT_EQ(panel.accessory(), nullptr);
+    health->setSectionVisible(true);
+    deliverAt(0, ThermalReading{ThermalLevel::Serious, 80});
+    auto *chip = qobject_cast<StatusChip *>(panel.accessory());
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->title(), QStringLiteral("Thermal serious"));
 }
 
 } // namespace
