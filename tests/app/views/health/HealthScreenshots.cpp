@@ -1,9 +1,12 @@
 #include "app/design/DesignTesting.h"
 #include "app/views/ViewTesting.h"
+#include "app/views/health/HealthModelHarness.h"
 #include "app/views/health/HealthViewTesting.h"
 #include "design/InteractiveControl.h"
 #include "health/VitalsUpdate.h"
 #include "views/health/AlertsPanel.h"
+#include "views/health/HealthPanelBindings.h"
+#include "views/health/HealthView.h"
 #include "views/health/MemoryPanel.h"
 #include "views/health/ProcessesPanel.h"
 #include "views/health/ProcessorPanel.h"
@@ -296,6 +299,49 @@ TEST_F(HealthScreenshots, ThisMacProcessesAlertsAndFootnote)
             return footnote;
         },
         QStringLiteral("footnote"), 560);
+}
+
+// The frame over a recording in its second hour, with the vitals panels bound to the model as
+// the page under the tabs.
+TEST_F(HealthScreenshots, Frame)
+{
+    StartedApp app;
+    HealthModelHarness harness;
+    HealthModel &health = *harness.health;
+    health.setSectionVisible(true);
+    health.startRecording();
+    harness.deliver(0, busyIntelUpdate());
+    harness.deliver(3725, busyIntelUpdate());
+    keep(
+        [&app, &health, this] {
+            const auto vitals = [&health, this](HealthTab, QWidget *parent) {
+                auto *page = new QWidget(parent);
+                auto *grid = new QGridLayout(page);
+                grid->setContentsMargins(Theme::Space::xl, Theme::Space::l, Theme::Space::xl, Theme::Space::l);
+                grid->setSpacing(Theme::Space::m);
+                auto *processor = new ProcessorPanel;
+                bindToHealth(*processor, health);
+                auto *memory = new MemoryPanel;
+                bindToHealth(*memory, health);
+                auto *thermal = new ThermalPanel;
+                bindToHealth(*thermal, health);
+                auto *processes = new ProcessesPanel(links);
+                bindToHealth(*processes, health);
+                auto *alerts = new AlertsPanel;
+                bindToHealth(*alerts, health);
+                auto *footnote = new SensorsFootnote;
+                bindToHealth(*footnote, health);
+                grid->addWidget(processor, 0, 0);
+                grid->addWidget(memory, 0, 1);
+                grid->addWidget(thermal, 1, 0);
+                grid->addWidget(processes, 1, 1);
+                grid->addWidget(alerts, 2, 0, 1, 2);
+                grid->addWidget(footnote, 3, 0, 1, 2);
+                return page;
+            };
+            return new HealthView(*app.harness.model, health, vitals);
+        },
+        QStringLiteral("frame"), 1040);
 }
 
 } // namespace

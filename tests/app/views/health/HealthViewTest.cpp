@@ -1,77 +1,38 @@
 #include "views/health/HealthView.h"
 
+#include "app/views/health/HealthModelHarness.h"
+
 #include "design/InteractiveControl.h"
 #include "design/NativeCheckbox.h"
 #include "design/SegmentedControl.h"
 #include "design/StatusChip.h"
 #include "design/TextField.h"
 #include "design/ThemedLabel.h"
-#include "foundation/UserDefaults.h"
-#include "health/PerformanceSessionStore.h"
 #include "health/VitalsUpdate.h"
 #include "models/AppModel.h"
 #include "models/HealthModel.h"
-#include "platform/SleepWakeNotifications.h"
-#include "platform/UserNotifications.h"
-#include "process/DiagnosticsLog.h"
 #include "views/health/AlertsPanel.h"
 #include "views/health/HealthPanelBindings.h"
 #include "views/health/ProcessorPanel.h"
 #include "views/health/RecordingBadge.h"
 
-#include "app/models/ModelTesting.h"
-#include "testing/FixtureVitalsSource.h"
-#include "testing/ManualCheckpointQueue.h"
-#include "testing/ManualSamplerQueue.h"
-
 #include <QAccessible>
 #include <QDialog>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace corbelan {
 namespace {
 
-const QDateTime kStart = QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
-
-class QuietNotifications final : public UserNotifications
-{
-public:
-    void requestAuthorization() override {}
-    void post(const QString &, const QString &, const QString &) override {}
-};
-
-// A health model over fixtures, an app model, and the frame over both; each page is a plain
+// An app model, a health model over fixtures and the frame over both; each page is a plain
 // widget named after its tab, so the test sees which page the frame shows.
 class HealthViewTest : public ::testing::Test
 {
 protected:
-    HealthViewTest()
-    {
-        app.start();
-        app.settle();
-        auto sampler = std::make_unique<VitalsSampler>(source, HealthModel::samplerConfiguration(),
-                                                       std::make_unique<ManualSamplerQueue>(), [this] { return now; });
-        m_sampler = sampler.get();
-        HealthModelServices services;
-        services.sampler = std::move(sampler);
-        services.store =
-            std::make_shared<PerformanceSessionStore>(home.filePath(QStringLiteral("Health/Sessions")), &log);
-        services.checkpointQueue = std::make_unique<ManualCheckpointQueue>();
-        services.defaults = &defaults;
-        services.context = [] { return SessionContext{{}, {}, {}, {}, {}, {}, {}, 8, 16ULL << 30, {}}; };
-        services.notifications = std::make_shared<QuietNotifications>();
-        services.scanStartupItems = [] { return QList<StartupItem>{}; };
-        services.executor = executor;
-        services.now = [this] { return now; };
-        health = std::make_unique<HealthModel>(std::move(services));
-    }
-
     std::unique_ptr<HealthView> makeView(HealthView::SheetMaker sheet = {})
     {
         auto view = std::make_unique<HealthView>(
-            *app.model, *health,
+            *app.harness.model, *harness.health,
             [this](HealthTab tab, QWidget *parent) {
                 pagesBuilt << tab;
                 auto *page = new QWidget(parent);
@@ -86,26 +47,16 @@ protected:
 
     void deliverAt(double seconds, std::optional<ThermalReading> thermal = std::nullopt)
     {
-        now = kStart.addMSecs(qint64(seconds * 1000));
         VitalsUpdate update;
-        update.sample.time = now;
         update.sample.cpu = 0.4;
         update.sample.thermal = thermal;
-        m_sampler->onUpdate()(update);
+        harness.deliver(seconds, update);
     }
 
-    testing::AppModelHarness app;
-    QTemporaryDir home;
-    DiagnosticsLog log{home.filePath(QStringLiteral("Tessary.log"))};
-    UserDefaults defaults{home.filePath(QStringLiteral("defaults.json"))};
-    std::shared_ptr<FixtureVitalsSource> source = std::make_shared<FixtureVitalsSource>();
-    std::shared_ptr<testing::HeldExecutor> executor = std::make_shared<testing::HeldExecutor>();
-    QDateTime now = kStart;
-    std::unique_ptr<HealthModel> health;
+    testing::StartedApp app;
+    testing::HealthModelHarness harness;
+    HealthModel *health = harness.health.get();
     QList<HealthTab> pagesBuilt;
-
-private:
-    VitalsSampler *m_sampler = nullptr;
 };
 
 TEST_F(HealthViewTest, PickerShowsTheModelsTabAndChoosingAsksTheModel)
@@ -168,11 +119,11 @@ TEST_F(HealthViewTest, MyMacsSheetOpensOnRequestAndClosingClearsIt)
         return sheet.data();
     });
     EXPECT_TRUE(sheet.isNull());
-    app.model->setShowingMacLibrary(true);
+    app.harness.model->setShowingMacLibrary(true);
     ASSERT_FALSE(sheet.isNull());
     EXPECT_TRUE(sheet->isVisible());
     sheet->reject();
-    EXPECT_FALSE(app.model->navigation().showingMacLibrary());
+    EXPECT_FALSE(app.harness.model->navigation().showingMacLibrary());
     EXPECT_FALSE(sheet->isVisible());
 }
 
