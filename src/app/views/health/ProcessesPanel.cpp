@@ -57,7 +57,7 @@ QString ProcessesPanel::measuredNote(const ProcessSnapshot &snapshot)
 void ProcessesPanel::setSnapshot(const std::optional<ProcessSnapshot> &snapshot)
 {
     QVBoxLayout *content = contentLayout();
-    // The opener's message outlives a new snapshot; it is taken out before the rest is cleared.
+    // The opener's message outlives a new snapshot: its text is carried over.
     const QString problem = m_problem ? m_problem->text() : QString();
     clearLayout(content);
     if (!snapshot || snapshot->top.isEmpty()) {

@@ -50,7 +50,7 @@ QSize RecordingBadge::sizeHint() const
     const qreal width =
         2 * m_style.horizontalPadding + m_style.dotSize + m_style.spacing + metrics.horizontalAdvance(text());
     const qreal height = 2 * m_style.verticalPadding + std::max(m_style.dotSize, metrics.height());
-    return {int(std::ceil(width)) + 1, int(std::ceil(height))};
+    return {int(std::ceil(width)), int(std::ceil(height))};
 }
 
 QSize RecordingBadge::minimumSizeHint() const
