@@ -320,10 +320,7 @@ SessionContext AppModel::healthContext() const
         }
         if (current) {
             context.modelName = current->modelName;
-            // Newer than the newest release Apple supports for the model; the majors are compared
-            // as numbers, so 10.15 on a Mac whose last supported release is 10.13 counts.
-            if (current->currentOs && current->catalogSupport && current->catalogSupport->officialCeiling)
-                context.unsupportedOS = *current->currentOs > current->catalogSupport->officialCeiling->major;
+            context.unsupportedOS = unsupportedOS(*current);
         }
     }
     const std::optional<PatcherStatus> patcher = m_preflight->patcherStatus();
@@ -336,6 +333,15 @@ SessionContext AppModel::healthContext() const
     context.memoryBytes = m_physicalMemory;
     context.profile = m_health ? m_health->profile() : std::nullopt;
     return context;
+}
+
+std::optional<bool> AppModel::unsupportedOS(const CompatibilityAssessment &assessment)
+{
+    if (!assessment.currentOs || !assessment.catalogSupport || !assessment.catalogSupport->officialCeiling)
+        return std::nullopt;
+    // The majors are compared as numbers, so 10.15 on a Mac whose last supported release is
+    // 10.13 counts; comparing whole numbers only would call every 10.x release supported.
+    return *assessment.currentOs > assessment.catalogSupport->officialCeiling->major;
 }
 
 std::optional<PatchedMacReport::Facts> AppModel::patchedMacFacts() const

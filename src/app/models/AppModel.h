@@ -151,6 +151,9 @@ public:
     [[nodiscard]] HealthModel *existingHealth() const { return m_health.get(); }
     // This Mac for a new recording; the identity only for a reading of this Mac.
     [[nodiscard]] SessionContext healthContext() const;
+    // Whether the assessed Mac runs a release newer than the newest Apple supports for it; none
+    // without the installed release or the catalog's ceiling.
+    [[nodiscard]] static std::optional<bool> unsupportedOS(const CompatibilityAssessment &assessment);
     // What the patched-Mac report needs; none for a hand-entered Mac or before a reading.
     [[nodiscard]] std::optional<PatchedMacReport::Facts> patchedMacFacts() const;
     // A long operation runs that must not be interrupted (installer USB, Apple's installer,
