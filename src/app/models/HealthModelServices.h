@@ -1,6 +1,9 @@
 #pragma once
 
+#include "health/CheckpointQueue.h"
 #include "health/PerformanceSession.h"
+#include "health/VitalsSampler.h"
+#include "platform/SleepWakeNotifications.h"
 
 #include <QDateTime>
 #include <QList>
@@ -12,13 +15,10 @@
 
 namespace corbelan {
 
-class CheckpointQueue;
 class Executor;
 class PerformanceSessionStore;
-class SleepWakeNotifications;
 class UserDefaults;
 class UserNotifications;
-class VitalsSampler;
 struct StartupItem;
 
 // What the health model works with. The application builds the real ones (see
