@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/PatcherDownloadOffer.h"
+#include "media/PatcherStatus.h"
 
 #include <QString>
 
@@ -23,6 +24,14 @@ public:
     [[nodiscard]] virtual bool hasTimeMachineReading() const = 0;
     // True once the controller holds a reading of OpenCore Legacy Patcher on this Mac.
     [[nodiscard]] virtual bool hasPatcherReading() const = 0;
+    // The patcher's installation and startup as last read; none before a reading.
+    [[nodiscard]] virtual std::optional<PatcherStatus> patcherStatus() const { return std::nullopt; }
+    // Long operations that must not be interrupted (the updater waits for them).
+    [[nodiscard]] virtual bool fetchingAppleInstaller() const { return false; }
+    // A recovery-kit job of any kind, verification included.
+    [[nodiscard]] virtual bool savingKit() const { return false; }
+    // A patcher package downloads or is being verified.
+    [[nodiscard]] virtual bool isDownloading() const { return false; }
 
     // Starts the controller's own readings (Time Machine, storage, installers, patcher).
     virtual void refresh() = 0;

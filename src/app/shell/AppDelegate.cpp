@@ -14,6 +14,7 @@
 #include "design/Announcer.h"
 #include "design/Appearance.h"
 #include "design/ExternalLink.h"
+#include "models/HealthModel.h"
 #include "models/PlannerModel.h"
 #include "models/Preferences.h"
 #include "platform/CodeSignatureChecking.h"
@@ -23,6 +24,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -70,6 +72,28 @@ void applyAppearance(Preferences::Appearance appearance)
     Appearance::shared().setPreference(appearancePreference(appearance));
 }
 
+// "Tessary 1.2 (45) · 0123456789ab": the program as the support report names it.
+QString diagnosticsProgramLine()
+{
+    QString line = QStringLiteral("Tessary %1 (%2)").arg(AppBrand::version(), AppBrand::build());
+    if (const std::optional<QString> commit = AppBrand::sourceCommit())
+        line += QStringLiteral(" · ") + AppBrand::shownCommit(*commit);
+    return line;
+}
+
+std::optional<QString> chooseSessionExportFile(const QString &proposedName, const QString &message)
+{
+    QFileDialog panel(QApplication::activeWindow(), message);
+    panel.setObjectName(QStringLiteral("workbench-export-panel"));
+    panel.setAcceptMode(QFileDialog::AcceptSave);
+    panel.setNameFilter(QStringLiteral("JSON (*.json)"));
+    panel.setDefaultSuffix(QStringLiteral("json"));
+    panel.selectFile(proposedName);
+    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
+        return std::nullopt;
+    return panel.selectedFiles().constFirst();
+}
+
 } // namespace
 
 AppDelegate::AppDelegate(std::unique_ptr<Preferences> preferences, std::function<AppModelServices()> makeServices,
@@ -92,12 +116,19 @@ void AppDelegate::applicationDidFinishLaunching()
 {
     applyAppearance(m_preferences->appearance());
     connect(m_preferences.get(), &Preferences::appearanceChanged, this, &applyAppearance);
-    m_model = std::make_unique<AppModel>(*m_preferences, m_makeServices());
+    AppModelServices services = m_makeServices();
+    services.programDescription = diagnosticsProgramLine();
+    services.chooseExportFile = chooseSessionExportFile;
+    m_model = std::make_unique<AppModel>(*m_preferences, std::move(services));
     // The model's first reading is already running; its announcement arrives later, on this thread.
     connect(m_model.get(), &AppModel::announcementRequested, this, &Announcer::announce);
 
     QuitOperations operations;
     operations.confirmStopInstallerUSB = askToStopInstallerUSB;
+    operations.finishBeforeQuit = [this] {
+        if (HealthModel *health = m_model->existingHealth())
+            health->finishBeforeQuit();
+    };
     m_quit = new QuitController(
         std::move(operations),
         [this] {
@@ -131,6 +162,10 @@ void AppDelegate::bindMainWindow(SidebarView *sidebar)
     navigation.setSidebarCollapsed(controller.isSidebarCollapsed());
     controller.window()->setEscapeHandler([&model] { return model.handleEscape(); });
     controller.window()->setCloseHandler([this] { m_quit->requestQuit(); });
+    connect(controller.window(), &MainWindow::visibilityChanged, &model, [&model](bool visible) {
+        if (HealthModel *health = model.health())
+            health->setWindowVisible(visible);
+    });
 
     for (const auto signal : {&AppModel::scanningChanged, &AppModel::manualChanged})
         connect(&model, signal, this, &AppDelegate::updateSubtitle);
@@ -163,8 +198,8 @@ void AppDelegate::updateSubtitle()
 MenuState AppDelegate::menuState() const
 {
     MenuState state;
-    // Sharing, saving the phone plan and copying diagnostics arrive with their features.
-    state.unavailable = {MenuCommand::SharePhonePlan, MenuCommand::SavePhonePlan, MenuCommand::CopyDiagnostics};
+    // Sharing and saving the phone plan arrive with their features.
+    state.unavailable = {MenuCommand::SharePhonePlan, MenuCommand::SavePhonePlan};
     state.updaterExists = m_updater != nullptr;
     state.updaterCanCheck = m_updater && m_updater->canCheckForUpdates();
     state.editCommands = EditCommands::available(QApplication::focusWidget());
@@ -218,7 +253,9 @@ void AppDelegate::perform(MenuCommand command, const std::optional<QString> &rep
         return;
     case MenuCommand::SharePhonePlan:
     case MenuCommand::SavePhonePlan:
+        return;
     case MenuCommand::CopyDiagnostics:
+        m_model->copyDiagnostics();
         return;
     case MenuCommand::ReadThisMacAgain:
         m_model->scan();

@@ -156,7 +156,15 @@ public:
         verifiedOffers.push_back(offer);
     }
     bool dismissPendingKitCopy() override { return std::exchange(pendingKitCopy, false); }
+    [[nodiscard]] std::optional<PatcherStatus> patcherStatus() const override { return patcher; }
+    [[nodiscard]] bool fetchingAppleInstaller() const override { return fetching; }
+    [[nodiscard]] bool savingKit() const override { return kitJob; }
+    [[nodiscard]] bool isDownloading() const override { return downloading; }
 
+    std::optional<PatcherStatus> patcher;
+    bool fetching = false;
+    bool kitJob = false;
+    bool downloading = false;
     bool usbWorking = false;
     bool timeMachineRead = false;
     bool readsPatcher = true;
@@ -219,6 +227,8 @@ public:
         services.savedMacs.readThisMac = [this] { return checkinReading; };
         services.executor = executor;
         services.now = [this] { return now; };
+        if (adjustServices)
+            adjustServices(services);
         model = std::make_unique<AppModel>(*preferences, std::move(services));
         QObject::connect(model.get(), &AppModel::announcementRequested,
                          [this](const QString &message) { announced << message; });
@@ -264,6 +274,8 @@ public:
     std::shared_ptr<FixturePreparation> preparation = std::make_shared<FixturePreparation>([this] { return now; });
     std::shared_ptr<HeldExecutor> executor = std::make_shared<HeldExecutor>();
     std::function<std::unique_ptr<CompatibilityService>()> makeEngine;
+    // Changes the services just before start() builds the model.
+    std::function<void(AppModelServices &)> adjustServices;
     RecordingPreflight *preflight = nullptr;
     std::unique_ptr<AppModel> model;
     // What the model asked to announce, oldest first.
