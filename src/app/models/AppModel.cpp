@@ -4,6 +4,7 @@
 #include "foundation/UserDefaults.h"
 #include "models/HealthModel.h"
 #include "models/Preferences.h"
+#include "models/SavedMacsModel.h"
 #include "process/DiagnosticsLog.h"
 
 #include <QClipboard>
@@ -48,7 +49,7 @@ AppModel::AppModel(Preferences &preferences, AppModelServices services, QObject 
     , m_preferences(preferences)
     , m_preflight(std::move(services.preflight))
     , m_reading(std::make_unique<MacReading>(std::move(services.hardware), std::move(services.preparation),
-                                             std::move(services.executor), std::move(services.now)))
+                                             services.executor, services.now))
     , m_navigation(std::make_unique<NavigationState>(preferences))
     , m_scenario(std::make_unique<ScenarioAssessment>(*m_reading, preferences, std::move(services.makeEngine),
                                                       std::move(services.plannerStore), *m_preflight))
@@ -73,8 +74,12 @@ AppModel::AppModel(Preferences &preferences, AppModelServices services, QObject 
         if (HealthModel *model = health())
             model->setSectionVisible(section == AppSection::Health);
     });
+    m_library = std::make_unique<SavedMacsModel>(*this, std::move(services.savedMacs), std::move(services.executor),
+                                                 std::move(services.now));
     if (services.diagnosticsLogFile)
         DiagnosticsLog::shared().use(services.diagnosticsLogFile);
+    m_library->refreshMacLibrary();
+    m_library->loadMaintenanceHistory();
     scan();
 }
 

@@ -25,6 +25,7 @@ namespace corbelan {
 
 class HealthModel;
 class Preferences;
+class SavedMacsModel;
 
 // The model behind the main window, the one object its screens reach. It owns three parts, each
 // with its own published values, signals and rules:
@@ -32,7 +33,8 @@ class Preferences;
 //   scenario()    the engine, its catalog, the target per scenario, the assessment and the
 //                 planner (ScenarioAssessment);
 //   navigation()  the section, preparation area, open topic, sheets, sidebar and manual-entry
-//                 drafts (NavigationState).
+//                 drafts (NavigationState);
+//   library()     the saved Macs, the maintenance journal and their exports (SavedMacsModel).
 // Here are the operations that cross the parts (reading this Mac, switching scenarios, the
 // navigation that depends on the plan, Escape) and the preparation controller. The values the
 // overview, evidence, troubleshooting and settings screens read are also forwarded here under
@@ -62,6 +64,7 @@ public:
     [[nodiscard]] MacReading &reading() const { return *m_reading; }
     [[nodiscard]] ScenarioAssessment &scenario() const { return *m_scenario; }
     [[nodiscard]] NavigationState &navigation() const { return *m_navigation; }
+    [[nodiscard]] SavedMacsModel &library() const { return *m_library; }
     [[nodiscard]] Preferences &preferences() const { return m_preferences; }
     [[nodiscard]] PreflightControlling &preflight() const { return *m_preflight; }
 
@@ -191,6 +194,8 @@ private:
     std::unique_ptr<NavigationState> m_navigation;
     // Reads the Mac shown from m_reading, so it is declared after it and destroyed first.
     std::unique_ptr<ScenarioAssessment> m_scenario;
+    // Calls into the parts above, so it is destroyed first.
+    std::unique_ptr<SavedMacsModel> m_library;
     // What makeHealth and the support report need of the services.
     std::function<HealthModelServices()> m_makeHealthServices;
     std::function<std::optional<QString>(const QString &, const QString &)> m_chooseExportFile;

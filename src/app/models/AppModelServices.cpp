@@ -64,6 +64,7 @@ AppModelServices AppModelServices::system()
     services.makeEngine = [] { return std::make_unique<CompatibilityService>(); };
     services.plannerStore = std::make_shared<FilePlannerStore>();
     services.preflight = std::make_unique<InactivePreflight>();
+    services.savedMacs = SavedMacsServices::system();
     services.executor = std::make_shared<ThreadPoolExecutor>();
     services.now = [] { return QDateTime::currentDateTimeUtc(); };
     services.diagnosticsLogFile = DiagnosticsLog::defaultFile(false);
