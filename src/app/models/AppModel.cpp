@@ -70,12 +70,12 @@ AppModel::AppModel(Preferences &preferences, AppModelServices services, QObject 
         if (section == AppSection::Preparation)
             refreshPreparation(false);
     });
-    m_library = std::make_unique<SavedMacsModel>(*this, std::move(services.savedMacs), std::move(services.executor),
-                                                 std::move(services.now));
     connect(m_navigation.get(), &NavigationState::sectionChanged, this, [this](AppSection section) {
         if (HealthModel *model = health())
             model->setSectionVisible(section == AppSection::Health);
     });
+    m_library = std::make_unique<SavedMacsModel>(*this, std::move(services.savedMacs), std::move(services.executor),
+                                                 std::move(services.now));
     if (services.diagnosticsLogFile)
         DiagnosticsLog::shared().use(services.diagnosticsLogFile);
     m_library->refreshMacLibrary();
