@@ -2,6 +2,7 @@
 
 #include "compat/advice/MacNaming.h"
 #include "models/Preferences.h"
+#include "models/PreflightModel.h"
 #include "process/DiagnosticsLog.h"
 
 #include <algorithm>
@@ -78,6 +79,9 @@ void AppModel::forwardSignals()
     connect(scenario, &ScenarioAssessment::plannerErrorChanged, this, &AppModel::plannerErrorChanged);
     connect(scenario, &ScenarioAssessment::announcementRequested, this, &AppModel::announcementRequested);
 
+    if (PreflightModel *preflight = preflightModel())
+        connect(preflight, &PreflightModel::announcementRequested, this, &AppModel::announcementRequested);
+
     NavigationState *navigation = m_navigation.get();
     connect(navigation, &NavigationState::selectedTopicChanged, this, &AppModel::selectedTopicChanged);
     connect(navigation, &NavigationState::evidenceReturnSectionChanged, this, &AppModel::evidenceReturnSectionChanged);
@@ -119,6 +123,11 @@ void AppModel::refreshPreparation(bool force)
 }
 
 // --- Scenarios, targets and navigation ------------------------------------------------------
+
+PreflightModel *AppModel::preflightModel() const
+{
+    return dynamic_cast<PreflightModel *>(m_preflight.get());
+}
 
 bool AppModel::canChangeScenario() const
 {

@@ -22,6 +22,7 @@
 namespace corbelan {
 
 class Preferences;
+class PreflightModel;
 
 // The model behind the main window, the one object its screens reach. It owns three parts, each
 // with its own published values, signals and rules:
@@ -61,6 +62,8 @@ public:
     [[nodiscard]] NavigationState &navigation() const { return *m_navigation; }
     [[nodiscard]] Preferences &preferences() const { return m_preferences; }
     [[nodiscard]] PreflightControlling &preflight() const { return *m_preflight; }
+    // The preparation controller the screens observe; none when a stand-in runs in its place.
+    [[nodiscard]] PreflightModel *preflightModel() const;
 
     // --- Forwarded for the screens (see the parts for their meaning) ------------------------
 
