@@ -17,8 +17,15 @@ public:
         QObject::connect(m_timer, &QTimer::timeout, context, std::move(fire));
         m_timer->start();
     }
-    // The timer is the context's child, so it may already be gone with it.
-    ~QtTimerHandle() override { delete m_timer.data(); }
+    // The timer is the context's child, so it may already be gone with it; and a handle may be
+    // dropped from the timer's own slot, where deleting the timer at once is not allowed.
+    ~QtTimerHandle() override
+    {
+        if (!m_timer)
+            return;
+        m_timer->stop();
+        m_timer->deleteLater();
+    }
 
 private:
     QPointer<QTimer> m_timer;

@@ -1,6 +1,8 @@
 #include "models/PreflightModel.h"
 
 #include "foundation/AtomicFile.h"
+#include "kit/RecoveryKitVerificationCache.h"
+#include "media/AppleInstallerUSBCommand.h"
 #include "models/Executor.h"
 #include "models/ModelTimers.h"
 #include "platform/VolumeWatching.h"
@@ -13,6 +15,13 @@ namespace corbelan {
 namespace {
 
 // What one preparation scan read.
+// What one connected-USB scan read.
+struct USBReadings
+{
+    RecoveryUSBScan scan;
+    StorageInventory storage;
+};
+
 struct PreparationReadings
 {
     TimeMachineStatus timeMachine;
@@ -181,7 +190,7 @@ PreflightModel::ScenarioReset PreflightModel::scenarioReset(const RunningWork &w
 {
     using Phase = PatcherDownloader::State::Phase;
     ScenarioReset reset;
-    reset.kitResult = !work.savingKit;
+    reset.kitResult = !(work.kitOperation && work.kitOperation->isRunning());
     reset.installerUSBGuide = !(work.installerUSBGuide && work.installerUSBGuide->isWorking());
     reset.appleFetchMessage = !work.fetchingAppleInstaller;
     reset.releaseCheck = !work.checkingReleases;
@@ -192,13 +201,16 @@ PreflightModel::ScenarioReset PreflightModel::scenarioReset(const RunningWork &w
 void PreflightModel::scenarioChanged()
 {
     const ScenarioReset reset =
-        scenarioReset({savingKit(), m_installerUSBGuide, m_fetchingAppleInstaller, m_checkingReleases, m_download});
+        scenarioReset({m_kitOperation, m_installerUSBGuide, m_fetchingAppleInstaller, m_checkingReleases, m_download});
     m_usbOffer.reset();
     m_usbRefreshPending = false;
     ++m_usbGeneration;
+    publish(m_recoveryUSB, std::optional<RecoveryUSBScan>(), &PreflightModel::recoveryUSBChanged);
     publish(m_verifyingRecoveryUSB, false, &PreflightModel::verifyingRecoveryUSBChanged);
-    if (reset.kitResult)
+    if (reset.kitResult) {
+        publish(m_kitOperation, std::optional<KitOperation>(), &PreflightModel::kitOperationChanged);
         publish(m_kitError, std::optional<QString>(), &PreflightModel::kitErrorChanged);
+    }
     if (reset.installerUSBGuide)
         publish(m_installerUSBGuide, std::optional<InstallerUSBGuide>(), &PreflightModel::installerUSBGuideChanged);
     if (reset.appleFetchMessage)
@@ -220,8 +232,13 @@ void PreflightModel::volumesChanged()
 {
     publish(m_installerCreationRevision, m_installerCreationRevision + 1,
             &PreflightModel::installerCreationRevisionChanged);
+    // Every kit is verified afresh: the drive at a mount point may be another one now.
+    if (m_services.kitVerifications)
+        m_services.kitVerifications->invalidate();
+    // A running scan may describe the drives as they were.
     if (m_verifyingRecoveryUSB)
         m_usbRefreshPending = true;
+    publish(m_recoveryUSB, std::optional<RecoveryUSBScan>(), &PreflightModel::recoveryUSBChanged);
     if (m_installerUSBGuide && m_installerUSBGuide->stage == InstallerUSBGuide::Stage::Choose) {
         InstallerUSBGuide guide = *m_installerUSBGuide;
         guide.choices.clear();
@@ -249,6 +266,60 @@ void PreflightModel::setRecoveryUSBOffer(const std::optional<PatcherDownloadOffe
 void PreflightModel::verifyRecoveryUSB(const std::optional<PatcherDownloadOffer> &offer)
 {
     m_usbOffer = offer;
+    // Drives being written, or already being read, are scanned once that work ends.
+    if (installerUSBWorking() || m_verifyingRecoveryUSB || savingKit()) {
+        m_usbRefreshPending = true;
+        return;
+    }
+    publish(m_verifyingRecoveryUSB, true, &PreflightModel::verifyingRecoveryUSBChanged);
+    const quint64 request = ++m_usbGeneration;
+    publish(m_recoveryUSB, std::optional<RecoveryUSBScan>(), &PreflightModel::recoveryUSBChanged);
+    emit announcementRequested(QString::fromUtf8(kCheckingUSB));
+    runInBackground<USBReadings>(
+        *m_services.executor, this, Executor::Priority::UserInitiated,
+        [timeMachine = m_timeMachine, reader = m_services.timeMachine, scan = m_services.usbScan,
+         storage = m_services.storage, offer] {
+            const std::optional<TimeMachineStatus> reading = timeMachine ? timeMachine : reader->read();
+            USBReadings readings;
+            readings.scan = scan(reading, offer);
+            readings.storage = storage(reading);
+            return readings;
+        },
+        [this, request](USBReadings readings) { completedUSBScan(readings.scan, readings.storage, request); });
+}
+
+void PreflightModel::completedUSBScan(const RecoveryUSBScan &scan, const StorageInventory &storage, quint64 request)
+{
+    if (request != m_usbGeneration)
+        return;
+    publish(m_verifyingRecoveryUSB, false, &PreflightModel::verifyingRecoveryUSBChanged);
+    if (m_usbRefreshPending) {
+        m_usbRefreshPending = false;
+        verifyRecoveryUSB(m_usbOffer);
+        return;
+    }
+    publish(m_storage, std::optional<StorageInventory>(storage), &PreflightModel::storageChanged);
+    publish(m_recoveryUSB, std::optional<RecoveryUSBScan>(scan), &PreflightModel::recoveryUSBChanged);
+    if (m_installerUSBGuide && m_installerUSBGuide->stage == InstallerUSBGuide::Stage::Choose) {
+        InstallerUSBGuide guide = *m_installerUSBGuide;
+        guide.choices = AppleInstallerUSBCommand::eligibleVolumes(storage);
+        guide.selected.reset();
+        guide.acknowledged = false;
+        guide.contents.reset();
+        publish(m_installerUSBGuide, std::optional<InstallerUSBGuide>(std::move(guide)),
+                &PreflightModel::installerUSBGuideChanged);
+    }
+    emit announcementRequested(usbAnnouncement(scan));
+}
+
+QString PreflightModel::usbAnnouncement(const RecoveryUSBScan &scan)
+{
+    if (scan.limitation)
+        return *scan.limitation;
+    const qsizetype count = scan.drives.size();
+    if (count == 0)
+        return QString::fromUtf8(kNoUSBDrive);
+    return QStringLiteral("USB check finished: %1 drive%2 found.").arg(count).arg(count == 1 ? "" : "s");
 }
 
 void PreflightModel::restoreLocalKit(const std::optional<QString> &, bool, bool)

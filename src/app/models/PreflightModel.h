@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/RecoveryKitFolderReport.h"
+#include "kit/RecoveryUSBReport.h"
 #include "media/AppleFullInstaller.h"
 #include "media/AppleInstallerDownloadStatus.h"
 #include "media/LocalInstaller.h"
@@ -8,6 +9,7 @@
 #include "media/PatcherDownloader.h"
 #include "media/PatcherStatus.h"
 #include "models/InstallerUSBGuide.h"
+#include "models/KitOperation.h"
 #include "models/PreflightControlling.h"
 #include "models/PreflightServices.h"
 #include "system/MacOSUpdateStatus.h"
@@ -59,6 +61,8 @@ public:
     static constexpr const char *kAskingSoftwareUpdate = "Asking Software Update. This can take a minute.";
     static constexpr const char *kSoftwareUpdateFailed = "Software Update couldn’t check right now.";
     static constexpr const char *kNoMacOSUpdate = "Software Update has no macOS update for this Mac.";
+    static constexpr const char *kCheckingUSB = "Checking connected USB drives. Nothing is changed.";
+    static constexpr const char *kNoUSBDrive = "No external USB drive found.";
     // While a backup runs, Time Machine is read this often.
     static constexpr std::chrono::milliseconds kBackupPollInterval{4000};
     // Connected drives are scanned this long after the last volume or disk event.
@@ -67,7 +71,7 @@ public:
     // The work a scenario change must leave alone.
     struct RunningWork
     {
-        bool savingKit = false;
+        std::optional<KitOperation> kitOperation;
         std::optional<InstallerUSBGuide> installerUSBGuide;
         bool fetchingAppleInstaller = false;
         bool checkingReleases = false;
@@ -86,6 +90,8 @@ public:
         bool operator==(const ScenarioReset &) const = default;
     };
     [[nodiscard]] static ScenarioReset scenarioReset(const RunningWork &work);
+    // What a finished connected-USB scan announces.
+    [[nodiscard]] static QString usbAnnouncement(const RecoveryUSBScan &scan);
 
     // Reads only the saved resource checks and starts watching volume and disk events; starts
     // no scan and runs no tool.
@@ -134,8 +140,16 @@ public:
     [[nodiscard]] const std::optional<QString> &officialReleaseError() const { return m_officialReleaseError; }
     [[nodiscard]] const std::optional<MacOSUpdateStatus> &macOSUpdateFailure() const { return m_macOSUpdateFailure; }
 
-    // A kit job runs.
-    [[nodiscard]] bool savingKit() const { return false; }
+    // The connected-USB scan's reading; none while none is valid.
+    [[nodiscard]] const std::optional<RecoveryUSBScan> &recoveryUSB() const { return m_recoveryUSB; }
+    // The running or finished recovery-kit job.
+    [[nodiscard]] const std::optional<KitOperation> &kitOperation() const { return m_kitOperation; }
+    // A kit job of any kind runs.
+    [[nodiscard]] bool savingKit() const { return m_kitOperation && m_kitOperation->isRunning(); }
+    [[nodiscard]] std::optional<QString> kitFolder() const
+    {
+        return m_kitOperation ? m_kitOperation->folder : std::nullopt;
+    }
     // A patcher package is being downloaded or verified.
     [[nodiscard]] bool isDownloading() const;
 
@@ -172,6 +186,8 @@ public:
     void checkMacOSUpdates(const std::optional<QString> &version, const std::optional<QString> &build);
 
 signals:
+    void recoveryUSBChanged(const std::optional<corbelan::RecoveryUSBScan> &recoveryUSB);
+    void kitOperationChanged(const std::optional<corbelan::KitOperation> &kitOperation);
     void timeMachineChanged(const std::optional<corbelan::TimeMachineStatus> &timeMachine);
     void storageChanged(const std::optional<corbelan::StorageInventory> &storage);
     void verifyingRecoveryUSBChanged(bool verifyingRecoveryUSB);
@@ -229,6 +245,7 @@ private:
     void stopPoll();
     void saveResourceChecks();
     void volumesChanged();
+    void completedUSBScan(const RecoveryUSBScan &scan, const StorageInventory &storage, quint64 request);
 
     PreflightServices m_services;
     ResourceCheckStore m_resourceStore;
@@ -270,6 +287,8 @@ private:
     std::optional<QString> m_officialReleaseError;
     std::optional<MacOSUpdateStatus> m_macOSUpdateFailure;
 
+    std::optional<RecoveryUSBScan> m_recoveryUSB;
+    std::optional<KitOperation> m_kitOperation;
     quint64 m_generation = 0;
     // Time Machine reads are numbered as they start; the newest applied one wins.
     quint64 m_timeMachineReads = 0;

@@ -1,7 +1,10 @@
 #include "models/PreflightServices.h"
 
+#include "kit/RecoveryKitVerificationCache.h"
+#include "kit/RecoveryUSBVerifier.h"
 #include "models/Executor.h"
 #include "models/ModelTimers.h"
+#include "platform/LinuxVolumeIdentity.h"
 #include "platform/PlatformServices.h"
 #include "process/ProcessToolRunner.h"
 #include "system/InstallerAndPatcherScanner.h"
@@ -43,6 +46,13 @@ PreflightServices PreflightServices::system(const PlatformServices &platform, bo
     };
     services.installers = [scanner] { return scanner->localInstallers(); };
     services.patcher = [scanner] { return scanner->patcherStatus(); };
+    services.usbScan = [runner](const std::optional<TimeMachineStatus> &timeMachine,
+                                const std::optional<PatcherDownloadOffer> &offer) {
+        return RecoveryUSBVerifier(runner).scan(timeMachine, offer);
+    };
+    const auto identity = std::make_shared<LinuxVolumeIdentity>();
+    services.kitVerifications = std::make_shared<RecoveryKitVerificationCache>(
+        [identity](const QString &path) { return identity->identity(path); });
     services.startBackup = [runner] { return TimeMachineAction::startBackup(*runner); };
     services.releaseListing = [] { return PatcherReleaseCheck().fetch(QString::fromLatin1(kReleaseListing)); };
     services.macOSUpdates = [runner](const std::optional<QString> &version, const std::optional<QString> &build,

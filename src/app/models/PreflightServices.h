@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/RecoveryUSBReport.h"
 #include "media/LocalInstaller.h"
 #include "media/PatcherDownloadOffer.h"
 #include "media/PatcherReleaseCheck.h"
@@ -20,6 +21,7 @@ namespace corbelan {
 
 class Executor;
 class ModelTimers;
+class RecoveryKitVerificationCache;
 class TimeMachineReading;
 class VolumeWatching;
 struct PlatformServices;
@@ -44,6 +46,13 @@ struct PreflightServices
     std::function<PatcherStatus()> patcher;
     // Asks Time Machine for a backup: nothing when it started, else the reason.
     std::function<std::optional<QString>()> startBackup;
+    // Reads every connected external drive, read-only, with the Time Machine reading that marks
+    // backup disks and the patcher package to look for.
+    std::function<RecoveryUSBScan(const std::optional<TimeMachineStatus> &timeMachine,
+                                  const std::optional<PatcherDownloadOffer> &offer)>
+        usbScan;
+    // Kit integrity results, shared with the kit jobs; emptied whenever the volumes change.
+    std::shared_ptr<RecoveryKitVerificationCache> kitVerifications;
     // The patcher project's newest releases from its official listing.
     std::function<PatcherReleaseCheck::Result()> releaseListing;
     std::function<MacOSUpdateStatus(const std::optional<QString> &version, const std::optional<QString> &build,

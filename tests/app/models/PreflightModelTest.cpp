@@ -269,6 +269,13 @@ InstallerUSBGuide guideAt(InstallerUSBGuide::Stage stage)
     return guide;
 }
 
+KitOperation finishedJob()
+{
+    KitOperation job;
+    job.result = KitOperation::Verified{};
+    return job;
+}
+
 PreflightModel::RunningWork downloadIn(PatcherDownloader::State state)
 {
     PreflightModel::RunningWork work;
@@ -289,12 +296,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ScenarioResetTable,
     ::testing::Values(
         ResetCase{"nothing_runs", {}, {}},
-        ResetCase{"kit_job_running", {true, std::nullopt, false, false, {}}, {false, true, true, true, true}},
-        ResetCase{"guide_at_choose", {false, guideAt(InstallerUSBGuide::Stage::Choose), false, false, {}}, {}},
+        ResetCase{"kit_job_running", {KitOperation{}, std::nullopt, false, false, {}}, {false, true, true, true, true}},
+        ResetCase{"kit_job_done", {finishedJob(), std::nullopt, false, false, {}}, {}},
+        ResetCase{"guide_at_choose", {std::nullopt, guideAt(InstallerUSBGuide::Stage::Choose), false, false, {}}, {}},
         ResetCase{"guide_creating",
-                  {false, guideAt(InstallerUSBGuide::Stage::Creating), false, false, {}},
+                  {std::nullopt, guideAt(InstallerUSBGuide::Stage::Creating), false, false, {}},
                   {true, false, true, true, true}},
-        ResetCase{"guide_finished", {false, guideAt(InstallerUSBGuide::Stage::Finished), false, false, {}}, {}},
+        ResetCase{"guide_finished", {std::nullopt, guideAt(InstallerUSBGuide::Stage::Finished), false, false, {}}, {}},
         ResetCase{
             "download_verifying", downloadIn(PatcherDownloader::State::verifying()), {true, true, true, true, false}},
         ResetCase{"download_running",
@@ -302,7 +310,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {true, true, true, true, false}},
         ResetCase{"download_failed", downloadIn(PatcherDownloader::State::failed(QStringLiteral("no"))), {}},
         ResetCase{"apple_fetch_and_release_check_running",
-                  {false, std::nullopt, true, true, {}},
+                  {std::nullopt, std::nullopt, true, true, {}},
                   {true, true, false, false, true}}),
     CaseName());
 
