@@ -1,5 +1,6 @@
 #include "kit/RecoveryUSBVerifier.h"
 
+#include "kit/RecoveryToolsVolumeInspector.h"
 #include "media/PatcherDownloadOffer.h"
 
 namespace corbelan {
@@ -96,15 +97,97 @@ InstallerEvidence RecoveryUSBVerifier::installer(const QList<QVariantMap> &volum
     return {notReadable ? USBEvidence::Unknown : USBEvidence::Missing, std::nullopt};
 }
 
-} // namespace corbelan
-
-namespace corbelan {
-
-// Interim until the kit inspector lands: the tools volumes are reported as not inspected.
-ToolsEvidence RecoveryUSBVerifier::tools(const QList<QVariantMap> &, const std::optional<PatcherDownloadOffer> &) const
+ToolsEvidence RecoveryUSBVerifier::tools(const QList<QVariantMap> &volumes,
+                                         const std::optional<PatcherDownloadOffer> &offer) const
 {
-    return {USBEvidence::Unknown, USBEvidence::Unknown, USBEvidence::Unknown,
-            USBEvidence::Unknown, USBEvidence::Unknown, std::nullopt};
+    ToolsEvidence evidence;
+    evidence.integrity = offer ? USBEvidence::Missing : USBEvidence::Unknown;
+    QList<RecoveryKitFolderReport> kits;
+    bool notReadable = false;
+    for (const QVariantMap &volume : volumes) {
+        if (!RecoveryToolsVolumeInspector::isCopyDestinationLabel(volumeName(volume)))
+            continue;
+        const std::optional<QString> folder = mounted(volume);
+        const std::optional<QStringList> entries = folder ? m_names(*folder) : std::nullopt;
+        // A kit folder that is a link leading off the drive is not on this USB: it is neither
+        // verified nor counted.
+        const auto onDrive = [&](const QString &kit) { return staysInside(kit, *folder); };
+        const std::optional<QList<RecoveryKitFolderReport>> found =
+            entries ? RecoveryKitInspector::kits(*folder, m_names,
+                                                 [&](const QString &kit) {
+                                                     return onDrive(kit) ? m_verifyKit(kit)
+                                                                         : std::optional<OfflineKitIntegrity>();
+                                                 })
+                    : std::nullopt;
+        if (!found) {
+            notReadable = true;
+            continue;
+        }
+        for (RecoveryKitFolderReport kit : *found) {
+            if (!onDrive(kit.path))
+                continue;
+            if (kit.state == RecoveryKitState::Unreadable)
+                notReadable = true;
+            if (kit.includesPatcher)
+                evidence.package = USBEvidence::Found;
+            if (kit.includesTessary)
+                evidence.app = USBEvidence::Found;
+            if (offer) {
+                const OfferedPackage package =
+                    offeredPackage(kit.path, m_names(kit.path).value_or(QStringList()), *offer);
+                // Inside a kit, a package that leads out of it or fails its check changes nothing.
+                if (package.verdict == USBEvidence::Found) {
+                    kit.verifiedPatcherVersion = offer->version;
+                    evidence.integrity = USBEvidence::Found;
+                } else if (package.verdict == USBEvidence::Unknown && evidence.integrity != USBEvidence::Found) {
+                    evidence.integrity = USBEvidence::Unknown;
+                }
+            }
+            kits.append(kit);
+        }
+        for (const QString &entry : *entries) {
+            if (entry.startsWith(QStringLiteral("OpenCore-Patcher")) && entry.endsWith(QStringLiteral(".pkg")))
+                evidence.package = USBEvidence::Found;
+            if (entry == QStringLiteral("Tessary.app"))
+                evidence.app = USBEvidence::Found;
+        }
+        if (offer) {
+            const OfferedPackage package = offeredPackage(*folder, *entries, *offer);
+            // At the top of the volume, a package that leads off it makes the integrity unknown.
+            if (package.listed && !package.verdict)
+                evidence.integrity = USBEvidence::Unknown;
+            else if (package.verdict == USBEvidence::Found)
+                evidence.integrity = USBEvidence::Found;
+            else if (package.verdict == USBEvidence::Unknown && evidence.integrity != USBEvidence::Found)
+                evidence.integrity = USBEvidence::Unknown;
+        }
+    }
+    std::tie(evidence.kit, evidence.checksums) = RecoveryUSBReport::legacyKitEvidence(kits);
+    evidence.kits = kits;
+    if (notReadable) {
+        for (USBEvidence *value : {&evidence.kit, &evidence.package, &evidence.app, &evidence.integrity}) {
+            if (*value == USBEvidence::Missing)
+                *value = USBEvidence::Unknown;
+        }
+        if (evidence.checksums == USBEvidence::Missing && kits.isEmpty())
+            evidence.checksums = USBEvidence::Unknown;
+        if (kits.isEmpty())
+            evidence.kits.reset();
+    }
+    return evidence;
+}
+
+RecoveryUSBVerifier::OfferedPackage RecoveryUSBVerifier::offeredPackage(const QString &folder,
+                                                                        const QStringList &entries,
+                                                                        const PatcherDownloadOffer &offer) const
+{
+    const QString name = offer.suggestedFileName();
+    if (!entries.contains(name))
+        return {};
+    const QString path = folder + QLatin1Char('/') + name;
+    if (!staysInside(path, folder) || !m_exists(path))
+        return {true, std::nullopt};
+    return {true, m_verifyPackage(path, offer)};
 }
 
 } // namespace corbelan

@@ -6,6 +6,7 @@ namespace corbelan {
 
 class JsonReader;
 struct OpenCoreBuildInfo;
+struct RecoveryKitFolderReport;
 struct RecoveryUSBReport;
 
 // JSON forms of the USB inspection's records. Keys are the field names; optional fields are left
@@ -14,6 +15,9 @@ struct RecoveryUSBReport;
 
 [[nodiscard]] QJsonObject toJson(const OpenCoreBuildInfo &build);
 [[nodiscard]] OpenCoreBuildInfo openCoreBuildInfoFromJson(const JsonReader &reader);
+
+[[nodiscard]] QJsonObject toJson(const RecoveryKitFolderReport &kit);
+[[nodiscard]] RecoveryKitFolderReport recoveryKitFolderReportFromJson(const JsonReader &reader);
 
 [[nodiscard]] QJsonObject toJson(const RecoveryUSBReport &report);
 [[nodiscard]] RecoveryUSBReport recoveryUSBReportFromJson(const QJsonObject &object);

@@ -1,5 +1,7 @@
 #include "kit/RecoveryUSBReport.h"
 
+#include "kit/OfflineKitIntegrity.h"
+
 #include <algorithm>
 #include <array>
 
@@ -18,6 +20,20 @@ std::pair<USBEvidence, USBEvidence> RecoveryUSBReport::legacyKitEvidence(const Q
     if (hasState(RecoveryKitState::FailedVerification))
         return {USBEvidence::Found, USBEvidence::Missing};
     return {USBEvidence::Found, USBEvidence::Unknown};
+}
+
+RecoveryUSBReport RecoveryUSBReport::updatingKit(const QString &path, const OfflineKitIntegrity &integrity) const
+{
+    if (!kits)
+        return *this;
+    const auto kit = std::find_if(kits->cbegin(), kits->cend(),
+                                  [&](const RecoveryKitFolderReport &candidate) { return candidate.path == path; });
+    if (kit == kits->cend())
+        return *this;
+    RecoveryUSBReport updated = *this;
+    (*updated.kits)[kit - kits->cbegin()].apply(integrity);
+    std::tie(updated.offlineKit, updated.kitChecksums) = legacyKitEvidence(*updated.kits);
+    return updated;
 }
 
 QString RecoveryUSBReport::summary() const

@@ -13,6 +13,8 @@
 
 namespace corbelan {
 
+struct OfflineKitIntegrity;
+
 // One read-only inspection of a connected external whole disk. The first fourteen fields are
 // fixed when the report is made; the kit-related ones change when a kit is verified again.
 struct RecoveryUSBReport
@@ -56,6 +58,10 @@ struct RecoveryUSBReport
     // The (`offlineKit`, `kitChecksums`) values a list of kit folders implies.
     [[nodiscard]] static std::pair<USBEvidence, USBEvidence> legacyKitEvidence(
         const QList<RecoveryKitFolderReport> &kits);
+
+    // A copy in which the first kit at `path` (exact text) carries a fresh checksum verification,
+    // with the kit evidence recomputed from the whole list; unchanged when no kit is at `path`.
+    [[nodiscard]] RecoveryUSBReport updatingKit(const QString &path, const OfflineKitIntegrity &integrity) const;
 
     // One status line for the drive.
     [[nodiscard]] QString summary() const;

@@ -123,7 +123,8 @@ bool isConfirmedPhysical(const std::optional<QVariantMap> &info)
 } // namespace
 
 RecoveryUSBVerifier::RecoveryUSBVerifier(std::shared_ptr<const ToolRunning> runner, QString mountRoot, Exists exists,
-                                         Names names, FileSize fileSize, VerifyPackage verifyPackage)
+                                         Names names, FileSize fileSize, VerifyPackage verifyPackage,
+                                         VerifyKit verifyKit)
     : m_runner(std::move(runner))
     , m_mountRoot(std::move(mountRoot))
     , m_exists(exists ? std::move(exists) : Exists([](const QString &path) { return QFileInfo::exists(path); }))
@@ -131,6 +132,8 @@ RecoveryUSBVerifier::RecoveryUSBVerifier(std::shared_ptr<const ToolRunning> runn
     , m_fileSize(fileSize ? std::move(fileSize) : FileSize(&RecoveryUSBVerifier::regularFileSize))
     , m_verifyPackage(verifyPackage ? std::move(verifyPackage)
                                     : VerifyPackage(&RecoveryUSBVerifier::defaultVerifyPackage))
+    , m_verifyKit(verifyKit ? std::move(verifyKit)
+                            : VerifyKit([](const QString &) { return std::optional<OfflineKitIntegrity>(); }))
 {
     Q_ASSERT(m_runner);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/RecoveryKitInspector.h"
 #include "kit/RecoveryUSBReport.h"
 #include "kit/USBEvidence.h"
 
@@ -66,12 +67,15 @@ public:
     using FileSize = std::function<std::optional<qint64>(const QString &path)>;
     // The verdict on a patcher package file against the reviewed offer.
     using VerifyPackage = std::function<USBEvidence(const QString &path, const PatcherDownloadOffer &offer)>;
+    // The checksum verification of a kit folder; nothing when none is at hand.
+    using VerifyKit = RecoveryKitInspector::VerifyFunction;
 
     // `runner` must not be null. Empty collaborators take the defaults: the file system for
-    // `exists`, `names` and `fileSize` (regularFileSize) and defaultVerifyPackage().
+    // `exists`, `names` and `fileSize` (regularFileSize), defaultVerifyPackage(), and no kit
+    // verification (kits stay unverified).
     explicit RecoveryUSBVerifier(std::shared_ptr<const ToolRunning> runner,
                                  QString mountRoot = QStringLiteral("/Volumes"), Exists exists = {}, Names names = {},
-                                 FileSize fileSize = {}, VerifyPackage verifyPackage = {});
+                                 FileSize fileSize = {}, VerifyPackage verifyPackage = {}, VerifyKit verifyKit = {});
 
     // One report per whole disk of `diskutil list -plist external physical`, in its order; when
     // that list cannot be read or names more than 32 disks, no drives and a limitation. Never
@@ -106,6 +110,15 @@ private:
                                             const std::optional<PatcherDownloadOffer> &offer) const;
     // Whether `path` with links resolved lies inside the resolved `folder`.
     [[nodiscard]] static bool staysInside(const QString &path, const QString &folder);
+    // The package named for the offer among the entries of a folder.
+    struct OfferedPackage
+    {
+        bool listed = false;
+        // The package verdict; absent when the file leads out of the folder or does not exist.
+        std::optional<USBEvidence> verdict;
+    };
+    [[nodiscard]] OfferedPackage offeredPackage(const QString &folder, const QStringList &entries,
+                                                const PatcherDownloadOffer &offer) const;
 
     std::shared_ptr<const ToolRunning> m_runner;
     QString m_mountRoot;
@@ -113,6 +126,7 @@ private:
     Names m_names;
     FileSize m_fileSize;
     VerifyPackage m_verifyPackage;
+    VerifyKit m_verifyKit;
 };
 
 } // namespace corbelan

@@ -3,7 +3,10 @@
 #include "CaseName.h"
 #include "core/TestPrinters.h"
 #include "foundation/JsonCoding.h"
+#include "kit/OfflineKitIntegrity.h"
 #include "kit/RecoveryUSBJson.h"
+
+#include <QJsonArray>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +171,92 @@ TEST(RecoveryUSBJsonTest, RefusesAMissingRequiredKeyOrAnUnknownEvidence)
         } catch (const JsonDecodeError &error) {
             EXPECT_EQ(error.path(), QStringLiteral("gptLayout"));
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+RecoveryKitFolderReport kitAt(const QString &path, RecoveryKitState state)
+{
+    RecoveryKitFolderReport kit =
+        RecoveryKitFolderReport::make(QStringLiteral("Tessary Recovery Kit – iMac20,2 – macOS Tahoe – 2026-01-05"),
+                                      path, state, true, true, true, {}, 0);
+    return kit;
+}
+
+OfflineKitIntegrity integrityOf(OfflineKitIntegrity::Outcome outcome, int files, std::optional<QString> missing = {})
+{
+    OfflineKitIntegrity integrity;
+    integrity.outcome = outcome;
+    integrity.fileCount = files;
+    integrity.missingFile = std::move(missing);
+    return integrity;
+}
+
+TEST(RecoveryUSBReportTest, UpdatingAKitRecomputesOnlyTheKitEvidence)
+{
+    RecoveryUSBReport report = everythingFound();
+    report.patcherPackage = USBEvidence::Missing;
+    report.kits = QList<RecoveryKitFolderReport>{kitAt(QStringLiteral("/Volumes/T/a"), RecoveryKitState::Unverified),
+                                                 kitAt(QStringLiteral("/Volumes/T/b"), RecoveryKitState::Verified)};
+    report.kitChecksums = USBEvidence::Found;
+
+    EXPECT_EQ(
+        report.updatingKit(QStringLiteral("/Volumes/T/c"), integrityOf(OfflineKitIntegrity::Outcome::Mismatch, 2)),
+        report);
+    EXPECT_EQ(
+        report.updatingKit(QStringLiteral("/Volumes/T/A"), integrityOf(OfflineKitIntegrity::Outcome::Mismatch, 2)),
+        report);
+
+    const RecoveryUSBReport failed =
+        report.updatingKit(QStringLiteral("/Volumes/T/a"), integrityOf(OfflineKitIntegrity::Outcome::Mismatch, 2));
+    EXPECT_EQ(failed.kits->at(0).state, RecoveryKitState::FailedVerification);
+    EXPECT_EQ(failed.kits->at(0).checkedFiles, 2);
+    EXPECT_EQ(failed.kitChecksums, USBEvidence::Found); // the other kit is still verified
+    EXPECT_EQ(failed.patcherPackage, USBEvidence::Missing);
+
+    report.kits->removeLast();
+    const RecoveryUSBReport missing = report.updatingKit(
+        QStringLiteral("/Volumes/T/a"), integrityOf(OfflineKitIntegrity::Outcome::MissingFile, 1, QStringLiteral("x")));
+    EXPECT_EQ(missing.kits->at(0).state, RecoveryKitState::Incomplete);
+    EXPECT_EQ(missing.kits->at(0).missing, QStringList{QStringLiteral("x")});
+    EXPECT_EQ(missing.offlineKit, USBEvidence::Found);
+    EXPECT_EQ(missing.kitChecksums, USBEvidence::Unknown);
+
+    report.kits.reset();
+    EXPECT_EQ(
+        report.updatingKit(QStringLiteral("/Volumes/T/a"), integrityOf(OfflineKitIntegrity::Outcome::Verified, 2)),
+        report);
+}
+
+TEST(RecoveryUSBJsonTest, RoundTripsKitFolders)
+{
+    RecoveryUSBReport report = everythingFound();
+    RecoveryKitFolderReport kit = kitAt(QStringLiteral("/Volumes/Tessary/kit"), RecoveryKitState::Incomplete);
+    kit.missing = QStringList{QStringLiteral("offline plan")};
+    kit.verifiedPatcherVersion = QStringLiteral("2.1.0");
+    kit.checkedFiles = 3;
+    report.kits = QList<RecoveryKitFolderReport>{
+        kit, kitAt(QStringLiteral("/Volumes/Tessary/other"), RecoveryKitState::Verified)};
+    const QJsonObject object = toJson(report);
+    const QJsonObject first = object.value("kits").toArray().at(0).toObject();
+    EXPECT_EQ(first.value("state").toString(), QStringLiteral("incomplete"));
+    EXPECT_EQ(first.value("modelId").toString(), QStringLiteral("iMac20,2"));
+    EXPECT_EQ(recoveryUSBReportFromJson(object), report);
+
+    QJsonObject broken = object;
+    QJsonArray kits = broken.value("kits").toArray();
+    QJsonObject withoutPath = kits.at(1).toObject();
+    withoutPath.remove("path");
+    kits.replace(1, withoutPath);
+    broken.insert("kits", kits);
+    try {
+        (void)recoveryUSBReportFromJson(broken);
+        ADD_FAILURE();
+    } catch (const JsonDecodeError &error) {
+        EXPECT_EQ(error.path(), QStringLiteral("kits[1].path"));
     }
 }
 

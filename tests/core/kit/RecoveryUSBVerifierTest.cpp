@@ -68,7 +68,7 @@ protected:
         tree.file(QStringLiteral("EFI/EFI/OC/config.plist"), 0,
                   configPlist(QByteArray("MacBookPro11,3\0", 15), QStringLiteral(" 2.1.0\n")));
         tree.installerVolume(QStringLiteral("Install macOS Sonoma"), QStringLiteral("Sonoma"));
-        tree.folder(QStringLiteral("Tessary Tools"));
+        tree.folder(QStringLiteral("Tessary Tools/Tessary.app"));
         tree.folder(QStringLiteral("Backup Disk"));
     }
 
@@ -103,14 +103,14 @@ TEST_F(RecoveryUSBScanTest, ReportsEachWholeDiskInListOrder)
                                                        QStringLiteral("8B0F6A3C-2D47-4E19-A1B5-3C9E7F2D4A10"),
                                                        QStringLiteral("D3A1C0E2-5B1F-4C55-9E0A-6F2B7C8D9E01")}};
     guid.openCoreBuild = OpenCoreBuildInfo{QStringLiteral("MacBookPro11,3"), QStringLiteral("2.1.0")};
+    // Neither its tools volume (in the APFS container) nor its installer volume holds a kit.
+    guid.offlineKit = USBEvidence::Missing;
+    guid.kitChecksums = USBEvidence::Missing;
+    guid.patcherPackage = USBEvidence::Missing;
+    guid.patcherIntegrity = USBEvidence::Unknown;
+    guid.tessaryApp = USBEvidence::Found; // on the APFS tools volume
+    guid.kits = QList<RecoveryKitFolderReport>();
     const RecoveryUSBReport &first = result.drives.at(0);
-    // The tools volume's evidence is compared in the tools tests.
-    guid.offlineKit = first.offlineKit;
-    guid.kitChecksums = first.kitChecksums;
-    guid.patcherPackage = first.patcherPackage;
-    guid.patcherIntegrity = first.patcherIntegrity;
-    guid.tessaryApp = first.tessaryApp;
-    guid.kits = first.kits;
     EXPECT_EQ(first, guid);
 
     const RecoveryUSBReport &fdisk = result.drives.at(1);
