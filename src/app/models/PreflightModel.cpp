@@ -211,6 +211,7 @@ void PreflightModel::scenarioChanged()
         publish(m_kitOperation, std::optional<KitOperation>(), &PreflightModel::kitOperationChanged);
         publish(m_kitError, std::optional<QString>(), &PreflightModel::kitErrorChanged);
     }
+    publish(m_pendingKitCopy, std::optional<PendingKitCopy>(), &PreflightModel::pendingKitCopyChanged);
     if (reset.installerUSBGuide)
         publish(m_installerUSBGuide, std::optional<InstallerUSBGuide>(), &PreflightModel::installerUSBGuideChanged);
     if (reset.appleFetchMessage)
@@ -329,7 +330,10 @@ void PreflightModel::restoreLocalKit(const std::optional<QString> &, bool, bool)
 
 bool PreflightModel::dismissPendingKitCopy()
 {
-    return false;
+    if (!m_pendingKitCopy)
+        return false;
+    publish(m_pendingKitCopy, std::optional<PendingKitCopy>(), &PreflightModel::pendingKitCopyChanged);
+    return true;
 }
 
 // --- Settings panes and the patcher app -------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "media/PatcherStatus.h"
 #include "models/InstallerUSBGuide.h"
 #include "models/KitOperation.h"
+#include "models/PendingKitCopy.h"
 #include "models/PreflightControlling.h"
 #include "models/PreflightServices.h"
 #include "system/MacOSUpdateStatus.h"
@@ -144,6 +145,8 @@ public:
     [[nodiscard]] const std::optional<RecoveryUSBScan> &recoveryUSB() const { return m_recoveryUSB; }
     // The running or finished recovery-kit job.
     [[nodiscard]] const std::optional<KitOperation> &kitOperation() const { return m_kitOperation; }
+    // A kit copy that waits for the user's confirmation.
+    [[nodiscard]] const std::optional<PendingKitCopy> &pendingKitCopy() const { return m_pendingKitCopy; }
     // A kit job of any kind runs.
     [[nodiscard]] bool savingKit() const { return m_kitOperation && m_kitOperation->isRunning(); }
     [[nodiscard]] std::optional<QString> kitFolder() const
@@ -188,6 +191,7 @@ public:
 signals:
     void recoveryUSBChanged(const std::optional<corbelan::RecoveryUSBScan> &recoveryUSB);
     void kitOperationChanged(const std::optional<corbelan::KitOperation> &kitOperation);
+    void pendingKitCopyChanged(const std::optional<corbelan::PendingKitCopy> &pendingKitCopy);
     void timeMachineChanged(const std::optional<corbelan::TimeMachineStatus> &timeMachine);
     void storageChanged(const std::optional<corbelan::StorageInventory> &storage);
     void verifyingRecoveryUSBChanged(bool verifyingRecoveryUSB);
@@ -289,6 +293,7 @@ private:
 
     std::optional<RecoveryUSBScan> m_recoveryUSB;
     std::optional<KitOperation> m_kitOperation;
+    std::optional<PendingKitCopy> m_pendingKitCopy;
     quint64 m_generation = 0;
     // Time Machine reads are numbered as they start; the newest applied one wins.
     quint64 m_timeMachineReads = 0;

@@ -1,4 +1,5 @@
 #include "models/KitOperation.h"
+#include "models/PendingKitCopy.h"
 
 #include "CaseName.h"
 
@@ -80,6 +81,20 @@ TEST(KitOperation, ACopySuccessTakesTheContentsAndTheCheckedCount)
     outcome.integrity = integrity(OfflineKitIntegrity::Outcome::Verified, 4);
     EXPECT_EQ(KitCopySuccess::from(outcome),
               (KitCopySuccess{QStringLiteral("/k"), {QStringLiteral("SHA256SUMS")}, true, false, 4}));
+}
+
+TEST(PendingKitCopy, TheSameArgumentsMakeTwoRequests)
+{
+    const RecoveryToolsVolumeSelection selection{QStringLiteral("disk4"), QStringLiteral("TESSARY"),
+                                                 QStringLiteral("/Volumes/TESSARY"), 8'000'000'000};
+    const auto request = [&] {
+        return PendingKitCopy(selection, QStringLiteral("SanDisk"), RecoveryUSBSummary{}, OfflineKit::Context{}, false,
+                              QStringLiteral("this preparation Mac"), QStringLiteral("macOS Sonoma"), 2'000'000'000);
+    };
+    const PendingKitCopy first = request();
+    const PendingKitCopy second = request();
+    EXPECT_NE(first.id, second.id);
+    EXPECT_NE(first, second);
 }
 
 } // namespace

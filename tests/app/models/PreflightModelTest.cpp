@@ -59,7 +59,8 @@ TEST_F(PreflightModelTest, StartsWithItsDefaultsAndReadsOnlyTheSavedChecks)
                  || model->appleInstallerError() || model->appleFetchPercent() || model->appleFetchMessage()
                  || model->appleFetchedVersion() || model->releaseCheck() || model->newerReleasePage()
                  || model->savedLocalKit() || model->localKitMessage() || model->installerUSBGuide()
-                 || model->kitError() || model->officialReleaseError() || model->macOSUpdateFailure());
+                 || model->kitError() || model->officialReleaseError() || model->macOSUpdateFailure()
+                 || model->recoveryUSB() || model->kitOperation() || model->pendingKitCopy() || model->kitFolder());
     // Nothing was read and nothing was started.
     EXPECT_EQ(harness.executor->pending(), 0u);
     EXPECT_EQ(harness.timers->active(), 0u);
@@ -241,7 +242,26 @@ TEST_F(PreflightModelTest, OpeningThePatcherNeedsAnInstalledAppThatExists)
     harness.patcherAppPresent = true;
     model->openInstalledPatcher();
     EXPECT_EQ(model->kitError(), missing) << "no patcher reading";
+
+    // Only an app version counts as installed, but the app must still be there.
+    harness.patcherAnswer.appVersion = QStringLiteral("2.0.2");
+    harness.patcherAppPresent = false;
+    model->refresh();
+    harness.settle();
+    model->openInstalledPatcher();
+    EXPECT_EQ(model->kitError(), missing);
     EXPECT_EQ(harness.patcherOpens, 0);
+
+    harness.patcherAppPresent = true;
+    harness.patcherOpensFine = false;
+    model->openInstalledPatcher();
+    EXPECT_EQ(model->kitError(), QString::fromUtf8(PreflightModel::kPatcherNotOpened));
+
+    // Opening it changes nothing, an earlier line included.
+    harness.patcherOpensFine = true;
+    model->openInstalledPatcher();
+    EXPECT_EQ(harness.patcherOpens, 2);
+    EXPECT_EQ(model->kitError(), QString::fromUtf8(PreflightModel::kPatcherNotOpened));
 }
 
 TEST_F(PreflightModelTest, SettingsPanesSayTheyAreNotAvailableHere)

@@ -65,7 +65,7 @@ struct PreflightHarness
         };
         services.patcher = [this] {
             ++patcherReads;
-            return PatcherStatus{};
+            return patcherAnswer;
         };
         services.startBackup = [this] {
             ++backupRequests;
@@ -88,7 +88,7 @@ struct PreflightHarness
         services.patcherAppExists = [this] { return patcherAppPresent; };
         services.openPatcherApp = [this] {
             ++patcherOpens;
-            return patcherOpens > 0;
+            return patcherOpensFine;
         };
     }
 
@@ -109,7 +109,9 @@ struct PreflightHarness
     QList<LocalInstaller> installerList;
     std::optional<QString> backupRefusal;
     MacOSUpdateStatus updateAnswer;
+    PatcherStatus patcherAnswer;
     bool patcherAppPresent = false;
+    bool patcherOpensFine = true;
     int storageReads = 0;
     int installerReads = 0;
     int patcherReads = 0;
