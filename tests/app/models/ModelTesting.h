@@ -201,9 +201,13 @@ public:
         services.preparation = preparation;
         services.makeEngine = makeEngine;
         services.plannerStore = std::make_shared<FilePlannerStore>(folder.filePath(QStringLiteral("Preparation")));
-        auto recording = std::make_unique<RecordingPreflight>();
-        preflight = recording.get();
-        services.preflight = std::move(recording);
+        if (makePreflight) {
+            services.preflight = makePreflight();
+        } else {
+            auto recording = std::make_unique<RecordingPreflight>();
+            preflight = recording.get();
+            services.preflight = std::move(recording);
+        }
         services.executor = executor;
         services.now = [this] { return now; };
         model = std::make_unique<AppModel>(*preferences, std::move(services));
@@ -240,6 +244,8 @@ public:
     std::shared_ptr<FixturePreparation> preparation = std::make_shared<FixturePreparation>([this] { return now; });
     std::shared_ptr<HeldExecutor> executor = std::make_shared<HeldExecutor>();
     std::function<std::unique_ptr<CompatibilityService>()> makeEngine;
+    // The preparation controller to use instead of the recording one (then `preflight` stays null).
+    std::function<std::unique_ptr<PreflightControlling>()> makePreflight;
     RecordingPreflight *preflight = nullptr;
     std::unique_ptr<AppModel> model;
     // What the model asked to announce, oldest first.

@@ -334,6 +334,22 @@ INSTANTIATE_TEST_SUITE_P(
                   {true, true, false, false, true}}),
     CaseName());
 
+TEST_F(PreflightModelTest, TheAppModelOwnsTheControllerAndPassesOnItsAnnouncements)
+{
+    testing::AppModelHarness app;
+    app.makePreflight = [this] { return harness.make(); };
+    app.start();
+    PreflightModel *model = app.model->preflightModel();
+    ASSERT_NE(model, nullptr);
+
+    model->openTimeMachineSettings();
+    EXPECT_EQ(app.announced.last(), QString::fromUtf8(PreflightModel::kTimeMachineSettingsUnavailable));
+    // The app model's first refresh of the preparation side reaches the controller.
+    app.settle();
+    app.model->refreshPreparation(true);
+    EXPECT_TRUE(model->scanning());
+}
+
 TEST_F(PreflightModelTest, AScanRunningAcrossAScenarioChangeStillPublishes)
 {
     const auto model = harness.make();
