@@ -121,8 +121,6 @@ void PreflightModel::applyTimeMachine(const TimeMachineStatus &reading, quint64 
         return;
     m_newestTimeMachineRead = readNumber;
     publish(m_timeMachine, std::optional<TimeMachineStatus>(reading), &PreflightModel::timeMachineChanged);
-    if (reading.state != TimeMachineStatus::State::Running)
-        stopPoll();
 }
 
 // --- Time Machine backup and its poll ---------------------------------------------------------

@@ -241,8 +241,7 @@ private:
     }
     void setInstallers(QList<LocalInstaller> installers);
 
-    // Applies a Time Machine reading unless a reading started later was already applied; a
-    // reading that is not running ends the poll.
+    // Applies a Time Machine reading unless a reading started later was already applied.
     void applyTimeMachine(const TimeMachineStatus &reading, quint64 readNumber);
     void pollBackup();
     void pollTick(quint64 timer);

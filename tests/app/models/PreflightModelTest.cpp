@@ -149,24 +149,27 @@ TEST_F(PreflightModelTest, ASlowReadCannotPublishRunningAfterThePollStopped)
     harness.timeMachine->setState(State::Running);
     model->refresh();
     harness.settle();
-    harness.timers->advance(4s);
-    ASSERT_EQ(harness.executor->pending(), 1u); // the poll's read, still running
+    ASSERT_EQ(harness.timers->active(), 1u);
 
-    // A later scan finds the backup finished, which ends the poll.
-    harness.timeMachine->setState(State::Configured);
+    // A scan reads Time Machine while the backup still runs, but its read is slow (job 0); the
+    // poll's next read (job 1) finds the backup finished and ends the poll.
     model->refresh();
+    harness.timers->advance(4s);
+    ASSERT_EQ(harness.executor->pending(), 2u);
+    harness.timeMachine->setState(State::Configured);
     harness.executor->run(1);
     deliver();
-    EXPECT_EQ(model->timeMachine()->state, State::Configured);
     EXPECT_EQ(harness.timers->active(), 0u);
 
-    // The slow read, started earlier, still says running: it is dropped.
-    harness.timeMachine->setState(State::Running);
+    // The slow read arrives saying "running": it started before the shown reading, so it is
+    // dropped and no poll starts again.
     QSignalSpy published(model.get(), &PreflightModel::timeMachineChanged);
+    harness.timeMachine->setState(State::Running);
     harness.settle();
     EXPECT_EQ(published.size(), 0);
     EXPECT_EQ(model->timeMachine()->state, State::Configured);
     EXPECT_EQ(harness.timers->active(), 0u);
+    EXPECT_FALSE(model->scanning());
 }
 
 TEST_F(PreflightModelTest, APollReadFromAReplacedTimerDoesNotStopTheNewOne)
