@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <variant>
 
 namespace corbelan {
 
@@ -249,10 +250,10 @@ struct Target
     qint64 size = 0;
 };
 
-OfflineKitIntegrity run(const QString &folder, const StreamingHash &hash, const ProgressFunction &progress)
+// The accepted entries of the folder's list, in list order, or the row that ends the check.
+std::variant<OfflineKitIntegrity, QList<Entry>> readEntries(const QString &folder)
 {
-    const QString clean = standardized(folder);
-    if (resolved(folder) != clean)
+    if (resolved(folder) != standardized(folder))
         return result(Row::A);
     const QString listPath = folder + QLatin1Char('/') + kListName;
     if (!exists(listPath))
@@ -280,35 +281,47 @@ OfflineKitIntegrity run(const QString &folder, const StreamingHash &hash, const 
         seen.insert(entry.name);
         entries << entry;
     }
-    const int listed = static_cast<int>(entries.size());
+    return entries;
+}
 
+// Every entry's file checked in list order before any is hashed: inside the folder, present and
+// a regular file (a link is refused even when it stays inside).
+std::variant<OfflineKitIntegrity, QList<Target>> placeEntries(const QString &folder, const QList<Entry> &entries)
+{
+    const QString inside = standardized(folder) + QLatin1Char('/');
+    const int listed = static_cast<int>(entries.size());
     QList<Target> targets;
-    qint64 totalBytes = 0;
     for (const Entry &entry : entries) {
         const QString path = folder + QLatin1Char('/') + entry.name;
-        if (!resolved(path).startsWith(clean + QLatin1Char('/')))
+        if (!resolved(path).startsWith(inside))
             return result(Row::J, 0, listed);
         if (!exists(path))
             return result(Row::K, 0, listed, entry.name);
         const std::optional<struct stat> info = linkStatus(path);
         if (!info || !S_ISREG(info->st_mode))
             return result(Row::L, 0, listed);
+        // The size only feeds the progress figures; one that cannot be read counts as 0.
         const std::optional<struct stat> sized = linkStatus(path);
-        const qint64 size = sized ? static_cast<qint64>(sized->st_size) : 0;
-        targets << Target{path, entry.name, entry.sha256, size};
-        totalBytes += size;
+        targets << Target{path, entry.name, entry.sha256, sized ? static_cast<qint64>(sized->st_size) : 0};
     }
+    return targets;
+}
 
-    const int totalFiles = static_cast<int>(targets.size());
-    if (progress && !progress(KitVerificationProgress{0, totalBytes, 0, totalFiles}))
+OfflineKitIntegrity hashTargets(const QList<Target> &targets, const StreamingHash &hash,
+                                const ProgressFunction &progress)
+{
+    const int listed = static_cast<int>(targets.size());
+    qint64 totalBytes = 0;
+    for (const Target &target : targets)
+        totalBytes += target.size;
+    if (progress && !progress(KitVerificationProgress{0, totalBytes, 0, listed}))
         return result(Row::M, 0, listed);
     qint64 doneBytes = 0;
     int doneFiles = 0;
     for (const Target &target : targets) {
         bool stopped = false;
         const std::optional<QString> digest = hash(target.path, [&](qint64 readBytes) {
-            if (!progress
-                || progress(KitVerificationProgress{doneBytes + readBytes, totalBytes, doneFiles, totalFiles}))
+            if (!progress || progress(KitVerificationProgress{doneBytes + readBytes, totalBytes, doneFiles, listed}))
                 return true;
             stopped = true;
             return false;
@@ -324,8 +337,19 @@ OfflineKitIntegrity run(const QString &folder, const StreamingHash &hash, const 
             return result(Row::P, doneFiles, listed);
     }
     if (progress)
-        (void)progress(KitVerificationProgress{totalBytes, totalBytes, totalFiles, totalFiles});
-    return result(Row::Q, totalFiles, listed);
+        (void)progress(KitVerificationProgress{totalBytes, totalBytes, listed, listed});
+    return result(Row::Q, listed, listed);
+}
+
+OfflineKitIntegrity run(const QString &folder, const StreamingHash &hash, const ProgressFunction &progress)
+{
+    const auto entries = readEntries(folder);
+    if (const auto *refusal = std::get_if<OfflineKitIntegrity>(&entries))
+        return *refusal;
+    const auto targets = placeEntries(folder, std::get<QList<Entry>>(entries));
+    if (const auto *refusal = std::get_if<OfflineKitIntegrity>(&targets))
+        return *refusal;
+    return hashTargets(std::get<QList<Target>>(targets), hash, progress);
 }
 
 } // namespace

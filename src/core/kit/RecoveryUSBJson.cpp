@@ -1,10 +1,9 @@
 #include "kit/RecoveryUSBJson.h"
 
 #include "foundation/JsonCoding.h"
+#include "kit/KitJson.h"
 #include "kit/RecoveryUSBReport.h"
 #include "system/StorageInventoryJson.h"
-
-#include <limits>
 
 namespace corbelan {
 namespace {
@@ -37,43 +36,6 @@ QJsonObject toJson(const OpenCoreBuildInfo &build)
 OpenCoreBuildInfo openCoreBuildInfoFromJson(const JsonReader &reader)
 {
     return {reader.optionalString(QStringLiteral("model")), reader.optionalString(QStringLiteral("version"))};
-}
-
-QJsonObject toJson(const RecoveryKitFolderReport &kit)
-{
-    return JsonWriter()
-        .set(QStringLiteral("name"), kit.name)
-        .set(QStringLiteral("path"), kit.path)
-        .setEnum(QStringLiteral("state"), kit.state, recoveryKitStateTable())
-        .set(QStringLiteral("includesPatcher"), kit.includesPatcher)
-        .set(QStringLiteral("includesTessary"), kit.includesTessary)
-        .set(QStringLiteral("hasGuide"), kit.hasGuide)
-        .set(QStringLiteral("missing"), kit.missing)
-        .setOptional(QStringLiteral("verifiedPatcherVersion"), kit.verifiedPatcherVersion)
-        .set(QStringLiteral("checkedFiles"), kit.checkedFiles)
-        .setOptional(QStringLiteral("modelId"), kit.modelId)
-        .setOptional(QStringLiteral("targetName"), kit.targetName)
-        .object();
-}
-
-RecoveryKitFolderReport recoveryKitFolderReportFromJson(const JsonReader &reader)
-{
-    RecoveryKitFolderReport kit;
-    kit.name = reader.string(QStringLiteral("name"));
-    kit.path = reader.string(QStringLiteral("path"));
-    kit.state = reader.enumeration(QStringLiteral("state"), recoveryKitStateTable());
-    kit.includesPatcher = reader.boolean(QStringLiteral("includesPatcher"));
-    kit.includesTessary = reader.boolean(QStringLiteral("includesTessary"));
-    kit.hasGuide = reader.boolean(QStringLiteral("hasGuide"));
-    kit.missing = reader.stringList(QStringLiteral("missing"));
-    kit.verifiedPatcherVersion = reader.optionalString(QStringLiteral("verifiedPatcherVersion"));
-    const qint64 checkedFiles = reader.integer(QStringLiteral("checkedFiles"));
-    if (checkedFiles < 0 || checkedFiles > std::numeric_limits<int>::max())
-        throw JsonDecodeError(reader.pathOf(QStringLiteral("checkedFiles")), QStringLiteral("out of range"));
-    kit.checkedFiles = static_cast<int>(checkedFiles);
-    kit.modelId = reader.optionalString(QStringLiteral("modelId"));
-    kit.targetName = reader.optionalString(QStringLiteral("targetName"));
-    return kit;
 }
 
 QJsonObject toJson(const RecoveryUSBReport &report)
@@ -110,7 +72,8 @@ RecoveryUSBReport recoveryUSBReportFromJson(const QJsonObject &object)
     for (const EvidenceField &evidence : kEvidenceFields)
         report.*evidence.field = reader.enumeration(QString::fromLatin1(evidence.key), usbEvidenceTable());
     report.installerName = reader.optionalString(QStringLiteral("installerName"));
-    report.kits = reader.optionalList(QStringLiteral("kits"), recoveryKitFolderReportFromJson);
+    report.kits = reader.optionalList(
+        QStringLiteral("kits"), [](const JsonReader &kit) { return recoveryKitFolderReportFromJson(kit.object()); });
     report.efiMounted = reader.optionalBoolean(QStringLiteral("efiMounted"));
     if (const auto identity = reader.optionalNested(QStringLiteral("observationIdentity")))
         report.observationIdentity = usbObservationIdentityFromJson(*identity);

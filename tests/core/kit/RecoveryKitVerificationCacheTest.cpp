@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -188,6 +190,41 @@ TEST_F(KitCacheTest, AFolderThatChangesWhileItIsVerifiedKeepsNoResult)
     EXPECT_FALSE(cache.verifyIfNeeded(kit()));
     EXPECT_FALSE(cache.result(kit()));
     EXPECT_EQ(calls, 1);
+}
+
+// The real system calls: a hit opens no file of the kit (only its folders are listed).
+TEST(KitCacheTraceTest, AHitOpensNoFileOfTheKit)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty())
+        GTEST_SKIP() << "strace is not installed";
+    QTemporaryDir root;
+    const QString kit = root.filePath(QStringLiteral("kit"));
+    makeKitFolder(kit);
+    const QString trace = root.filePath(QStringLiteral("trace.txt"));
+    QProcess process;
+    process.start(strace, {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-e"),
+                           QStringLiteral("trace=open,openat,openat2,creat"), QStringLiteral("-o"), trace,
+                           QStringLiteral(TESSARY_KIT_CACHE_PROBE), kit});
+    ASSERT_TRUE(process.waitForFinished(-1));
+    if (process.exitCode() != 0 && !QFile::exists(trace))
+        GTEST_SKIP() << "strace cannot trace here";
+    ASSERT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(process.readAllStandardOutput(), QByteArray("verified verified\n"));
+
+    const QStringList lines = QString::fromUtf8(readBytes(trace)).split(QLatin1Char('\n'));
+    const auto marker = std::find_if(lines.cbegin(), lines.cend(), [](const QString &line) {
+        return line.contains(QStringLiteral("/.cache-hit-begins"));
+    });
+    ASSERT_NE(marker, lines.cend());
+    const auto opensKitFile = [&](const QString &line) {
+        return line.contains(kit + QLatin1Char('/')) && !line.contains(QStringLiteral("O_DIRECTORY"));
+    };
+    // The miss read the files; the hit opened none.
+    EXPECT_TRUE(std::any_of(lines.cbegin(), marker, opensKitFile));
+    const QStringList afterMarker(marker + 1, lines.cend());
+    for (const QString &line : afterMarker)
+        EXPECT_FALSE(opensKitFile(line)) << line.toStdString();
 }
 
 TEST(KitCacheLimitTest, FiveThousandVisibleEntriesAreTheMost)

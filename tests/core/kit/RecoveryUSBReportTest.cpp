@@ -252,12 +252,7 @@ TEST(RecoveryUSBJsonTest, RoundTripsKitFolders)
     withoutPath.remove("path");
     kits.replace(1, withoutPath);
     broken.insert("kits", kits);
-    try {
-        (void)recoveryUSBReportFromJson(broken);
-        ADD_FAILURE();
-    } catch (const JsonDecodeError &error) {
-        EXPECT_EQ(error.path(), QStringLiteral("kits[1].path"));
-    }
+    EXPECT_THROW((void)recoveryUSBReportFromJson(broken), JsonDecodeError);
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 #include "kit/RecoveryUSBVerifier.h"
 
 #include "CaseName.h"
+#include "KitIntegrityFixtures.h"
 #include "UsbDriveTree.h"
 #include "core/TestPrinters.h"
+#include "kit/OfflineKitIntegrityVerifier.h"
 #include "kit/RecoveryUSBJson.h"
 #include "media/PatcherDownloadOffer.h"
+#include "process/ProcessToolRunner.h"
 #include "system/TimeMachineStatus.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +27,7 @@ inline void PrintTo(const RecoveryUSBReport &report, std::ostream *out)
 namespace {
 
 const QString kListExternal = QStringLiteral("list -plist external physical");
+const QString kKitName = QStringLiteral("Tessary Recovery Kit – MacBookPro11,3 – macOS Sonoma – 2026-12-01");
 
 QByteArray configPlist(const QVariant &model, const QVariant &version)
 {
@@ -68,14 +72,18 @@ protected:
         tree.file(QStringLiteral("EFI/EFI/OC/config.plist"), 0,
                   configPlist(QByteArray("MacBookPro11,3\0", 15), QStringLiteral(" 2.1.0\n")));
         tree.installerVolume(QStringLiteral("Install macOS Sonoma"), QStringLiteral("Sonoma"));
-        tree.folder(QStringLiteral("Tessary Tools/Tessary.app"));
+        kittest::makeKitFolder(tree.root + QStringLiteral("/Tessary Tools/") + kKitName, 2048);
         tree.folder(QStringLiteral("Backup Disk"));
     }
 
     [[nodiscard]] RecoveryUSBScan scan(const QHash<QString, QByteArray> &answers,
                                        const std::optional<TimeMachineStatus> &timeMachine = std::nullopt) const
     {
-        return RecoveryUSBVerifier(tree.diskUtility(answers), tree.root).scan(timeMachine, std::nullopt);
+        const auto verifyKit = [](const QString &folder) -> std::optional<OfflineKitIntegrity> {
+            return OfflineKitIntegrityVerifier::verify(folder);
+        };
+        return RecoveryUSBVerifier(tree.diskUtility(answers), tree.root, {}, {}, {}, {}, verifyKit)
+            .scan(timeMachine, std::nullopt);
     }
 
     DriveTree tree;
@@ -103,13 +111,16 @@ TEST_F(RecoveryUSBScanTest, ReportsEachWholeDiskInListOrder)
                                                        QStringLiteral("8B0F6A3C-2D47-4E19-A1B5-3C9E7F2D4A10"),
                                                        QStringLiteral("D3A1C0E2-5B1F-4C55-9E0A-6F2B7C8D9E01")}};
     guid.openCoreBuild = OpenCoreBuildInfo{QStringLiteral("MacBookPro11,3"), QStringLiteral("2.1.0")};
-    // Neither its tools volume (in the APFS container) nor its installer volume holds a kit.
-    guid.offlineKit = USBEvidence::Missing;
-    guid.kitChecksums = USBEvidence::Missing;
-    guid.patcherPackage = USBEvidence::Missing;
-    guid.patcherIntegrity = USBEvidence::Unknown;
-    guid.tessaryApp = USBEvidence::Found; // on the APFS tools volume
-    guid.kits = QList<RecoveryKitFolderReport>();
+    // The verified kit on its APFS tools volume carries the patcher package and the app.
+    guid.offlineKit = USBEvidence::Found;
+    guid.kitChecksums = USBEvidence::Found;
+    guid.patcherPackage = USBEvidence::Found;
+    guid.patcherIntegrity = USBEvidence::Unknown; // no offer to verify it against
+    guid.tessaryApp = USBEvidence::Found;
+    RecoveryKitFolderReport kit =
+        RecoveryKitFolderReport::make(kKitName, tree.root + QStringLiteral("/Tessary Tools/") + kKitName,
+                                      RecoveryKitState::Verified, true, true, true, {}, 4);
+    guid.kits = QList<RecoveryKitFolderReport>{kit};
     const RecoveryUSBReport &first = result.drives.at(0);
     EXPECT_EQ(first, guid);
 
@@ -145,6 +156,15 @@ TEST_F(RecoveryUSBScanTest, ReportsEachWholeDiskInListOrder)
     EXPECT_EQ(unlisted.openCoreFiles, USBEvidence::Unknown);
     EXPECT_EQ(unlisted.installerFiles, USBEvidence::Missing);
     EXPECT_EQ(unlisted.observationIdentity, std::nullopt);
+}
+
+TEST(RecoveryUSBScanOnThisSystemTest, WithoutTheDiskUtilityNothingIsInspected)
+{
+    if (QFileInfo::exists(QString::fromLatin1(RecoveryUSBVerifier::kDiskUtility)))
+        GTEST_SKIP() << "this system has the disk utility";
+    const RecoveryUSBScan result =
+        RecoveryUSBVerifier(std::make_shared<ProcessToolRunner>()).scan(std::nullopt, std::nullopt);
+    EXPECT_EQ(result, (RecoveryUSBScan{{}, QStringLiteral("External drives couldn’t be inspected.")}));
 }
 
 TEST_F(RecoveryUSBScanTest, AnUnmountedEfiIsNotLookedInto)
