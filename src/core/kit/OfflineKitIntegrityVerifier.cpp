@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QTextBoundaryFinder>
 
+#include <functional>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -133,33 +135,58 @@ QString resolved(const QString &path)
     return (parent == QLatin1String("/") ? QString() : parent) + clean.mid(slash);
 }
 
+// Opens a regular file for reading without following a link or blocking on a device; -1 otherwise.
+int openRegularFile(const QString &path)
+{
+    const int descriptor = ::open(encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return -1;
+    struct stat info
+    {
+    };
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+// Reads the file to its end in pieces of up to `size` bytes and hands each to `take`; false on a
+// read error or when `take` answers false. Closes the file.
+bool readPieces(int descriptor, qsizetype size, const std::function<bool(QByteArrayView)> &take)
+{
+    QByteArray buffer(size, Qt::Uninitialized);
+    bool whole = true;
+    for (;;) {
+        const ssize_t got = ::read(descriptor, buffer.data(), static_cast<size_t>(buffer.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got == 0)
+            break;
+        if (got < 0 || !take(QByteArrayView(buffer.constData(), got))) {
+            whole = false;
+            break;
+        }
+    }
+    ::close(descriptor);
+    return whole;
+}
+
 std::optional<QString> readList(const QString &path)
 {
     const std::optional<struct stat> info = linkStatus(path);
     if (!info || info->st_size < 1 || info->st_size > kMaximumListBytes)
         return std::nullopt;
-    const int descriptor = ::open(encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int descriptor = openRegularFile(path);
     if (descriptor < 0)
         return std::nullopt;
-    QByteArray bytes(kMaximumListBytes + 1, Qt::Uninitialized);
-    qsizetype length = 0;
-    bool failed = false;
-    while (length < bytes.size()) {
-        const ssize_t got = ::read(descriptor, bytes.data() + length, static_cast<size_t>(bytes.size() - length));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            failed = true;
-            break;
-        }
-        if (got == 0)
-            break;
-        length += got;
-    }
-    ::close(descriptor);
-    if (failed || length < 1 || length > kMaximumListBytes)
+    QByteArray bytes;
+    const bool read = readPieces(descriptor, kMaximumListBytes + 1, [&](QByteArrayView piece) {
+        bytes += piece;
+        return bytes.size() <= kMaximumListBytes;
+    });
+    if (!read || bytes.isEmpty())
         return std::nullopt;
-    bytes.truncate(length);
     // The byte-order mark stays in the text, so a list that starts with one is refused.
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
     const QString text = decoder.decode(bytes);
@@ -381,39 +408,17 @@ bool isKnownEntryName(const QString &name)
 
 std::optional<QString> streamingHash(const QString &path, const ChunkFunction &chunk)
 {
-    const int descriptor = ::open(encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int descriptor = openRegularFile(path);
     if (descriptor < 0)
         return std::nullopt;
-    struct stat info
-    {
-    };
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(descriptor);
-        return std::nullopt;
-    }
     Sha256 digest;
-    QByteArray buffer(kChunkBytes, Qt::Uninitialized);
     qint64 total = 0;
-    bool failed = false;
-    for (;;) {
-        const ssize_t got = ::read(descriptor, buffer.data(), static_cast<size_t>(buffer.size()));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            failed = true;
-            break;
-        }
-        if (got == 0)
-            break;
-        digest.add(QByteArrayView(buffer.constData(), got));
-        total += got;
-        if (chunk && !chunk(total)) {
-            failed = true;
-            break;
-        }
-    }
-    ::close(descriptor);
-    if (failed)
+    const bool read = readPieces(descriptor, kChunkBytes, [&](QByteArrayView piece) {
+        digest.add(piece);
+        total += piece.size();
+        return !chunk || chunk(total);
+    });
+    if (!read)
         return std::nullopt;
     return digest.finalHex();
 }

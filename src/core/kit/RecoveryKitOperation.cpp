@@ -1,7 +1,7 @@
 #include "kit/RecoveryKitOperation.h"
 
+#include "foundation/ByteCountText.h"
 #include "foundation/Error.h"
-#include "kit/ByteCountText.h"
 #include "kit/KitCopyError.h"
 #include "kit/KitFileCopying.h"
 #include "kit/OfflineKitError.h"
@@ -158,48 +158,10 @@ private:
     // Steps before anything is written; answers the refusal, if any.
     std::optional<RecoveryKitFailure> fixDestination()
     {
-        if (const USBDestination *destination = usb()) {
-            m_root = destination->selection.mountPath;
-            m_name = destination->selection.volumeName;
-            const RecoveryToolsEligibility eligibility =
-                m_operation.m_inspector.inspect(destination->selection, destination->timeMachine);
-            if (eligibility.kind == RecoveryToolsEligibility::Kind::Unavailable)
-                return failure(Kind::Unavailable, eligibility.text);
-            if (eligibility.kind == RecoveryToolsEligibility::Kind::LowSpace) {
-                std::optional<qint64> required;
-                try {
-                    required = OfflineKitSpacePlanner::required(m_operation.m_context).requiredFreeBytes;
-                } catch (const std::exception &) {
-                    // The refusal stands on its own; the figure is only shown when known.
-                }
-                return failure(Kind::NoSpace, eligibility.text, std::nullopt, required,
-                               destination->selection.availableBytes);
-            }
-        } else {
-            m_root = std::get<FolderDestination>(m_operation.m_destination).folder;
-            m_name = QFileInfo(m_root).fileName();
-        }
-
-        qint64 required = 0;
-        try {
-            required = OfflineKitSpacePlanner::required(m_operation.m_context).requiredFreeBytes;
-        } catch (const std::exception &error) {
-            return failure(Kind::SourceChanged, description(error));
-        }
-
-        const std::optional<qint64> free = freeSpace();
-        if (!free || *free <= 0)
-            return failure(Kind::Unavailable, QStringLiteral("Tessary couldn’t confirm the free space on ")
-                                                  + quoted(m_name) + QStringLiteral(". Reconnect it and try again."));
-        const qint64 reported = usb() && usb()->selection.availableBytes ? *usb()->selection.availableBytes : *free;
-        const qint64 available = std::min(*free, reported);
-        if (reported <= 0 || available < required)
-            return failure(Kind::NoSpace,
-                           quoted(m_name) + QStringLiteral(" needs ") + fileStyleByteCount(required)
-                               + QStringLiteral(" free for this kit, and ") + fileStyleByteCount(available)
-                               + QStringLiteral(" is available. Free up space, or save the kit to a folder instead."),
-                           std::nullopt, required, available);
-
+        if (std::optional<RecoveryKitFailure> refusal = chooseRoot())
+            return refusal;
+        if (std::optional<RecoveryKitFailure> refusal = checkSpace())
+            return refusal;
         m_identity = identity();
         if (usb() && !m_identity)
             return failure(Kind::ChangedDrive, QStringLiteral("The USB volume identity couldn't be confirmed. "
@@ -210,6 +172,59 @@ private:
             return failure(Kind::ChangedDrive,
                            QStringLiteral("The destination changed before copying. Nothing was copied."));
         return std::nullopt;
+    }
+
+    // The folder to write into and its name for messages; a USB volume must pass the inspection.
+    std::optional<RecoveryKitFailure> chooseRoot()
+    {
+        const USBDestination *destination = usb();
+        if (!destination) {
+            m_root = std::get<FolderDestination>(m_operation.m_destination).folder;
+            m_name = QFileInfo(m_root).fileName();
+            return std::nullopt;
+        }
+        m_root = destination->selection.mountPath;
+        m_name = destination->selection.volumeName;
+        const RecoveryToolsEligibility eligibility =
+            m_operation.m_inspector.inspect(destination->selection, destination->timeMachine);
+        if (eligibility.kind == RecoveryToolsEligibility::Kind::Unavailable)
+            return failure(Kind::Unavailable, eligibility.text);
+        if (eligibility.kind == RecoveryToolsEligibility::Kind::LowSpace) {
+            std::optional<qint64> required;
+            try {
+                required = OfflineKitSpacePlanner::required(m_operation.m_context).requiredFreeBytes;
+            } catch (const std::exception &) {
+                // The refusal stands on its own; the figure is only shown when known.
+            }
+            return failure(Kind::NoSpace, eligibility.text, std::nullopt, required,
+                           destination->selection.availableBytes);
+        }
+        return std::nullopt;
+    }
+
+    // The kit's requirement against the smaller of the file system's free space and, for a USB
+    // volume, the figure shown when it was listed.
+    std::optional<RecoveryKitFailure> checkSpace() const
+    {
+        qint64 required = 0;
+        try {
+            required = OfflineKitSpacePlanner::required(m_operation.m_context).requiredFreeBytes;
+        } catch (const std::exception &error) {
+            return failure(Kind::SourceChanged, description(error));
+        }
+        const std::optional<qint64> free = freeSpace();
+        if (!free || *free <= 0)
+            return failure(Kind::Unavailable, QStringLiteral("Tessary couldn’t confirm the free space on ")
+                                                  + quoted(m_name) + QStringLiteral(". Reconnect it and try again."));
+        const qint64 reported = usb() && usb()->selection.availableBytes ? *usb()->selection.availableBytes : *free;
+        const qint64 available = std::min(*free, reported);
+        if (reported > 0 && available >= required)
+            return std::nullopt;
+        return failure(Kind::NoSpace,
+                       quoted(m_name) + QStringLiteral(" needs ") + fileStyleByteCount(required)
+                           + QStringLiteral(" free for this kit, and ") + fileStyleByteCount(available)
+                           + QStringLiteral(" is available. Free up space, or save the kit to a folder instead."),
+                       std::nullopt, required, available);
     }
 
     // The destination is still there, on the volume fixed before writing, and (for a USB

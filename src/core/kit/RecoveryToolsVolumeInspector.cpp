@@ -1,7 +1,7 @@
 #include "kit/RecoveryToolsVolumeInspector.h"
 
+#include "foundation/ByteCountText.h"
 #include "foundation/PropertyList.h"
-#include "kit/ByteCountText.h"
 #include "process/ToolRunning.h"
 #include "system/TimeMachineStatus.h"
 
@@ -208,6 +208,32 @@ std::optional<QString> RecoveryToolsVolumeInspector::partitionOnGuidDisk(const R
     return partitionID;
 }
 
+bool RecoveryToolsVolumeInspector::isExternalPhysicalDisk(const QString &diskID) const
+{
+    const std::optional<QVariantMap> wholeDisk = plist({QStringLiteral("info"), QStringLiteral("-plist"), diskID});
+    if (!wholeDisk || !stringEquals(*wholeDisk, QStringLiteral("VirtualOrPhysical"), QStringLiteral("Physical")))
+        return false;
+    // "TotalSize" is not a substitute: a disk that reports no "Size" is not trusted.
+    const QVariant internal = wholeDisk->value(QStringLiteral("Internal"));
+    const QVariant size = wholeDisk->value(QStringLiteral("Size"));
+    return isBoolean(internal) && !internal.toBool() && isNumber(size) && size.toDouble() > 0;
+}
+
+bool RecoveryToolsVolumeInspector::isSelectedWritableVolume(const QString &partitionID,
+                                                            const RecoveryToolsVolumeSelection &selection) const
+{
+    const std::optional<QVariantMap> volume = plist({QStringLiteral("info"), QStringLiteral("-plist"), partitionID});
+    if (!volume || !stringEquals(*volume, QStringLiteral("DeviceIdentifier"), partitionID)
+        || !stringEquals(*volume, QStringLiteral("ParentWholeDisk"), selection.diskID)
+        || !stringEquals(*volume, QStringLiteral("MountPoint"), selection.mountPath)
+        || !stringEquals(*volume, QStringLiteral("VolumeName"), selection.volumeName))
+        return false;
+    // Only real Booleans count; a missing or odd value does not make the volume read-only.
+    const QVariant readOnly = volume->value(QStringLiteral("ReadOnlyVolume"));
+    const QVariant writable = volume->value(QStringLiteral("Writable"));
+    return !(isBoolean(readOnly) && readOnly.toBool()) && !(isBoolean(writable) && !writable.toBool());
+}
+
 RecoveryToolsEligibility RecoveryToolsVolumeInspector::inspect(
     const RecoveryToolsVolumeSelection &selection, const std::optional<TimeMachineStatus> &timeMachine) const
 {
@@ -235,25 +261,9 @@ RecoveryToolsEligibility RecoveryToolsVolumeInspector::inspect(
         return Eligibility::unavailable(kTextE);
     }
 
-    const QString info = QStringLiteral("info");
-    const QString plistFlag = QStringLiteral("-plist");
-    const std::optional<QVariantMap> wholeDisk = plist({info, plistFlag, selection.diskID});
-    if (!wholeDisk || !stringEquals(*wholeDisk, QStringLiteral("VirtualOrPhysical"), QStringLiteral("Physical")))
+    if (!isExternalPhysicalDisk(selection.diskID))
         return Eligibility::unavailable(kTextG);
-    const QVariant internal = wholeDisk->value(QStringLiteral("Internal"));
-    const QVariant size = wholeDisk->value(QStringLiteral("Size"));
-    if (!isBoolean(internal) || internal.toBool() || !isNumber(size) || size.toDouble() <= 0)
-        return Eligibility::unavailable(kTextG);
-
-    const std::optional<QVariantMap> volume = plist({info, plistFlag, *partitionID});
-    if (!volume || !stringEquals(*volume, QStringLiteral("DeviceIdentifier"), *partitionID)
-        || !stringEquals(*volume, QStringLiteral("ParentWholeDisk"), selection.diskID)
-        || !stringEquals(*volume, QStringLiteral("MountPoint"), selection.mountPath)
-        || !stringEquals(*volume, QStringLiteral("VolumeName"), selection.volumeName))
-        return Eligibility::unavailable(kTextH);
-    const QVariant readOnly = volume->value(QStringLiteral("ReadOnlyVolume"));
-    const QVariant writable = volume->value(QStringLiteral("Writable"));
-    if ((isBoolean(readOnly) && readOnly.toBool()) || (isBoolean(writable) && !writable.toBool()))
+    if (!isSelectedWritableVolume(*partitionID, selection))
         return Eligibility::unavailable(kTextH);
 
     if (selection.availableBytes && *selection.availableBytes > kMinimumFreeBytes)

@@ -46,8 +46,12 @@ public:
 private:
     // diskutil's answer as a dictionary: status 0 and a property-list dictionary, else nothing.
     [[nodiscard]] std::optional<QVariantMap> plist(const QStringList &arguments) const;
+    // The selected volume's partition identifier on its GUID whole disk, and its content type.
     [[nodiscard]] std::optional<QString> partitionOnGuidDisk(const RecoveryToolsVolumeSelection &selection,
                                                              QString &contentType) const;
+    [[nodiscard]] bool isExternalPhysicalDisk(const QString &diskID) const;
+    [[nodiscard]] bool isSelectedWritableVolume(const QString &partitionID,
+                                                const RecoveryToolsVolumeSelection &selection) const;
 
     std::shared_ptr<const ToolRunning> m_runner;
     QString m_mountRoot;

@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                 kRowH},
         RowCase{"H_duplicate", listLines({lineFor(QStringLiteral("plan.html")), lineFor(QStringLiteral("plan.html"))}),
                 kRowH},
-        RowCase{"H_first_bad_line_decides", listLines({lineFor(QStringLiteral("sub/plan.html")),
+        RowCase{"first_bad_line_decides", listLines({lineFor(QStringLiteral("sub/plan.html")),
                                                        kSomeDigest + QStringLiteral(" *plan.html")}),
                 kRowI},
         RowCase{"I_page_in_subfolder", listLines({lineFor(QStringLiteral("sub/plan.html"))}), kRowI},
@@ -276,7 +276,7 @@ protected:
     void SetUp() override { m_lines = makeKitFolder(kit(), 9 * 1024 * 1024 + 3); }
     [[nodiscard]] QString kit() const { return m_root.filePath(QStringLiteral("kit")); }
 
-    QTemporaryDir m_root;
+    QTemporaryDir m_root{memoryTemplate()};
     QStringList m_lines;
 };
 

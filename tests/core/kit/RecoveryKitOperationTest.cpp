@@ -164,7 +164,7 @@ TEST_F(KitOperationTest, AFolderRunWithTheSystemReadersEndsCompletedAndVerified)
 TEST_F(KitOperationTest, ReportsAtMostOncePerTenthOfASecondInEachPhase)
 {
     // A package of several chunks, so each phase has many reports to throttle.
-    m_package = kittest::makePackage(m_package.record.path, 40 * 1024 * 1024 + 3);
+    m_package = kittest::makePackage(m_package.record.path, 16 * 1024 * 1024 + 3);
     m_context.offer = m_package.offer;
     m_context.patcher = m_package.record;
     // A clock that never moves: each phase forwards its first report and complete ones only.

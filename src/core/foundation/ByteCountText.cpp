@@ -1,4 +1,4 @@
-#include "kit/ByteCountText.h"
+#include "foundation/ByteCountText.h"
 
 #include <QLocale>
 
@@ -22,10 +22,9 @@ QString fileStyleByteCount(qint64 bytes)
     }
     QString number = locale.toString(static_cast<double>(bytes) / unit->scale, 'f', unit->decimals);
     if (unit->decimals > 0) {
-        while (number.endsWith(locale.zeroDigit()))
-            number.chop(locale.zeroDigit().size());
-        if (number.endsWith(locale.decimalPoint()))
-            number.chop(locale.decimalPoint().size());
+        const QString zeros = locale.decimalPoint() + QString(unit->decimals, locale.zeroDigit().at(0));
+        if (number.endsWith(zeros))
+            number.chop(zeros.size());
     }
     return number + QLatin1Char(' ') + QLatin1String(unit->unit);
 }
