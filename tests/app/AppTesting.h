@@ -74,6 +74,11 @@ struct AppSetup
         };
         services.plannerStore = std::make_shared<FilePlannerStore>(answersFolder());
         services.preflight = std::make_unique<InactivePreflight>();
+        services.savedMacs.library =
+            std::make_shared<MacLibraryStore>(folder.filePath(QStringLiteral("Library/TessarySavedMacs.json")));
+        services.savedMacs.journal = std::make_shared<MacMaintenanceJournal>(
+            folder.filePath(QStringLiteral("Commercial/MacUpdateHistory.json")));
+        services.savedMacs.readThisMac = [] { return MaintenanceReading{knownMac(), std::nullopt, std::nullopt}; };
         services.executor = executor;
         services.now = clock();
         return services;

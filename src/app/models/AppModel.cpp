@@ -3,6 +3,7 @@
 #include "compat/advice/MacNaming.h"
 #include "models/Preferences.h"
 #include "models/PreflightModel.h"
+#include "models/SavedMacsModel.h"
 #include "process/DiagnosticsLog.h"
 
 #include <algorithm>
@@ -42,7 +43,7 @@ AppModel::AppModel(Preferences &preferences, AppModelServices services, QObject 
     , m_preferences(preferences)
     , m_preflight(std::move(services.preflight))
     , m_reading(std::make_unique<MacReading>(std::move(services.hardware), std::move(services.preparation),
-                                             std::move(services.executor), std::move(services.now)))
+                                             services.executor, services.now))
     , m_navigation(std::make_unique<NavigationState>(preferences))
     , m_scenario(std::make_unique<ScenarioAssessment>(*m_reading, preferences, std::move(services.makeEngine),
                                                       std::move(services.plannerStore), *m_preflight))
@@ -56,8 +57,12 @@ AppModel::AppModel(Preferences &preferences, AppModelServices services, QObject 
         if (section == AppSection::Preparation)
             refreshPreparation(false);
     });
+    m_library = std::make_unique<SavedMacsModel>(*this, std::move(services.savedMacs), std::move(services.executor),
+                                                 std::move(services.now));
     if (services.diagnosticsLogFile)
         DiagnosticsLog::shared().use(services.diagnosticsLogFile);
+    m_library->refreshMacLibrary();
+    m_library->loadMaintenanceHistory();
     scan();
 }
 

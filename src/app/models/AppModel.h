@@ -23,6 +23,7 @@ namespace corbelan {
 
 class Preferences;
 class PreflightModel;
+class SavedMacsModel;
 
 // The model behind the main window, the one object its screens reach. It owns three parts, each
 // with its own published values, signals and rules:
@@ -30,7 +31,8 @@ class PreflightModel;
 //   scenario()    the engine, its catalog, the target per scenario, the assessment and the
 //                 planner (ScenarioAssessment);
 //   navigation()  the section, preparation area, open topic, sheets, sidebar and manual-entry
-//                 drafts (NavigationState).
+//                 drafts (NavigationState);
+//   library()     the saved Macs, the maintenance journal and their exports (SavedMacsModel).
 // Here are the operations that cross the parts (reading this Mac, switching scenarios, the
 // navigation that depends on the plan, Escape) and the preparation controller. The values the
 // overview, evidence, troubleshooting and settings screens read are also forwarded here under
@@ -60,6 +62,7 @@ public:
     [[nodiscard]] MacReading &reading() const { return *m_reading; }
     [[nodiscard]] ScenarioAssessment &scenario() const { return *m_scenario; }
     [[nodiscard]] NavigationState &navigation() const { return *m_navigation; }
+    [[nodiscard]] SavedMacsModel &library() const { return *m_library; }
     [[nodiscard]] Preferences &preferences() const { return m_preferences; }
     [[nodiscard]] PreflightControlling &preflight() const { return *m_preflight; }
     // The preparation controller the screens observe; none when a stand-in runs in its place.
@@ -168,6 +171,8 @@ private:
     std::unique_ptr<NavigationState> m_navigation;
     // Reads the Mac shown from m_reading, so it is declared after it and destroyed first.
     std::unique_ptr<ScenarioAssessment> m_scenario;
+    // Calls into the parts above, so it is destroyed first.
+    std::unique_ptr<SavedMacsModel> m_library;
 };
 
 } // namespace corbelan

@@ -26,6 +26,7 @@ AppModelServices AppModelServices::system()
     services.makeEngine = [] { return std::make_unique<CompatibilityService>(); };
     services.plannerStore = std::make_shared<FilePlannerStore>();
     services.preflight = std::make_unique<PreflightModel>(PreflightServices::system(platform, false));
+    services.savedMacs = SavedMacsServices::system();
     services.executor = std::make_shared<ThreadPoolExecutor>();
     services.now = [] { return QDateTime::currentDateTimeUtc(); };
     services.diagnosticsLogFile = DiagnosticsLog::defaultFile(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/PreflightControlling.h"
+#include "models/SavedMacsServices.h"
 
 #include <QDateTime>
 #include <QString>
@@ -30,6 +31,8 @@ struct AppModelServices
     std::shared_ptr<FilePlannerStore> plannerStore;
     // The preparation controller, owned by the app model for its whole life.
     std::unique_ptr<PreflightControlling> preflight;
+    // The saved-Macs library, the maintenance journal and the check-in's reading of this Mac.
+    SavedMacsServices savedMacs;
     std::shared_ptr<Executor> executor;
     std::function<QDateTime()> now;
     // Where the process-wide diagnostics log writes from the app model's creation on; nothing

@@ -58,6 +58,10 @@ public:
     [[nodiscard]] const QList<Release> &releases() const { return m_releases; }
     // The user-facing description of the last engine failure.
     [[nodiscard]] const std::optional<QString> &engineError() const { return m_engineError; }
+    // The engine, once an assessment has loaded it; none before.
+    [[nodiscard]] CompatibilityService *engine() const { return m_engine.get(); }
+    // The saved preparation answers per scenario.
+    [[nodiscard]] const std::shared_ptr<FilePlannerStore> &plannerStore() const { return m_plannerStore; }
     // The target macOS major the assessment was made for.
     [[nodiscard]] std::optional<double> target() const { return m_target; }
     // The planner of the current assessment; none without one or when it could not be built.

@@ -7,6 +7,7 @@
 #include "ManualScenarioBanner.h"
 #include "SectionScreens.h"
 #include "models/AppModel.h"
+#include "views/library/MacLibraryPresenter.h"
 
 #include <QVBoxLayout>
 
@@ -55,6 +56,7 @@ DetailRootView::DetailRootView(AppModel &model, Preferences &preferences, QWidge
     connect(&m_model, &AppModel::assessmentChanged, this, &DetailRootView::refreshContent);
     connect(&m_model, &AppModel::profileChanged, this, &DetailRootView::refreshContent);
     connect(&navigation, &NavigationState::showingManualEntryChanged, this, &DetailRootView::refreshSheet);
+    new MacLibraryPresenter(m_model, this);
     refreshBars();
     refreshContent();
     refreshSheet();

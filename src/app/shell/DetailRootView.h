@@ -27,7 +27,7 @@ enum class DetailContent { KnowledgeError, Loading, Section };
 
 // The right-hand side of the main window: the compact section bar while the sidebar is
 // collapsed, the manual-scenario banner while a hand-entered Mac is shown, then the content.
-// It also presents the "Choose Another Mac" sheet while the app model asks for it.
+// It also presents the "Choose Another Mac" and My Macs sheets while the app model asks for them.
 class DetailRootView final : public Backdrop
 {
     Q_OBJECT

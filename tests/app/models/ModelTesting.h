@@ -4,6 +4,8 @@
 #include "compat/plan/FilePlannerStore.h"
 #include "foundation/IsoDate.h"
 #include "foundation/UserDefaults.h"
+#include "library/MacLibraryStore.h"
+#include "library/MacMaintenanceJournal.h"
 #include "models/AppModel.h"
 #include "models/Executor.h"
 #include "models/Preferences.h"
@@ -208,6 +210,9 @@ public:
             preflight = recording.get();
             services.preflight = std::move(recording);
         }
+        services.savedMacs.library = std::make_shared<MacLibraryStore>(libraryFile());
+        services.savedMacs.journal = std::make_shared<MacMaintenanceJournal>(journalFile());
+        services.savedMacs.readThisMac = [this] { return checkinReading; };
         services.executor = executor;
         services.now = [this] { return now; };
         model = std::make_unique<AppModel>(*preferences, std::move(services));
@@ -236,8 +241,19 @@ public:
         } while (executor->pending() > 0);
     }
 
+    [[nodiscard]] QString libraryFile() const
+    {
+        return folder.filePath(QStringLiteral("Library/TessarySavedMacs.json"));
+    }
+    [[nodiscard]] QString journalFile() const
+    {
+        return folder.filePath(QStringLiteral("Commercial/MacUpdateHistory.json"));
+    }
+
     QTemporaryDir folder;
     QDateTime now;
+    // What a maintenance check-in reads of this Mac.
+    MaintenanceReading checkinReading;
     std::shared_ptr<UserDefaults> defaults;
     std::unique_ptr<Preferences> preferences;
     std::shared_ptr<FixtureHardware> hardware = std::make_shared<FixtureHardware>();

@@ -14,6 +14,7 @@
 #include "design/ThemedLabel.h"
 #include "models/AppModel.h"
 #include "models/Preferences.h"
+#include "models/SavedMacsModel.h"
 #include "views/common/ClearLayout.h"
 #include "views/common/MacGlyph.h"
 #include "views/common/PaneLayout.h"
@@ -71,6 +72,7 @@ OverviewPage::OverviewPage(AppModel &model, Preferences &preferences, QWidget *p
     connect(&model, &AppModel::manualChanged, this, &OverviewPage::scheduleRebuild);
     connect(&model, &AppModel::targetChanged, this, &OverviewPage::scheduleRebuild);
     connect(&model, &AppModel::releasesChanged, this, &OverviewPage::scheduleRebuild);
+    connect(&model.library(), &SavedMacsModel::savedMacsChanged, this, &OverviewPage::scheduleRebuild);
     rebuild();
 }
 
@@ -186,13 +188,11 @@ QWidget *OverviewPage::identity()
         Theme::Font::body(), Theme::Color::text, block, QStringLiteral("mac-summary")));
     top->addLayout(names, 1);
     top->addSpacing(style.minimumGap);
-    // TODO: the count of saved Macs joins the title, and the sheet opens, with the saved-Macs
-    // library. Until that sheet exists the button is disabled, so pressing it never does
-    // nothing, as with the menu items whose features are not built yet.
+    const qsizetype savedCount = m_model.library().savedMacs().size();
     NativeButton *myMacs = fixedButton(
-        QStringLiteral("My Macs"), NativeButton::Role::Secondary, QStringLiteral("overview-my-macs"),
-        [this] { m_model.setShowingMacLibrary(true); }, block);
-    myMacs->setEnabled(false);
+        savedCount > 0 ? QStringLiteral("My Macs (%1)").arg(savedCount) : QStringLiteral("My Macs"),
+        NativeButton::Role::Secondary, QStringLiteral("overview-my-macs"), [this] { m_model.library().showLibrary(); },
+        block);
     top->addWidget(myMacs, 0, Qt::AlignVCenter);
     column->addLayout(top);
 

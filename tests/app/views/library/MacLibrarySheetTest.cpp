@@ -1,0 +1,250 @@
+#include "views/library/MacLibrarySheet.h"
+
+#include "app/design/DesignTesting.h"
+#include "app/models/ModelTesting.h"
+#include "app/views/overview/OverviewTesting.h"
+#include "design/DisclosureButton.h"
+#include "design/NativeButton.h"
+#include "design/QuietButton.h"
+#include "design/ThemedLabel.h"
+#include "library/MacLibraryStore.h"
+#include "library/MacMaintenanceJournal.h"
+#include "models/SavedMacsModel.h"
+#include "shell/AppDelegate.h"
+#include "shell/MainWindow.h"
+#include "shell/MainWindowController.h"
+#include "views/library/MacLibraryPresenter.h"
+#include "views/overview/OverviewPage.h"
+
+#include "app/AppTesting.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace corbelan::testing {
+namespace {
+
+QString textOf(const QWidget &root, const char *name)
+{
+    const auto *label = named<ThemedLabel>(root, QString::fromLatin1(name));
+    return label ? label->text() : QStringLiteral("<missing>");
+}
+
+class MacLibrarySheetTest : public ::testing::Test
+{
+protected:
+    void startOn(const char *model = "Macmini7,1", const char *osVersion = "12.7")
+    {
+        harness.hardware->setProfile(macProfile(model, osVersion));
+        harness.start();
+        harness.settle();
+    }
+
+    void open()
+    {
+        sheet = std::make_unique<MacLibrarySheet>(*harness.model);
+        sheet->show();
+        deliver();
+    }
+
+    SavedMac save(const QString &model, double target, const QString &label)
+    {
+        SavedMac mac;
+        mac.id = QUuid::createUuid();
+        mac.label = label;
+        mac.modelIdentifier = model;
+        mac.installedOS = QStringLiteral("11.7");
+        mac.targetMajor = target;
+        mac.savedAt = harness.now;
+        return MacLibraryStore(harness.libraryFile()).save(mac);
+    }
+
+    AppModelHarness harness;
+    std::unique_ptr<MacLibrarySheet> sheet;
+};
+
+TEST_F(MacLibrarySheetTest, AnEmptyLibraryOffersNoExport)
+{
+    startOn();
+    open();
+    EXPECT_EQ(sheet->size(), QSize(560, 440));
+    EXPECT_EQ(textOf(*sheet, "library-capacity"), "0 of 50");
+    EXPECT_EQ(textOf(*sheet, "library-empty"), "No saved Macs yet");
+    EXPECT_EQ(named(*sheet, "library-manual-note"), nullptr);
+    EXPECT_FALSE(named<NativeButton>(*sheet, "library-export-guides")->isEnabled());
+    EXPECT_FALSE(named<NativeButton>(*sheet, "library-export")->isEnabled());
+    EXPECT_TRUE(named<NativeButton>(*sheet, "library-record-health")->isEnabled());
+    EXPECT_EQ(named<NativeButton>(*sheet, "library-save-current")->title(), "Save This Mac");
+}
+
+TEST_F(MacLibrarySheetTest, AHandEnteredScenarioCannotCheckInButCanBeSaved)
+{
+    startOn();
+    harness.model->navigation().setDraftModel(QStringLiteral("Macmini8,1"));
+    harness.model->navigation().setDraftOS(QStringLiteral("11.7"));
+    harness.model->applyManual();
+    open();
+
+    EXPECT_FALSE(named<NativeButton>(*sheet, "library-record-health")->isEnabled());
+    const QList<ThemedLabel *> labels = sheet->findChildren<ThemedLabel *>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const ThemedLabel *label) {
+        return label->text() == "Use This Mac first. Saved Macs can’t be checked remotely.";
+    }));
+    auto *saveButton = named<NativeButton>(*sheet, "library-save-current");
+    ASSERT_NE(saveButton, nullptr);
+    EXPECT_EQ(saveButton->title(), "Save This Scenario");
+
+    saveButton->activate();
+    deliver();
+    EXPECT_EQ(textOf(*sheet, "library-message"), "Saved.");
+    EXPECT_EQ(named(*sheet, "library-current-saved"), nullptr);
+    EXPECT_EQ(textOf(*sheet, "library-capacity"), "1 of 50");
+    EXPECT_TRUE(harness.model->library().savedMacs().first().wasManuallyEntered);
+}
+
+TEST_F(MacLibrarySheetTest, SavedMacsShowTheirVerdictAndTargetAndRemoveOnlyWhenConfirmed)
+{
+    (void)save(QStringLiteral("Macmini7,1"), 12, QStringLiteral("Den"));
+    (void)save(QStringLiteral("Macmini8,1"), 16, QStringLiteral("Lab"));
+    startOn();
+    harness.model->library().saveCurrentMacToLibrary();
+    // As the overview's My Macs button opens it: without the last action's message.
+    harness.model->library().showLibrary();
+    open();
+
+    EXPECT_EQ(textOf(*sheet, "library-capacity"), "3 of 50");
+    EXPECT_EQ(textOf(*sheet, "library-verdict-Macmini8,1"), "Supported by Apple");
+    const QList<ThemedLabel *> labels = sheet->findChildren<ThemedLabel *>();
+    const auto shows = [&labels](const QString &text) {
+        return std::any_of(labels.begin(), labels.end(),
+                           [&text](const ThemedLabel *label) { return label->text() == text; });
+    };
+    EXPECT_TRUE(shows("Macmini8,1 · macOS Big Sur 11.7 → macOS 16"));
+    EXPECT_TRUE(shows("Macmini7,1 · macOS Big Sur 11.7 → macOS Monterey"));
+    EXPECT_TRUE(textOf(*sheet, "library-current-saved").endsWith(" are saved."));
+    EXPECT_EQ(named(*sheet, "library-save-current"), nullptr);
+    EXPECT_TRUE(named<NativeButton>(*sheet, "library-export")->isEnabled());
+
+    QStringList asked;
+    sheet->setRemoveConfirmation([&asked](const QString &message, const QString &) {
+        asked << message;
+        return false;
+    });
+    named<QuietButton>(*sheet, "library-remove-Macmini8,1")->activate();
+    deliver();
+    EXPECT_EQ(asked, QStringList{"Remove Lab from My Macs?"});
+    EXPECT_EQ(harness.model->library().savedMacs().size(), 3);
+
+    sheet->setRemoveConfirmation([](const QString &, const QString &) { return true; });
+    named<QuietButton>(*sheet, "library-remove-Macmini8,1")->activate();
+    deliver();
+    EXPECT_EQ(textOf(*sheet, "library-message"), "Removed Lab from your saved Macs.");
+    EXPECT_EQ(textOf(*sheet, "library-capacity"), "2 of 50");
+}
+
+TEST_F(MacLibrarySheetTest, TheHistoryCountsEveryCheckAndListsTheNewestTwelve)
+{
+    startOn();
+    MacMaintenanceJournal journal(harness.journalFile());
+    for (int index = 0; index < 13; ++index) {
+        MacMaintenanceCheckin check;
+        check.id = QUuid::createUuid();
+        check.checkedAt = harness.now.addSecs(-60 * index);
+        check.modelIdentifier = QStringLiteral("Macmini7,1");
+        check.macOSVersion = QStringLiteral("12.7");
+        check.macOSBuild = QStringLiteral("21H%1").arg(index);
+        ASSERT_TRUE(journal.record(check));
+    }
+    open();
+
+    auto *disclosure = named<DisclosureButton>(*sheet, "library-history-disclosure");
+    ASSERT_NE(disclosure, nullptr);
+    EXPECT_EQ(disclosure->title(), "Saved checks (13)");
+    EXPECT_EQ(sheet->findChildren<QWidget *>("library-history-entry").size(), 0);
+
+    disclosure->activate();
+    deliver();
+    const QList<QWidget *> entries = sheet->findChildren<QWidget *>("library-history-entry");
+    ASSERT_EQ(entries.size(), 12);
+    const QList<ThemedLabel *> lines = entries.first()->findChildren<ThemedLabel *>();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines.at(1)->text(), "Macmini7,1 · macOS 12.7 (21H0)");
+    EXPECT_EQ(lines.at(2)->text(), "OpenCore not confirmed · root patches not confirmed");
+}
+
+TEST_F(MacLibrarySheetTest, DoneAndEscapeCloseTheSheet)
+{
+    startOn();
+    harness.model->navigation().setShowingMacLibrary(true);
+    open();
+    named<NativeButton>(*sheet, "library-done")->activate();
+    EXPECT_FALSE(harness.model->navigation().showingMacLibrary());
+
+    harness.model->navigation().setShowingMacLibrary(true);
+    sheet->reject();
+    EXPECT_FALSE(harness.model->navigation().showingMacLibrary());
+}
+
+TEST_F(MacLibrarySheetTest, TheOverviewsButtonCountsTheSavedMacsAndOpensTheSheetWithoutOldMessages)
+{
+    startOn();
+    OverviewPage page(*harness.model, *harness.preferences);
+    deliver();
+    auto *button = named<NativeButton>(page, QStringLiteral("overview-my-macs"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->title(), "My Macs");
+    EXPECT_TRUE(button->isEnabled());
+
+    for (const char *model : {"Macmini7,1", "Macmini8,1", "MacBookPro11,4"})
+        (void)save(QString::fromLatin1(model), 12, QStringLiteral("Office"));
+    harness.model->library().removeSavedMac(SavedMac{});
+    deliver();
+    button = named<NativeButton>(page, QStringLiteral("overview-my-macs"));
+    EXPECT_EQ(button->title(), "My Macs (3)");
+    EXPECT_TRUE(harness.model->library().libraryMessage().has_value());
+
+    button->activate();
+    EXPECT_TRUE(harness.model->navigation().showingMacLibrary());
+    EXPECT_EQ(harness.model->library().libraryMessage(), std::nullopt);
+}
+
+// The sheet over the main window, as the overview's My Macs button opens it. With
+// TESSARY_SCREENSHOTS set, build/screenshots/my-macs-sheet-{light,dark}.png are written.
+TEST(MacLibrarySheetScreenshot, OpensOverTheMainWindow)
+{
+    for (const bool dark : {false, true}) {
+        AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
+        LaunchedApp app;
+        app.delegate.preferences().setAppearance(dark ? Preferences::Appearance::Dark : Preferences::Appearance::Light);
+        app.setup.runJobs();
+        app.model().library().saveCurrentMacToLibrary();
+        MainWindow *window = app.delegate.mainWindow()->window();
+        window->resize(980, 700);
+        window->show();
+        app.model().library().showLibrary();
+        QCoreApplication::processEvents();
+        auto *presenter = window->findChild<MacLibraryPresenter *>(QStringLiteral("library-presenter"));
+        ASSERT_NE(presenter, nullptr);
+        ASSERT_NE(presenter->sheet(), nullptr);
+        EXPECT_TRUE(presenter->sheet()->isVisible());
+        EXPECT_EQ(textOf(*presenter->sheet(), "library-capacity"), "1 of 50");
+        if (qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
+            continue;
+        QImage image = rendered(*window);
+        const QImage sheetImage = rendered(*presenter->sheet());
+        QPainter painter(&image);
+        painter.fillRect(image.rect(), QColor(0, 0, 0, dark ? 90 : 40));
+        painter.drawImage((image.width() - sheetImage.width()) / 2, 28, sheetImage);
+        painter.end();
+        const QString folder = QStringLiteral(TESSARY_BINARY_DIR "/screenshots");
+        QDir().mkpath(folder);
+        const QString path = QStringLiteral("%1/my-macs-sheet-%2.png").arg(folder, dark ? "dark" : "light");
+        ASSERT_TRUE(image.save(path)) << path.toStdString();
+    }
+}
+
+} // namespace
+} // namespace corbelan::testing
