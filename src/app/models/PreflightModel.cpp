@@ -9,12 +9,9 @@
 #include "system/OfficialReleaseSnapshot.h"
 #include "system/TimeMachineScanner.h"
 
-#include <QPointer>
-
 namespace corbelan {
 namespace {
 
-// What one preparation scan read.
 // What one connected-USB scan read.
 struct USBReadings
 {
@@ -22,6 +19,7 @@ struct USBReadings
     StorageInventory storage;
 };
 
+// What one preparation scan read.
 struct PreparationReadings
 {
     TimeMachineStatus timeMachine;
@@ -42,13 +40,14 @@ PreflightModel::PreflightModel(PreflightServices services, QObject *parent)
     if (!m_services.volumeWatching)
         return;
     // The handlers run on this thread while the watch lives; the model destroys it first.
-    m_volumeWatch = m_services.volumeWatching->watch({[this](const VolumeEvent &) { volumesChanged(); },
-                                                      [this](const DiskEvent &event) {
-                                                          // Disks built into this computer never hold a recovery kit or
-                                                          // an installer.
-                                                          if (event.internal != std::optional<bool>(true))
-                                                              volumesChanged();
-                                                      }});
+    VolumeWatching::Handlers handlers;
+    handlers.volume = [this](const VolumeEvent &) { volumesChanged(); };
+    // Disks built into this computer never hold a recovery kit or an installer.
+    handlers.disk = [this](const DiskEvent &event) {
+        if (event.internal != std::optional<bool>(true))
+            volumesChanged();
+    };
+    m_volumeWatch = m_services.volumeWatching->watch(std::move(handlers));
 }
 
 PreflightModel::~PreflightModel()
@@ -102,25 +101,26 @@ void PreflightModel::refresh()
             if (generation != m_generation)
                 return;
             const bool running = readings.timeMachine.state == TimeMachineStatus::State::Running;
-            applyTimeMachine(readings.timeMachine, readNumber);
+            const bool shown = applyTimeMachine(readings.timeMachine, readNumber);
             publish(m_storage, std::optional<StorageInventory>(std::move(readings.storage)),
                     &PreflightModel::storageChanged);
             setInstallers(std::move(readings.installers));
             publish(m_patcher, std::optional<PatcherStatus>(std::move(readings.patcher)),
                     &PreflightModel::patcherChanged);
             publish(m_scanning, false, &PreflightModel::scanningChanged);
-            if (running && m_newestTimeMachineRead == readNumber)
+            if (running && shown)
                 pollBackup();
         });
 }
 
-void PreflightModel::applyTimeMachine(const TimeMachineStatus &reading, quint64 readNumber)
+bool PreflightModel::applyTimeMachine(const TimeMachineStatus &reading, quint64 readNumber)
 {
     // A read that started before the one already shown may describe a backup that has ended.
     if (readNumber < m_newestTimeMachineRead)
-        return;
+        return false;
     m_newestTimeMachineRead = readNumber;
     publish(m_timeMachine, std::optional<TimeMachineStatus>(reading), &PreflightModel::timeMachineChanged);
+    return true;
 }
 
 // --- Time Machine backup and its poll ---------------------------------------------------------
@@ -167,10 +167,8 @@ void PreflightModel::pollTick(quint64 timer)
         [reader = m_services.timeMachine] { return reader->read(); },
         [this, timer, readNumber](TimeMachineStatus reading) {
             m_pollReadInFlight = false;
-            if (readNumber < m_newestTimeMachineRead)
+            if (!applyTimeMachine(reading, readNumber))
                 return;
-            m_newestTimeMachineRead = readNumber;
-            publish(m_timeMachine, std::optional<TimeMachineStatus>(reading), &PreflightModel::timeMachineChanged);
             // Only the timer that asked may end the poll; a newer one follows a newer backup.
             if (reading.state != TimeMachineStatus::State::Running && timer == m_pollTimerNumber)
                 stopPoll();

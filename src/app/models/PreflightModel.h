@@ -241,8 +241,9 @@ private:
     }
     void setInstallers(QList<LocalInstaller> installers);
 
-    // Applies a Time Machine reading unless a reading started later was already applied.
-    void applyTimeMachine(const TimeMachineStatus &reading, quint64 readNumber);
+    // Applies a Time Machine reading unless a reading started later was already applied; false
+    // when it was dropped.
+    bool applyTimeMachine(const TimeMachineStatus &reading, quint64 readNumber);
     void pollBackup();
     void pollTick(quint64 timer);
     void stopPoll();
