@@ -4,6 +4,7 @@
 #include "foundation/UserDefaults.h"
 #include "models/HealthModel.h"
 #include "models/Preferences.h"
+#include "models/PreflightModel.h"
 #include "models/SavedMacsModel.h"
 #include "process/DiagnosticsLog.h"
 
@@ -108,6 +109,9 @@ void AppModel::forwardSignals()
     connect(scenario, &ScenarioAssessment::plannerErrorChanged, this, &AppModel::plannerErrorChanged);
     connect(scenario, &ScenarioAssessment::announcementRequested, this, &AppModel::announcementRequested);
 
+    if (PreflightModel *preflight = preflightModel())
+        connect(preflight, &PreflightModel::announcementRequested, this, &AppModel::announcementRequested);
+
     NavigationState *navigation = m_navigation.get();
     connect(navigation, &NavigationState::selectedTopicChanged, this, &AppModel::selectedTopicChanged);
     connect(navigation, &NavigationState::evidenceReturnSectionChanged, this, &AppModel::evidenceReturnSectionChanged);
@@ -149,6 +153,11 @@ void AppModel::refreshPreparation(bool force)
 }
 
 // --- Scenarios, targets and navigation ------------------------------------------------------
+
+PreflightModel *AppModel::preflightModel() const
+{
+    return dynamic_cast<PreflightModel *>(m_preflight.get());
+}
 
 bool AppModel::canChangeScenario() const
 {

@@ -25,6 +25,7 @@ namespace corbelan {
 
 class HealthModel;
 class Preferences;
+class PreflightModel;
 class SavedMacsModel;
 
 // The model behind the main window, the one object its screens reach. It owns three parts, each
@@ -67,6 +68,8 @@ public:
     [[nodiscard]] SavedMacsModel &library() const { return *m_library; }
     [[nodiscard]] Preferences &preferences() const { return m_preferences; }
     [[nodiscard]] PreflightControlling &preflight() const { return *m_preflight; }
+    // The preparation controller the screens observe; none when a stand-in runs in its place.
+    [[nodiscard]] PreflightModel *preflightModel() const;
 
     // --- Forwarded for the screens (see the parts for their meaning) ------------------------
 

@@ -10,6 +10,7 @@
 #include "models/HealthModel.h"
 #include "platform/FreedesktopNotifications.h"
 #include "platform/LogindSleepWake.h"
+#include "models/PreflightModel.h"
 #include "platform/PlatformServices.h"
 #include "process/DiagnosticsLog.h"
 #include "process/LocalCommandRunner.h"
@@ -60,10 +61,11 @@ AppModelServices AppModelServices::system()
 {
     AppModelServices services;
     services.hardware = std::make_shared<HardwareScanner>(std::make_shared<LocalCommandRunner>(kHardwareToolTimeout));
-    services.preparation = std::make_shared<PreparationScanner>(PlatformServices::system());
+    const PlatformServices platform = PlatformServices::system();
+    services.preparation = std::make_shared<PreparationScanner>(platform);
     services.makeEngine = [] { return std::make_unique<CompatibilityService>(); };
     services.plannerStore = std::make_shared<FilePlannerStore>();
-    services.preflight = std::make_unique<InactivePreflight>();
+    services.preflight = std::make_unique<PreflightModel>(PreflightServices::system(platform, false));
     services.savedMacs = SavedMacsServices::system();
     services.executor = std::make_shared<ThreadPoolExecutor>();
     services.now = [] { return QDateTime::currentDateTimeUtc(); };

@@ -7,16 +7,20 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QUuid>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
+class QWidget;
+
 namespace corbelan {
 
 class CompatibilityService;
 class PlannerProgressStoring;
+class SharePicking;
 struct HardwareProfile;
 struct PreparationFindings;
 
@@ -34,6 +38,20 @@ class PlannerModel final : public QObject
 
 public:
     enum class SaveState { Idle, Saved, SessionOnly, Failed };
+
+    // What the save panel of the phone plan shows.
+    struct SaveRequest
+    {
+        QString title;
+        QString prompt;
+        QString message;
+        QString suggestedName;
+    };
+    // Asks the user where to save; answers the chosen path, or nothing on Cancel. May answer
+    // later, on the main thread.
+    using SaveLocationChooser =
+        std::function<void(const SaveRequest &request, std::function<void(std::optional<QString> path)> answer)>;
+    using SharePickerFactory = std::function<std::unique_ptr<SharePicking>()>;
 
     // Answers the installation-media state to put into the phone plan; none when unknown.
     using GuideSnapshotSource = std::function<std::optional<InstallationGuideSnapshot>()>;
@@ -90,12 +108,47 @@ public:
     [[nodiscard]] const GuideSnapshotSource &guideSnapshot() const { return m_guideSnapshot; }
     void setGuideSnapshot(GuideSnapshotSource source);
 
+    // --- The phone plan -------------------------------------------------------------------
+
+    static constexpr const char *kPreparingShareError = "Could not prepare sharing. Use Save a Copy or try again. ";
+    static constexpr const char *kOpeningShareStatus = "Opening sharing options…";
+    static constexpr const char *kCreateError = "Could not create the phone plan: ";
+    static constexpr const char *kSaveError = "Could not save the phone plan: ";
+    static constexpr const char *kSavedAnnouncement = "Phone plan saved.";
+
+    // Progress of the share picker; the last share's or export's error; the last saved copy,
+    // forgotten whenever the plan changes.
+    [[nodiscard]] const std::optional<QString> &shareStatus() const { return m_shareStatus; }
+    [[nodiscard]] const std::optional<QString> &exportError() const { return m_exportError; }
+    [[nodiscard]] const std::optional<QUrl> &exportedURL() const { return m_exportedURL; }
+
+    // "Tessary-<model>-<target>.html": the model identifier (or "Unknown-Mac") with everything
+    // but letters, digits, comma, "_" and "-" made "_" and cut to 80 characters, the target
+    // name with everything but letters, digits, "_" and "-" made "_".
+    [[nodiscard]] QString suggestedFileName() const;
+    [[nodiscard]] static QString fileNameFor(const std::optional<QString> &modelId, const QString &targetName);
+    // The phone plan page of the current answers, stamped with the current time and the
+    // installation-media state. Throws the engine's error.
+    [[nodiscard]] QString phoneHTML() const;
+    // Writes the page into a new private share folder and opens the share picker next to
+    // `anchor` (without one, next to the active window; nothing without a window).
+    void sharePlan(QWidget *anchor = nullptr);
+    // Asks where to save a copy of the page and writes it there.
+    void exportPlan();
+
+    // The program's defaults are the desktop menu picker and a save dialog.
+    void setSharePickerFactory(SharePickerFactory factory) { m_sharePicker = std::move(factory); }
+    void setSaveLocationChooser(SaveLocationChooser chooser) { m_saveChooser = std::move(chooser); }
+
 signals:
     void documentChanged(const corbelan::UpgradePlan &document);
     void saveStatusChanged(const QString &saveStatus);
     void saveStateChanged(corbelan::PlannerModel::SaveState saveState);
     void noticeChanged(const std::optional<QString> &notice);
     void errorChanged(const std::optional<QString> &error);
+    void shareStatusChanged(const std::optional<QString> &shareStatus);
+    void exportErrorChanged(const std::optional<QString> &exportError);
+    void exportedURLChanged(const std::optional<QUrl> &exportedURL);
     // A sentence for assistive technology about something that just happened.
     void announcementRequested(const QString &message);
 
@@ -107,6 +160,9 @@ private:
     void publishSaveState(SaveState state);
     void publishNotice(const std::optional<QString> &notice);
     void publishError(const std::optional<QString> &error);
+    void publishShareStatus(const std::optional<QString> &status);
+    void publishExportError(const std::optional<QString> &error);
+    void publishExportedURL(const std::optional<QUrl> &url);
 
     QUuid m_id;
     CompatibilityAssessment m_assessment;
@@ -119,6 +175,11 @@ private:
     std::optional<QString> m_notice;
     std::optional<QString> m_error;
     GuideSnapshotSource m_guideSnapshot;
+    std::optional<QString> m_shareStatus;
+    std::optional<QString> m_exportError;
+    std::optional<QUrl> m_exportedURL;
+    SharePickerFactory m_sharePicker;
+    SaveLocationChooser m_saveChooser;
 };
 
 } // namespace corbelan

@@ -10,6 +10,7 @@
 #include "platform/LinuxStartupVolume.h"
 #include "platform/LinuxSystemStatistics.h"
 #include "platform/LinuxVirtualMachineDetection.h"
+#include "platform/LinuxVolumeWatching.h"
 #include "platform/LogindPowerAssertions.h"
 #include "platform/UnsignedCodeSignatureChecking.h"
 
@@ -31,6 +32,7 @@ PlatformServices PlatformServices::system()
     services.powerAssertions = std::make_shared<LogindPowerAssertions>();
     services.battery = std::make_shared<LinuxInternalBattery>();
     services.startupVolume = std::make_shared<LinuxStartupVolume>();
+    services.volumeWatching = std::make_shared<LinuxVolumeWatching>();
     return services;
 }
 

@@ -16,6 +16,7 @@ class SMCController;
 class StartupVolume;
 class SystemStatistics;
 class VirtualMachineDetection;
+class VolumeWatching;
 
 // The operating-system readers the core works with, chosen in one place. Readers take the
 // members they need through their constructors; tests build the record from fixtures. Every
@@ -34,6 +35,8 @@ struct PlatformServices
     std::shared_ptr<const PowerAssertions> powerAssertions;
     std::shared_ptr<const InternalBattery> battery;
     std::shared_ptr<const StartupVolume> startupVolume;
+    // Starts watches of volume and disk events; each watch holds its own state.
+    std::shared_ptr<const VolumeWatching> volumeWatching;
 
     // The readers of the system the program runs on.
     [[nodiscard]] static PlatformServices system();

@@ -219,9 +219,13 @@ public:
         services.preparation = preparation;
         services.makeEngine = makeEngine;
         services.plannerStore = std::make_shared<FilePlannerStore>(folder.filePath(QStringLiteral("Preparation")));
-        auto recording = std::make_unique<RecordingPreflight>();
-        preflight = recording.get();
-        services.preflight = std::move(recording);
+        if (makePreflight) {
+            services.preflight = makePreflight();
+        } else {
+            auto recording = std::make_unique<RecordingPreflight>();
+            preflight = recording.get();
+            services.preflight = std::move(recording);
+        }
         services.savedMacs.library = std::make_shared<MacLibraryStore>(libraryFile());
         services.savedMacs.journal = std::make_shared<MacMaintenanceJournal>(journalFile());
         services.savedMacs.readThisMac = [this] { return checkinReading; };
@@ -276,6 +280,8 @@ public:
     std::function<std::unique_ptr<CompatibilityService>()> makeEngine;
     // Changes the services just before start() builds the model.
     std::function<void(AppModelServices &)> adjustServices;
+    // The preparation controller to use instead of the recording one (then `preflight` stays null).
+    std::function<std::unique_ptr<PreflightControlling>()> makePreflight;
     RecordingPreflight *preflight = nullptr;
     std::unique_ptr<AppModel> model;
     // What the model asked to announce, oldest first.

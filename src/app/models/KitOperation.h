@@ -1,0 +1,71 @@
+#pragma once
+
+#include "kit/OfflineKitIntegrity.h"
+#include "kit/RecoveryKitFailure.h"
+#include "kit/RecoveryKitOperationProgress.h"
+#include "kit/RecoveryKitOutcome.h"
+
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <optional>
+#include <variant>
+
+namespace corbelan {
+
+// A kit copy or folder save that finished and verified.
+struct KitCopySuccess
+{
+    QString folder;
+    QStringList files;
+    bool includesPatcher = false;
+    bool includesTessary = false;
+    // Files the check after the copy verified.
+    int checkedFiles = 0;
+
+    [[nodiscard]] static KitCopySuccess from(const RecoveryKitOutcome &outcome);
+
+    bool operator==(const KitCopySuccess &) const = default;
+};
+
+// One recovery-kit job of the preparation controller: a copy onto a USB tools volume, a save
+// into a folder, or a verification. Progress and the result are applied only to the job with
+// the same id.
+struct KitOperation
+{
+    enum class Kind { CopyToUSB, SaveToFolder, Verify };
+
+    // A verification that found every listed file intact.
+    struct Verified
+    {
+        OfflineKitIntegrity integrity;
+        bool operator==(const Verified &) const = default;
+    };
+    // A verification that ended any other way, a stop request included.
+    struct VerifyFailed
+    {
+        OfflineKitIntegrity integrity;
+        bool operator==(const VerifyFailed &) const = default;
+    };
+    using Result = std::variant<KitCopySuccess, RecoveryKitFailure, Verified, VerifyFailed>;
+
+    QUuid id;
+    Kind kind = Kind::Verify;
+    std::optional<QString> driveID; // absent for a folder save
+    // The destination as shown and announced: the volume's name, or the chosen folder's.
+    QString volumeName;
+    std::optional<QString> folder;
+    RecoveryKitOperationProgress progress;
+    std::optional<Result> result; // set once, when the job ends
+
+    // Whatever the progress says, a job with a result has ended.
+    [[nodiscard]] bool isRunning() const { return !result.has_value(); }
+
+    bool operator==(const KitOperation &) const = default;
+};
+
+// The sentence announced and shown when a job ends; `volume` is the job's volume name.
+[[nodiscard]] QString announcement(const KitOperation::Result &result, const QString &volume);
+
+} // namespace corbelan

@@ -1,0 +1,73 @@
+#include "models/PreflightServices.h"
+
+#include "kit/RecoveryKitVerificationCache.h"
+#include "kit/RecoveryUSBVerifier.h"
+#include "models/Executor.h"
+#include "models/ModelTimers.h"
+#include "platform/LinuxVolumeIdentity.h"
+#include "platform/PlatformServices.h"
+#include "process/ProcessToolRunner.h"
+#include "system/InstallerAndPatcherScanner.h"
+#include "system/MacOSUpdateCheck.h"
+#include "system/ResourceCheckStore.h"
+#include "system/StorageScanner.h"
+#include "system/TimeMachineAction.h"
+#include "system/TimeMachineScanner.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace corbelan {
+namespace {
+
+// The patcher project's official release listing, ten releases.
+constexpr const char *kReleaseListing =
+    "https://api.github.com/repos/dortania/OpenCore-Legacy-Patcher/releases?per_page=10";
+
+} // namespace
+
+PreflightServices PreflightServices::system(const PlatformServices &platform, bool development)
+{
+    // Never cancelled: each scan runs to the end of its tools' time limits.
+    const auto runner = std::make_shared<ProcessToolRunner>();
+    const auto volumes = platform.mountedVolumes;
+    const auto scanner = std::make_shared<InstallerAndPatcherScanner>(
+        runner, InstallerAndPatcherScanner::kApplicationsFolder, InstallerAndPatcherScanner::kRootPatchRecord,
+        InstallerAndPatcherScanner::kPatcherApp);
+
+    PreflightServices services;
+    services.executor = std::make_shared<ThreadPoolExecutor>();
+    services.timers = std::make_shared<QtModelTimers>();
+    services.now = [] { return QDateTime::currentDateTimeUtc(); };
+    services.timeMachine = std::make_shared<TimeMachineScanner>(runner);
+    services.storage = [runner, volumes](const std::optional<TimeMachineStatus> &timeMachine) {
+        return StorageScanner(runner, volumes).read(timeMachine);
+    };
+    services.installers = [scanner] { return scanner->localInstallers(); };
+    services.patcher = [scanner] { return scanner->patcherStatus(); };
+    services.usbScan = [runner](const std::optional<TimeMachineStatus> &timeMachine,
+                                const std::optional<PatcherDownloadOffer> &offer) {
+        return RecoveryUSBVerifier(runner).scan(timeMachine, offer);
+    };
+    const auto identity = std::make_shared<LinuxVolumeIdentity>();
+    services.kitVerifications = std::make_shared<RecoveryKitVerificationCache>(
+        [identity](const QString &path) { return identity->identity(path); });
+    services.startBackup = [runner] { return TimeMachineAction::startBackup(*runner); };
+    services.releaseListing = [] { return PatcherReleaseCheck().fetch(QString::fromLatin1(kReleaseListing)); };
+    services.macOSUpdates = [runner](const std::optional<QString> &version, const std::optional<QString> &build,
+                                     const QDateTime &now) {
+        return MacOSUpdateCheck::run(*runner, version, build, now);
+    };
+    services.resourceChecksFile = ResourceCheckStore::defaultFile(development);
+    services.volumeWatching = platform.volumeWatching;
+    // System Settings has no Time Machine or Software Update pane here.
+    services.openSettings = [](SettingsPane) { return false; };
+    services.patcherAppExists = [] { return QFileInfo::exists(InstallerAndPatcherScanner::kPatcherApp); };
+    services.openPatcherApp = [] {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(InstallerAndPatcherScanner::kPatcherApp));
+    };
+    return services;
+}
+
+} // namespace corbelan

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "kit/RecoveryUSBReport.h"
+#include "media/LocalInstaller.h"
+#include "media/PatcherDownloadOffer.h"
+#include "media/PatcherReleaseCheck.h"
+#include "media/PatcherStatus.h"
+#include "system/MacOSUpdateStatus.h"
+#include "system/StorageInventory.h"
+#include "system/TimeMachineStatus.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace corbelan {
+
+class Executor;
+class ModelTimers;
+class RecoveryKitVerificationCache;
+class TimeMachineReading;
+class VolumeWatching;
+struct PlatformServices;
+
+// A System Settings pane the preparation side opens.
+enum class SettingsPane { TimeMachine, SoftwareUpdate };
+
+// What the preparation controller works with. system() gives this computer's; tests put
+// fixtures in. The readers are called on the executor's threads and must be safe to call from
+// several at once; everything else is called on the main thread.
+struct PreflightServices
+{
+    std::shared_ptr<Executor> executor;
+    std::shared_ptr<ModelTimers> timers;
+    std::function<QDateTime()> now;
+
+    // --- Readers of this Mac (background) ---
+    std::shared_ptr<const TimeMachineReading> timeMachine;
+    // The storage inventory, with the backup destinations of a Time Machine reading marked.
+    std::function<StorageInventory(const std::optional<TimeMachineStatus> &timeMachine)> storage;
+    std::function<QList<LocalInstaller>()> installers;
+    std::function<PatcherStatus()> patcher;
+    // Asks Time Machine for a backup: nothing when it started, else the reason.
+    std::function<std::optional<QString>()> startBackup;
+    // Reads every connected external drive, read-only, with the Time Machine reading that marks
+    // backup disks and the patcher package to look for.
+    std::function<RecoveryUSBScan(const std::optional<TimeMachineStatus> &timeMachine,
+                                  const std::optional<PatcherDownloadOffer> &offer)>
+        usbScan;
+    // Kit integrity results, shared with the kit jobs; emptied whenever the volumes change.
+    std::shared_ptr<RecoveryKitVerificationCache> kitVerifications;
+    // The patcher project's newest releases from its official listing.
+    std::function<PatcherReleaseCheck::Result()> releaseListing;
+    std::function<MacOSUpdateStatus(const std::optional<QString> &version, const std::optional<QString> &build,
+                                    const QDateTime &now)>
+        macOSUpdates;
+
+    // --- Main thread ---
+    // Where the resource checks are kept ("ResourceChecks.json" in the data folder).
+    QString resourceChecksFile;
+    // Volume and disk events; none watched without it.
+    std::shared_ptr<const VolumeWatching> volumeWatching;
+    // Opens a settings pane; false when this system has none.
+    std::function<bool(SettingsPane pane)> openSettings;
+    // Whether the patcher's app exists at its fixed place, and opening it (false on failure).
+    std::function<bool()> patcherAppExists;
+    std::function<bool()> openPatcherApp;
+
+    // This computer's readers through the tool runner, the data folder (the development one
+    // when `development`), the global thread pool and QTimers.
+    [[nodiscard]] static PreflightServices system(const PlatformServices &platform, bool development);
+};
+
+} // namespace corbelan

@@ -1,0 +1,23 @@
+#include "views/common/SharePlanButton.h"
+
+#include "design/Theme.h"
+#include "models/PlannerModel.h"
+
+namespace corbelan {
+
+SharePlanButton::SharePlanButton(PlannerModel *planner, const QString &title, const QString &identifier,
+                                 QWidget *parent)
+    : AccentActionButton(title, parent)
+    , m_planner(planner)
+{
+    setObjectName(identifier);
+    setTitleColor(Theme::Color::text);
+    setAccessibleName(title);
+    setAccessibleDescription(QStringLiteral("Choose a native sharing service for the offline HTML file."));
+    setAction([this] {
+        if (m_planner)
+            m_planner->sharePlan(this);
+    });
+}
+
+} // namespace corbelan
