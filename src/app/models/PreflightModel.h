@@ -118,7 +118,7 @@ public:
     }
     [[nodiscard]] const std::optional<QString> &appleInstallerError() const { return m_appleInstallerError; }
     [[nodiscard]] bool checkingAppleInstallers() const { return m_checkingAppleInstallers; }
-    [[nodiscard]] bool fetchingAppleInstaller() const { return m_fetchingAppleInstaller; }
+    [[nodiscard]] bool fetchingAppleInstaller() const override { return m_fetchingAppleInstaller; }
     [[nodiscard]] const std::optional<qint64> &appleFetchPercent() const { return m_appleFetchPercent; }
     [[nodiscard]] const AppleInstallerDownloadStatus &appleFetchStatus() const { return m_appleFetchStatus; }
     [[nodiscard]] const QString &appleFetchDiagnostic() const { return m_appleFetchDiagnostic; }
@@ -148,18 +148,20 @@ public:
     // A kit copy that waits for the user's confirmation.
     [[nodiscard]] const std::optional<PendingKitCopy> &pendingKitCopy() const { return m_pendingKitCopy; }
     // A kit job of any kind runs.
-    [[nodiscard]] bool savingKit() const { return m_kitOperation && m_kitOperation->isRunning(); }
+    [[nodiscard]] bool savingKit() const override { return m_kitOperation && m_kitOperation->isRunning(); }
     [[nodiscard]] std::optional<QString> kitFolder() const
     {
         return m_kitOperation ? m_kitOperation->folder : std::nullopt;
     }
     // A patcher package is being downloaded or verified.
-    [[nodiscard]] bool isDownloading() const;
+    [[nodiscard]] bool isDownloading() const override;
 
     // --- The app model's calls -------------------------------------------------------------
 
     [[nodiscard]] bool installerUSBWorking() const override;
     [[nodiscard]] bool hasTimeMachineReading() const override { return m_timeMachine.has_value(); }
+    [[nodiscard]] bool hasPatcherReading() const override { return m_patcher.has_value(); }
+    [[nodiscard]] std::optional<PatcherStatus> patcherStatus() const override { return m_patcher; }
     // Forgets the scenario-bound state: the USB offer and scan, an idle kit result, a pending
     // kit copy, an idle installer-USB guide, status texts and an idle download. Work in flight
     // keeps running.

@@ -16,11 +16,13 @@
 #include "design/ExternalLink.h"
 #include "models/HealthModel.h"
 #include "models/PlannerModel.h"
+#include "models/PreflightModel.h"
 #include "models/Preferences.h"
 #include "platform/CodeSignatureChecking.h"
 #include "platform/PlatformServices.h"
 #include "settings/SettingsWindowController.h"
 #include "system/BuildProvenance.h"
+#include "views/overview/InstallerIconCache.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -122,6 +124,9 @@ void AppDelegate::applicationDidFinishLaunching()
     m_model = std::make_unique<AppModel>(*m_preferences, std::move(services));
     // The model's first reading is already running; its announcement arrives later, on this thread.
     connect(m_model.get(), &AppModel::announcementRequested, this, &Announcer::announce);
+    // A new installer list may hold apps whose icons the map cached as missing.
+    if (PreflightModel *preflight = m_model->preflightModel())
+        connect(preflight, &PreflightModel::installerListReplaced, this, [] { InstallerIconCache::reset(); });
 
     QuitOperations operations;
     operations.confirmStopInstallerUSB = askToStopInstallerUSB;
@@ -198,8 +203,6 @@ void AppDelegate::updateSubtitle()
 MenuState AppDelegate::menuState() const
 {
     MenuState state;
-    // Sharing and saving the phone plan arrive with their features.
-    state.unavailable = {MenuCommand::SharePhonePlan, MenuCommand::SavePhonePlan};
     state.updaterExists = m_updater != nullptr;
     state.updaterCanCheck = m_updater && m_updater->canCheckForUpdates();
     state.editCommands = EditCommands::available(QApplication::focusWidget());
@@ -252,7 +255,12 @@ void AppDelegate::perform(MenuCommand command, const std::optional<QString> &rep
         }
         return;
     case MenuCommand::SharePhonePlan:
+        if (PlannerModel *planner = m_model->planner())
+            planner->sharePlan();
+        return;
     case MenuCommand::SavePhonePlan:
+        if (PlannerModel *planner = m_model->planner())
+            planner->exportPlan();
         return;
     case MenuCommand::CopyDiagnostics:
         m_model->copyDiagnostics();
