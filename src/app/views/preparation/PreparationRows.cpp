@@ -74,6 +74,11 @@ QWidget *row(QWidget *parent)
     return widget;
 }
 
+void addTo(QWidget *row, QWidget *item)
+{
+    static_cast<QHBoxLayout *>(row->layout())->addWidget(item, 0, Qt::AlignVCenter);
+}
+
 } // namespace
 
 Tone backupTone(const PreparationState &state)
@@ -265,19 +270,19 @@ PreflightRow *backupRow(const PreparationState &state, const PreparationRowActio
     if (status && status->state != State::Unavailable) {
         buttons = row(nullptr);
         if (status->state == State::NotConfigured) {
-            buttons->layout()->addWidget(
-                new NativeButton(QStringLiteral("Set Up Time Machine…"), NativeButton::Role::Secondary,
-                                 QStringLiteral("timemachine-settings"), actions.openTimeMachineSettings, buttons));
+            addTo(buttons,
+                  new NativeButton(QStringLiteral("Set Up Time Machine…"), NativeButton::Role::Secondary,
+                                   QStringLiteral("timemachine-settings"), actions.openTimeMachineSettings, buttons));
         } else {
             const bool starting = state.inputs().startingBackup;
             auto *backUp = new NativeButton(starting ? QStringLiteral("Starting…") : QStringLiteral("Back Up Now"),
                                             NativeButton::Role::Secondary, QStringLiteral("timemachine-backup"),
                                             actions.backUpNow, buttons);
             backUp->setEnabled(!starting && status->state != State::Running);
-            buttons->layout()->addWidget(backUp);
-            buttons->layout()->addWidget(
-                new LinkButton(QStringLiteral("Time Machine Settings…"), LinkButton::Kind::Command,
-                               QStringLiteral("timemachine-settings"), actions.openTimeMachineSettings, buttons));
+            addTo(buttons, backUp);
+            addTo(buttons,
+                  new LinkButton(QStringLiteral("Time Machine Settings…"), LinkButton::Kind::Command,
+                                 QStringLiteral("timemachine-settings"), actions.openTimeMachineSettings, buttons));
         }
     }
     return new PreflightRow(std::move(config), makeFactColumn(backupFacts(state)), buttons, parent);
@@ -370,8 +375,8 @@ PreflightRow *appsRow(const PreparationState &state, const PreparationRowActions
     layout->addWidget(check, 0, Qt::AlignLeft);
 
     auto *buttons = row(nullptr);
-    buttons->layout()->addWidget(new LinkButton(QStringLiteral("Review Evidence & Sources"), LinkButton::Kind::Command,
-                                                QStringLiteral("apps-evidence"), actions.reviewEvidence, buttons));
+    addTo(buttons, new LinkButton(QStringLiteral("Review Evidence & Sources"), LinkButton::Kind::Command,
+                                  QStringLiteral("apps-evidence"), actions.reviewEvidence, buttons));
     return new PreflightRow(std::move(config), facts, buttons, parent);
 }
 

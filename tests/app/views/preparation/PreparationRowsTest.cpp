@@ -5,6 +5,7 @@
 #include "app/models/ModelTesting.h"
 
 #include "design/DisclosureButton.h"
+#include "design/FixedDesktopAppearance.h"
 #include "design/NativeButton.h"
 #include "design/StatusGlyph.h"
 
@@ -311,6 +312,8 @@ TEST(PreparationRowsScreenshots, StorageDetailsAndBackupRunning)
 {
     if (qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
         GTEST_SKIP() << "set TESSARY_SCREENSHOTS to write the screenshots";
+    // Reduced motion, so the opened "Details" chevron is drawn turned.
+    Appearance::shared().setDesktop(std::make_unique<FixedDesktopAppearance>(std::nullopt, true));
     for (const bool dark : {false, true}) {
         testing::AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
         Recorder recorder;
@@ -351,6 +354,7 @@ TEST(PreparationRowsScreenshots, StorageDetailsAndBackupRunning)
         shoot(PreparationRows::backupRow(PreparationState(in), recorder.actions(), 0),
               QStringLiteral("preparation-backup-running"));
     }
+    Appearance::shared().setDesktop(std::make_unique<FixedDesktopAppearance>());
 }
 
 } // namespace
