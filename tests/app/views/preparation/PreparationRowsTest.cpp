@@ -1,4 +1,5 @@
 #include "views/preparation/PreparationRows.h"
+#include "views/preparation/PreparationAreaText.h"
 
 #include "PreparationTesting.h"
 #include "app/design/DesignTesting.h"
@@ -8,6 +9,8 @@
 #include "design/FixedDesktopAppearance.h"
 #include "design/NativeButton.h"
 #include "design/StatusGlyph.h"
+#include "design/SymbolIcon.h"
+#include "foundation/EnumTable.h"
 
 #include <QDir>
 #include <QLabel>
@@ -298,6 +301,30 @@ TEST(PreparationRowsWidgets, ConfirmationWording)
                   QString::fromUtf8(c.label))
             << c.id;
     }
+}
+
+TEST(PreparationAreas, TitlesAndDrawableSymbols)
+{
+    const QStringList titles{"Backup", "Storage", "Recovery", "Apps & Devices", "Installation"};
+    QStringList seen;
+    for (const auto &[area, raw] : preparationAreaTable().entries()) {
+        seen << preparationAreaTitle(area);
+        SymbolIcon icon(preparationAreaSymbol(area));
+        EXPECT_TRUE(icon.hasSymbol()) << raw.toStdString();
+    }
+    EXPECT_EQ(seen, titles);
+}
+
+TEST(PreparationWidgets, DeterminateProgressKeepsWithinItsTotal)
+{
+    const struct
+    {
+        double value;
+        double total;
+        int expected;
+    } cases[] = {{0.426, 1, 426}, {50, 200, 250}, {3, 2, 1000}, {-1, 2, 0}, {1, 0, 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(DeterminateProgress(c.value, c.total).value(), c.expected) << c.value << "/" << c.total;
 }
 
 void saveShot(QWidget &widget, const QString &name)
