@@ -1,13 +1,13 @@
 #include "media/PatcherDownloader.h"
 
 #include "foundation/AtomicFile.h"
+#include "foundation/ByteCountText.h"
 #include "media/PackageSignatureChecking.h"
 #include "media/PackageVerifier.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 
 #include <cerrno>
 #include <cstring>
@@ -23,33 +23,6 @@ namespace corbelan {
 namespace {
 
 using Phase = PatcherDownloader::State::Phase;
-
-// The file-count style of a byte count: decimal units, whole kilobytes, one decimal for
-// megabytes, two for larger units ("912.5 MB", "1.07 GB").
-QString byteCountText(qint64 bytes)
-{
-    const QLocale locale = QLocale::system();
-    if (bytes < 1000)
-        return bytes == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(bytes);
-    static constexpr struct
-    {
-        double scale;
-        const char *unit;
-        int decimals;
-    } kUnits[] = {{1e3, "KB", 0}, {1e6, "MB", 1}, {1e9, "GB", 2}, {1e12, "TB", 2}};
-    const auto *unit = &kUnits[0];
-    for (const auto &candidate : kUnits) {
-        if (static_cast<double>(bytes) >= candidate.scale)
-            unit = &candidate;
-    }
-    QString number = locale.toString(static_cast<double>(bytes) / unit->scale, 'f', unit->decimals);
-    if (unit->decimals > 0) {
-        const QString zeros = locale.decimalPoint() + QString(unit->decimals, locale.zeroDigit().at(0));
-        if (number.endsWith(zeros))
-            number.chop(zeros.size());
-    }
-    return number + QLatin1Char(' ') + QLatin1String(unit->unit);
-}
 
 void removeFile(const QString &path)
 {
@@ -190,7 +163,7 @@ void PatcherDownloader::start(const PatcherDownloadOffer &offer, const QString &
                               : offer.size + kFreeSpaceMargin;
     if (const auto free = m_services.freeSpace(folder); free && *free < needed) {
         setState(State::failed(QStringLiteral("There isn’t enough free space for the %1 package in that folder.")
-                                   .arg(byteCountText(offer.size))));
+                                   .arg(fileStyleByteCount(offer.size))));
         return;
     }
     setState(State::downloading(0, offer.size));

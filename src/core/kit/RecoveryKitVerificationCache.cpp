@@ -1,0 +1,168 @@
+#include "kit/RecoveryKitVerificationCache.h"
+
+#include "kit/OfflineKitIntegrityVerifier.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace corbelan {
+namespace {
+
+QString nanoseconds(const struct timespec &time)
+{
+    return QString::number(static_cast<qint64>(time.tv_sec)) + QLatin1Char('.')
+           + QStringLiteral("%1").arg(static_cast<qint64>(time.tv_nsec), 9, 10, QLatin1Char('0'));
+}
+
+// One line per visible entry: its path inside the folder, size (-1 for folders), modification
+// and status-change times and file number. The status-change time cannot be set back by a
+// program, so an edit hidden behind a restored modification time still shows.
+QString entryLine(const QString &relative, const struct stat &info)
+{
+    const qint64 size = S_ISDIR(info.st_mode) ? -1 : static_cast<qint64>(info.st_size);
+    return relative + QLatin1Char('|') + QString::number(size) + QLatin1Char('|') + nanoseconds(info.st_mtim)
+           + QLatin1Char('|') + nanoseconds(info.st_ctim) + QLatin1Char('|')
+           + QString::number(static_cast<quint64>(info.st_ino));
+}
+
+// Walks `folder` below `relative`, skipping hidden names and never following links; false once
+// more than the maximum number of entries was seen. An unreadable subfolder is not entered.
+bool walk(const QString &folder, const QString &relative, QStringList &lines)
+{
+    DIR *directory = ::opendir(QFile::encodeName(folder + relative).constData());
+    if (directory == nullptr)
+        return true;
+    bool within = true;
+    while (within) {
+        const dirent *entry = ::readdir(directory);
+        if (entry == nullptr)
+            break;
+        if (entry->d_name[0] == '.')
+            continue;
+        const QString path = relative + QLatin1Char('/') + QFile::decodeName(entry->d_name);
+        // The first line is the folder's own; the rest are entries.
+        if (lines.size() - 1 >= RecoveryKitVerificationCache::kMaximumEntries) {
+            within = false;
+            break;
+        }
+        struct stat info
+        {
+        };
+        if (::fstatat(dirfd(directory), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            lines << path + QStringLiteral("|-1|0|0|0");
+            continue;
+        }
+        lines << entryLine(path, info);
+        if (S_ISDIR(info.st_mode))
+            within = walk(folder, path, lines);
+    }
+    ::closedir(directory);
+    return within;
+}
+
+std::optional<QString> fingerprint(const QString &folder)
+{
+    struct stat info
+    {
+    };
+    if (::lstat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return std::nullopt;
+    QStringList lines{QStringLiteral("device:%1|folder:%2")
+                          .arg(static_cast<quint64>(info.st_dev))
+                          .arg(static_cast<quint64>(info.st_ino))};
+    if (!walk(folder, QString(), lines))
+        return std::nullopt;
+    lines.sort();
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+RecoveryKitVerificationCache::RecoveryKitVerificationCache(VolumeIdentity volumeIdentity, Verify verify)
+    : m_volumeIdentity(std::move(volumeIdentity))
+    , m_verify(std::move(verify))
+{
+    if (!m_verify)
+        m_verify = [](const QString &folder) { return OfflineKitIntegrityVerifier::verify(folder); };
+}
+
+QString RecoveryKitVerificationCache::key(const QString &folder)
+{
+    return QDir::cleanPath(QDir::isAbsolutePath(folder) ? folder : QDir::current().absoluteFilePath(folder));
+}
+
+std::optional<RecoveryKitVerificationCache::State> RecoveryKitVerificationCache::stateOf(const QString &folder) const
+{
+    const std::optional<QString> print = fingerprint(key(folder));
+    if (!print)
+        return std::nullopt;
+    return State{*print, m_volumeIdentity ? m_volumeIdentity(key(folder)) : std::nullopt};
+}
+
+void RecoveryKitVerificationCache::store(const OfflineKitIntegrity &result, const QString &folder)
+{
+    const std::optional<State> state = stateOf(folder);
+    if (!state)
+        return;
+    const std::lock_guard guard(m_lock);
+    m_entries.insert(key(folder), Entry{state->fingerprint, state->volume, result});
+}
+
+std::optional<OfflineKitIntegrity> RecoveryKitVerificationCache::result(const QString &folder) const
+{
+    std::optional<Entry> entry;
+    {
+        const std::lock_guard guard(m_lock);
+        const auto found = m_entries.constFind(key(folder));
+        if (found == m_entries.cend())
+            return std::nullopt;
+        entry = *found;
+    }
+    const std::optional<State> state = stateOf(folder);
+    if (!state || state->fingerprint != entry->fingerprint || state->volume != entry->volume)
+        return std::nullopt;
+    return entry->result;
+}
+
+std::optional<OfflineKitIntegrity> RecoveryKitVerificationCache::verifyIfNeeded(const QString &folder)
+{
+    if (std::optional<OfflineKitIntegrity> cached = result(folder))
+        return cached;
+    const std::optional<State> before = stateOf(folder);
+    if (!before)
+        return std::nullopt;
+    const OfflineKitIntegrity verified = m_verify(key(folder));
+    const std::optional<State> after = stateOf(folder);
+    // A folder that changed while it was hashed may match neither state.
+    if (!after || after->fingerprint != before->fingerprint || after->volume != before->volume)
+        return std::nullopt;
+    const std::lock_guard guard(m_lock);
+    m_entries.insert(key(folder), Entry{before->fingerprint, before->volume, verified});
+    return verified;
+}
+
+void RecoveryKitVerificationCache::invalidate()
+{
+    const std::lock_guard guard(m_lock);
+    m_entries.clear();
+}
+
+void RecoveryKitVerificationCache::forget(const QString &folder)
+{
+    const std::lock_guard guard(m_lock);
+    m_entries.remove(key(folder));
+}
+
+void RecoveryKitVerificationCache::forgetVolume(const QString &identity)
+{
+    const std::lock_guard guard(m_lock);
+    m_entries.removeIf([&](const QHash<QString, Entry>::iterator &entry) { return entry->volume == identity; });
+}
+
+} // namespace corbelan

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "kit/OfflineKitIntegrity.h"
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <mutex>
+#include <optional>
+
+namespace corbelan {
+
+// Keeps the last checksum verification of each kit folder with a cheap fingerprint of its
+// contents, and answers it only while the folder is the same directory on the same volume and
+// nothing visible inside it was added, removed, resized, modified or replaced. The fingerprint is
+// one walk of the folder (no file is opened) over at most 5,000 visible entries; hidden names are
+// skipped, which is safe because the verifier never accepts a hidden name in a checksum list.
+// Shared across threads: the lock guards only the entries, never a walk or a verification.
+class RecoveryKitVerificationCache final
+{
+public:
+    using VolumeIdentity = std::function<std::optional<QString>(const QString &path)>;
+    using Verify = std::function<OfflineKitIntegrity(const QString &folder)>;
+
+    // A folder with more visible entries than this has no fingerprint and is never cached.
+    static constexpr int kMaximumEntries = 5000;
+
+    // `volumeIdentity` names the volume that holds a path (nothing when unknown); `verify` checks a
+    // kit folder, by default with OfflineKitIntegrityVerifier::verify.
+    explicit RecoveryKitVerificationCache(VolumeIdentity volumeIdentity, Verify verify = {});
+
+    // Records `result` for `folder` as it is now; a folder without a fingerprint keeps what it had.
+    void store(const OfflineKitIntegrity &result, const QString &folder);
+    // The stored result while the folder still has the stored fingerprint and volume.
+    [[nodiscard]] std::optional<OfflineKitIntegrity> result(const QString &folder) const;
+    // The stored result, or a new verification that is stored; nothing when the folder has no
+    // fingerprint or changed while it was verified. Call it off the main thread.
+    [[nodiscard]] std::optional<OfflineKitIntegrity> verifyIfNeeded(const QString &folder);
+
+    void invalidate();
+    void forget(const QString &folder);
+    // Drops every entry of the volume with this identity; called when it is unmounted.
+    void forgetVolume(const QString &identity);
+
+    // The key of a folder: its absolute path with "." and ".." removed, links not followed.
+    [[nodiscard]] static QString key(const QString &folder);
+
+private:
+    struct Entry
+    {
+        QString fingerprint;
+        std::optional<QString> volume;
+        OfflineKitIntegrity result;
+    };
+
+    struct State
+    {
+        QString fingerprint;
+        std::optional<QString> volume;
+    };
+
+    [[nodiscard]] std::optional<State> stateOf(const QString &folder) const;
+
+    VolumeIdentity m_volumeIdentity;
+    Verify m_verify;
+    mutable std::mutex m_lock;
+    QHash<QString, Entry> m_entries;
+};
+
+} // namespace corbelan

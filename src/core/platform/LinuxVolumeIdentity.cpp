@@ -1,0 +1,99 @@
+#include "platform/LinuxVolumeIdentity.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <climits>
+#include <cstdlib>
+
+namespace corbelan {
+namespace {
+
+// The mount table is small; a larger one is read up to this size.
+constexpr qint64 kMaximumTableBytes = 16 * 1024 * 1024;
+
+// Mount-table fields escape space, tab, line feed and backslash as three octal digits.
+QString unescaped(const QByteArray &field)
+{
+    QByteArray bytes;
+    bytes.reserve(field.size());
+    for (qsizetype index = 0; index < field.size(); ++index) {
+        if (field.at(index) == '\\' && index + 3 < field.size()) {
+            bool ok = false;
+            const int value = field.mid(index + 1, 3).toInt(&ok, 8);
+            if (ok && value < 256) {
+                bytes.append(static_cast<char>(value));
+                index += 3;
+                continue;
+            }
+        }
+        bytes.append(field.at(index));
+    }
+    return QFile::decodeName(bytes);
+}
+
+std::optional<QString> canonical(const QString &path)
+{
+    char buffer[PATH_MAX];
+    if (::realpath(QFile::encodeName(path).constData(), buffer) == nullptr)
+        return std::nullopt;
+    return QFile::decodeName(buffer);
+}
+
+bool holds(const QString &mountPoint, const QString &path)
+{
+    return mountPoint == QLatin1String("/") || path == mountPoint || path.startsWith(mountPoint + QLatin1Char('/'));
+}
+
+} // namespace
+
+LinuxVolumeIdentity::LinuxVolumeIdentity(QString mountTable, QString devRoot)
+    : m_mountTable(std::move(mountTable))
+    , m_devRoot(std::move(devRoot))
+{
+}
+
+std::optional<QString> LinuxVolumeIdentity::sourceDevice(const QByteArray &mountTable, const QString &resolvedPath)
+{
+    std::optional<QString> source;
+    qsizetype bestLength = -1;
+    for (const QByteArray &line : mountTable.split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        const qsizetype separator = fields.indexOf(QByteArrayLiteral("-"));
+        if (fields.size() < 5 || separator < 6 || separator + 2 >= fields.size())
+            continue;
+        const QString mountPoint = unescaped(fields.at(4));
+        // Later entries for the same mount point are mounted over earlier ones.
+        if (!holds(mountPoint, resolvedPath) || mountPoint.size() < bestLength)
+            continue;
+        bestLength = mountPoint.size();
+        source = unescaped(fields.at(separator + 2));
+    }
+    return source;
+}
+
+std::optional<QString> LinuxVolumeIdentity::identity(const QString &path) const
+{
+    const std::optional<QString> resolvedPath = canonical(path);
+    if (!resolvedPath)
+        return std::nullopt;
+    QFile table(m_mountTable);
+    if (!table.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const std::optional<QString> source = sourceDevice(table.read(kMaximumTableBytes), *resolvedPath);
+    if (!source || !source->startsWith(QStringLiteral("/dev/")))
+        return std::nullopt;
+    const std::optional<QString> device = canonical(m_devRoot + source->mid(4));
+    if (!device)
+        return std::nullopt;
+    const QDir byUUID(m_devRoot + QStringLiteral("/disk/by-uuid"));
+    const QStringList names = byUUID.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &name : names) {
+        if (canonical(byUUID.filePath(name)) == device)
+            return name;
+    }
+    return std::nullopt;
+}
+
+} // namespace corbelan

@@ -1,0 +1,424 @@
+#include "kit/RecoveryKitOperation.h"
+
+#include "CaseName.h"
+#include "KitFixtures.h"
+#include "ToolsVolumeFixtures.h"
+#include "kit/CopyfileKitCopier.h"
+#include "kit/KitCopyError.h"
+#include "kit/OfflineKitError.h"
+#include "kit/RecoveryToolsVolumeWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace corbelan {
+
+inline void PrintTo(const RecoveryKitOperationProgress &progress, std::ostream *out)
+{
+    *out << recoveryKitPhaseTable().toRaw(progress.phase).toStdString() << " " << progress.doneBytes << "/"
+         << progress.totalBytes << " items " << progress.doneItems << "/" << progress.totalItems;
+}
+
+namespace {
+
+using Kind = RecoveryKitFailure::Kind;
+using Phase = RecoveryKitPhase;
+using SteadyClock = std::chrono::steady_clock;
+
+const QDateTime kNow(QDate(2026, 3, 7), QTime(12, 0), Qt::LocalTime);
+
+// A copier that runs `before` ahead of each copy, then copies or throws `error`.
+class ScriptedCopier final : public KitFileCopying
+{
+public:
+    std::function<void(const QString &destination)> before;
+    std::optional<KitCopyError> error;
+    // Changes the byte at this offset of every copied file.
+    std::optional<qint64> corruptAt;
+
+    void copy(const QString &source, const QString &destination,
+              const std::function<bool(qint64)> &progress) const override
+    {
+        if (before)
+            before(destination);
+        if (error)
+            throw *error;
+        CopyfileKitCopier().copy(source, destination, progress);
+        if (corruptAt) {
+            QFile file(destination);
+            if (file.open(QIODevice::ReadWrite) && file.seek(*corruptAt))
+                file.write("!", 1);
+        }
+    }
+};
+
+// A clock that moves on by `step` each time it is read.
+RecoveryKitOperation::Clock steppingClock(std::chrono::milliseconds step)
+{
+    auto time = std::make_shared<SteadyClock::time_point>();
+    return [time, step] { return *time += step; };
+}
+
+class KitOperationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_package = kittest::makePackage(m_folder.filePath(QStringLiteral("saved/OpenCore-Patcher.pkg")));
+        m_context = kittest::makeContext();
+        m_context.offer = m_package.offer;
+        m_context.patcher = m_package.record;
+        QDir().mkpath(destination());
+    }
+
+    [[nodiscard]] QString destination() const { return m_folder.filePath(QStringLiteral("Kits")); }
+
+    RecoveryKitOperation::Result runInto(const RecoveryKitOperation::Destination &target,
+                                         RecoveryKitOperation::VolumeIdentity identity = {},
+                                         RecoveryKitOperation::FreeSpace free = {},
+                                         RecoveryKitOperation::Clock clock = {},
+                                         std::function<void(RecoveryKitOperation &)> beforeRun = {},
+                                         const RecoveryToolsVolumeInspector &inspector = {nullptr, QString()})
+    {
+        if (!free)
+            free = [](const QString &) { return std::optional<qint64>(50'000'000'000); };
+        RecoveryKitOperation operation(m_context, target, inspector, m_copier, kNow, std::move(identity),
+                                       std::move(free), std::move(clock));
+        if (beforeRun)
+            beforeRun(operation);
+        m_operation = &operation;
+        const RecoveryKitOperation::Result result = operation.run([this](const RecoveryKitOperationProgress &progress) {
+            m_reports << progress;
+            if (m_onReport)
+                m_onReport(progress);
+        });
+        m_operation = nullptr;
+        return result;
+    }
+
+    RecoveryKitOperation::Result runIntoFolder(RecoveryKitOperation::VolumeIdentity identity = {},
+                                               RecoveryKitOperation::FreeSpace free = {},
+                                               RecoveryKitOperation::Clock clock = {})
+    {
+        return runInto(RecoveryKitOperation::FolderDestination{destination()}, std::move(identity), std::move(free),
+                       std::move(clock));
+    }
+
+    static RecoveryKitFailure failureOf(const RecoveryKitOperation::Result &result)
+    {
+        EXPECT_TRUE(std::holds_alternative<RecoveryKitFailure>(result));
+        return std::holds_alternative<RecoveryKitFailure>(result) ? std::get<RecoveryKitFailure>(result)
+                                                                  : RecoveryKitFailure{};
+    }
+
+    [[nodiscard]] QStringList kitFolders() const
+    {
+        return QDir(destination()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+
+    [[nodiscard]] QList<RecoveryKitOperationProgress> reportsIn(Phase phase) const
+    {
+        QList<RecoveryKitOperationProgress> found;
+        for (const RecoveryKitOperationProgress &report : m_reports) {
+            if (report.phase == phase)
+                found << report;
+        }
+        return found;
+    }
+
+    QTemporaryDir m_folder{kittest::memoryTemplate()};
+    kittest::SavedPackage m_package;
+    OfflineKit::Context m_context;
+    std::shared_ptr<ScriptedCopier> m_copier = std::make_shared<ScriptedCopier>();
+    QList<RecoveryKitOperationProgress> m_reports;
+    std::function<void(const RecoveryKitOperationProgress &)> m_onReport;
+    RecoveryKitOperation *m_operation = nullptr;
+};
+
+TEST_F(KitOperationTest, AFolderRunWithTheSystemReadersEndsCompletedAndVerified)
+{
+    RecoveryKitOperation operation(m_context, RecoveryKitOperation::FolderDestination{destination()},
+                                   RecoveryToolsVolumeInspector(nullptr, QString()), m_copier, kNow);
+    const RecoveryKitOperation::Result result =
+        operation.run([this](const RecoveryKitOperationProgress &progress) { m_reports << progress; });
+
+    ASSERT_TRUE(std::holds_alternative<RecoveryKitOutcome>(result)) << failureOf(result).message.toStdString();
+    const RecoveryKitOutcome &outcome = std::get<RecoveryKitOutcome>(result);
+    EXPECT_EQ(outcome.integrity.outcome, OfflineKitIntegrity::Outcome::Verified);
+    EXPECT_EQ(outcome.integrity.fileCount, 3); // plan, package, guide
+    EXPECT_TRUE(outcome.contents.folder.startsWith(destination() + QLatin1Char('/')));
+    ASSERT_FALSE(m_reports.isEmpty());
+    EXPECT_EQ(m_reports.first(), (RecoveryKitOperationProgress{Phase::Preparing, 0, 0, 0, 0, std::nullopt}));
+    EXPECT_EQ(m_reports.last(), (RecoveryKitOperationProgress{Phase::Completed, 1, 1, 3, 3, std::nullopt}));
+    EXPECT_EQ(m_reports.last().fraction(), 1.0);
+    EXPECT_FALSE(reportsIn(Phase::Copying).isEmpty());
+    EXPECT_FALSE(reportsIn(Phase::Verifying).isEmpty());
+}
+
+TEST_F(KitOperationTest, ReportsAtMostOncePerTenthOfASecondInEachPhase)
+{
+    // A package of several chunks, so each phase has many reports to throttle.
+    m_package = kittest::makePackage(m_package.record.path, 16 * 1024 * 1024 + 3);
+    m_context.offer = m_package.offer;
+    m_context.patcher = m_package.record;
+    // A clock that never moves: each phase forwards its first report and complete ones only.
+    const auto stopped = [] { return SteadyClock::time_point{}; };
+    ASSERT_TRUE(std::holds_alternative<RecoveryKitOutcome>(runIntoFolder({}, {}, stopped)));
+    for (const Phase phase : {Phase::Copying, Phase::Verifying}) {
+        const QList<RecoveryKitOperationProgress> reports = reportsIn(phase);
+        ASSERT_FALSE(reports.isEmpty());
+        for (qsizetype index = 1; index < reports.size(); ++index)
+            EXPECT_GE(reports.at(index).doneBytes, reports.at(index).totalBytes) << ::testing::PrintToString(reports);
+    }
+
+    // Every read of the clock moves it 40 ms on: reports of one phase that get through lie at
+    // least 100 ms apart, unless they complete the phase's bytes.
+    m_reports.clear();
+    auto time = std::make_shared<SteadyClock::time_point>();
+    QList<SteadyClock::time_point> times;
+    m_onReport = [&](const RecoveryKitOperationProgress &) { times << *time; };
+    ASSERT_TRUE(std::holds_alternative<RecoveryKitOutcome>(
+        runIntoFolder({}, {}, [time] { return *time += std::chrono::milliseconds(40); })));
+    ASSERT_EQ(times.size(), m_reports.size());
+    int throttled = 0;
+    for (qsizetype index = 1; index < m_reports.size(); ++index) {
+        const RecoveryKitOperationProgress &report = m_reports.at(index);
+        if (report.phase != m_reports.at(index - 1).phase || report.doneBytes >= report.totalBytes)
+            continue;
+        EXPECT_GE(times.at(index) - times.at(index - 1), std::chrono::milliseconds(100));
+        ++throttled;
+    }
+    EXPECT_GT(throttled, 0);
+}
+
+TEST_F(KitOperationTest, AVolumeIdentityChangeDuringTheCopyStopsItAndLeavesTheFolder)
+{
+    auto reads = std::make_shared<int>(0);
+    const auto identity = [reads](const QString &) {
+        return std::optional<QString>(++*reads <= 2 ? QStringLiteral("UUID-A") : QStringLiteral("UUID-B"));
+    };
+    const RecoveryKitFailure failure =
+        failureOf(runIntoFolder(identity, {}, steppingClock(std::chrono::milliseconds(600))));
+    EXPECT_EQ(failure.kind, Kind::Cancelled);
+    EXPECT_EQ(failure.message, QStringLiteral("Copy cancelled. An unfinished folder may remain on the USB."));
+    EXPECT_EQ(kitFolders().size(), 1);
+    EXPECT_EQ(failure.leftFolder, std::nullopt);
+}
+
+TEST_F(KitOperationTest, ARootRemovedDuringTheCopyIsADisconnection)
+{
+    m_copier->before = [this](const QString &) { QDir(destination()).removeRecursively(); };
+    const RecoveryKitFailure failure = failureOf(runIntoFolder());
+    EXPECT_EQ(failure.kind, Kind::Removed);
+    EXPECT_EQ(failure.message, QStringLiteral("“Kits” was disconnected while Tessary was copying. Reconnect it and "
+                                              "check it again. An unfinished folder may remain; Tessary will show it "
+                                              "as incomplete."));
+}
+
+TEST_F(KitOperationTest, FreeSpaceThatCannotBeReadOrIsTooSmallRefusesBeforeWriting)
+{
+    const RecoveryKitFailure unknown =
+        failureOf(runIntoFolder({}, [](const QString &) { return std::optional<qint64>(); }));
+    EXPECT_EQ(unknown.kind, Kind::Unavailable);
+    EXPECT_EQ(unknown.message,
+              QStringLiteral("Tessary couldn’t confirm the free space on “Kits”. Reconnect it and try again."));
+    const RecoveryKitFailure none =
+        failureOf(runIntoFolder({}, [](const QString &) { return std::optional<qint64>(0); }));
+    EXPECT_EQ(none.kind, Kind::Unavailable);
+
+    const RecoveryKitFailure small =
+        failureOf(runIntoFolder({}, [](const QString &) { return std::optional<qint64>(100'000'000); }));
+    EXPECT_EQ(small.kind, Kind::NoSpace);
+    EXPECT_EQ(small.availableBytes, 100'000'000);
+    ASSERT_TRUE(small.requiredBytes);
+    EXPECT_GT(*small.requiredBytes, 512LL * 1024 * 1024);
+    EXPECT_TRUE(small.message.startsWith(QStringLiteral("“Kits” needs ")));
+    EXPECT_TRUE(small.message.endsWith(QStringLiteral(" free for this kit, and 100 MB is available. Free up space, or "
+                                                      "save the kit to a folder instead.")));
+    EXPECT_TRUE(kitFolders().isEmpty());
+    EXPECT_EQ(m_reports.last().phase, Phase::Preparing);
+}
+
+TEST_F(KitOperationTest, AUsbVolumeReportsTheSmallerOfItsTwoFreeSpaceFigures)
+{
+    // A 2 GB package (sparse) asks for about 2.3 GB; the volume was listed with 2 GB free while
+    // the file system now shows 5 GB.
+    QFile package(m_package.record.path);
+    ASSERT_TRUE(package.resize(2'000'000'000));
+    kittest::ToolsVolume volume = kittest::ToolsVolume::make(m_folder.path(), 2'000'000'000);
+    const RecoveryKitFailure failure = failureOf(runInto(
+        RecoveryKitOperation::USBDestination{volume.selection, std::nullopt},
+        [](const QString &) { return std::optional<QString>(QStringLiteral("UUID-A")); },
+        [](const QString &) { return std::optional<qint64>(5'000'000'000); }, {}, {}, volume.inspector()));
+    EXPECT_EQ(failure.kind, Kind::NoSpace);
+    EXPECT_EQ(failure.availableBytes, 2'000'000'000);
+    EXPECT_TRUE(failure.message.contains(QStringLiteral(" free for this kit, and 2 GB is available.")))
+        << failure.message.toStdString();
+}
+
+TEST_F(KitOperationTest, AUsbVolumeIsInspectedAndNeedsAKnownIdentity)
+{
+    kittest::ToolsVolume volume = kittest::ToolsVolume::make(m_folder.path());
+    const RecoveryKitOperation::USBDestination usb{volume.selection, std::nullopt};
+    const RecoveryKitFailure anonymous = failureOf(runInto(
+        usb, [](const QString &) { return std::optional<QString>(); }, {}, {}, {}, volume.inspector()));
+    EXPECT_EQ(anonymous.kind, Kind::ChangedDrive);
+    EXPECT_EQ(anonymous.message, QStringLiteral("The USB volume identity couldn't be confirmed. Reconnect it and check "
+                                                "again before copying."));
+
+    const RecoveryKitFailure refused = failureOf(runInto(
+        usb, [](const QString &) { return std::optional<QString>(QStringLiteral("UUID-A")); }, {}, {}, {},
+        RecoveryToolsVolumeInspector(std::make_shared<FixtureToolRunner>(), volume.mountRoot)));
+    EXPECT_EQ(refused.kind, Kind::Unavailable);
+    EXPECT_EQ(refused.message, QStringLiteral("The drive or its partition layout changed. Check the USB again."));
+
+    const RecoveryKitOperation::Result written = runInto(
+        usb, [](const QString &) { return std::optional<QString>(QStringLiteral("UUID-A")); }, {}, {}, {},
+        volume.inspector());
+    ASSERT_TRUE(std::holds_alternative<RecoveryKitOutcome>(written)) << failureOf(written).message.toStdString();
+    EXPECT_TRUE(std::get<RecoveryKitOutcome>(written).contents.folder.startsWith(volume.selection.mountPath));
+}
+
+TEST_F(KitOperationTest, ACancelBeforeTheRunWritesNothing)
+{
+    const RecoveryKitFailure failure =
+        failureOf(runInto(RecoveryKitOperation::FolderDestination{destination()}, {}, {}, {},
+                          [](RecoveryKitOperation &operation) { operation.cancel(); }));
+    EXPECT_EQ(failure.kind, Kind::Cancelled);
+    EXPECT_EQ(failure.message, QStringLiteral("Cancelled before anything was copied."));
+    EXPECT_EQ(m_reports.size(), 1);
+    EXPECT_TRUE(kitFolders().isEmpty());
+}
+
+TEST_F(KitOperationTest, ACancelDuringVerificationKeepsTheCopiedKit)
+{
+    m_onReport = [this](const RecoveryKitOperationProgress &progress) {
+        if (progress.phase == Phase::Verifying)
+            m_operation->cancel();
+    };
+    const RecoveryKitFailure failure = failureOf(runIntoFolder());
+    EXPECT_EQ(failure.kind, Kind::Cancelled);
+    EXPECT_EQ(failure.message, QStringLiteral("Checking was stopped. The kit was copied but hasn’t been verified; "
+                                              "verify it before relying on it."));
+    ASSERT_TRUE(failure.leftFolder);
+    EXPECT_TRUE(QFileInfo::exists(*failure.leftFolder + QStringLiteral("/SHA256SUMS")));
+}
+
+TEST_F(KitOperationTest, ACopyThatDoesNotReadBackFailsVerificationAndKeepsTheFolder)
+{
+    m_copier->corruptAt = 1000;
+    const RecoveryKitFailure failure = failureOf(runIntoFolder());
+    EXPECT_EQ(failure.kind, Kind::VerificationFailed);
+    EXPECT_EQ(failure.message, QStringLiteral("Tessary copied the kit, but some files didn’t match their checksums. "
+                                              "Don’t rely on this copy. The folder is kept so you can inspect or "
+                                              "delete it."));
+    ASSERT_TRUE(failure.integrity);
+    EXPECT_EQ(failure.integrity->outcome, OfflineKitIntegrity::Outcome::Mismatch);
+    ASSERT_TRUE(failure.leftFolder);
+    EXPECT_TRUE(QFileInfo::exists(*failure.leftFolder));
+}
+
+TEST_F(KitOperationTest, ASavedPackageThatChangedIsASourceChange)
+{
+    // The planner accepts the record (it only sizes the file); the writer re-hashes and refuses.
+    kittest::writeBytes(m_package.record.path, kittest::patterned(static_cast<qsizetype>(m_package.record.size), 77));
+    const RecoveryKitFailure failure = failureOf(runIntoFolder());
+    EXPECT_EQ(failure.kind, Kind::SourceChanged);
+    EXPECT_TRUE(failure.message.contains(QStringLiteral("changed since Tessary verified it")));
+
+    // A record that disagrees with the offer already stops the space planner.
+    m_context.patcher->sha256 = QString(64, QLatin1Char('0'));
+    const RecoveryKitFailure planned = failureOf(runIntoFolder());
+    EXPECT_EQ(planned.kind, Kind::SourceChanged);
+    EXPECT_TRUE(kitFolders().isEmpty());
+}
+
+struct CodeCase
+{
+    const char *name;
+    int code;
+    Kind kind;
+    const char *messageStart;
+};
+
+class KitOperationErrnoTest : public KitOperationTest, public ::testing::WithParamInterface<CodeCase>
+{
+};
+
+TEST_P(KitOperationErrnoTest, MapsWritingErrorsByTheirErrnoName)
+{
+    m_copier->error = KitCopyError(GetParam().code, QStringLiteral("/x"), false);
+    const RecoveryKitFailure failure = failureOf(runIntoFolder());
+    EXPECT_EQ(failure.kind, GetParam().kind);
+    EXPECT_TRUE(failure.message.startsWith(QString::fromUtf8(GetParam().messageStart)))
+        << failure.message.toStdString();
+    EXPECT_EQ(failure.leftFolder, std::nullopt);
+    // Still the same destination, so the writer removed its unfinished folder.
+    EXPECT_TRUE(kitFolders().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, KitOperationErrnoTest,
+    ::testing::Values(CodeCase{"EPERM", EPERM, Kind::Permission, "macOS didn’t let Tessary write to “Kits”. In System"},
+                      CodeCase{"EACCES", EACCES, Kind::Permission, "macOS didn’t let Tessary write to"},
+                      CodeCase{"ENOENT", ENOENT, Kind::Removed, "Tessary lost contact with “Kits” while copying."},
+                      CodeCase{"EIO", EIO, Kind::Removed, "Tessary lost contact with"},
+                      CodeCase{"ENXIO", ENXIO, Kind::Removed, "Tessary lost contact with"},
+                      CodeCase{"ENODEV", ENODEV, Kind::Removed, "Tessary lost contact with"},
+                      CodeCase{"ESTALE", ESTALE, Kind::Removed, "Tessary lost contact with"},
+                      CodeCase{"ENOSPC", ENOSPC, Kind::NoSpace, "“Kits” ran out of space while copying. Nothing else"},
+                      CodeCase{"EDQUOT", EDQUOT, Kind::NoSpace, "“Kits” ran out of space"},
+                      CodeCase{"EROFS", EROFS, Kind::ReadOnly, "“Kits” is read-only, so nothing was copied."},
+                      CodeCase{"EBUSY", EBUSY, Kind::Failed, "The kit couldn’t be copied: Could not copy /x"}),
+    CaseName());
+
+TEST_F(KitOperationTest, AStoppedCopyOnTheSameDestinationRemovesItsFolder)
+{
+    m_onReport = [this](const RecoveryKitOperationProgress &progress) {
+        if (progress.phase == Phase::Copying)
+            m_operation->cancel();
+    };
+    const RecoveryKitFailure failure = failureOf(runIntoFolder());
+    EXPECT_EQ(failure.kind, Kind::Cancelled);
+    EXPECT_EQ(failure.message, QStringLiteral("Copy cancelled. The unfinished folder was removed."));
+    EXPECT_TRUE(kitFolders().isEmpty());
+}
+
+TEST(KitOperationPosixCodeTest, ReadsCopyAndSystemErrors)
+{
+    EXPECT_EQ(RecoveryKitOperation::posixCode(KitCopyError(EROFS, std::nullopt, false)), EROFS);
+    EXPECT_EQ(RecoveryKitOperation::posixCode(std::system_error(ENOSPC, std::generic_category())), ENOSPC);
+    EXPECT_EQ(RecoveryKitOperation::posixCode(OfflineKitError(QStringLiteral("x"))), std::nullopt);
+}
+
+TEST(KitOperationProgressTest, FractionFollowsThePhase)
+{
+    using P = RecoveryKitOperationProgress;
+    EXPECT_EQ((P{Phase::Preparing, 5, 10, 0, 0, std::nullopt}.fraction()), std::nullopt);
+    EXPECT_EQ((P{Phase::Copying, 5, 0, 0, 0, std::nullopt}.fraction()), std::nullopt);
+    EXPECT_EQ((P{Phase::Copying, 5, 10, 0, 0, std::nullopt}.fraction()), 0.5);
+    EXPECT_EQ((P{Phase::Verifying, 15, 10, 0, 0, std::nullopt}.fraction()), 1.0);
+    EXPECT_EQ((P{Phase::Completed, 0, 0, 0, 0, std::nullopt}.fraction()), 1.0);
+}
+
+TEST_F(KitOperationTest, TheToolsVolumeWriterThrowsTheFailureSentence)
+{
+    kittest::ToolsVolume volume = kittest::ToolsVolume::make(m_folder.path());
+    const RecoveryToolsVolumeWriter writer(
+        RecoveryToolsVolumeInspector(std::make_shared<FixtureToolRunner>(), volume.mountRoot), m_copier);
+    try {
+        (void)writer.save(m_context, volume.selection, std::nullopt);
+        ADD_FAILURE() << "no error";
+    } catch (const OfflineKitError &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("The drive or its partition layout changed. Check the USB again."));
+    }
+}
+
+} // namespace
+} // namespace corbelan

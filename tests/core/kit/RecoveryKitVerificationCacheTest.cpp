@@ -1,0 +1,261 @@
+#include "kit/RecoveryKitVerificationCache.h"
+
+#include "KitIntegrityFixtures.h"
+#include "kit/OfflineKitIntegrityVerifier.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace corbelan {
+namespace {
+
+using namespace kittest;
+using Outcome = OfflineKitIntegrity::Outcome;
+
+// Sets a file's modification time to `seconds` since 1970, leaving its bytes alone.
+void setModified(const QString &path, time_t seconds)
+{
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+struct stat statusOf(const QString &path)
+{
+    struct stat info
+    {
+    };
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    return info;
+}
+
+// Overwrites one byte in place, keeping the size and then the modification time.
+void editKeepingSizeAndTime(const QString &path)
+{
+    const struct stat before = statusOf(path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(10));
+    ASSERT_EQ(file.write("Z", 1), 1);
+    file.close();
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+class KitCacheTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { makeKitFolder(kit()); }
+
+    [[nodiscard]] QString kit() const { return m_root.filePath(QStringLiteral("kit")); }
+
+    RecoveryKitVerificationCache makeCache()
+    {
+        return RecoveryKitVerificationCache([this](const QString &) { return m_volume; },
+                                            [this](const QString &folder) {
+                                                ++m_verifications;
+                                                // Every file the verifier opens goes through this hash.
+                                                return OfflineKitIntegrityVerifier::verify(
+                                                    folder, [this](const QString &path) {
+                                                        m_opened << path;
+                                                        return OfflineKitIntegrityVerifier::streamingHash(path);
+                                                    });
+                                            });
+    }
+
+    QTemporaryDir m_root;
+    std::optional<QString> m_volume = QStringLiteral("0A1B-VOLUME");
+    int m_verifications = 0;
+    QStringList m_opened;
+};
+
+TEST_F(KitCacheTest, AHitOpensNoFileUntilSomethingVisibleChanges)
+{
+    RecoveryKitVerificationCache cache = makeCache();
+    const std::optional<OfflineKitIntegrity> first = cache.verifyIfNeeded(kit());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->outcome, Outcome::Verified);
+    EXPECT_EQ(m_opened.size(), 4);
+
+    m_opened.clear();
+    EXPECT_EQ(cache.verifyIfNeeded(kit()), first);
+    EXPECT_EQ(cache.verifyIfNeeded(kit() + QStringLiteral("/./sub/../")), first);
+    EXPECT_TRUE(m_opened.isEmpty());
+    EXPECT_EQ(m_verifications, 1);
+
+    // A hidden file cannot be listed, so it does not count.
+    writeBytes(kit() + QStringLiteral("/.x.html"), "hidden");
+    writeBytes(kit() + QStringLiteral("/.Trashes/old.html"), "hidden");
+    EXPECT_EQ(cache.verifyIfNeeded(kit()), first);
+    EXPECT_EQ(m_verifications, 1);
+
+    // `touch`: the same bytes with a new modification time.
+    setModified(kit() + QLatin1Char('/') + kGuideName, 1700000000);
+    EXPECT_EQ(cache.verifyIfNeeded(kit()), first);
+    EXPECT_EQ(m_verifications, 2);
+
+    writeBytes(kit() + QStringLiteral("/Tessary.app/extra"), "visible");
+    EXPECT_EQ(cache.verifyIfNeeded(kit()), first);
+    EXPECT_EQ(m_verifications, 3);
+}
+
+TEST_F(KitCacheTest, AnEditThatKeepsSizeAndModificationTimeIsStillSeen)
+{
+    RecoveryKitVerificationCache cache = makeCache();
+    ASSERT_EQ(cache.verifyIfNeeded(kit())->outcome, Outcome::Verified);
+    editKeepingSizeAndTime(kit() + QLatin1Char('/') + kPackageName);
+    const std::optional<OfflineKitIntegrity> again = cache.verifyIfNeeded(kit());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->outcome, Outcome::Mismatch);
+    EXPECT_EQ(m_verifications, 2);
+}
+
+TEST_F(KitCacheTest, TheSamePathOnAnotherVolumeIsNotAHit)
+{
+    RecoveryKitVerificationCache cache = makeCache();
+    ASSERT_TRUE(cache.verifyIfNeeded(kit()));
+    m_volume = QStringLiteral("9F8E-OTHER");
+    EXPECT_FALSE(cache.result(kit()));
+    m_volume = QStringLiteral("0A1B-VOLUME");
+    EXPECT_TRUE(cache.result(kit()));
+
+    // Unmounting the volume drops its entries; another volume's stay.
+    const QString other = m_root.filePath(QStringLiteral("other"));
+    makeKitFolder(other);
+    m_volume = QStringLiteral("9F8E-OTHER");
+    ASSERT_TRUE(cache.verifyIfNeeded(other));
+    cache.forgetVolume(QStringLiteral("0A1B-VOLUME"));
+    EXPECT_TRUE(cache.result(other));
+    m_volume = QStringLiteral("0A1B-VOLUME");
+    EXPECT_FALSE(cache.result(kit()));
+}
+
+TEST_F(KitCacheTest, AFolderWrittenAnewUnderTheSameNameIsNotAHit)
+{
+    RecoveryKitVerificationCache cache = makeCache();
+    ASSERT_TRUE(cache.verifyIfNeeded(kit()));
+    const QString moved = m_root.filePath(QStringLiteral("moved"));
+    ASSERT_TRUE(QDir().rename(kit(), moved));
+    ASSERT_TRUE(QDir().mkpath(kit()));
+    for (const QString &name : QDir(moved).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(moved + QLatin1Char('/') + name, kit() + QLatin1Char('/') + name));
+    EXPECT_FALSE(cache.result(kit()));
+}
+
+TEST_F(KitCacheTest, StoredResultsOfEveryOutcomeComeBackUntilForgotten)
+{
+    RecoveryKitVerificationCache cache = makeCache();
+    OfflineKitIntegrity mismatch;
+    mismatch.outcome = Outcome::Mismatch;
+    mismatch.status = USBEvidence::Missing;
+    mismatch.fileCount = 1;
+    mismatch.listedFiles = 4;
+    cache.store(mismatch, kit() + QLatin1Char('/'));
+    EXPECT_EQ(cache.result(kit()), mismatch);
+    EXPECT_EQ(cache.verifyIfNeeded(kit()), mismatch);
+    EXPECT_EQ(m_verifications, 0);
+
+    // A path through a link is another key.
+    ASSERT_EQ(::symlink(QFile::encodeName(kit()).constData(), QFile::encodeName(m_root.filePath("via")).constData()),
+              0);
+    EXPECT_FALSE(cache.result(m_root.filePath(QStringLiteral("via"))));
+
+    const QString other = m_root.filePath(QStringLiteral("other"));
+    makeKitFolder(other);
+    cache.store(mismatch, other);
+    cache.forget(kit());
+    EXPECT_FALSE(cache.result(kit()));
+    EXPECT_TRUE(cache.result(other));
+    cache.invalidate();
+    EXPECT_FALSE(cache.result(other));
+}
+
+TEST_F(KitCacheTest, AFolderThatChangesWhileItIsVerifiedKeepsNoResult)
+{
+    int calls = 0;
+    RecoveryKitVerificationCache cache([](const QString &) { return std::nullopt; },
+                                       [&](const QString &folder) {
+                                           ++calls;
+                                           writeBytes(folder + QStringLiteral("/late.html"), "late");
+                                           return OfflineKitIntegrityVerifier::verify(folder);
+                                       });
+    EXPECT_FALSE(cache.verifyIfNeeded(kit()));
+    EXPECT_FALSE(cache.result(kit()));
+    EXPECT_EQ(calls, 1);
+}
+
+// The real system calls: a hit opens no file of the kit (only its folders are listed).
+TEST(KitCacheTraceTest, AHitOpensNoFileOfTheKit)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty())
+        GTEST_SKIP() << "strace is not installed";
+    QTemporaryDir root;
+    const QString kit = root.filePath(QStringLiteral("kit"));
+    makeKitFolder(kit);
+    const QString trace = root.filePath(QStringLiteral("trace.txt"));
+    QProcess process;
+    process.start(strace, {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-e"),
+                           QStringLiteral("trace=open,openat,openat2,creat"), QStringLiteral("-o"), trace,
+                           QStringLiteral(TESSARY_KIT_CACHE_PROBE), kit});
+    ASSERT_TRUE(process.waitForFinished(-1));
+    if (process.exitCode() != 0 && !QFile::exists(trace))
+        GTEST_SKIP() << "strace cannot trace here";
+    ASSERT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(process.readAllStandardOutput(), QByteArray("verified verified\n"));
+
+    const QStringList lines = QString::fromUtf8(readBytes(trace)).split(QLatin1Char('\n'));
+    const auto marker = std::find_if(lines.cbegin(), lines.cend(), [](const QString &line) {
+        return line.contains(QStringLiteral("/.cache-hit-begins"));
+    });
+    ASSERT_NE(marker, lines.cend());
+    const auto opensKitFile = [&](const QString &line) {
+        return line.contains(kit + QLatin1Char('/')) && !line.contains(QStringLiteral("O_DIRECTORY"));
+    };
+    // The miss read the files; the hit opened none.
+    EXPECT_TRUE(std::any_of(lines.cbegin(), marker, opensKitFile));
+    const QStringList afterMarker(marker + 1, lines.cend());
+    for (const QString &line : afterMarker)
+        EXPECT_FALSE(opensKitFile(line)) << line.toStdString();
+}
+
+TEST(KitCacheLimitTest, FiveThousandVisibleEntriesAreTheMost)
+{
+    QTemporaryDir root(memoryTemplate());
+    const QString kit = root.filePath(QStringLiteral("kit"));
+    // Seven visible entries: plan, package, guide, list, Tessary.app, its bin and bin/tessary.
+    makeKitFolder(kit);
+    const QString filler = kit + QStringLiteral("/filler");
+    ASSERT_TRUE(QDir().mkpath(filler));
+    const int fillers = RecoveryKitVerificationCache::kMaximumEntries - 7 - 1; // the filler folder itself
+    for (int index = 0; index < fillers; ++index) {
+        QFile file(filler + QStringLiteral("/f%1").arg(index));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    int verifications = 0;
+    RecoveryKitVerificationCache cache([](const QString &) { return std::nullopt; },
+                                       [&](const QString &folder) {
+                                           ++verifications;
+                                           return OfflineKitIntegrityVerifier::verify(folder);
+                                       });
+    ASSERT_TRUE(cache.verifyIfNeeded(kit));
+    EXPECT_TRUE(cache.result(kit));
+
+    QFile one(filler + QStringLiteral("/one-more"));
+    ASSERT_TRUE(one.open(QIODevice::WriteOnly));
+    one.close();
+    EXPECT_FALSE(cache.result(kit));
+    EXPECT_FALSE(cache.verifyIfNeeded(kit));
+    EXPECT_EQ(verifications, 1);
+}
+
+} // namespace
+} // namespace corbelan
