@@ -1,18 +1,22 @@
 #include "CommandLineModes.h"
 
 #include "compat/engine/CompatibilityService.h"
-#include "foundation/Error.h"
+#include "kit/KitAppSource.h"
 #include "platform/OperatingSystemVersion.h"
 #include "platform/PlatformServices.h"
 #include "process/LocalCommandRunner.h"
 #include "process/ProcessToolRunner.h"
+#include "selftest/ReleaseDiagnostics.h"
 #include "selftest/RuntimeCheck.h"
 #include "selftest/SelfTestJson.h"
 #include "system/HardwareScanner.h"
 #include "system/InstallerAndPatcherScanner.h"
+#include "system/PreparationScanner.h"
 #include "system/StorageScanner.h"
 #include "system/TimeMachineScanner.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QIODevice>
 #include <QJsonDocument>
@@ -38,6 +42,17 @@ struct StandardStream
     }
     QFile file;
 };
+
+// The program's own installed copy, when it runs from one; a build run from anywhere else passes
+// none, so the kit then carries no copy of the program.
+std::optional<QString> releasedCopy()
+{
+    const auto source =
+        KitAppSource::identify(QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath());
+    if (!source)
+        return std::nullopt;
+    return source->folder;
+}
 
 } // namespace
 
@@ -85,8 +100,13 @@ int runReleaseSelfTest()
 {
     StandardStream output(stdout);
     StandardStream error(stderr);
-    return printReleaseSelfTest([]() -> QJsonObject { throw Error(QStringLiteral("Not built yet.")); }, output.file,
-                                error.file);
+    return printReleaseSelfTest(
+        [] {
+            const HardwareScanner hardware(std::make_shared<LocalCommandRunner>(LocalCommandRunner::kDefaultTimeout));
+            const PreparationScanner preparation(PlatformServices::system());
+            return toJson(ReleaseDiagnostics::run(hardware, preparation, releasedCopy()));
+        },
+        output.file, error.file);
 }
 
 int runRuntimeCheck()

@@ -1,6 +1,8 @@
 #include "SelfTestJson.h"
 
 #include "foundation/JsonCoding.h"
+#include "system/PreparationFindingsJson.h"
+#include "system/SystemJson.h"
 
 namespace corbelan {
 
@@ -36,6 +38,20 @@ RuntimeCheck::Report runtimeCheckReportFromJson(const QJsonObject &object)
     return {reader.string(QStringLiteral("macOS")), reader.optionalString(QStringLiteral("build")),
             reader.optionalString(QStringLiteral("architecture")),
             reader.list(QStringLiteral("items"), runtimeCheckItemFromJson)};
+}
+
+QJsonObject toJson(const ReleaseDiagnostics::Report &report)
+{
+    return JsonWriter()
+        .set(QStringLiteral("passed"), report.passed)
+        .set(QStringLiteral("checks"), report.checks)
+        .set(QStringLiteral("catalogModels"), qint64(report.catalogModels))
+        .set(QStringLiteral("knowledgeVersion"), report.knowledgeVersion)
+        .set(QStringLiteral("liveProfile"), toJson(report.liveProfile))
+        .set(QStringLiteral("liveStatus"), report.liveStatus)
+        .set(QStringLiteral("networkRequired"), report.networkRequired)
+        .set(QStringLiteral("preparation"), toJson(report.preparation))
+        .object();
 }
 
 } // namespace corbelan

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "selftest/ReleaseDiagnostics.h"
 #include "selftest/RuntimeCheck.h"
 
 #include <QJsonObject>
@@ -14,5 +15,6 @@ class JsonReader;
 [[nodiscard]] RuntimeCheck::Item runtimeCheckItemFromJson(const JsonReader &reader);
 [[nodiscard]] QJsonObject toJson(const RuntimeCheck::Report &report);
 [[nodiscard]] RuntimeCheck::Report runtimeCheckReportFromJson(const QJsonObject &object);
+[[nodiscard]] QJsonObject toJson(const ReleaseDiagnostics::Report &report);
 
 } // namespace corbelan
