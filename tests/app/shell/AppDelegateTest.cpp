@@ -3,6 +3,7 @@
 #include "app/AppTesting.h"
 #include "app/design/DesignTesting.h"
 #include "design/Announcer.h"
+#include "shell/AppUpdater.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,17 @@ TEST(AppDelegate, HandsTheModelsAnnouncementsToTheAnnouncer)
     ASSERT_FALSE(Announcer::recent().isEmpty());
     EXPECT_EQ(Announcer::recent().last().message, QStringLiteral("Finished reading this Mac."));
     Announcer::clearRecent();
+}
+
+TEST(AppDelegate, StartsTheUpdaterOffHereSoCheckingOpensTheDownloadPage)
+{
+    LaunchedApp app;
+    ASSERT_NE(app.delegate.updater(), nullptr);
+    EXPECT_FALSE(app.delegate.updater()->isAvailable());
+    EXPECT_EQ(app.delegate.updater()->unavailableReason(),
+              QStringLiteral("This copy of Tessary isn’t the released app."));
+    const MenuState state = app.delegate.menuState();
+    EXPECT_TRUE(state.updaterExists && state.updaterCanCheck) << "Check for Updates… stays enabled";
 }
 
 } // namespace
