@@ -1,9 +1,12 @@
 // Records a synthetic two-hour session (an update every 1.5 s, processes every 3 s), checkpoints
 // it every 30 s through a session store in a temporary folder, saves it and analyses it, and
-// prints where the time goes and how large the checkpoint grows.
+// prints where the time goes and how large the checkpoint grows. The recording runs twice: once
+// writing each checkpoint on the recording thread, once handing it to the checkpoint writer,
+// and each run prints what the recording thread spent.
 #include "health/PerformanceRecorder.h"
 #include "health/PerformanceSessionStore.h"
 #include "health/SessionAnalysis.h"
+#include "health/SessionCheckpointWriter.h"
 #include "health/SessionJson.h"
 #include "health/VitalsUpdate.h"
 #include "process/DiagnosticsLog.h"
@@ -14,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 using namespace corbelan;
 
@@ -56,62 +60,92 @@ VitalsUpdate syntheticUpdate(const QDateTime &start, int tick)
     return update;
 }
 
+struct RecordingRun
+{
+    double recordingThread = 0; // the whole ingest loop, checkpoint calls included
+    double checkpointTotal = 0; // inside the checkpoint callback only
+    double checkpointWorst = 0;
+    int checkpoints = 0;
+    double drain = 0; // waiting for the writer after the last update
+    PerformanceSession session;
+};
+
+RecordingRun record(const QDateTime &start, const PerformanceRecorder::Checkpoint &write,
+                    const std::function<void()> &drain)
+{
+    RecordingRun run;
+    PerformanceRecorder recorder(QStringLiteral("Benchmark"), SessionContext{{}, {}, {}, {}, {}, {}, {}, 8, 0, {}},
+                                 start, 2, PerformanceRecorder::defaultLimit, 30,
+                                 [&](const PerformanceSession &session) {
+                                     QElapsedTimer call;
+                                     call.start();
+                                     write(session);
+                                     const double spent = milliseconds(call);
+                                     run.checkpointTotal += spent;
+                                     run.checkpointWorst = std::max(run.checkpointWorst, spent);
+                                     ++run.checkpoints;
+                                 });
+    // Built before the clock starts, so only the recording thread's work is timed.
+    QList<VitalsUpdate> updates;
+    for (int tick = 0; tick <= 4800; ++tick)
+        updates.append(syntheticUpdate(start, tick));
+    QElapsedTimer timer;
+    timer.start();
+    for (const VitalsUpdate &update : std::as_const(updates))
+        if (!recorder.ingest(update))
+            break;
+    run.recordingThread = milliseconds(timer);
+    timer.restart();
+    drain();
+    run.drain = milliseconds(timer);
+    run.session = recorder.finish(PerformanceSession::EndReason::TimeLimit, start.addSecs(7300));
+    return run;
+}
+
+void print(const char *name, const RecordingRun &run)
+{
+    std::printf("%s: recording thread %.1f ms in all (%.2f µs per update); %d checkpoint calls, mean %.2f ms, "
+                "worst %.2f ms; waiting for the writer afterwards %.1f ms\n",
+                name, run.recordingThread, run.recordingThread * 1000.0 / 4801.0, run.checkpoints,
+                run.checkpointTotal / std::max(run.checkpoints, 1), run.checkpointWorst, run.drain);
+}
+
 } // namespace
 
 int main()
 {
     QTemporaryDir home;
     DiagnosticsLog log;
-    const PerformanceSessionStore store(home.filePath(QStringLiteral("Sessions")), &log);
+    auto store = std::make_shared<PerformanceSessionStore>(home.filePath(QStringLiteral("Sessions")), &log);
     const QDateTime start = QDateTime::fromSecsSinceEpoch(1'740'000'000, Qt::UTC);
 
-    int checkpoints = 0;
-    double checkpointTotal = 0;
-    double checkpointWorst = 0;
-    double encodeLast = 0;
-    double encodeTotal = 0; // the measuring encode above, not part of the recording's cost
-    qsizetype sizeLast = 0;
-    PerformanceRecorder recorder(QStringLiteral("Benchmark"), SessionContext{{}, {}, {}, {}, {}, {}, {}, 8, 0, {}},
-                                 start, 2, PerformanceRecorder::defaultLimit, 30,
-                                 [&](const PerformanceSession &session) {
-                                     QElapsedTimer encode;
-                                     encode.start();
-                                     const QByteArray bytes = encodeSession(session);
-                                     encodeLast = milliseconds(encode);
-                                     encodeTotal += encodeLast;
-                                     sizeLast = bytes.size();
-                                     QElapsedTimer whole;
-                                     whole.start();
-                                     store.checkpoint(session);
-                                     const double spent = milliseconds(whole);
-                                     checkpointTotal += spent;
-                                     checkpointWorst = std::max(checkpointWorst, spent);
-                                     ++checkpoints;
-                                 });
+    const RecordingRun inline_ = record(
+        start, [&](const PerformanceSession &session) { store->checkpoint(session); }, [] {});
+    RecordingRun queued;
+    {
+        SessionCheckpointWriter writer(store);
+        queued = record(
+            start, [&](const PerformanceSession &session) { writer.submit(session); }, [&] { writer.flush(); });
+    }
+    const PerformanceSession &session = queued.session;
 
     QElapsedTimer timer;
     timer.start();
-    int updates = 0;
-    while (recorder.ingest(syntheticUpdate(start, updates)))
-        ++updates;
-    const double recording = milliseconds(timer) - checkpointTotal - encodeTotal;
-    const PerformanceSession session = recorder.finish(PerformanceSession::EndReason::TimeLimit, start.addSecs(7300));
-
+    const QByteArray checkpoint = encodeSession(session);
+    const double encoding = milliseconds(timer);
     timer.restart();
-    (void)store.save(session);
+    (void)store->save(session);
     const double saving = milliseconds(timer);
     timer.restart();
     const SessionAnalysis analysis = SessionAnalyzer::analyze(session);
     const double analysing = milliseconds(timer);
 
-    std::printf("updates %d, points %lld, process frames %lld, events %lld\n", updates + 1,
-                static_cast<long long>(session.points.size()), static_cast<long long>(session.processes.size()),
-                static_cast<long long>(session.events.size()));
-    std::printf("recording without checkpoints: %.1f ms in all, %.2f µs per update\n", recording,
-                recording * 1000.0 / (updates + 1));
-    std::printf("checkpoints: %d, mean %.1f ms, worst %.1f ms (encode and atomic write)\n", checkpoints,
-                checkpointTotal / std::max(checkpoints, 1), checkpointWorst);
-    std::printf("last checkpoint: encode %.1f ms, %.0f KiB\n", encodeLast, static_cast<double>(sizeLast) / 1024.0);
+    std::printf("points %lld, process frames %lld, events %lld\n", static_cast<long long>(session.points.size()),
+                static_cast<long long>(session.processes.size()), static_cast<long long>(session.events.size()));
+    print("checkpoint on the recording thread", inline_);
+    print("checkpoint writer", queued);
+    std::printf("last checkpoint: encode %.1f ms, %.0f KiB\n", encoding,
+                static_cast<double>(checkpoint.size()) / 1024.0);
     std::printf("save with index: %.1f ms\n", saving);
     std::printf("analysis: %.1f ms, %lld findings\n", analysing, static_cast<long long>(analysis.findings.size()));
     return 0;

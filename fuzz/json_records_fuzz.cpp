@@ -10,6 +10,8 @@
 #include "compat/plan/PlannerEnvironment.h"
 #include "compat/plan/PlannerProgress.h"
 #include "compat/plan/UpgradePlan.h"
+#include "kit/RecoveryUSBJson.h"
+#include "kit/RecoveryUSBReport.h"
 #include "media/AppleFullInstaller.h"
 #include "media/LocalInstaller.h"
 #include "media/PatcherDownloadOffer.h"
@@ -74,5 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     each("AppleFullInstaller", fromReader([](const JsonReader &r) { return appleFullInstallerFromJson(r); }));
     each("LocalInstaller", fromReader([](const JsonReader &r) { return localInstallerFromJson(r); }));
     each("PatcherDownloadOffer", fromReader([](const JsonReader &r) { return patcherDownloadOfferFromJson(r); }));
+    each("RecoveryUSBReport", [](const QJsonObject &o) { return recoveryUSBReportFromJson(o); });
     return 0;
 }

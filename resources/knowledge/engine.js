@@ -607,7 +607,7 @@
     if (needsFloor) {
       if (memory === null) {
         view.findings.push(finding("memory-3gb", "requirement", "3 GB of memory or more",
-          "OpenCore Legacy Patcher needs 3 GB of memory or more for macOS Sonoma and later. Tessary could not read this Mac’s memory: check it in About This Mac.",
+          "OpenCore Legacy Patcher needs 3 GB of memory or more for macOS Sonoma and later. Tessary has no memory size for this Mac: check it in About This Mac.",
           ["oclp-models"]));
       } else {
         view.findings.push(finding("memory-3gb", "check", "3 GB of memory or more",
@@ -818,6 +818,11 @@
     return null;
   }
 
+  // " for macOS Sequoia", or nothing when no target release was chosen.
+  function forRelease(releaseName) {
+    return releaseName === null ? "" : " for macOS " + releaseName;
+  }
+
   function unknownTexts(identity, installed, releaseName) {
     if (identity.status === "conflicting") {
       return {
@@ -833,8 +838,8 @@
       return {
         heading: "Mac not in Tessary’s catalog",
         summary: identity.identifier
-          ? "Tessary has no compatibility facts for " + identity.identifier + ". No verdict is given for macOS " + releaseName + "."
-          : "Tessary could not read this Mac’s model identifier. No verdict is given.",
+          ? "Tessary has no compatibility facts for " + identity.identifier + ". No verdict is given" + forRelease(releaseName) + "."
+          : "Tessary has no model identifier for this Mac. No verdict is given.",
         rationale: "Compatibility verdicts rest on the catalog’s facts for the model.",
         next: "Choose the model by hand if you know it."
       };
@@ -842,12 +847,12 @@
     var why = {
       missing: "The installed macOS version was not given.",
       invalid: "The installed macOS version is not a valid version number.",
-      uncatalogd: "The installed macOS version lies outside the releases this knowledge package covers.",
+      uncatalogued: "The installed macOS version lies outside the releases this knowledge package covers.",
       "below-minimum": "The installed macOS version is older than the first macOS " + identity.model.name + " shipped with."
     }[installed.status];
     return {
       heading: "Installed macOS needs confirmation",
-      summary: why + " Confirm the installed version to get a verdict for macOS " + releaseName + ".",
+      summary: why + " Confirm the installed version to get a verdict" + forRelease(releaseName) + ".",
       rationale: "The verdict depends on the installed macOS, which is not established.",
       next: "Confirm the installed macOS version in About This Mac."
     };
@@ -928,7 +933,7 @@
           next: "Choose a target macOS release."
         };
       } else {
-        unknown = unknownTexts(identity, installed, targetName);
+        unknown = unknownTexts(identity, installed, target ? target.name : null);
       }
       assessment.heading = unknown.heading;
       assessment.summary = unknown.summary;
@@ -1027,7 +1032,8 @@
   function targetLabel(a) {
     var release = releaseByMajor(a.targetMajor);
     if (release) return "macOS " + release.name + " " + String(release.major);
-    return a.targetName ? "macOS " + a.targetName : "the chosen macOS";
+    // Without a target the name is the engine's placeholder, never a macOS.
+    return a.targetName && numberOf(a.targetMajor) !== null ? "macOS " + a.targetName : "the chosen macOS";
   }
 
   function modelLabel(a) {

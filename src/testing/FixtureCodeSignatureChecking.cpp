@@ -20,4 +20,12 @@ bool FixtureCodeSignatureChecking::satisfiesAppleAnchor(const QString &path) con
     return appleSigned.contains(path);
 }
 
+std::optional<QString> FixtureCodeSignatureChecking::signingCertificateSubject(const QString &path) const
+{
+    const auto found = subjects.constFind(path);
+    if (found == subjects.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
 } // namespace corbelan

@@ -17,10 +17,13 @@ public:
 
     [[nodiscard]] std::optional<DeveloperIDSignature> developerIDSignature(const QString &bundlePath) const override;
     [[nodiscard]] bool satisfiesAppleAnchor(const QString &path) const override;
+    [[nodiscard]] std::optional<QString> signingCertificateSubject(const QString &path) const override;
 
     QHash<QString, DeveloperIDSignature> signatures;
     // Paths signed by Apple itself.
     QSet<QString> appleSigned;
+    // Signing certificate subjects of code whose chain ends in Apple's root, keyed by path.
+    QHash<QString, QString> subjects;
 };
 
 } // namespace corbelan

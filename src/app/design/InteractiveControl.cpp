@@ -60,7 +60,7 @@ QColor InteractiveControl::resolve(const DynamicColor &color) const
 
 void InteractiveControl::paintFocusRing(QPainter &painter, const QPainterPath &shape, const FocusRingStyle &style) const
 {
-    if (!hasFocus())
+    if (!showsFocus())
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -113,8 +113,32 @@ void InteractiveControl::mouseReleaseEvent(QMouseEvent *event)
         activate();
 }
 
+namespace {
+
+bool isReturn(const QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier;
+}
+
+} // namespace
+
+bool InteractiveControl::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride && isReturn(static_cast<QKeyEvent *>(event))) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void InteractiveControl::keyPressEvent(QKeyEvent *event)
 {
+    if (isReturn(event) && !event->isAutoRepeat()) {
+        event->accept();
+        activate();
+        return;
+    }
     if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
         setPressed(true);
         event->accept();

@@ -42,7 +42,7 @@ public:
     void setSelected(bool selected);
 
     // Runs the action when the control, its parents included, is enabled. Clicks, the space
-    // bar, key equivalents and assistive technology all come here.
+    // bar, Return on the focused control, key equivalents and assistive technology all come here.
     void activate();
 
     // What assistive technology is told besides the accessible name and description.
@@ -66,13 +66,20 @@ protected:
 
     [[nodiscard]] bool isDark() const;
     [[nodiscard]] QColor resolve(const DynamicColor &color) const;
+    // Draws the ring while showsFocus() is true.
     void paintFocusRing(QPainter &painter, const QPainterPath &shape, const FocusRingStyle &style) const;
+    // Whether the control shows the keyboard focus: while it has it, or, for a row whose list
+    // takes the focus as a whole, while the list has it and the row is the chosen one.
+    [[nodiscard]] virtual bool showsFocus() const { return hasFocus(); }
 
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    // A focused control takes Return and Enter before the window's key equivalents see them, so
+    // the default button does not answer for it.
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;

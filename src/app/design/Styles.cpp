@@ -502,6 +502,7 @@ const SettingsStyle &SettingsStyle::standard()
         .tabText = Theme::Color::text,
         .tabSelectedFill = Theme::Color::text.withAlphas(0.08, 0.12),
         .toolbarFill = Theme::Color::sidebar,
+        .focusRing = kFocusRing,
     };
     return style;
 }

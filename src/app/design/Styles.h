@@ -476,6 +476,7 @@ struct SettingsStyle
     DynamicColor tabText;
     DynamicColor tabSelectedFill;
     DynamicColor toolbarFill;
+    FocusRingStyle focusRing;
 
     [[nodiscard]] static const SettingsStyle &standard();
 };

@@ -2,6 +2,8 @@
 
 #include "design/Appearance.h"
 
+#include <algorithm>
+
 namespace corbelan {
 
 ThemedLabel::ThemedLabel(const QString &text, const QFont &font, const DynamicColor &color, Wrap wrap, QWidget *parent,
@@ -18,6 +20,11 @@ ThemedLabel::ThemedLabel(const QString &text, const QFont &font, const DynamicCo
         setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     applyColor();
     connect(&Appearance::shared(), &Appearance::darkChanged, this, [this] { applyColor(); });
+}
+
+int ThemedLabel::heightForWidth(int width) const
+{
+    return QLabel::heightForWidth(std::min(width, maximumWidth()));
 }
 
 void ThemedLabel::setColor(const DynamicColor &color)

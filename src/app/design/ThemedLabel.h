@@ -21,6 +21,10 @@ public:
                 QWidget *parent = nullptr, Selection selection = Selection::Off);
 
     [[nodiscard]] const DynamicColor &color() const { return m_color; }
+
+    // Layouts ask with the width they offer, which may be more than the label's maximum width:
+    // the height is that of the lines at the width the label will really have.
+    [[nodiscard]] int heightForWidth(int width) const override;
     void setColor(const DynamicColor &color);
 
 private:

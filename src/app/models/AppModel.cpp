@@ -1,9 +1,16 @@
 #include "models/AppModel.h"
 
 #include "compat/advice/MacNaming.h"
+#include "foundation/UserDefaults.h"
+#include "models/HealthModel.h"
 #include "models/Preferences.h"
 #include "models/SavedMacsModel.h"
 #include "process/DiagnosticsLog.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -46,6 +53,13 @@ AppModel::AppModel(Preferences &preferences, AppModelServices services, QObject 
     , m_navigation(std::make_unique<NavigationState>(preferences))
     , m_scenario(std::make_unique<ScenarioAssessment>(*m_reading, preferences, std::move(services.makeEngine),
                                                       std::move(services.plannerStore), *m_preflight))
+    , m_makeHealthServices(std::move(services.makeHealthServices))
+    , m_chooseExportFile(std::move(services.chooseExportFile))
+    , m_programDescription(std::move(services.programDescription))
+    , m_operatingSystem(std::move(services.operatingSystem))
+    , m_logicalCores(services.logicalCores)
+    , m_physicalMemory(services.physicalMemory)
+    , m_isVirtualMachine(std::move(services.isVirtualMachine))
 {
     Q_ASSERT(m_preflight);
     forwardSignals();
@@ -56,6 +70,10 @@ AppModel::AppModel(Preferences &preferences, AppModelServices services, QObject 
         if (section == AppSection::Preparation)
             refreshPreparation(false);
     });
+    connect(m_navigation.get(), &NavigationState::sectionChanged, this, [this](AppSection section) {
+        if (HealthModel *model = health())
+            model->setSectionVisible(section == AppSection::Health);
+    });
     m_library = std::make_unique<SavedMacsModel>(*this, std::move(services.savedMacs), std::move(services.executor),
                                                  std::move(services.now));
     if (services.diagnosticsLogFile)
@@ -63,6 +81,13 @@ AppModel::AppModel(Preferences &preferences, AppModelServices services, QObject 
     m_library->refreshMacLibrary();
     m_library->loadMaintenanceHistory();
     scan();
+    // The section stored at every change is offered back only while reopening is on; the model
+    // then starts on it, as if the user had chosen it.
+    if (const std::optional<QString> last = preferences.lastSection()) {
+        if (const std::optional<AppSection> section = appSectionFromRaw(*last);
+            section && *section != AppSection::Overview)
+            setSection(*section);
+    }
 }
 
 AppModel::~AppModel() = default;
@@ -144,6 +169,11 @@ void AppModel::setTarget(std::optional<double> major)
 
 void AppModel::beginManualEntry()
 {
+    openManualEntry(false);
+}
+
+void AppModel::openManualEntry(bool confirmingDetails)
+{
     if (!canChangeScenario()) {
         emit announcementRequested(kChangeMacsRefusal);
         return;
@@ -151,6 +181,7 @@ void AppModel::beginManualEntry()
     const std::optional<HardwareProfile> &source = m_reading->manual() ? m_reading->profile() : m_reading->detected();
     m_navigation->setDraftModel(source ? source->modelIdentifier.value_or(QString()) : QString());
     m_navigation->setDraftOS(source ? source->osVersion.value_or(QString()) : QString());
+    m_navigation->setConfirmingDetails(confirmingDetails);
     m_navigation->setShowingManualEntry(true);
 }
 
@@ -186,7 +217,7 @@ void AppModel::go(NextDestination destination)
         setSection(AppSection::Evidence);
         return;
     case NextDestination::ConfirmDetails:
-        beginManualEntry();
+        openManualEntry(true);
         return;
     }
 }
@@ -261,6 +292,132 @@ QString AppModel::displayName() const
 const InstallationGuide::Route &AppModel::startupGuideRoute() const
 {
     return InstallationGuide::shared().route(startupGuideKey());
+}
+
+} // namespace corbelan
+
+namespace corbelan {
+
+// --- Health and support -----------------------------------------------------------------------
+
+HealthModel *AppModel::health()
+{
+    if (!m_health && m_makeHealthServices)
+        makeHealth();
+    return m_health.get();
+}
+
+void AppModel::makeHealth()
+{
+    HealthModelServices services = m_makeHealthServices();
+    services.defaults = &m_preferences.defaults();
+    services.chooseExportFile = m_chooseExportFile;
+    services.context = [model = QPointer<AppModel>(this), cores = m_logicalCores, memory = m_physicalMemory] {
+        if (model)
+            return model->healthContext();
+        SessionContext context;
+        context.logicalCores = cores;
+        context.memoryBytes = memory;
+        return context;
+    };
+    m_health = std::make_unique<HealthModel>(std::move(services));
+    connect(m_health.get(), &HealthModel::announcementRequested, this, &AppModel::announcementRequested);
+    m_health->setSectionVisible(m_navigation->section() == AppSection::Health);
+}
+
+SessionContext AppModel::healthContext() const
+{
+    SessionContext context;
+    const std::optional<HardwareProfile> &shown = profile();
+    const std::optional<CompatibilityAssessment> &current = assessment();
+    if (!manual()) {
+        if (shown) {
+            context.modelIdentifier = shown->modelIdentifier;
+            context.osVersion = shown->osVersion;
+            context.osBuild = shown->osBuild;
+        }
+        if (current) {
+            context.modelName = current->modelName;
+            context.unsupportedOS = unsupportedOS(*current);
+        }
+    }
+    const std::optional<PatcherStatus> patcher = m_preflight->patcherStatus();
+    if (patcher) {
+        context.openCoreVersion = patcher->bootedVersion;
+        if (patcher->rootPatchVersion)
+            context.rootPatchesMatch = patcher->rootPatchesMatch(shown ? shown->osBuild : std::nullopt);
+    }
+    context.logicalCores = m_logicalCores;
+    context.memoryBytes = m_physicalMemory;
+    context.profile = m_health ? m_health->profile() : std::nullopt;
+    return context;
+}
+
+std::optional<bool> AppModel::unsupportedOS(const CompatibilityAssessment &assessment)
+{
+    if (!assessment.currentOs || !assessment.catalogSupport || !assessment.catalogSupport->officialCeiling)
+        return std::nullopt;
+    // The majors are compared as numbers, so 10.15 on a Mac whose last supported release is
+    // 10.13 counts; comparing whole numbers only would call every 10.x release supported.
+    return *assessment.currentOs > assessment.catalogSupport->officialCeiling->major;
+}
+
+std::optional<PatchedMacReport::Facts> AppModel::patchedMacFacts() const
+{
+    const std::optional<HardwareProfile> &shown = profile();
+    if (manual() || !shown)
+        return std::nullopt;
+    PatchedMacReport::Facts facts;
+    if (const std::optional<Release> release = installedRelease())
+        facts.osName = release->name;
+    facts.osVersion = shown->osVersion;
+    facts.osBuild = shown->osBuild;
+    facts.unsupportedOS = healthContext().unsupportedOS;
+    if (const std::optional<PatcherStatus> patcher = m_preflight->patcherStatus()) {
+        facts.openCoreVersion = patcher->bootedVersion;
+        facts.openCoreModel = patcher->bootedModel;
+        facts.patcherInstalledVersion = patcher->installedVersion ? patcher->installedVersion : patcher->appVersion;
+        facts.rootPatchVersion = patcher->rootPatchVersion;
+        facts.rootPatchBuild = patcher->rootPatchBuild();
+    }
+    if (m_health && m_health->inventory().graphicsAccelerators)
+        facts.graphicsAccelerators = static_cast<int>(*m_health->inventory().graphicsAccelerators);
+    facts.virtualMachine = m_isVirtualMachine && m_isVirtualMachine();
+    return facts;
+}
+
+bool AppModel::hasActiveOperation() const
+{
+    return m_preflight->installerUSBWorking() || m_preflight->fetchingAppleInstaller() || m_preflight->savingKit()
+           || m_preflight->isDownloading();
+}
+
+QString AppModel::diagnosticsReport() const
+{
+    QStringList header{m_programDescription, m_operatingSystem};
+    if (const std::optional<CompatibilityAssessment> &current = assessment()) {
+        header << (manual() ? QStringLiteral("Destination (entered): ") : QStringLiteral("This Mac: "))
+                      + current->modelId.value_or(QStringLiteral("unconfirmed")) + QStringLiteral(" · target macOS ")
+                      + current->targetName + QStringLiteral(" · ") + current->status;
+    }
+    const std::optional<PatcherStatus> patcher = m_preflight->patcherStatus();
+    if (patcher && patcher->installedVersion)
+        header << QStringLiteral("OCLP installed: ") + *patcher->installedVersion;
+    QString report = DiagnosticsLog::shared().report(header);
+    // The log masks the home folder as it writes; the report does the same for anything older.
+    const QString home = QDir::homePath();
+    if (!home.isEmpty() && home != QLatin1String("/"))
+        report.replace(home, QStringLiteral("~"));
+    return report;
+}
+
+void AppModel::copyDiagnostics()
+{
+    if (QClipboard *clipboard = QGuiApplication::clipboard()) {
+        clipboard->clear();
+        clipboard->setText(diagnosticsReport());
+    }
+    emit announcementRequested(QStringLiteral("Diagnostics copied. Paste them into your support message."));
 }
 
 } // namespace corbelan

@@ -4,6 +4,7 @@
 #include "compat/engine/CompatibilityAssessment.h"
 #include "compat/engine/Release.h"
 #include "compat/plan/InstallationGuide.h"
+#include "health/PerformanceSession.h"
 #include "models/AppModelServices.h"
 #include "models/AppSection.h"
 #include "models/MacReading.h"
@@ -11,6 +12,7 @@
 #include "models/PlannerModel.h"
 #include "models/ScenarioAssessment.h"
 #include "system/HardwareProfile.h"
+#include "system/PatchedMacReport.h"
 
 #include <QList>
 #include <QObject>
@@ -21,6 +23,7 @@
 
 namespace corbelan {
 
+class HealthModel;
 class Preferences;
 class SavedMacsModel;
 
@@ -142,6 +145,28 @@ public:
     [[nodiscard]] QString startupGuideKey() const { return m_scenario->startupGuideKey(); }
     [[nodiscard]] const InstallationGuide::Route &startupGuideRoute() const;
 
+    // --- Health and support ----------------------------------------------------------------
+
+    // The health model, created on first use and kept; none when the services have no health
+    // side. The app model tells it whether Health is the selected section.
+    [[nodiscard]] HealthModel *health();
+    // The health model if it exists already; never creates it.
+    [[nodiscard]] HealthModel *existingHealth() const { return m_health.get(); }
+    // This Mac for a new recording; the identity only for a reading of this Mac.
+    [[nodiscard]] SessionContext healthContext() const;
+    // Whether the assessed Mac runs a release newer than the newest Apple supports for it; none
+    // without the installed release or the catalog's ceiling.
+    [[nodiscard]] static std::optional<bool> unsupportedOS(const CompatibilityAssessment &assessment);
+    // What the patched-Mac report needs; none for a hand-entered Mac or before a reading.
+    [[nodiscard]] std::optional<PatchedMacReport::Facts> patchedMacFacts() const;
+    // A long operation runs that must not be interrupted (installer USB, Apple's installer,
+    // recovery kit, patcher download).
+    [[nodiscard]] bool hasActiveOperation() const;
+    // The support text: program, system, assessment and patcher lines, then recent activity.
+    [[nodiscard]] QString diagnosticsReport() const;
+    // Puts the support text on the clipboard and announces it.
+    void copyDiagnostics();
+
 signals:
     void profileChanged(const std::optional<corbelan::HardwareProfile> &profile);
     void manualChanged(bool manual);
@@ -159,7 +184,9 @@ signals:
 
 private:
     void forwardSignals();
+    void openManualEntry(bool confirmingDetails);
     void finishReading();
+    void makeHealth();
 
     Preferences &m_preferences;
     // Declared before the parts that use it, so it outlives them.
@@ -170,6 +197,16 @@ private:
     std::unique_ptr<ScenarioAssessment> m_scenario;
     // Calls into the parts above, so it is destroyed first.
     std::unique_ptr<SavedMacsModel> m_library;
+    // What makeHealth and the support report need of the services.
+    std::function<HealthModelServices()> m_makeHealthServices;
+    std::function<std::optional<QString>(const QString &, const QString &)> m_chooseExportFile;
+    QString m_programDescription;
+    QString m_operatingSystem;
+    qint64 m_logicalCores = 0;
+    quint64 m_physicalMemory = 0;
+    std::function<bool()> m_isVirtualMachine;
+    // Destroyed first: its context provider asks this model.
+    std::unique_ptr<HealthModel> m_health;
 };
 
 } // namespace corbelan

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/HealthModelServices.h"
 #include "models/PreflightControlling.h"
 #include "models/SavedMacsServices.h"
 
@@ -39,9 +40,26 @@ struct AppModelServices
     // leaves the log as it is.
     std::optional<QString> diagnosticsLogFile;
 
+    // The health side's services, built when the health model is first needed; the app model adds
+    // the user defaults, the description of this Mac and the export file choice. None: no health
+    // side (tests of other parts).
+    std::function<HealthModelServices()> makeHealthServices;
+    // Asks where to export a recorded session (see HealthModelServices); set by the delegate.
+    std::function<std::optional<QString>(const QString &proposedName, const QString &message)> chooseExportFile;
+    // The program as the support report names it: "Tessary 1.2 (45) · 0123456789ab".
+    QString programDescription = QStringLiteral("Tessary development ()");
+    // The system's own name and version of the operating system.
+    QString operatingSystem;
+    // The processors and the memory of this computer, for a recording's description.
+    qint64 logicalCores = 0;
+    quint64 physicalMemory = 0;
+    // The system reports a hypervisor.
+    std::function<bool()> isVirtualMachine = [] { return false; };
+
     // The hardware scanner over local tools with a 12-second limit per tool, the preparation
     // scanner with its default readers, the knowledge package of the core resource bundle, the
-    // default answers folder, the global thread pool, the system clock and the default log file.
+    // default answers folder, the global thread pool, the system clock, the default log file, and
+    // the health side over this computer's readers with the production sessions folder.
     [[nodiscard]] static AppModelServices system();
 };
 

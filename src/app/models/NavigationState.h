@@ -41,6 +41,9 @@ public:
     void setSelectedTopic(const std::optional<QString> &topic);
     [[nodiscard]] bool showingManualEntry() const { return m_showingManualEntry; }
     void setShowingManualEntry(bool showing);
+    // Whether the open manual-entry sheet was asked for by the verdict's "Confirm Mac Details".
+    [[nodiscard]] bool confirmingDetails() const { return m_confirmingDetails; }
+    void setConfirmingDetails(bool confirming) { m_confirmingDetails = confirming; }
     [[nodiscard]] bool showingMacLibrary() const { return m_showingMacLibrary; }
     void setShowingMacLibrary(bool showing);
     // Kept in step with the main window's sidebar.
@@ -73,6 +76,7 @@ private:
     std::optional<QString> m_selectedTopic;
     bool m_showingManualEntry = false;
     bool m_showingMacLibrary = false;
+    bool m_confirmingDetails = false;
     bool m_sidebarCollapsed = false;
     QString m_draftModel;
     QString m_draftOS;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/PatcherDownloadOffer.h"
+#include "media/PatcherStatus.h"
 
 #include <QString>
 
@@ -21,6 +22,16 @@ public:
     [[nodiscard]] virtual bool installerUSBWorking() const = 0;
     // True once the controller holds a Time Machine reading.
     [[nodiscard]] virtual bool hasTimeMachineReading() const = 0;
+    // True once the controller holds a reading of OpenCore Legacy Patcher on this Mac.
+    [[nodiscard]] virtual bool hasPatcherReading() const = 0;
+    // The patcher's installation and startup as last read; none before a reading.
+    [[nodiscard]] virtual std::optional<PatcherStatus> patcherStatus() const { return std::nullopt; }
+    // Long operations that must not be interrupted (the updater waits for them).
+    [[nodiscard]] virtual bool fetchingAppleInstaller() const { return false; }
+    // A recovery-kit job of any kind, verification included.
+    [[nodiscard]] virtual bool savingKit() const { return false; }
+    // A patcher package downloads or is being verified.
+    [[nodiscard]] virtual bool isDownloading() const { return false; }
 
     // Starts the controller's own readings (Time Machine, storage, installers, patcher).
     virtual void refresh() = 0;
@@ -38,12 +49,14 @@ public:
 };
 
 // The preparation controller until the preparation side exists: no installer USB is being made,
-// no kit copy is pending, there is no Time Machine reading, and the operations start nothing.
+// no kit copy is pending, there is no Time Machine or patcher reading, and the operations start
+// nothing.
 class InactivePreflight final : public PreflightControlling
 {
 public:
     [[nodiscard]] bool installerUSBWorking() const override { return false; }
     [[nodiscard]] bool hasTimeMachineReading() const override { return false; }
+    [[nodiscard]] bool hasPatcherReading() const override { return false; }
     void refresh() override {}
     void scenarioChanged() override {}
     void setRecoveryUSBOffer(const std::optional<PatcherDownloadOffer> &) override {}

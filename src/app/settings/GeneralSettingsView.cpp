@@ -62,17 +62,20 @@ GeneralSettingsView::GeneralSettingsView(AppModel &model, Preferences &preferenc
                                  "signed and never install during a USB write or download."),
             this));
     } else {
-        m_check = new NativeButton(
-            QStringLiteral("Open Download Page"), NativeButton::Role::Secondary,
-            QStringLiteral("settings-check-updates"),
-            [this] {
-                if (m_updater)
-                    m_updater->checkForUpdates();
-                else
-                    ExternalLink::open(AppBrand::newerVersion().toString());
-            },
-            this);
-        updates->addWidget(m_check, 0, Qt::AlignLeft);
+        // Without a real download page there is nothing for the button to open.
+        if (m_updater || AppBrand::newerVersion()) {
+            m_check = new NativeButton(
+                QStringLiteral("Open Download Page"), NativeButton::Role::Secondary,
+                QStringLiteral("settings-check-updates"),
+                [this] {
+                    if (m_updater)
+                        m_updater->checkForUpdates();
+                    else if (const std::optional<QUrl> page = AppBrand::newerVersion())
+                        ExternalLink::open(page->toString());
+                },
+                this);
+            updates->addWidget(m_check, 0, Qt::AlignLeft);
+        }
         const std::optional<QString> reason = m_updater ? m_updater->unavailableReason() : std::nullopt;
         updates->addWidget(explanationLabel(reason.value_or(QStringLiteral("In-app updates are unavailable.")), this));
     }

@@ -22,6 +22,16 @@ namespace corbelan {
 
 namespace {
 
+// The file manager is the Finder only on a Mac.
+QString revealTitle()
+{
+#ifdef Q_OS_MACOS
+    return QStringLiteral("Show in Finder");
+#else
+    return QStringLiteral("Show in File Manager");
+#endif
+}
+
 // The warning alert, as a sheet on the active window (modal on its own without one).
 bool askToClear(const QString &informativeText)
 {
@@ -88,7 +98,7 @@ PrivacySettingsView::PrivacySettingsView(AppModel &model, QWidget *parent)
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(SettingsStyle::standard().buttonSpacing);
     m_reveal = new NativeButton(
-        QStringLiteral("Show in Finder"), NativeButton::Role::Secondary, QStringLiteral("settings-reveal-data"),
+        revealTitle(), NativeButton::Role::Secondary, QStringLiteral("settings-reveal-data"),
         [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(m_model.savedPreparationFolder())); }, this);
     m_clear = new NativeButton(
         QStringLiteral("Clear Saved Preparation…"), NativeButton::Role::Destructive,

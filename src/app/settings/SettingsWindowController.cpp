@@ -79,6 +79,11 @@ protected:
         const QRectF text(0, m_style.contentSpacing + m_style.tabIconSize, width(),
                           height() - m_style.contentSpacing * 2 - m_style.tabIconSize);
         painter.drawText(text, Qt::AlignCenter | Qt::TextSingleLine, m_label);
+        QPainterPath ring;
+        const qreal inset = m_style.focusRing.width / 2;
+        ring.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), Theme::Radius::control,
+                            Theme::Radius::control);
+        paintFocusRing(painter, ring, m_style.focusRing);
     }
 
 private:

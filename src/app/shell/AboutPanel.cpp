@@ -16,10 +16,17 @@ QString makerLine()
     return QStringLiteral("Made by Corbelan.");
 }
 
-QString helpLine()
+// "Help: " and the support address and site this build names; none without either.
+std::optional<QString> helpLine(const std::optional<QString> &email, const std::optional<QUrl> &site)
 {
-    return QStringLiteral("Help: ") + AppBrand::supportEmail() + QStringLiteral(" · ")
-           + AppBrand::support().adjusted(QUrl::RemovePath).toString();
+    QStringList places;
+    if (email)
+        places << *email;
+    if (site)
+        places << site->adjusted(QUrl::RemovePath).toString();
+    if (places.isEmpty())
+        return std::nullopt;
+    return QStringLiteral("Help: ") + places.join(QStringLiteral(" · "));
 }
 
 } // namespace
@@ -37,7 +44,8 @@ QStringList aboutCreditLines(const AboutFacts &facts)
                                 "macOS, apply patches or change your Mac."));
     lines.append(
         QStringLiteral("Not affiliated with Apple or Dortania. OpenCore Legacy Patcher is free from Dortania."));
-    lines.append(helpLine());
+    if (const std::optional<QString> help = helpLine(facts.supportEmail, facts.supportSite))
+        lines.append(*help);
     return lines;
 }
 

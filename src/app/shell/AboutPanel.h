@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AppBrand.h"
+
 #include <QDialog>
 #include <QStringList>
 
@@ -17,11 +19,14 @@ struct AboutFacts
     std::optional<QString> reviewedAt;
     qsizetype modelCount = 0;
     std::optional<QString> sourceCommit;
+    // Where to get help, when the build names a real address and site.
+    std::optional<QString> supportEmail = AppBrand::supportEmail();
+    std::optional<QUrl> supportSite = AppBrand::support();
 };
 
 // The credit lines, in order: maker, provenance, the reviewed data (with an assessment), the
 // source commit (when known, first twelve characters), what the program does not do, who it is
-// not affiliated with, and where to get help.
+// not affiliated with, and where to get help (left out when the build names no real address).
 [[nodiscard]] QStringList aboutCreditLines(const AboutFacts &facts);
 
 // The standard About panel: mark, name, version and build, credits.

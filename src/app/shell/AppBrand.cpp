@@ -1,6 +1,7 @@
 #include "AppBrand.h"
 
 #include <QMetaType>
+#include <QStringList>
 
 // The build passes its settings in; a build without them still compiles to honest defaults.
 #ifndef TESSARY_WEBSITE
@@ -22,10 +23,28 @@
 namespace corbelan::AppBrand {
 namespace {
 
-QUrl page(const QString &path)
+// Names set aside for documentation and tests: they never reach a real maker.
+bool isRealHost(const QString &host)
 {
-    QUrl site(QStringLiteral(TESSARY_WEBSITE));
-    site.setPath(path);
+    if (host.isEmpty() || !host.contains(QLatin1Char('.')))
+        return false;
+    const QString lower = host.toLower();
+    for (const char *reserved : {".example", ".invalid", ".test", ".localhost"}) {
+        if (lower.endsWith(QLatin1String(reserved)))
+            return false;
+    }
+    for (const char *reserved : {"example.com", "example.net", "example.org"}) {
+        if (lower == QLatin1String(reserved) || lower.endsWith(QLatin1Char('.') + QLatin1String(reserved)))
+            return false;
+    }
+    return true;
+}
+
+std::optional<QUrl> page(const QString &path)
+{
+    std::optional<QUrl> site = siteFrom(QStringLiteral(TESSARY_WEBSITE));
+    if (site)
+        site->setPath(path);
     return site;
 }
 
@@ -51,24 +70,40 @@ QString name()
     return QStringLiteral("Tessary");
 }
 
-QUrl support()
+std::optional<QUrl> siteFrom(const QString &configured)
+{
+    const QUrl site(configured, QUrl::StrictMode);
+    if (!site.isValid() || site.scheme() != QLatin1String("https") || !isRealHost(site.host()))
+        return std::nullopt;
+    return site;
+}
+
+std::optional<QString> addressFrom(const QString &configured)
+{
+    const QStringList parts = configured.trimmed().split(QLatin1Char('@'));
+    if (parts.size() != 2 || parts.first().isEmpty() || !isRealHost(parts.last()))
+        return std::nullopt;
+    return configured.trimmed();
+}
+
+std::optional<QUrl> support()
 {
     return page(QStringLiteral("/support/"));
 }
 
-QUrl privacy()
+std::optional<QUrl> privacy()
 {
     return page(QStringLiteral("/privacy/"));
 }
 
-QUrl newerVersion()
+std::optional<QUrl> newerVersion()
 {
     return page(QStringLiteral("/download/"));
 }
 
-QString supportEmail()
+std::optional<QString> supportEmail()
 {
-    return QStringLiteral(TESSARY_SUPPORT_EMAIL);
+    return addressFrom(QStringLiteral(TESSARY_SUPPORT_EMAIL));
 }
 
 QVariantMap information()

@@ -22,11 +22,20 @@ inline constexpr const char *kSourceCommitKey = "TessarySourceCommit";
 inline constexpr qsizetype kShownCommitCharacters = 12;
 
 [[nodiscard]] QString name();
-// "/support/", "/privacy/" and "/download/" on the maker's web site.
-[[nodiscard]] QUrl support();
-[[nodiscard]] QUrl privacy();
-[[nodiscard]] QUrl newerVersion();
-[[nodiscard]] QString supportEmail();
+// "/support/", "/privacy/" and "/download/" on the maker's web site; none when the build names
+// no real site, so that nothing offers to open a placeholder.
+[[nodiscard]] std::optional<QUrl> support();
+[[nodiscard]] std::optional<QUrl> privacy();
+[[nodiscard]] std::optional<QUrl> newerVersion();
+// The support address; none when the build names no real one.
+[[nodiscard]] std::optional<QString> supportEmail();
+
+// The site as configured when it is a real https site: a host that is not one of the names set
+// aside for examples and tests ("example", "invalid", "test", "localhost" and example.com,
+// .net, .org).
+[[nodiscard]] std::optional<QUrl> siteFrom(const QString &configured);
+// The address as configured when it has one "@" and its domain is a real host by the same rule.
+[[nodiscard]] std::optional<QString> addressFrom(const QString &configured);
 
 // The running program's information: only the keys the build filled in are present.
 [[nodiscard]] QVariantMap information();

@@ -4,6 +4,7 @@
 #include "AppBrand.h"
 #include "AppUpdater.h"
 #include "DetailRootView.h"
+#include "EditCommands.h"
 #include "MainMenu.h"
 #include "MainWindow.h"
 #include "MainWindowController.h"
@@ -13,6 +14,7 @@
 #include "design/Announcer.h"
 #include "design/Appearance.h"
 #include "design/ExternalLink.h"
+#include "models/HealthModel.h"
 #include "models/PlannerModel.h"
 #include "models/Preferences.h"
 #include "platform/CodeSignatureChecking.h"
@@ -22,6 +24,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -69,6 +72,28 @@ void applyAppearance(Preferences::Appearance appearance)
     Appearance::shared().setPreference(appearancePreference(appearance));
 }
 
+// "Tessary 1.2 (45) · 0123456789ab": the program as the support report names it.
+QString diagnosticsProgramLine()
+{
+    QString line = QStringLiteral("Tessary %1 (%2)").arg(AppBrand::version(), AppBrand::build());
+    if (const std::optional<QString> commit = AppBrand::sourceCommit())
+        line += QStringLiteral(" · ") + AppBrand::shownCommit(*commit);
+    return line;
+}
+
+std::optional<QString> chooseSessionExportFile(const QString &proposedName, const QString &message)
+{
+    QFileDialog panel(QApplication::activeWindow(), message);
+    panel.setObjectName(QStringLiteral("workbench-export-panel"));
+    panel.setAcceptMode(QFileDialog::AcceptSave);
+    panel.setNameFilter(QStringLiteral("JSON (*.json)"));
+    panel.setDefaultSuffix(QStringLiteral("json"));
+    panel.selectFile(proposedName);
+    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
+        return std::nullopt;
+    return panel.selectedFiles().constFirst();
+}
+
 } // namespace
 
 AppDelegate::AppDelegate(std::unique_ptr<Preferences> preferences, std::function<AppModelServices()> makeServices,
@@ -91,12 +116,19 @@ void AppDelegate::applicationDidFinishLaunching()
 {
     applyAppearance(m_preferences->appearance());
     connect(m_preferences.get(), &Preferences::appearanceChanged, this, &applyAppearance);
-    m_model = std::make_unique<AppModel>(*m_preferences, m_makeServices());
+    AppModelServices services = m_makeServices();
+    services.programDescription = diagnosticsProgramLine();
+    services.chooseExportFile = chooseSessionExportFile;
+    m_model = std::make_unique<AppModel>(*m_preferences, std::move(services));
     // The model's first reading is already running; its announcement arrives later, on this thread.
     connect(m_model.get(), &AppModel::announcementRequested, this, &Announcer::announce);
 
     QuitOperations operations;
     operations.confirmStopInstallerUSB = askToStopInstallerUSB;
+    operations.finishBeforeQuit = [this] {
+        if (HealthModel *health = m_model->existingHealth())
+            health->finishBeforeQuit();
+    };
     m_quit = new QuitController(
         std::move(operations),
         [this] {
@@ -134,6 +166,10 @@ void AppDelegate::bindMainWindow(SidebarView *sidebar)
     navigation.setSidebarCollapsed(controller.isSidebarCollapsed());
     controller.window()->setEscapeHandler([&model] { return model.handleEscape(); });
     controller.window()->setCloseHandler([this] { m_quit->requestQuit(); });
+    connect(controller.window(), &MainWindow::visibilityChanged, &model, [&model](bool visible) {
+        if (HealthModel *health = model.health())
+            health->setWindowVisible(visible);
+    });
 
     for (const auto signal : {&AppModel::scanningChanged, &AppModel::manualChanged})
         connect(&model, signal, this, &AppDelegate::updateSubtitle);
@@ -151,6 +187,8 @@ void AppDelegate::bindMainWindow(SidebarView *sidebar)
     connect(&model, &AppModel::plannerContentChanged, this, validate);
     connect(&navigation, &NavigationState::sectionChanged, this, validate);
     connect(&model, &AppModel::profileChanged, this, validate);
+    // The Edit items follow the focused control.
+    connect(qApp, &QApplication::focusChanged, this, validate);
     m_menu->validate();
 }
 
@@ -164,10 +202,11 @@ void AppDelegate::updateSubtitle()
 MenuState AppDelegate::menuState() const
 {
     MenuState state;
-    // Sharing, saving the phone plan and copying diagnostics arrive with their features.
-    state.unavailable = {MenuCommand::SharePhonePlan, MenuCommand::SavePhonePlan, MenuCommand::CopyDiagnostics};
+    // Sharing and saving the phone plan arrive with their features.
+    state.unavailable = {MenuCommand::SharePhonePlan, MenuCommand::SavePhonePlan};
     state.updaterExists = m_updater != nullptr;
     state.updaterCanCheck = m_updater && m_updater->canCheckForUpdates();
+    state.editCommands = EditCommands::available(QApplication::focusWidget());
     if (!m_model)
         return state;
     const AppModel &model = *m_model;
@@ -218,7 +257,9 @@ void AppDelegate::perform(MenuCommand command, const std::optional<QString> &rep
         return;
     case MenuCommand::SharePhonePlan:
     case MenuCommand::SavePhonePlan:
+        return;
     case MenuCommand::CopyDiagnostics:
+        m_model->copyDiagnostics();
         return;
     case MenuCommand::ReadThisMacAgain:
         m_model->scan();
@@ -234,10 +275,12 @@ void AppDelegate::perform(MenuCommand command, const std::optional<QString> &rep
         openAppleGuide();
         return;
     case MenuCommand::OpenSupport:
-        ExternalLink::open(AppBrand::support().toString());
+        if (const std::optional<QUrl> page = AppBrand::support())
+            ExternalLink::open(page->toString());
         return;
     case MenuCommand::OpenPrivacyPolicy:
-        ExternalLink::open(AppBrand::privacy().toString());
+        if (const std::optional<QUrl> page = AppBrand::privacy())
+            ExternalLink::open(page->toString());
         return;
     case MenuCommand::EmailSupport:
         emailSupport();
@@ -270,11 +313,6 @@ void AppDelegate::performWindowCommand(MenuCommand command)
 {
     QWidget *window = QApplication::activeWindow();
     QWidget *focus = QApplication::focusWidget();
-    // The editing commands go to the focused control, as the standard ones would.
-    const auto send = [focus](const char *method) {
-        if (focus)
-            QMetaObject::invokeMethod(focus, method);
-    };
     switch (command) {
     case MenuCommand::Hide:
         for (QWidget *topLevel : QApplication::topLevelWidgets()) {
@@ -287,25 +325,14 @@ void AppDelegate::performWindowCommand(MenuCommand command)
             window->close();
         return;
     case MenuCommand::Undo:
-        send("undo");
-        return;
     case MenuCommand::Redo:
-        send("redo");
-        return;
     case MenuCommand::Cut:
-        send("cut");
-        return;
     case MenuCommand::Copy:
-        send("copy");
-        return;
     case MenuCommand::Paste:
-        send("paste");
-        return;
     case MenuCommand::Delete:
-        send("del");
-        return;
     case MenuCommand::SelectAll:
-        send("selectAll");
+        // The editing commands go to the focused control, as the standard ones would.
+        EditCommands::perform(focus, command);
         return;
     case MenuCommand::ToggleFullScreen:
         if (window)
@@ -376,8 +403,11 @@ void AppDelegate::openAppleGuide()
 
 void AppDelegate::emailSupport()
 {
-    const QUrl url = supportEmailUrl(AppBrand::supportEmail(), AppBrand::version(), AppBrand::build(),
-                                     AppBrand::sourceCommit(), QSysInfo::prettyProductName());
+    const std::optional<QString> address = AppBrand::supportEmail();
+    if (!address)
+        return;
+    const QUrl url = supportEmailUrl(*address, AppBrand::version(), AppBrand::build(), AppBrand::sourceCommit(),
+                                     QSysInfo::prettyProductName());
     if (url.isValid())
         QDesktopServices::openUrl(url);
 }

@@ -1,5 +1,6 @@
 #include "MainMenu.h"
 
+#include "AppBrand.h"
 #include "Identifiers.h"
 #include "design/ThemePalette.h"
 
@@ -46,12 +47,35 @@ QList<MenuItemSpec> viewItems()
 
 } // namespace
 
-QList<MenuSpec> mainMenuLayout()
+MenuPlaces MenuPlaces::configured()
+{
+    return {AppBrand::support().has_value(), AppBrand::supportEmail().has_value(), AppBrand::privacy().has_value()};
+}
+
+QString menuText(const QString &title)
+{
+    return QString(title).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+QList<MenuSpec> mainMenuLayout(const MenuPlaces &places)
 {
     const MenuItemSpec troubleshootingHelp{
         QStringLiteral("Troubleshooting Topics"), MenuCommand::ShowSection, {}, rawValue(AppSection::Troubleshooting)};
     const MenuItemSpec evidenceHelp{
         QStringLiteral("Evidence & Sources"), MenuCommand::ShowSection, {}, rawValue(AppSection::Evidence)};
+    QList<MenuItemSpec> help{troubleshootingHelp,
+                             evidenceHelp,
+                             item("Privacy and Local Data…", MenuCommand::ShowPrivacySettings),
+                             separator(),
+                             item("Apple: Download and Install macOS", MenuCommand::OpenAppleGuide),
+                             separator()};
+    if (places.supportSite)
+        help.append(item("Tessary Support", MenuCommand::OpenSupport, command(Qt::Key_Question)));
+    if (places.supportEmail)
+        help.append(item("Email Support…", MenuCommand::EmailSupport));
+    help.append(item("Copy Diagnostics for Support", MenuCommand::CopyDiagnostics));
+    if (places.privacyPolicy)
+        help.append(item("Tessary Privacy Policy", MenuCommand::OpenPrivacyPolicy));
     return {
         {QStringLiteral("Tessary"),
          QStringLiteral("menu-application"),
@@ -81,14 +105,7 @@ QList<MenuSpec> mainMenuLayout()
          QStringLiteral("menu-window"),
          {item("Minimize", MenuCommand::Minimize, command(Qt::Key_M)), item("Zoom", MenuCommand::Zoom), separator(),
           item("Bring All to Front", MenuCommand::BringAllToFront)}},
-        {QStringLiteral("Help"),
-         QStringLiteral("menu-help"),
-         {troubleshootingHelp, evidenceHelp, item("Privacy and Local Data…", MenuCommand::ShowPrivacySettings),
-          separator(), item("Apple: Download and Install macOS", MenuCommand::OpenAppleGuide), separator(),
-          item("Tessary Support", MenuCommand::OpenSupport, command(Qt::Key_Question)),
-          item("Email Support…", MenuCommand::EmailSupport),
-          item("Copy Diagnostics for Support", MenuCommand::CopyDiagnostics),
-          item("Tessary Privacy Policy", MenuCommand::OpenPrivacyPolicy)}},
+        {QStringLiteral("Help"), QStringLiteral("menu-help"), help},
     };
 }
 
@@ -100,7 +117,7 @@ MainMenu::MainMenu(QMenuBar *bar, Perform perform, std::function<MenuState()> st
     bar->setObjectName(QStringLiteral("main-menu"));
     followThemePalette(bar, Theme::Color::sidebar);
     for (const MenuSpec &menuSpec : mainMenuLayout()) {
-        QMenu *menu = bar->addMenu(menuSpec.title);
+        QMenu *menu = bar->addMenu(menuText(menuSpec.title));
         menu->setObjectName(menuSpec.identifier);
         followThemePalette(menu, Theme::Color::surface);
         // Enable rules are applied again each time a menu opens, as on a system-wide menu bar.
@@ -110,7 +127,7 @@ MainMenu::MainMenu(QMenuBar *bar, Perform perform, std::function<MenuState()> st
                 menu->addSeparator();
                 continue;
             }
-            QAction *action = menu->addAction(row.title);
+            QAction *action = menu->addAction(menuText(row.title));
             action->setObjectName(QStringLiteral("menu-") + kebabCase(row.title));
             action->setShortcut(row.key);
             action->setShortcutContext(Qt::ApplicationShortcut);

@@ -33,10 +33,25 @@ struct MenuSpec
     QList<MenuItemSpec> items;
 };
 
+// Which of the maker's places the build names for real; an item that would open a missing one
+// is left out.
+struct MenuPlaces
+{
+    bool supportSite = false;
+    bool supportEmail = false;
+    bool privacyPolicy = false;
+
+    // The places this build names.
+    [[nodiscard]] static MenuPlaces configured();
+};
+
 // The menu bar's menus in order: the application menu, File, Edit, View, Assessment, Window and
 // Help. Items this system has no use for (the services menu, hiding or showing other
 // applications) are not in it.
-[[nodiscard]] QList<MenuSpec> mainMenuLayout();
+[[nodiscard]] QList<MenuSpec> mainMenuLayout(const MenuPlaces &places = MenuPlaces::configured());
+
+// A title as a menu shows it: an ampersand stays an ampersand instead of marking an accelerator.
+[[nodiscard]] QString menuText(const QString &title);
 
 // The application's menu bar, built once from the layout. Choosing an item hands its command and
 // represented value to `perform`; validate() applies the enable rules and check marks to every

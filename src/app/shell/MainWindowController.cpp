@@ -1,10 +1,13 @@
 #include "MainWindowController.h"
 
+#include "design/ShortText.h"
+
 #include "MainWindow.h"
 #include "design/Appearance.h"
 #include "design/Backdrop.h"
 #include "design/BrandTitleView.h"
 #include "design/Divider.h"
+#include "design/ShortText.h"
 #include "design/ToolbarButton.h"
 #include "foundation/UserDefaults.h"
 
@@ -242,7 +245,8 @@ QString mainWindowSubtitle(bool scanning, bool manual, const std::optional<QStri
     if (scanning)
         return QStringLiteral("Reading this Mac…");
     if (manual)
-        return QStringLiteral("Manual scenario · ") + modelIdentifier.value_or(QStringLiteral("no model"));
+        return QStringLiteral("Manual scenario · ")
+               + (modelIdentifier ? shortText(*modelIdentifier, kShownIdentifierLength) : QStringLiteral("no model"));
     return {};
 }
 

@@ -7,7 +7,9 @@
 #include "design/ThemedLabel.h"
 #include "models/AppModel.h"
 
+#include <QAbstractItemView>
 #include <QHBoxLayout>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace corbelan {
@@ -24,6 +26,17 @@ QString trimmedSpacesAndTabs(const QString &text)
     while (end > start && blank(text.at(end - 1)))
         --end;
     return text.mid(start, end - start);
+}
+
+// The message beside a field, hidden while the field's text is fine.
+ThemedLabel *problemLabel(const QString &identifier, int width, QWidget *parent)
+{
+    auto *label = new ThemedLabel(QString(), Theme::Font::supporting(), Theme::Color::tone(Tone::Critical),
+                                  ThemedLabel::Wrap::On, parent);
+    label->setObjectName(identifier);
+    label->setFixedWidth(width);
+    label->hide();
+    return label;
 }
 
 QVBoxLayout *group(QVBoxLayout *into, int spacing)
@@ -48,9 +61,30 @@ QList<CatalogEntry> catalogEntries(const QString &draftModel, const QList<MacMod
     return entries;
 }
 
-bool canAssessManualEntry(const QString &draftModel)
+std::optional<QString> manualModelProblem(const QString &draftModel)
 {
-    return !trimmedSpacesAndTabs(draftModel).isEmpty();
+    const QString model = trimmedSpacesAndTabs(draftModel);
+    if (model.isEmpty())
+        return QStringLiteral("Enter the model identifier or choose a model from the catalog.");
+    if (model.size() > kManualModelMaximumLength) {
+        return QStringLiteral("A model identifier has at most %1 characters, for example MacBookPro11,3.")
+            .arg(kManualModelMaximumLength);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> manualVersionProblem(const QString &draftOS)
+{
+    static const QRegularExpression version(QStringLiteral("^[0-9]{1,2}(\\.[0-9]{1,3}){0,2}$"));
+    const QString text = trimmedSpacesAndTabs(draftOS);
+    if (text.isEmpty() || version.match(text).hasMatch())
+        return std::nullopt;
+    return QStringLiteral("Enter a version number such as 15.7 or 10.15.7, or leave the field empty.");
+}
+
+bool canAssessManualEntry(const QString &draftModel, const QString &draftOS)
+{
+    return !manualModelProblem(draftModel) && !manualVersionProblem(draftOS);
 }
 
 ManualEntrySheet::ManualEntrySheet(AppModel &model, QWidget *parent)
@@ -73,10 +107,10 @@ ManualEntrySheet::ManualEntrySheet(AppModel &model, QWidget *parent)
     stack->setSizeConstraint(QLayout::SetFixedSize);
 
     QVBoxLayout *heading = group(stack, style.groupSpacing);
-    auto *title = new ThemedLabel(QStringLiteral("Choose Another Mac"), Theme::Font::section(), Theme::Color::text,
-                                  ThemedLabel::Wrap::Off, backdrop);
-    markSummarised(title, QAccessible::Heading);
-    heading->addWidget(title);
+    m_title = new ThemedLabel(QStringLiteral("Choose Another Mac"), Theme::Font::section(), Theme::Color::text,
+                              ThemedLabel::Wrap::Off, backdrop);
+    markSummarised(m_title, QAccessible::Heading);
+    heading->addWidget(m_title);
 
     const int fieldWidth = style.width - 2 * style.padding;
     QVBoxLayout *modelGroup = group(stack, style.groupSpacing);
@@ -95,6 +129,8 @@ ManualEntrySheet::ManualEntrySheet(AppModel &model, QWidget *parent)
                         Theme::Font::supporting(), Theme::Color::secondaryText, ThemedLabel::Wrap::On, backdrop);
     hint->setFixedWidth(fieldWidth);
     modelGroup->addWidget(hint);
+    m_modelProblem = problemLabel(QStringLiteral("manual-model-problem"), fieldWidth, backdrop);
+    modelGroup->addWidget(m_modelProblem);
 
     QVBoxLayout *versionGroup = group(stack, style.groupSpacing);
     versionGroup->addWidget(new ThemedLabel(QStringLiteral("Installed macOS version"), Theme::Font::label(),
@@ -104,13 +140,15 @@ ManualEntrySheet::ManualEntrySheet(AppModel &model, QWidget *parent)
     m_versionField->setAccessibleName(QStringLiteral("Installed macOS version"));
     m_versionField->setFixedWidth(fieldWidth);
     versionGroup->addWidget(m_versionField);
+    m_versionProblem = problemLabel(QStringLiteral("manual-version-problem"), fieldWidth, backdrop);
+    versionGroup->addWidget(m_versionProblem);
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(style.buttonSpacing);
     buttons->addStretch(1);
     m_cancel = new NativeButton(
-        QStringLiteral("Cancel"), NativeButton::Role::Cancel, QStringLiteral("manual-cancel"),
-        [this] { m_model.navigation().setShowingManualEntry(false); }, backdrop);
+        QStringLiteral("Cancel"), NativeButton::Role::Cancel, QStringLiteral("manual-cancel"), [this] { cancel(); },
+        backdrop);
     m_assess = new NativeButton(
         QStringLiteral("Assess Model"), NativeButton::Role::Primary, QStringLiteral("Assess this selection"),
         [this] { m_model.applyManual(); }, backdrop);
@@ -129,6 +167,39 @@ ManualEntrySheet::ManualEntrySheet(AppModel &model, QWidget *parent)
     // Closing the sheet any other way (the window's close button, Escape) cancels it too.
     connect(this, &QDialog::rejected, this, [this] { m_model.navigation().setShowingManualEntry(false); });
     showDrafts();
+}
+
+void ManualEntrySheet::showEvent(QShowEvent *event)
+{
+    // The title names what the sheet was opened for, the same words as the control that opened it.
+    const QString title = m_model.navigation().confirmingDetails() ? QStringLiteral("Confirm Mac Details")
+                                                                   : QStringLiteral("Choose Another Mac");
+    setWindowTitle(title);
+    m_title->setText(title);
+    QDialog::showEvent(event);
+}
+
+bool ManualEntrySheet::closeOpenList()
+{
+    if (!m_picker->view()->isVisible())
+        return false;
+    m_picker->hidePopup();
+    return true;
+}
+
+void ManualEntrySheet::cancel()
+{
+    // Escape reaches the Cancel button's key equivalent too; an open list takes it first.
+    if (closeOpenList())
+        return;
+    m_model.navigation().setShowingManualEntry(false);
+}
+
+void ManualEntrySheet::reject()
+{
+    if (closeOpenList())
+        return;
+    QDialog::reject();
 }
 
 void ManualEntrySheet::rebuildPicker()
@@ -156,7 +227,16 @@ void ManualEntrySheet::showDrafts()
         m_modelField->setText(navigation.draftModel());
     if (m_versionField->text() != navigation.draftOS())
         m_versionField->setText(navigation.draftOS());
-    m_assess->setEnabled(canAssessManualEntry(navigation.draftModel()));
+    // An empty model is the starting point, not a fault: it only keeps "Assess Model" disabled.
+    const std::optional<QString> modelProblem = trimmedSpacesAndTabs(navigation.draftModel()).isEmpty()
+                                                    ? std::nullopt
+                                                    : manualModelProblem(navigation.draftModel());
+    const std::optional<QString> versionProblem = manualVersionProblem(navigation.draftOS());
+    m_modelProblem->setText(modelProblem.value_or(QString()));
+    m_modelProblem->setVisible(modelProblem.has_value());
+    m_versionProblem->setText(versionProblem.value_or(QString()));
+    m_versionProblem->setVisible(versionProblem.has_value());
+    m_assess->setEnabled(canAssessManualEntry(navigation.draftModel(), navigation.draftOS()));
     m_updating = false;
 }
 

@@ -3,6 +3,7 @@
 #include "design/Backdrop.h"
 #include "design/Divider.h"
 #include "design/NativeButton.h"
+#include "design/ShortText.h"
 #include "design/StatusGlyph.h"
 #include "design/ThemedLabel.h"
 #include "models/AppModel.h"
@@ -14,8 +15,11 @@ namespace corbelan {
 
 QString manualScenarioLine(const std::optional<QString> &modelIdentifier, const std::optional<QString> &osVersion)
 {
-    const QString model = modelIdentifier.value_or(QStringLiteral("No model"));
-    const QString version = osVersion ? QStringLiteral("macOS ") + *osVersion : QStringLiteral("no macOS version");
+    // Texts from elsewhere may be long words the line cannot break: they are shortened instead.
+    const QString model =
+        modelIdentifier ? shortText(*modelIdentifier, kShownIdentifierLength) : QStringLiteral("No model");
+    const QString version = osVersion ? QStringLiteral("macOS ") + shortText(*osVersion, kShownIdentifierLength)
+                                      : QStringLiteral("no macOS version");
     return model + QStringLiteral(" · ") + version;
 }
 
@@ -39,7 +43,7 @@ ManualScenarioBanner::ManualScenarioBanner(AppModel &model, QWidget *parent)
     auto *texts = new QVBoxLayout;
     texts->setSpacing(style.bannerTextSpacing);
     auto *title = new ThemedLabel(QStringLiteral("Manual scenario — not read from this Mac"), Theme::Font::rowTitle(),
-                                  Theme::Color::text, ThemedLabel::Wrap::Off, strip);
+                                  Theme::Color::text, ThemedLabel::Wrap::On, strip);
     title->setObjectName(QStringLiteral("manual-scenario"));
     texts->addWidget(title);
     m_scenario = new ThemedLabel(QString(), Theme::Font::supporting(), Theme::Color::secondaryText,

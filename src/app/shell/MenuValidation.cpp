@@ -24,6 +24,14 @@ bool isEnabled(MenuCommand command, const MenuState &state)
         return state.launched && state.hasAssessment;
     case MenuCommand::OpenAppleGuide:
         return state.launched && state.hasPlanner && state.planHasAppleGuide;
+    case MenuCommand::Undo:
+    case MenuCommand::Redo:
+    case MenuCommand::Cut:
+    case MenuCommand::Copy:
+    case MenuCommand::Paste:
+    case MenuCommand::Delete:
+    case MenuCommand::SelectAll:
+        return state.editCommands.contains(command);
     default:
         return true;
     }

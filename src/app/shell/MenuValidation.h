@@ -62,6 +62,8 @@ struct MenuState
     bool hasAssessment = false;
     bool planHasAppleGuide = false;
     AppSection section = AppSection::Overview;
+    // The editing commands the focused control answers; the others are disabled.
+    QSet<MenuCommand> editCommands;
     // Commands whose feature this build does not have yet; they stay disabled.
     QSet<MenuCommand> unavailable;
 

@@ -1,8 +1,11 @@
 #include "SectionScreens.h"
 
 #include "design/ThemedLabel.h"
+#include "models/AppModel.h"
+#include "models/HealthModel.h"
 #include "views/common/PaneLayout.h"
 #include "views/evidence/EvidenceView.h"
+#include "views/health/HealthView.h"
 #include "views/overview/OverviewPage.h"
 #include "views/troubleshooting/TroubleshootingView.h"
 
@@ -10,10 +13,41 @@
 
 namespace corbelan {
 
+namespace {
+
+// A page that shows only its title, with the given object name.
+QWidget *titlePage(const QString &title, const QString &identifier, QWidget *parent)
+{
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *heading =
+        new ThemedLabel(title, Theme::Font::paneTitle(), Theme::Color::text, ThemedLabel::Wrap::Off, content);
+    heading->setObjectName(QStringLiteral("section-title"));
+    layout->addWidget(heading);
+    layout->addStretch(1);
+    auto *screen = new PaneColumn(content, PaneColumn::Top::Standard, parent);
+    screen->setObjectName(identifier);
+    return screen;
+}
+
+// TODO: the vitals dashboard, the Workbench and the startup-items page are not built yet; until
+// they are, each Health tab shows only its title.
+QWidget *healthPage(HealthTab tab, QWidget *parent)
+{
+    return titlePage(title(tab), QStringLiteral("health-page-") + healthTabTable().toRaw(tab), parent);
+}
+
+} // namespace
+
 // TODO: the sections without a screen of their own yet show only their title.
 QWidget *makeSectionScreen(AppSection section, AppModel &model, Preferences &preferences, QWidget *parent)
 {
     switch (section) {
+    case AppSection::Health:
+        if (HealthModel *health = model.health())
+            return new HealthView(model, *health, healthPage, {}, parent);
+        break;
     case AppSection::Overview:
         return new OverviewPage(model, preferences, parent);
     case AppSection::Troubleshooting:
@@ -23,17 +57,7 @@ QWidget *makeSectionScreen(AppSection section, AppModel &model, Preferences &pre
     default:
         break;
     }
-    auto *content = new QWidget;
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *heading =
-        new ThemedLabel(title(section), Theme::Font::paneTitle(), Theme::Color::text, ThemedLabel::Wrap::Off, content);
-    heading->setObjectName(QStringLiteral("section-title"));
-    layout->addWidget(heading);
-    layout->addStretch(1);
-    auto *screen = new PaneColumn(content, PaneColumn::Top::Standard, parent);
-    screen->setObjectName(QStringLiteral("section-") + rawValue(section));
-    return screen;
+    return titlePage(title(section), QStringLiteral("section-") + rawValue(section), parent);
 }
 
 } // namespace corbelan

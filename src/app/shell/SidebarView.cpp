@@ -82,7 +82,16 @@ protected:
         const QRectF textRect = area.adjusted(textLeft, 0, -m_style.minimumTrailing, 0);
         painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          painter.fontMetrics().elidedText(title(m_section), Qt::ElideRight, int(textRect.width())));
+        const qreal inset = m_style.focusRing.width / 2;
+        QPainterPath ring;
+        ring.addRoundedRect(area.adjusted(inset, inset, -inset, -inset), m_style.selectionRadius,
+                            m_style.selectionRadius);
+        paintFocusRing(painter, ring, m_style.focusRing);
     }
+
+    // The list takes the focus as a whole and moves the selection with the arrow keys: the chosen
+    // row shows it.
+    [[nodiscard]] bool showsFocus() const override { return isSelected() && parentWidget()->hasFocus(); }
 
 private:
     AppSection m_section;
@@ -127,6 +136,20 @@ void SidebarView::setSection(AppSection section)
 InteractiveControl *SidebarView::row(AppSection section) const
 {
     return m_rows.value(allAppSections().indexOf(section));
+}
+
+void SidebarView::focusInEvent(QFocusEvent *event)
+{
+    Backdrop::focusInEvent(event);
+    for (InteractiveControl *row : std::as_const(m_rows))
+        row->update();
+}
+
+void SidebarView::focusOutEvent(QFocusEvent *event)
+{
+    Backdrop::focusOutEvent(event);
+    for (InteractiveControl *row : std::as_const(m_rows))
+        row->update();
 }
 
 void SidebarView::keyPressEvent(QKeyEvent *event)

@@ -9,14 +9,16 @@ namespace corbelan {
 QUrl supportEmailUrl(const QString &address, const QString &version, const QString &build,
                      const std::optional<QString> &sourceCommit, const QString &operatingSystem)
 {
-    QString footer = QStringLiteral("Tessary ") + version + QStringLiteral(" (") + build + QLatin1Char(')');
+    // A build without a number is named by its version alone, never with an empty "()".
+    const QString named = QStringLiteral("Tessary ") + version
+                          + (build.isEmpty() ? QString() : QStringLiteral(" (") + build + QLatin1Char(')'));
+    QString footer = named;
     if (sourceCommit)
         footer += QStringLiteral(" · ") + AppBrand::shownCommit(*sourceCommit);
     footer += QStringLiteral(" · ") + operatingSystem;
 
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("subject"),
-                       QStringLiteral("Tessary ") + version + QStringLiteral(" (") + build + QStringLiteral(") help"));
+    query.addQueryItem(QStringLiteral("subject"), named + QStringLiteral(" help"));
     query.addQueryItem(QStringLiteral("body"), QStringLiteral("\n\n—\n") + footer);
     QUrl url;
     url.setScheme(QStringLiteral("mailto"));

@@ -19,7 +19,9 @@ class DiagnosticsLog;
 // the new index first and only then remove the files it no longer lists, so an interruption
 // leaves at worst an unlisted file, never a listed one missing. An index that does not decode is
 // moved aside and rebuilt from the session files; a checkpoint that does not decode is kept
-// aside. No locking: one thread at a time (the health model's main thread).
+// aside. No locking: one thread at a time (the health model's main thread), except that
+// checkpoint() may run on the checkpoint writer's thread meanwhile, as it touches only its own file
+// (flush the SessionCheckpointWriter before deleteAll(), which removes the folder).
 class PerformanceSessionStore final
 {
 public:

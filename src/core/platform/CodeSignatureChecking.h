@@ -33,6 +33,11 @@ public:
     // that satisfies the requirement "anchor apple": signed by Apple itself. False for anything
     // that cannot be checked. Any thread.
     [[nodiscard]] virtual bool satisfiesAppleAnchor(const QString &path) const = 0;
+
+    // The subject summary of the certificate that signed the code at `path` (for example
+    // "Developer ID Application: Example Ltd (AB12CD34EF)"), only when the signature is valid and
+    // its chain ends in Apple's root authority ("anchor apple generic"). Nothing otherwise. Any thread.
+    [[nodiscard]] virtual std::optional<QString> signingCertificateSubject(const QString &path) const = 0;
 };
 
 } // namespace corbelan

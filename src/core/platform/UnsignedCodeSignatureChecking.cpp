@@ -13,4 +13,9 @@ bool UnsignedCodeSignatureChecking::satisfiesAppleAnchor(const QString & /*path*
     return false;
 }
 
+std::optional<QString> UnsignedCodeSignatureChecking::signingCertificateSubject(const QString & /*path*/) const
+{
+    return std::nullopt;
+}
+
 } // namespace corbelan

@@ -51,7 +51,7 @@ protected:
 
 TEST_F(AppModelTest, StartsReadingThisMacAtOnceOnOverview)
 {
-    harness.preferences->setReopenLastSection(true);
+    // A stored section is not offered back while reopening is off.
     harness.preferences->setLastSection(QStringLiteral("health"));
     harness.start();
 
@@ -61,6 +61,21 @@ TEST_F(AppModelTest, StartsReadingThisMacAtOnceOnOverview)
     EXPECT_FALSE(model().target().has_value());
     ASSERT_EQ(harness.executor->pending(), 1u);
     EXPECT_EQ(harness.executor->priorityAt(0), Executor::Priority::UserInitiated);
+}
+
+TEST_F(AppModelTest, ReopensTheStoredSectionWhileReopeningIsOn)
+{
+    harness.preferences->setReopenLastSection(true);
+    harness.preferences->setLastSection(QStringLiteral("troubleshooting"));
+    harness.start();
+    EXPECT_EQ(model().navigation().section(), AppSection::Troubleshooting);
+    harness.settle();
+    EXPECT_EQ(model().navigation().section(), AppSection::Troubleshooting);
+
+    // A stored value that names no section leaves the model on Overview.
+    harness.preferences->setLastSection(QStringLiteral("Troubleshooting"));
+    harness.restart();
+    EXPECT_EQ(model().navigation().section(), AppSection::Overview);
 }
 
 TEST_F(AppModelTest, AppliesAReadingAndAssessesIt)

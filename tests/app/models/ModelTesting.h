@@ -137,7 +137,13 @@ class RecordingPreflight final : public PreflightControlling
 public:
     [[nodiscard]] bool installerUSBWorking() const override { return usbWorking; }
     [[nodiscard]] bool hasTimeMachineReading() const override { return timeMachineRead; }
-    void refresh() override { ++refreshes; }
+    [[nodiscard]] bool hasPatcherReading() const override { return patcherRead; }
+    // A refresh reads the patcher, as the controller's does once its readings finish.
+    void refresh() override
+    {
+        ++refreshes;
+        patcherRead = readsPatcher;
+    }
     void scenarioChanged() override { ++scenarioChanges; }
     void setRecoveryUSBOffer(const std::optional<PatcherDownloadOffer> &offer) override { offers.push_back(offer); }
     void restoreLocalKit(const std::optional<QString> &planKey, bool force, bool open) override
@@ -150,9 +156,19 @@ public:
         verifiedOffers.push_back(offer);
     }
     bool dismissPendingKitCopy() override { return std::exchange(pendingKitCopy, false); }
+    [[nodiscard]] std::optional<PatcherStatus> patcherStatus() const override { return patcher; }
+    [[nodiscard]] bool fetchingAppleInstaller() const override { return fetching; }
+    [[nodiscard]] bool savingKit() const override { return kitJob; }
+    [[nodiscard]] bool isDownloading() const override { return downloading; }
 
+    std::optional<PatcherStatus> patcher;
+    bool fetching = false;
+    bool kitJob = false;
+    bool downloading = false;
     bool usbWorking = false;
     bool timeMachineRead = false;
+    bool readsPatcher = true;
+    bool patcherRead = false;
     bool pendingKitCopy = false;
     int refreshes = 0;
     int scenarioChanges = 0;
@@ -211,6 +227,8 @@ public:
         services.savedMacs.readThisMac = [this] { return checkinReading; };
         services.executor = executor;
         services.now = [this] { return now; };
+        if (adjustServices)
+            adjustServices(services);
         model = std::make_unique<AppModel>(*preferences, std::move(services));
         QObject::connect(model.get(), &AppModel::announcementRequested,
                          [this](const QString &message) { announced << message; });
@@ -256,6 +274,8 @@ public:
     std::shared_ptr<FixturePreparation> preparation = std::make_shared<FixturePreparation>([this] { return now; });
     std::shared_ptr<HeldExecutor> executor = std::make_shared<HeldExecutor>();
     std::function<std::unique_ptr<CompatibilityService>()> makeEngine;
+    // Changes the services just before start() builds the model.
+    std::function<void(AppModelServices &)> adjustServices;
     RecordingPreflight *preflight = nullptr;
     std::unique_ptr<AppModel> model;
     // What the model asked to announce, oldest first.

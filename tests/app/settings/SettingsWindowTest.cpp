@@ -91,6 +91,9 @@ TEST_F(PrivacyPane, CountsClearsAfterConfirmationAndAnnounces)
     ASSERT_NE(clear, nullptr);
     EXPECT_TRUE(clear->isEnabled());
     EXPECT_TRUE(pane.findChild<NativeButton *>(QStringLiteral("settings-reveal-data"))->isEnabled());
+    // The Finder is a Mac's file manager only.
+    EXPECT_EQ(pane.findChild<NativeButton *>(QStringLiteral("settings-reveal-data"))->title(),
+              QStringLiteral("Show in File Manager"));
 
     clear->activate();
     EXPECT_EQ(asked, QStringList{clearConfirmationText(2)});
@@ -156,10 +159,9 @@ TEST(SettingsWindow, ShowsTheRequestedPaneAndKeepsTheLastOne)
     EXPECT_EQ(settings->currentPane(), SettingsWindowController::Pane::Privacy);
     EXPECT_EQ(app.delegate.settings(), settings);
     EXPECT_EQ(SettingsWindowController::paneFromIndex(3), std::nullopt);
-    // Without in-app updates the Updates row offers the download page.
-    auto *updates = settings->window()->findChild<NativeButton *>(QStringLiteral("settings-check-updates"));
-    ASSERT_NE(updates, nullptr);
-    EXPECT_EQ(updates->title(), QStringLiteral("Open Download Page"));
+    // Without in-app updates the Updates row would offer the download page, but this build names
+    // only a placeholder site: there is nothing to open, so no button.
+    EXPECT_EQ(settings->window()->findChild<NativeButton *>(QStringLiteral("settings-check-updates")), nullptr);
     EXPECT_EQ(settings->window()->findChild<QWidget *>(QStringLiteral("settings-automatic-updates")), nullptr);
 }
 

@@ -35,6 +35,33 @@ TEST(AboutCredits, ShowTheReviewedDataAndTheShortenedCommit)
     EXPECT_EQ(shortCommit.at(2), QStringLiteral("Source abc1234"));
 }
 
+TEST(AboutCredits, HelpLineNamesOnlyRealPlacesAndIsLeftOutWithoutAny)
+{
+    AboutFacts facts{QStringLiteral("Development build — not for distribution"), std::nullopt, 0, std::nullopt};
+    facts.supportEmail = QStringLiteral("help@tessary.app");
+    facts.supportSite = QUrl(QStringLiteral("https://tessary.app/support/"));
+    EXPECT_EQ(aboutCreditLines(facts).last(), QStringLiteral("Help: help@tessary.app · https://tessary.app"));
+    facts.supportEmail.reset();
+    EXPECT_EQ(aboutCreditLines(facts).last(), QStringLiteral("Help: https://tessary.app"));
+    facts.supportSite.reset();
+    EXPECT_FALSE(hasLineStarting(aboutCreditLines(facts), QStringLiteral("Help")));
+    // This build names placeholder addresses only.
+    const QStringList built = aboutCreditLines({QStringLiteral("Development build"), std::nullopt, 0, std::nullopt});
+    for (const QString &line : built)
+        EXPECT_FALSE(line.contains(QLatin1String(".example"))) << line.toStdString();
+}
+
+TEST(SupportEmail, WithoutABuildNumberHasNoEmptyParentheses)
+{
+    const QUrl url = supportEmailUrl(QStringLiteral("help@example.org"), QStringLiteral("0.1.0"), QString(),
+                                     std::nullopt, QStringLiteral("Debian GNU/Linux 12"));
+    const QUrlQuery query(url);
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
+              QStringLiteral("Tessary 0.1.0 help"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded),
+              QStringLiteral("\n\n—\nTessary 0.1.0 · Debian GNU/Linux 12"));
+}
+
 TEST(SupportEmail, CarriesVersionBuildAndSystemWithoutADoubledSeparator)
 {
     const QUrl url = supportEmailUrl(QStringLiteral("help@example.org"), QStringLiteral("1.2"), QStringLiteral("45"),

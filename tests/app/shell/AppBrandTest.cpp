@@ -54,14 +54,48 @@ TEST(AppBrandTest, ShowsTwelveCharactersOfACommit)
     EXPECT_EQ(AppBrand::shownCommit(QStringLiteral("abc123")), QStringLiteral("abc123"));
 }
 
-TEST(AppBrandTest, PagesAreOnTheMakersSite)
+TEST(AppBrandTest, PagesAreOnTheMakersSiteOnlyWhenTheBuildNamesARealOne)
 {
     EXPECT_EQ(AppBrand::name(), QStringLiteral("Tessary"));
-    EXPECT_EQ(AppBrand::support().path(), QStringLiteral("/support/"));
-    EXPECT_EQ(AppBrand::privacy().path(), QStringLiteral("/privacy/"));
-    EXPECT_EQ(AppBrand::newerVersion().path(), QStringLiteral("/download/"));
-    EXPECT_EQ(AppBrand::support().host(), AppBrand::newerVersion().host());
-    EXPECT_EQ(AppBrand::support().scheme(), QStringLiteral("https"));
+    // This build is configured with placeholder addresses: nothing offers to open them.
+    EXPECT_FALSE(AppBrand::support().has_value());
+    EXPECT_FALSE(AppBrand::privacy().has_value());
+    EXPECT_FALSE(AppBrand::newerVersion().has_value());
+    EXPECT_FALSE(AppBrand::supportEmail().has_value());
+}
+
+TEST(AppBrandTest, TakesOnlyRealSitesAndAddresses)
+{
+    const struct
+    {
+        const char *configured;
+        bool site;
+        bool address;
+    } cases[] = {
+        {"https://tessary.app", true, false},
+        {"https://www.corbelan.co.uk", true, false},
+        {"https://tessary.example", false, false},
+        {"https://TESSARY.EXAMPLE", false, false},
+        {"https://example.com", false, false},
+        {"https://docs.example.org", false, false},
+        {"https://tessary.test", false, false},
+        {"https://localhost", false, false},
+        {"http://tessary.app", false, false},
+        {"", false, false},
+        {"help@tessary.app", false, true},
+        {"support@tessary.example", false, false},
+        {"help@example.com", false, false},
+        {"help@", false, false},
+        {"@tessary.app", false, false},
+        {"a@b@tessary.app", false, false},
+    };
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(entry.configured);
+        const QString configured = QString::fromLatin1(entry.configured);
+        EXPECT_EQ(AppBrand::siteFrom(configured).has_value(), entry.site);
+        EXPECT_EQ(AppBrand::addressFrom(configured).has_value(), entry.address);
+    }
+    EXPECT_EQ(AppBrand::siteFrom(QStringLiteral("https://tessary.app"))->host(), QStringLiteral("tessary.app"));
 }
 
 } // namespace

@@ -30,7 +30,7 @@ const MenuSpec &menuTitled(const QList<MenuSpec> &layout, const QString &title)
 
 TEST(MainMenuLayout, HasTheMenusInOrderWithoutTheItemsThisSystemLacks)
 {
-    const QList<MenuSpec> layout = mainMenuLayout();
+    const QList<MenuSpec> layout = mainMenuLayout(MenuPlaces{true, true, true});
     QStringList menus;
     for (const MenuSpec &menu : layout)
         menus.append(menu.title);

@@ -5,9 +5,11 @@
 #include "shell/MainWindowController.h"
 #include "shell/ManualEntrySheet.h"
 
+#include "app/LayoutChecks.h"
 #include "app/design/DesignTesting.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QMainWindow>
 
 #include <gtest/gtest.h>
@@ -34,7 +36,16 @@ TEST(MainWindowScreenshot, ShowsAnAssessedHandEnteredModelInBothAppearances)
 
         MainWindow *window = app.delegate.mainWindow()->window();
         window->resize(980, 700);
-        QCoreApplication::processEvents();
+        // The page is rebuilt and laid out by posted events: the picture waits for them.
+        layOut(*window);
+        // What the picture must show: the banner, the hand-entered Mac and its verdict, whole.
+        for (const char *shown : {"manual-scenario", "mac-name", "verdict-heading", "compatibility-summary"}) {
+            const auto *label = window->findChild<QLabel *>(QLatin1String(shown));
+            ASSERT_NE(label, nullptr) << shown;
+            EXPECT_FALSE(shownPart(*label, *window).isEmpty()) << shown;
+        }
+        EXPECT_EQ(window->findChild<QLabel *>(QStringLiteral("overview-model"))->text(), QStringLiteral("iMac14,2"));
+        EXPECT_EQ(clippedLabelTexts(*window), "");
         const QImage image = rendered(*window);
         EXPECT_EQ(image.size(), QSize(980, 700));
         if (qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
@@ -68,8 +79,8 @@ TEST(MainWindowScreenshot, OtherScreensForAPersonToLookAt)
         MainWindow *window = app.delegate.mainWindow()->window();
         window->show();
         window->resize(680, 560);
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        layOut(*window);
+        EXPECT_EQ(clippedLabelTexts(*window), "");
         keep(rendered(*window), QStringLiteral("knowledge-error-narrow"), dark);
 
         LaunchedApp assessed;
@@ -78,7 +89,7 @@ TEST(MainWindowScreenshot, OtherScreensForAPersonToLookAt)
         assessed.setup.runJobs();
         assessed.delegate.mainWindow()->showWindow();
         assessed.model().beginManualEntry();
-        QCoreApplication::processEvents();
+        layOut(*assessed.delegate.mainWindow()->window());
         auto *sheet = assessed.delegate.mainWindow()->window()->findChild<ManualEntrySheet *>();
         ASSERT_NE(sheet, nullptr);
         keep(rendered(*sheet), QStringLiteral("manual-entry-sheet"), dark);
@@ -91,7 +102,8 @@ TEST(MainWindowScreenshot, OtherScreensForAPersonToLookAt)
             {SettingsWindowController::Pane::Privacy, "settings-privacy"}};
         for (const auto &[pane, name] : panes) {
             settings->show(pane);
-            QCoreApplication::processEvents();
+            layOut(*settings->window());
+            EXPECT_EQ(clippedLabelTexts(*settings->window()), "") << name;
             keep(rendered(*settings->window()), QString::fromLatin1(name), dark);
         }
     }

@@ -1,12 +1,17 @@
 #include "shell/ManualEntrySheet.h"
 #include "CaseName.h"
 #include "app/AppTesting.h"
+#include "app/LayoutChecks.h"
 #include "design/NativeButton.h"
 #include "design/TextField.h"
 #include "shell/DetailRootView.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowController.h"
+#include "shell/ManualScenarioBanner.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -18,25 +23,41 @@ struct AssessCase
 {
     const char *name;
     const char *model;
+    const char *version;
     bool enabled;
+    bool modelProblem;
+    bool versionProblem;
 };
 
 class AssessModelButton : public ::testing::TestWithParam<AssessCase>
 {
 };
 
-TEST_P(AssessModelButton, NeedsAModelIdentifier)
+TEST_P(AssessModelButton, NeedsAModelOfSaneLengthAndAVersionNumberOrNone)
 {
-    EXPECT_EQ(canAssessManualEntry(QString::fromUtf8(GetParam().model)), GetParam().enabled);
+    const AssessCase &entry = GetParam();
+    const QString model = QString::fromUtf8(entry.model);
+    const QString version = QString::fromUtf8(entry.version);
+    EXPECT_EQ(canAssessManualEntry(model, version), entry.enabled);
+    EXPECT_EQ(manualModelProblem(model).has_value(), entry.modelProblem);
+    EXPECT_EQ(manualVersionProblem(version).has_value(), entry.versionProblem);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, AssessModelButton,
-                         ::testing::Values(AssessCase{"empty", "", false}, AssessCase{"spaces", "   ", false},
-                                           AssessCase{"tabs_and_spaces", "\t \t", false},
-                                           AssessCase{"identifier", "MacBookPro11,3", true},
-                                           AssessCase{"padded_identifier", "  iMac14,2\t", true},
-                                           AssessCase{"unknown_text", "x", true}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Texts, AssessModelButton,
+    ::testing::Values(
+        AssessCase{"empty", "", "", false, true, false}, AssessCase{"spaces", "   ", "15.7", false, true, false},
+        AssessCase{"tabs_and_spaces", "\t \t", "", false, true, false},
+        AssessCase{"identifier", "MacBookPro11,3", "", true, false, false},
+        AssessCase{"padded_identifier", "  iMac14,2\t", " 10.15.7 ", true, false, false},
+        AssessCase{"unknown_text", "x", "26", true, false, false},
+        AssessCase{"forty_characters", "MacBookPro11,3MacBookPro11,3MacBookPro11", "", true, false, false},
+        AssessCase{"forty_one_characters", "MacBookPro11,3MacBookPro11,3MacBookPro11,", "", false, true, false},
+        AssessCase{"version_letters", "iMac14,2", "abc", false, false, true},
+        AssessCase{"version_five_parts", "iMac14,2", "10.15.7.8.9", false, false, true},
+        AssessCase{"version_trailing_dot", "iMac14,2", "15.", false, false, true},
+        AssessCase{"version_three_digit_major", "iMac14,2", "100.1", false, false, true}),
+    CaseName());
 
 const QList<MacModel> kCatalog{
     {QStringLiteral("iMac14,2"), QStringLiteral("iMac (27-inch, Late 2013)"), QStringLiteral("iMac"), std::nullopt},
@@ -105,6 +126,128 @@ TEST(ManualEntrySheet, CancelClosesTheSheetAndKeepsTheTexts)
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_FALSE(app.model().manual());
     EXPECT_EQ(app.model().navigation().draftOS(), QStringLiteral("12.7"));
+}
+
+ManualEntrySheet *openSheet(LaunchedApp &app)
+{
+    app.setup.runJobs();
+    app.delegate.mainWindow()->showWindow();
+    app.model().beginManualEntry();
+    return app.delegate.mainWindow()->window()->findChild<DetailRootView *>()->sheet();
+}
+
+TEST(ManualEntrySheet, SaysBesideTheFieldWhatIsWrongBeforeAssessing)
+{
+    LaunchedApp app;
+    ManualEntrySheet *sheet = openSheet(app);
+    ASSERT_NE(sheet, nullptr);
+    auto *versionProblem = sheet->findChild<QLabel *>(QStringLiteral("manual-version-problem"));
+    auto *modelProblem = sheet->findChild<QLabel *>(QStringLiteral("manual-model-problem"));
+    ASSERT_TRUE(versionProblem && modelProblem);
+    EXPECT_FALSE(versionProblem->isVisible());
+    EXPECT_FALSE(modelProblem->isVisible());
+
+    sheet->versionField()->setFocus();
+    sheet->versionField()->selectAll();
+    QTest::keyClicks(sheet->versionField(), QStringLiteral("abc"));
+    EXPECT_TRUE(versionProblem->isVisible());
+    EXPECT_EQ(versionProblem->text(),
+              QStringLiteral("Enter a version number such as 15.7 or 10.15.7, or leave the field empty."));
+    EXPECT_FALSE(sheet->assessButton()->isEnabled());
+    // Return does not get past the disabled button: the typed text never reaches the header.
+    QTest::keyClick(sheet->versionField(), Qt::Key_Return);
+    EXPECT_TRUE(app.model().navigation().showingManualEntry());
+    EXPECT_FALSE(app.model().manual());
+
+    sheet->versionField()->selectAll();
+    QTest::keyClicks(sheet->versionField(), QStringLiteral("12.7"));
+    EXPECT_FALSE(versionProblem->isVisible());
+    EXPECT_TRUE(sheet->assessButton()->isEnabled());
+
+    app.model().navigation().setDraftModel(QString(500, QLatin1Char('M')));
+    EXPECT_TRUE(modelProblem->isVisible());
+    EXPECT_FALSE(sheet->assessButton()->isEnabled());
+    // An empty model only keeps the button disabled; it is where every entry starts.
+    app.model().navigation().setDraftModel(QString());
+    EXPECT_FALSE(modelProblem->isVisible());
+    EXPECT_FALSE(sheet->assessButton()->isEnabled());
+}
+
+TEST(ManualEntrySheet, EscapeWithTheModelListOpenClosesOnlyTheList)
+{
+    LaunchedApp app;
+    ManualEntrySheet *sheet = openSheet(app);
+    ASSERT_NE(sheet, nullptr);
+    QApplication::setActiveWindow(sheet);
+    sheet->versionField()->setFocus();
+    sheet->versionField()->selectAll();
+    QTest::keyClicks(sheet->versionField(), QStringLiteral("12.7"));
+    sheet->catalogPicker()->setFocus();
+    sheet->catalogPicker()->showPopup();
+    QWidget *list = QApplication::activePopupWidget();
+    ASSERT_NE(list, nullptr);
+
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(app.model().navigation().showingManualEntry());
+
+    // Delivered to the sheet itself while the list is open (as some window systems do), Escape
+    // still closes the list only.
+    sheet->catalogPicker()->showPopup();
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_FALSE(sheet->catalogPicker()->view()->isVisible());
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(app.model().navigation().showingManualEntry());
+    EXPECT_EQ(sheet->versionField()->text(), QStringLiteral("12.7"));
+
+    // With no list open, Escape cancels the sheet.
+    QTest::keyClick(sheet->catalogPicker(), Qt::Key_Escape);
+    EXPECT_FALSE(app.model().navigation().showingManualEntry());
+}
+
+TEST(ManualEntrySheet, TitleNamesWhatOpenedIt)
+{
+    LaunchedApp app;
+    ManualEntrySheet *sheet = openSheet(app);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Choose Another Mac"));
+    sheet->cancelButton()->activate();
+
+    app.model().go(NextDestination::ConfirmDetails);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Confirm Mac Details"));
+    const QList<QLabel *> labels = sheet->findChildren<QLabel *>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                            [](const QLabel *label) { return label->text() == QLatin1String("Confirm Mac Details"); }));
+}
+
+TEST(ManualScenarioBanner, TitleWrapsInANarrowWindowInsteadOfBeingCut)
+{
+    LaunchedApp app;
+    app.setup.runJobs();
+    app.model().navigation().setDraftModel(QStringLiteral("iMac14,2"));
+    app.model().navigation().setDraftOS(QStringLiteral("10.15.7"));
+    app.model().applyManual();
+    app.setup.runJobs();
+    ASSERT_TRUE(app.model().manual());
+    // The detail area gives the banner its width, whatever the banner would like.
+    QWidget holder;
+    holder.resize(420, 200);
+    auto *banner = new ManualScenarioBanner(app.model(), &holder);
+    banner->setGeometry(0, 0, 420, banner->heightForWidth(420));
+    holder.show();
+    layOut(holder);
+    EXPECT_EQ(clippedLabelTexts(holder), "");
+}
+
+TEST(ManualScenarioLine, ShortensAnIdentifierTheLineCannotBreak)
+{
+    EXPECT_EQ(manualScenarioLine(QStringLiteral("iMac14,2"), std::nullopt),
+              QStringLiteral("iMac14,2 · no macOS version"));
+    const QString line = manualScenarioLine(QString(500, QLatin1Char('M')), QStringLiteral("15.7"));
+    EXPECT_EQ(line, QString(59, QLatin1Char('M')) + QStringLiteral("… · macOS 15.7"));
 }
 
 } // namespace

@@ -126,6 +126,14 @@ INSTANTIATE_TEST_SUITE_P(
                      [](MenuState &state) { state = MenuState(); }, true, std::nullopt},
             MenuCase{"feature_not_in_this_build", MenuCommand::CopyDiagnostics, kNone, false,
                      [](MenuState &state) { state.unavailable = {MenuCommand::CopyDiagnostics}; }, false, std::nullopt},
+            MenuCase{"copy_without_a_control_that_copies", MenuCommand::Copy, kNone, true, unchanged, false,
+                     std::nullopt},
+            MenuCase{"copy_in_a_text_field", MenuCommand::Copy, kNone, true,
+                     [](MenuState &state) { state.editCommands = {MenuCommand::Copy, MenuCommand::SelectAll}; }, true,
+                     std::nullopt},
+            MenuCase{"paste_in_a_read_only_field", MenuCommand::Paste, kNone, true,
+                     [](MenuState &state) { state.editCommands = {MenuCommand::Copy, MenuCommand::SelectAll}; }, false,
+                     std::nullopt},
             MenuCase{"item_without_action", MenuCommand::None, kNone, false, engineFailed, true, std::nullopt}),
     CaseName());
 

@@ -1,7 +1,16 @@
 #include "shell/SectionScreens.h"
 
 #include "app/views/ViewTesting.h"
+#include "design/InteractiveControl.h"
+#include "design/SegmentedControl.h"
+#include "health/PerformanceSessionStore.h"
+#include "models/HealthModel.h"
+#include "process/DiagnosticsLog.h"
+#include "testing/FixtureVitalsSource.h"
+#include "testing/ManualCheckpointQueue.h"
+#include "testing/ManualSamplerQueue.h"
 #include "views/evidence/EvidenceView.h"
+#include "views/health/HealthView.h"
 #include "views/overview/OverviewPage.h"
 #include "views/troubleshooting/TroubleshootingView.h"
 
@@ -33,6 +42,46 @@ TEST(SectionScreens, OverviewTroubleshootingAndEvidenceHaveTheirPages)
     auto *evidencePage = qobject_cast<EvidenceView *>(evidence.get());
     ASSERT_NE(evidencePage, nullptr);
     EXPECT_TRUE(evidencePage->technicalExpanded());
+}
+
+TEST(SectionScreens, HealthShowsTheFrameWhenThereIsAHealthSide)
+{
+    AppModelHarness app;
+    DiagnosticsLog log{app.folder.filePath(QStringLiteral("health.log"))};
+    app.adjustServices = [&app, &log](AppModelServices &services) {
+        services.makeHealthServices = [&app, &log] {
+            HealthModelServices health;
+            health.sampler = std::make_unique<VitalsSampler>(
+                std::make_shared<FixtureVitalsSource>(), HealthModel::samplerConfiguration(),
+                std::make_unique<ManualSamplerQueue>(), [&app] { return app.now; });
+            health.store =
+                std::make_shared<PerformanceSessionStore>(app.folder.filePath(QStringLiteral("Sessions")), &log);
+            health.checkpointQueue = std::make_unique<ManualCheckpointQueue>();
+            health.executor = app.executor;
+            health.now = [&app] { return app.now; };
+            return health;
+        };
+    };
+    app.start();
+    app.settle();
+
+    const std::unique_ptr<QWidget> screen(makeSectionScreen(AppSection::Health, *app.model, *app.preferences, nullptr));
+    auto *frame = qobject_cast<HealthView *>(screen.get());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->objectName(), QStringLiteral("section-health"));
+    EXPECT_EQ(frame->page()->objectName(), QStringLiteral("health-page-vitals"));
+    frame->tabs()->segment(1)->activate();
+    EXPECT_EQ(app.model->health()->tab(), HealthTab::Workbench);
+    EXPECT_EQ(frame->page()->objectName(), QStringLiteral("health-page-workbench"));
+}
+
+TEST(SectionScreens, HealthWithoutAHealthSideShowsItsTitle)
+{
+    PageHarness page(patchedAssessment(), planWith({}));
+    const std::unique_ptr<QWidget> screen(
+        makeSectionScreen(AppSection::Health, page.model(), *page.app.preferences, nullptr));
+    EXPECT_EQ(qobject_cast<HealthView *>(screen.get()), nullptr);
+    EXPECT_EQ(screen->objectName(), QStringLiteral("section-health"));
 }
 
 } // namespace

@@ -240,10 +240,12 @@ TEST(ProcessActivitySamplerTest, ABusyProcessShowsTheCoreShareItGot)
 
     const quint64 cpuBefore = cpuOfChild();
     const quint64 clockBefore = table->monotonicNanoseconds();
-    (void)sampled(sampler, 8);
+    // Every process is listed, so a loaded machine (compilers above the child) cannot push it out.
+    constexpr qint64 kEveryProcess = 1'000'000;
+    (void)sampled(sampler, kEveryProcess);
     while (cpuOfChild() < cpuBefore + kSecond / 2)
         ::sched_yield();
-    const ProcessSnapshot snapshot = sampled(sampler, 8);
+    const ProcessSnapshot snapshot = sampled(sampler, kEveryProcess);
     const double share = double(cpuOfChild() - cpuBefore) / double(table->monotonicNanoseconds() - clockBefore) * 100;
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);

@@ -40,21 +40,22 @@ OpenCoreHandoff::OpenCoreHandoff(const std::optional<QString> &modelID, const QS
 
 QString OpenCoreHandoff::sentence(bool externalUSBOnly)
 {
-    return externalUSBOnly ? QStringLiteral("Install OpenCore on the external physical USB\u2019s EFI. A portable OCLP "
-                                            "package is separate from the bootloader.")
-                           : QStringLiteral("Use a working internal OpenCore path or set up the destination USB\u2019s "
-                                            "EFI.");
+    return externalUSBOnly
+               ? QStringLiteral("Install OpenCore on the external physical USB\u2019s EFI. A portable OpenCore "
+                                "Legacy Patcher package is separate from the bootloader.")
+               : QStringLiteral("Use a working internal OpenCore path or set up the destination USB\u2019s "
+                                "EFI.");
 }
 
 QString OpenCoreHandoff::steps(const std::optional<QString> &modelID, bool externalUSBOnly)
 {
     // An empty model identifier is shown as it is; only a missing one reads "destination model".
     const QString model = modelID.value_or(QStringLiteral("destination model"));
-    const QString path =
-        externalUSBOnly ? QStringLiteral(
-            " in OCLP Settings \u2192 Build and Install OpenCore \u2192 Install to Disk \u2192 external "
-            "USB physical disk \u2192 its EFI partition")
-                        : QStringLiteral(" \u2192 Build and Install OpenCore \u2192 choose intended EFI");
+    const QString path = externalUSBOnly
+                             ? QStringLiteral(" in OpenCore Legacy Patcher\u2019s Settings \u2192 Build and Install "
+                                              "OpenCore \u2192 Install to Disk \u2192 external "
+                                              "USB physical disk \u2192 its EFI partition")
+                             : QStringLiteral(" \u2192 Build and Install OpenCore \u2192 choose intended EFI");
     return QStringLiteral("Select ") + model + path;
 }
 

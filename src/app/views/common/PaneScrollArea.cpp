@@ -8,6 +8,10 @@ PaneScrollArea::PaneScrollArea(QWidget *parent)
     : QScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
+    // The page is no Tab stop of its own (it could show no focus): Tab moves between its
+    // controls, the page scrolls the focused one into view, and the scrolling keys a control
+    // leaves unused still reach the page.
+    setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -117,8 +117,7 @@ QWidget *EvidenceView::page(const CompatibilityAssessment &assessment)
     auto *stack = new QWidget;
     QVBoxLayout *layout = stacked(stack, m_style.spacing);
     layout->addWidget(new PaneHeader(QStringLiteral("Evidence & Sources"),
-                                     m_model.displayName() + QStringLiteral(" → macOS ") + assessment.targetName,
-                                     nullptr, stack));
+                                     EvidenceWording::subtitle(m_model.displayName(), assessment), nullptr, stack));
     layout->addWidget(backControl(), 0, Qt::AlignLeft);
     layout->addWidget(resultSection(assessment));
     if (hasReportedEvidence(assessment)) {
@@ -157,7 +156,7 @@ QWidget *EvidenceView::resultSection(const CompatibilityAssessment &assessment)
 
     QVBoxLayout *lines = nullptr;
     QWidget *content = cardContent(0, lines);
-    lines->addWidget(headingLabel(QStringLiteral("macOS ") + assessment.targetName, Theme::Font::section(), content,
+    lines->addWidget(headingLabel(EvidenceWording::targetTitle(assessment), Theme::Font::section(), content,
                                   QStringLiteral("evidence-target")));
     lines->addSpacing(Theme::Space::s);
     lines->addWidget(verdictLine(assessment, m_style.verdictGlyphSize, content));
@@ -181,7 +180,7 @@ QWidget *EvidenceView::findingsSection(const CompatibilityAssessment &assessment
     layout->addWidget(new SectionHeading(
         QStringLiteral("Things to check or work around"),
         QStringLiteral("Documented by Dortania for this Mac and macOS version. A limitation does not automatically "
-                       "mean you can't use OCLP."),
+                       "mean you can’t use OpenCore Legacy Patcher."),
         section));
 
     QVBoxLayout *entries = nullptr;
@@ -260,7 +259,7 @@ QWidget *EvidenceView::technicalCard(const CompatibilityAssessment &assessment)
     };
     row(QStringLiteral("Engine status"), EvidenceWording::engineStatus(assessment), KeyValueRow::Text::Monospaced);
     row(QStringLiteral("Scope"), EvidenceWording::scopeValue(assessment.assessmentScope));
-    row(QStringLiteral("Identity"), EvidenceWording::identityValue(assessment.identityStatus));
+    row(QStringLiteral("Identity"), EvidenceWording::identityValue(assessment.identityStatus, m_model.manual()));
     row(QStringLiteral("Installed macOS"), EvidenceWording::installedMacOSValue(assessment.currentOSStatus));
     if (assessment.catalogSupport) {
         row(QStringLiteral("Catalog model"), EvidenceWording::catalogModel(*assessment.catalogSupport),

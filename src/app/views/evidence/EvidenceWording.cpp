@@ -1,6 +1,7 @@
 #include "views/evidence/EvidenceWording.h"
 
 #include "compat/engine/CompatibilityAssessment.h"
+#include "design/ShortText.h"
 #include "views/common/DateText.h"
 
 #include <QStringList>
@@ -105,6 +106,22 @@ std::optional<QString> EvidenceWording::securityValue(const CompatibilityRecord 
            + ending;
 }
 
+QString EvidenceWording::targetTitle(const CompatibilityAssessment &assessment)
+{
+    if (!assessment.targetMajor)
+        return assessment.targetName;
+    return QStringLiteral("macOS ") + assessment.targetName;
+}
+
+QString EvidenceWording::subtitle(const QString &displayName, const CompatibilityAssessment &assessment)
+{
+    // Without a catalog name the Mac is named by its identifier, a word the line cannot break.
+    const QString name = shortText(displayName, kShownIdentifierLength);
+    if (!assessment.targetMajor)
+        return name;
+    return name + QStringLiteral(" → ") + targetTitle(assessment);
+}
+
 QString EvidenceWording::severityBadge(const QString &severity)
 {
     return lookUp({{"blocker", "BLOCKER"}, {"requirement", "REQUIRED"}, {"check", "CHECK"}}, severity)
@@ -126,8 +143,10 @@ QString EvidenceWording::scopeValue(const QString &assessmentScope)
         .value_or(QStringLiteral("Unavailable — model not in Tessary’s catalog"));
 }
 
-QString EvidenceWording::identityValue(const QString &identityStatus)
+QString EvidenceWording::identityValue(const QString &identityStatus, bool manual)
 {
+    if (manual && is(identityStatus, "reported"))
+        return QStringLiteral("Entered manually — not verified");
     return lookUp({{"reported", "Reported by macOS (not independently verified)"},
                    {"conflicting", "Conflicting — local sources disagree"}},
                   identityStatus)

@@ -33,13 +33,21 @@ namespace EvidenceWording {
 // listing names both the last release and its date.
 [[nodiscard]] std::optional<QString> securityValue(const CompatibilityRecord &record);
 
+// "macOS Sequoia" for the assessment's target; the engine's own words ("No target") when no
+// target release was chosen, which a "macOS" in front would turn into nonsense.
+[[nodiscard]] QString targetTitle(const CompatibilityAssessment &assessment);
+// "MacBook Pro → macOS Sequoia", or only the Mac's name without a target release; a long name
+// is shortened.
+[[nodiscard]] QString subtitle(const QString &displayName, const CompatibilityAssessment &assessment);
+
 // "BLOCKER", "REQUIRED", "CHECK" and, for any other severity, "LIMITATION".
 [[nodiscard]] QString severityBadge(const QString &severity);
 
 // The technical details' rows.
 [[nodiscard]] QString engineStatus(const CompatibilityAssessment &assessment);
 [[nodiscard]] QString scopeValue(const QString &assessmentScope);
-[[nodiscard]] QString identityValue(const QString &identityStatus);
+// A hand-entered model is "reported" to the engine, but nothing on this Mac reported it.
+[[nodiscard]] QString identityValue(const QString &identityStatus, bool manual);
 [[nodiscard]] QString installedMacOSValue(const QString &currentOSStatus);
 [[nodiscard]] QString catalogModel(const CatalogModelSupport &support);
 [[nodiscard]] QString firstSupportedMacOS(const CatalogModelSupport &support);

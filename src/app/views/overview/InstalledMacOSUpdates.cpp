@@ -25,8 +25,8 @@ namespace {
 
 const QString kStatusIdentifier = QStringLiteral("overview-update-status");
 const QString kUnsupportedCaveat = QStringLiteral(
-    "This Mac runs macOS with OpenCore Legacy Patcher. An update can remove OCLP’s root patches until you "
-    "reapply them, and may need a newer OCLP first. Apple offering it doesn’t mean it installs or works on this "
+    "This Mac runs macOS with OpenCore Legacy Patcher. An update can remove the patcher’s root patches until "
+    "you reapply them, and may need a newer patcher first. Apple offering it doesn’t mean it installs or works on this "
     "Mac, and Tessary hasn’t tested it. Read Dortania’s notes before updating.");
 
 QString installedText(const HardwareProfile &profile, const QList<Release> &releases)

@@ -13,6 +13,7 @@
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
@@ -217,6 +218,10 @@ MacOSMap::MacOSMap(const QList<MacOSOption> &options, std::optional<double> sele
     connect(&Appearance::shared(), &Appearance::darkChanged, this, [this] { update(); });
 
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // The tiles are the Tab stops; the strip around them shows no focus and takes none.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    // Once the strip knows its visible width, the selected tile is brought into view.
+    m_scroll->viewport()->installEventFilter(this);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The strip fills the map; its fixed tiles make it wider than the map when the row scrolls.
     m_scroll->setWidgetResizable(true);
@@ -241,15 +246,27 @@ void MacOSMap::setOptions(const QList<MacOSOption> &options, std::optional<doubl
     rebuild();
 }
 
-MacOSMap::Layout MacOSMap::layout(int width, int optionCount, int groupCount, const MacOSMapStyle &style)
+MacOSMap::Layout MacOSMap::layout(int width, int optionCount, int groupCount, const MacOSMapStyle &style,
+                                  int contentWidth)
 {
     const int betweenGroups = std::max(groupCount - 1, 0) * style.groupSpacing;
     const int withinGroups = std::max(optionCount - groupCount, 0) * style.tileSpacing;
     const double share = double(width - betweenGroups - withinGroups) / double(std::max(optionCount, 1));
     const int tile = static_cast<int>(std::floor(share));
-    if (tile >= style.minimumTileWidth)
+    const int needed = std::min(contentWidth, style.maximumTileWidth);
+    if (tile >= std::max(style.minimumTileWidth, needed))
         return {std::min(tile, style.maximumTileWidth), false};
-    return {style.scrollingTileWidth, true};
+    return {std::max(style.scrollingTileWidth, needed), true};
+}
+
+int MacOSMap::contentWidth(const MacOSOption &option, const MacOSMapStyle &style)
+{
+    const qreal eyebrow = QFontMetricsF(style.eyebrowFont).horizontalAdvance(releaseNumberText(option.major));
+    const qreal name = QFontMetricsF(style.nameFont).horizontalAdvance(option.name) * style.nameMinimumScale;
+    const qreal status = style.glyphSize + style.statusSpacing
+                         + QFontMetricsF(style.statusFont).horizontalAdvance(MacOSOptionStatus::forTile(option).word)
+                               * style.statusMinimumScale;
+    return int(std::ceil(std::max({eyebrow, name, status}))) + 2 * style.tilePadding + 1;
 }
 
 std::optional<double> MacOSMap::newestStableMajor(const QList<MacOSOption> &options)
@@ -282,8 +299,47 @@ void MacOSMap::resizeEvent(QResizeEvent *event)
     applyLayout();
 }
 
+QList<MacOSTile *> MacOSMap::tiles() const
+{
+    QList<MacOSTile *> all;
+    for (const Group &group : m_groups)
+        all.append(group.tiles);
+    return all;
+}
+
+bool MacOSMap::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport()) {
+        // The scroll range follows the viewport's size only after this event: look after it.
+        if (event->type() == QEvent::Resize)
+            QMetaObject::invokeMethod(this, &MacOSMap::showSelectedTile, Qt::QueuedConnection);
+        return QWidget::eventFilter(watched, event);
+    }
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const int step = key->key() == Qt::Key_Left ? -1 : key->key() == Qt::Key_Right ? 1 : 0;
+    if (step == 0 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return QWidget::eventFilter(watched, event);
+    const QList<MacOSTile *> all = tiles();
+    const qsizetype index = all.indexOf(static_cast<MacOSTile *>(watched));
+    const qsizetype next = index + step;
+    if (index >= 0 && next >= 0 && next < all.size()) {
+        all.at(next)->setFocus(Qt::TabFocusReason);
+        m_scroll->ensureWidgetVisible(all.at(next), m_style.groupSpacing, 0);
+    }
+    // At either end the key stays with the row, as in a list.
+    return true;
+}
+
 void MacOSMap::rebuild()
 {
+    // A rebuild follows a press on a tile: the new tile of the same release keeps the focus.
+    std::optional<double> focusedMajor;
+    for (MacOSTile *tile : tiles()) {
+        if (tile->hasFocus())
+            focusedMajor = tile->option().major;
+    }
     for (const Group &group : std::as_const(m_groups)) {
         group.view->hide();
         group.view->setParent(nullptr);
@@ -294,6 +350,9 @@ void MacOSMap::rebuild()
 
     const QList<MacOSBandGroup> groups = bandGroups(m_options);
     const std::optional<double> newest = newestStableMajor(m_options);
+    m_contentWidth = 0;
+    for (const MacOSOption &option : std::as_const(m_options))
+        m_contentWidth = std::max(m_contentWidth, contentWidth(option, m_style));
     int index = 0;
     for (const MacOSBandGroup &group : groups) {
         auto *view = new BandGroupView(group.band, group.options.size() == 1, m_strip, m_style);
@@ -312,19 +371,36 @@ void MacOSMap::rebuild()
                         m_select(major);
                 },
                 view, m_style);
+            tile->installEventFilter(this);
             tiles.append(tile);
         }
         view->show();
         m_groups.append({view, tiles});
     }
     applyLayout();
+    if (focusedMajor) {
+        for (MacOSTile *tile : tiles()) {
+            if (tile->option().major == *focusedMajor)
+                tile->setFocus(Qt::OtherFocusReason);
+        }
+    }
+}
+
+void MacOSMap::showSelectedTile()
+{
+    if (!m_layout.scrolls || !m_selected)
+        return;
+    for (MacOSTile *tile : tiles()) {
+        if (tile->option().major == *m_selected)
+            m_scroll->ensureWidgetVisible(tile, m_style.groupSpacing, 0);
+    }
 }
 
 // The strip is placed by hand: its size follows from the tile width alone, so it is right the
 // moment the map's width changes.
 void MacOSMap::applyLayout()
 {
-    m_layout = layout(width(), int(m_options.size()), int(m_groups.size()), m_style);
+    m_layout = layout(width(), int(m_options.size()), int(m_groups.size()), m_style, m_contentWidth);
     int x = 0;
     int height = 0;
     for (const Group &group : std::as_const(m_groups)) {
@@ -344,6 +420,7 @@ void MacOSMap::applyLayout()
     m_strip->setMinimumSize(stripWidth, height + (m_layout.scrolls ? m_style.scrollPadding : 0));
     m_scroll->setHorizontalScrollBarPolicy(m_layout.scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     m_strip->resize(std::max(stripWidth, m_scroll->viewport()->width()), m_strip->minimumHeight());
+    showSelectedTile();
 }
 
 } // namespace corbelan

@@ -8,11 +8,13 @@
 #include "design/LinkButton.h"
 #include "design/NativeButton.h"
 #include "design/ScrollAnchors.h"
+#include "design/ShortText.h"
 #include "design/SurfacePanel.h"
 #include "design/SymbolIcon.h"
 #include "design/ThemePalette.h"
 #include "design/ThemedLabel.h"
 #include "models/AppModel.h"
+#include "models/HealthModel.h"
 #include "models/Preferences.h"
 #include "models/SavedMacsModel.h"
 #include "views/common/ClearLayout.h"
@@ -26,7 +28,9 @@
 #include "views/overview/VerdictPanel.h"
 
 #include <QHBoxLayout>
+
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace corbelan {
 
@@ -87,9 +91,8 @@ void OverviewPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // The patcher's state feeds the verdict; a hand-entered Mac is not this one, so this Mac is
-    // not read for it.
-    // TODO: ask only while the controller has no patcher reading, once it publishes one.
-    if (!m_model.manual())
+    // not read for it. Once the controller holds a reading, showing the page again asks nothing.
+    if (!m_model.manual() && !m_model.preflight().hasPatcherReading())
         m_model.preflight().refresh();
 }
 
@@ -131,10 +134,7 @@ void OverviewPage::rebuild()
     // TODO: the connected-USB card goes here, between the verdict and the health row, once
     // the preparation controller reports connected drives.
     if (!m_model.manual()) {
-        // TODO: the health model arrives with the health screens; until then the row shows the
-        // summary for no readings.
-        m_stack->addWidget(new HealthSummaryRow(
-            {}, [this] { m_model.setSection(AppSection::Health); }, m_column));
+        m_stack->addWidget(healthRow());
     }
     auto *details = new DisclosureButton(QStringLiteral("Hardware details"), m_compatibilityExpanded,
                                          QStringLiteral("overview-details"), m_column);
@@ -143,6 +143,44 @@ void OverviewPage::rebuild()
     if (m_compatibilityExpanded)
         showHardwareDetails(true);
     m_scrollReset->setContext(scrollContext());
+}
+
+namespace {
+
+HealthSummary summaryOf(const HealthModel *health)
+{
+    HealthSummary summary;
+    if (!health)
+        return summary;
+    const QList<VitalsWarning> &warnings = health->warnings();
+    const auto notable = std::find_if(warnings.begin(), warnings.end(),
+                                      [](const VitalsWarning &warning) { return warning.level > HealthLevel::Info; });
+    if (notable != warnings.end())
+        summary.notableWarning = notable->title;
+    summary.recording = health->isRecording();
+    return summary;
+}
+
+} // namespace
+
+// The row follows the health model while it exists; the connections go with the row.
+QWidget *OverviewPage::healthRow()
+{
+    HealthModel *health = m_model.health();
+    auto *row = new HealthSummaryRow(
+        summaryOf(health),
+        [this] {
+            if (HealthModel *model = m_model.health())
+                model->setTab(HealthTab::Vitals);
+            m_model.setSection(AppSection::Health);
+        },
+        m_column);
+    if (health) {
+        const auto refresh = [row, health] { row->setSummary(summaryOf(health)); };
+        connect(health, &HealthModel::warningsChanged, row, refresh);
+        connect(health, &HealthModel::recordingChanged, row, refresh);
+    }
+    return row;
 }
 
 // Only the group comes and goes, so the disclosure keeps the keyboard focus.
@@ -201,16 +239,17 @@ QWidget *OverviewPage::identity()
     icon->setColor(Theme::Color::link);
     icon->setFixedWidth(style.modelIconWidth);
     modelLine->addWidget(icon, 0, Qt::AlignTop);
-    modelLine->addWidget(textLabel(profile.modelIdentifier.value_or(QStringLiteral("Model not reported")),
+    modelLine->addWidget(textLabel(profile.modelIdentifier ? shortText(*profile.modelIdentifier, kShownIdentifierLength)
+                                                           : QStringLiteral("Model not reported"),
                                    Theme::Font::supporting(), Theme::Color::secondaryText, block,
                                    QStringLiteral("overview-model")),
                          1);
     column->addLayout(modelLine);
 
     if (m_model.manual() && assessment.requiresOpenCore()) {
-        column->addWidget(textLabel(QStringLiteral("In OCLP, select the destination model before building OpenCore."),
-                                    Theme::Font::supporting(), Theme::Color::secondaryText, block,
-                                    QStringLiteral("overview-manual-help")));
+        column->addWidget(textLabel(
+            QStringLiteral("In OpenCore Legacy Patcher, select the destination model before building OpenCore."),
+            Theme::Font::supporting(), Theme::Color::secondaryText, block, QStringLiteral("overview-manual-help")));
     }
     return block;
 }

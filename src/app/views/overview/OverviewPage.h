@@ -43,6 +43,7 @@ private:
     [[nodiscard]] QWidget *journeys();
     [[nodiscard]] QWidget *verdict();
     [[nodiscard]] QWidget *hardwareDetails();
+    [[nodiscard]] QWidget *healthRow();
     [[nodiscard]] QString scrollContext() const;
 
     AppModel &m_model;

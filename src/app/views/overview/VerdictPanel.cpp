@@ -70,11 +70,12 @@ VerdictPanel::VerdictPanel(const CompatibilityAssessment &assessment, const Cont
                                                           : assessment.heading,
                                       Theme::Font::verdict(), content, QStringLiteral("verdict-heading")));
 
-    auto *summary = textLabel(
-        runningExperimental ? QStringLiteral("Check whether Wi-Fi, graphics and other features work, keep a recovery "
-                                             "path, and prepare a recovery kit. OCLP's prerelease caveats still apply.")
-                            : assessment.summary,
-        Theme::Font::body(), Theme::Color::text, content, QStringLiteral("compatibility-summary"));
+    auto *summary =
+        textLabel(runningExperimental ? QStringLiteral(
+                      "Check whether Wi-Fi, graphics and other features work, keep a recovery "
+                      "path, and prepare a recovery kit. OpenCore Legacy Patcher’s prerelease caveats still apply.")
+                                      : assessment.summary,
+                  Theme::Font::body(), Theme::Color::text, content, QStringLiteral("compatibility-summary"));
     summary->setMaximumWidth(OverviewStyle::standard().summaryMaximumWidth);
     m_content->addWidget(summary);
 
@@ -163,20 +164,21 @@ void VerdictPanel::addLinksRow(const CompatibilityAssessment &assessment, const 
         const QString version = assessment.compatibility->oclp.download->version;
         const PatcherPackageState &state = context.patcher;
         if (!context.manual && state.patcher && state.patcher->isInstalled()) {
-            row->addWidget(textLabel(QStringLiteral("OCLP is installed on this Mac"), Theme::Font::supporting(),
-                                     Theme::Color::secondaryText, nullptr,
+            row->addWidget(textLabel(QStringLiteral("OpenCore Legacy Patcher is installed on this Mac"),
+                                     Theme::Font::supporting(), Theme::Color::secondaryText, nullptr,
                                      QStringLiteral("overview-patcher-installed")));
         } else if (state.savedDownload) {
-            row->addWidget(textLabel(QStringLiteral("OCLP ") + version + QStringLiteral(" downloaded and verified"),
+            row->addWidget(textLabel(QStringLiteral("OpenCore Legacy Patcher ") + version
+                                         + QStringLiteral(" downloaded and verified"),
                                      Theme::Font::supporting(), Theme::Color::secondaryText, nullptr,
                                      QStringLiteral("overview-patcher-saved")));
         } else if (state.downloading) {
-            row->addWidget(
-                new LinkButton(QStringLiteral("Downloading OCLP ") + version + QStringLiteral("… (Preparation)"),
-                               LinkButton::Kind::Command, QStringLiteral("overview-patcher-progress"), [this] {
-                                   if (m_actions.showPreparation)
-                                       m_actions.showPreparation();
-                               }));
+            row->addWidget(new LinkButton(
+                QStringLiteral("Downloading OpenCore Legacy Patcher ") + version + QStringLiteral("… (Preparation)"),
+                LinkButton::Kind::Command, QStringLiteral("overview-patcher-progress"), [this] {
+                    if (m_actions.showPreparation)
+                        m_actions.showPreparation();
+                }));
         }
     }
     const bool why = presentation.kind == VerdictKind::Blocked || presentation.kind == VerdictKind::Insufficient;

@@ -23,8 +23,8 @@ void PrintTo(const HandoffCase &handoffCase, std::ostream *out)
 
 const QString kGeneralSentence =
     QStringLiteral("Use a working internal OpenCore path or set up the destination USB’s EFI.");
-const QString kExternalSentence = QStringLiteral(
-    "Install OpenCore on the external physical USB’s EFI. A portable OCLP package is separate from the bootloader.");
+const QString kExternalSentence = QStringLiteral("Install OpenCore on the external physical USB’s EFI. A portable "
+                                                 "OpenCore Legacy Patcher package is separate from the bootloader.");
 
 class OpenCoreHandoffTexts : public ::testing::TestWithParam<HandoffCase>
 {
@@ -48,9 +48,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HandoffCase{"no model, general case", std::nullopt, false, kGeneralSentence,
                     QStringLiteral("Select destination model → Build and Install OpenCore → choose intended EFI")},
-        HandoffCase{"model on an external USB", QStringLiteral("MacBookPro11,5"), true, kExternalSentence,
-                    QStringLiteral("Select MacBookPro11,5 in OCLP Settings → Build and Install OpenCore → Install to "
-                                   "Disk → external USB physical disk → its EFI partition")},
+        HandoffCase{
+            "model on an external USB", QStringLiteral("MacBookPro11,5"), true, kExternalSentence,
+            QStringLiteral(
+                "Select MacBookPro11,5 in OpenCore Legacy Patcher’s Settings → Build and Install OpenCore → Install to "
+                "Disk → external USB physical disk → its EFI partition")},
         HandoffCase{"an empty model is not replaced", QString(), false, kGeneralSentence,
                     QStringLiteral("Select  → Build and Install OpenCore → choose intended EFI")}));
 

@@ -2,6 +2,7 @@
 
 #include "CaseName.h"
 #include "app/views/ViewTesting.h"
+#include "app/views/overview/OverviewTesting.h"
 #include "compat/advice/VerdictPresentation.h"
 #include "design/DisclosureButton.h"
 #include "design/ExternalLink.h"
@@ -521,6 +522,42 @@ TEST_F(EvidencePage, RedrawsWhenTheAssessmentChanges)
     EXPECT_FALSE(labelText(view, "evidence-target").has_value());
     page.app.settle();
     EXPECT_EQ(labelText(view, "evidence-target"), QStringLiteral("macOS Tahoe"));
+}
+
+// Through the shipped knowledge package: a model the catalog does not know gets no target, and
+// the page says so instead of "macOS No target".
+TEST_F(EvidencePage, UnknownModelWithoutTargetNamesNoRelease)
+{
+    AppModelHarness harness;
+    startShipped(harness, macProfile("Mac99,99", "15.7"));
+    ASSERT_TRUE(harness.model->assessment().has_value());
+    EvidenceView view(*harness.model, *harness.preferences);
+
+    EXPECT_EQ(labelText(view, "evidence-target"), QStringLiteral("No target"));
+    EXPECT_EQ(labelText(view, "assessment-detail"),
+              QStringLiteral("Tessary has no compatibility facts for Mac99,99. No verdict is given."));
+    const QStringList texts = shownTexts(view);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Mac99,99")));
+    for (const QString &text : texts)
+        EXPECT_FALSE(text.contains(QLatin1String("macOS No target"))) << text.toStdString();
+}
+
+// A model typed in by hand reaches the engine as "reported", but nothing on this Mac reported it.
+TEST_F(EvidencePage, HandEnteredModelIsNotReportedByMacOS)
+{
+    AppModelHarness harness;
+    startShipped(harness, macProfile("iMac20,2", "15.7"));
+    harness.preferences->setShowTechnicalDetails(true);
+    harness.model->navigation().setDraftModel(QStringLiteral("MacBookPro11,3"));
+    harness.model->navigation().setDraftOS(QStringLiteral("11.7"));
+    harness.model->applyManual();
+    harness.settle();
+    ASSERT_TRUE(harness.model->manual());
+    EvidenceView view(*harness.model, *harness.preferences);
+
+    const QStringList texts = shownTexts(view);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Entered manually — not verified")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("Reported by macOS (not independently verified)")));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "views/overview/MacOSOptionStatus.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -155,6 +156,73 @@ TEST(MacOSMapWidget, PressingATileSelectsItsRelease)
     ASSERT_NE(tile, nullptr);
     QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
     EXPECT_EQ(chosen, 15);
+}
+
+// Ten releases as an older Intel Mac sees them: four Apple, five patched, one not available.
+QList<MacOSOption> tenReleases()
+{
+    return {option(10.13, "High Sierra", "apple", true), option(10.14, "Mojave", "apple"),
+            option(10.15, "Catalina", "apple"),          option(11, "Big Sur", "apple"),
+            option(12, "Monterey", "oclp-stable"),       option(13, "Ventura", "oclp-stable"),
+            option(14, "Sonoma", "oclp-stable"),         option(15, "Sequoia", "oclp-stable"),
+            option(26, "Tahoe", "oclp-prerelease"),      option(27, "Next Release", "none")};
+}
+
+TEST(MacOSMapLayout, TilesAreNeverNarrowerThanTheirWords)
+{
+    const MacOSMapStyle &style = MacOSMapStyle::standard();
+    const int words = MacOSMap::contentWidth(option(27, "Not Yet Named", "none"));
+    EXPECT_GT(words, 2 * style.tilePadding);
+    // Wide enough for the style's minimum but not for the words: the row scrolls with tiles
+    // that fit them.
+    const int width = 5 * (words - 1) + 28;
+    const MacOSMap::Layout layout = MacOSMap::layout(width, 5, 2, style, words);
+    EXPECT_TRUE(layout.scrolls);
+    EXPECT_GE(layout.tileWidth, words);
+    EXPECT_EQ(MacOSMap::layout(5 * words + 28, 5, 2, style, words), (MacOSMap::Layout{words, false}));
+}
+
+TEST(MacOSMapWidget, ScrollsTheSelectedTileIntoViewAndArrowsMoveTheFocus)
+{
+    std::optional<double> chosen;
+    MacOSMap map(tenReleases(), 26, [&chosen](double major) { chosen = major; });
+    map.resize(600, map.height());
+    map.show();
+    // The layout the window runs before it is drawn.
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(map.currentLayout().scrolls);
+    auto *scroll = map.findChild<QScrollArea *>();
+    QWidget *tahoe = map.findChild<QWidget *>(QStringLiteral("option-Tahoe"));
+    ASSERT_TRUE(scroll && tahoe);
+    const QRect shown(scroll->viewport()->mapTo(&map, QPoint(0, 0)), scroll->viewport()->size());
+    EXPECT_TRUE(shown.contains(QRect(tahoe->mapTo(&map, QPoint(0, 0)), tahoe->size())));
+    for (const MacOSOption &release : tenReleases()) {
+        const QWidget *tile = map.findChild<QWidget *>(QStringLiteral("option-") + release.name);
+        ASSERT_NE(tile, nullptr);
+        EXPECT_GE(tile->width(), MacOSMap::contentWidth(release)) << release.name.toStdString();
+    }
+
+    QApplication::setActiveWindow(&map);
+    QWidget *highSierra = map.findChild<QWidget *>(QStringLiteral("option-High Sierra"));
+    highSierra->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(highSierra, Qt::Key_Left);
+    EXPECT_TRUE(highSierra->hasFocus());
+    QTest::keyClick(highSierra, Qt::Key_Right);
+    QWidget *mojave = map.findChild<QWidget *>(QStringLiteral("option-Mojave"));
+    EXPECT_TRUE(mojave->hasFocus());
+    // Across a band boundary, then Space chooses the focused release.
+    for (int step = 0; step < 3; ++step)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QWidget *monterey = map.findChild<QWidget *>(QStringLiteral("option-Monterey"));
+    EXPECT_TRUE(monterey->hasFocus());
+    QTest::keyClick(monterey, Qt::Key_Space);
+    EXPECT_EQ(chosen, 12);
+
+    // The new map of the same releases keeps the focus on the chosen tile.
+    map.setOptions(tenReleases(), 12);
+    QWidget *rebuilt = map.findChild<QWidget *>(QStringLiteral("option-Monterey"));
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_TRUE(rebuilt->hasFocus());
 }
 
 struct BadgeCase

@@ -236,13 +236,27 @@ TEST_F(OverviewPageTest, RunningTheTargetShowsTheInstalledUpdateBlock)
     EXPECT_EQ(named(*page, "overview-installed"), nullptr);
 }
 
-TEST_F(OverviewPageTest, ShowingThePageAsksThePreparationSideToReadThisMac)
+TEST_F(OverviewPageTest, ShowingThePageAsksForThePatcherOnlyUntilThePreparationSideHasRead)
 {
-    open(macProfile("iMac20,2", "15.7"), 26);
-    const int afterFirstShow = harness.preflight->refreshes;
-    page->hide();
-    page->show();
-    EXPECT_EQ(harness.preflight->refreshes, afterFirstShow + 1);
+    startShipped(harness, macProfile("iMac20,2", "15.7"));
+    harness.preflight->readsPatcher = false;
+    harness.preflight->patcherRead = false;
+    const int before = harness.preflight->refreshes;
+    OverviewPage shown(*harness.model, *harness.preferences);
+    shown.show();
+    deliver();
+    EXPECT_EQ(harness.preflight->refreshes, before + 1);
+    // No reading yet: the next show asks again.
+    shown.hide();
+    shown.show();
+    EXPECT_EQ(harness.preflight->refreshes, before + 2);
+
+    harness.preflight->patcherRead = true;
+    shown.hide();
+    shown.show();
+    shown.hide();
+    shown.show();
+    EXPECT_EQ(harness.preflight->refreshes, before + 2);
 }
 
 TEST_F(OverviewPageTest, HealthRowOpensVitals)
@@ -315,7 +329,8 @@ TEST_F(OverviewPageTest, AManualScenarioIsMarkedAndNotReadFromThisMac)
     EXPECT_EQ(named(shown, "overview-health"), nullptr);
     EXPECT_EQ(named(shown, "rescan"), nullptr);
     EXPECT_TRUE(detailRows(shown).contains("Source: Entered manually — not verified"));
-    EXPECT_EQ(textOf(shown, "overview-manual-help"), "In OCLP, select the destination model before building OpenCore.");
+    EXPECT_EQ(textOf(shown, "overview-manual-help"),
+              "In OpenCore Legacy Patcher, select the destination model before building OpenCore.");
 }
 
 } // namespace

@@ -4,11 +4,14 @@
 #include "shell/MainWindow.h"
 #include "shell/MainWindowController.h"
 
+#include "app/LayoutChecks.h"
 #include "app/design/DesignTesting.h"
 #include "views/overview/MacOSArtwork.h"
+#include "views/overview/MacOSMap.h"
 #include "views/overview/OverviewPage.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
 
@@ -81,8 +84,9 @@ TEST(OverviewScreenshots, FourMacsInBothAppearances)
 
             MainWindow *window = delegate.mainWindow()->window();
             window->resize(kWindowSize);
-            QCoreApplication::processEvents();
-            deliver();
+            layOut(*window);
+            EXPECT_NE(window->findChild<QLabel *>(QStringLiteral("verdict-heading")), nullptr) << scenario.name;
+            EXPECT_EQ(clippedLabelTexts(*window), "") << scenario.name;
             const QString name = QStringLiteral("overview-%1-%2").arg(scenario.name, dark ? "dark" : "light");
             save(*window, name);
 
@@ -97,6 +101,64 @@ TEST(OverviewScreenshots, FourMacsInBothAppearances)
                 deliver();
             }
             save(page, name + QStringLiteral("-full"));
+        }
+    }
+}
+
+// The overview in the main window as a person sees it, light and dark, at a narrower and a wide
+// window: a Mac that sees every release of the catalog on the map (a 2013 MacBook Pro on High
+// Sierra: four by Apple, four patched, Tahoe as a prerelease) and a model the catalog does not
+// know. Every label gets the room its text needs, every tile the width its words need, and the
+// chosen target is in view. TESSARY_SCREENSHOTS=1 writes overview-<case>-<width>-<appearance>.png.
+TEST(OverviewScreenshots, EveryReleaseAndAnUnknownModelShowWholeTexts)
+{
+    const Scenario scenarios[] = {
+        {"all-releases", described("MacBookPro11,3", "10.13.6", "17G14042", "Intel(R) Core(TM) i7-4870HQ CPU @ 2.50GHz",
+                                   16, {"Intel Iris Pro", "NVIDIA GeForce GT 750M"})},
+        {"unknown-model", macProfile("Mac99,99", "15.7")},
+    };
+    const QSize sizes[] = {{1040, 760}, {1440, 900}};
+    for (const Scenario &scenario : scenarios) {
+        for (const QSize &size : sizes) {
+            for (const bool dark : {false, true}) {
+                const QString name = QStringLiteral("overview-%1-%2-%3")
+                                         .arg(QLatin1String(scenario.name))
+                                         .arg(size.width())
+                                         .arg(dark ? "dark" : "light");
+                SCOPED_TRACE(name.toStdString());
+                AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
+                AppSetup setup(AppSetup::Engine::Shipped, scenario.profile);
+                AppDelegate delegate(
+                    setup.makePreferences(), [&setup] { return setup.services(); }, [] {});
+                delegate.applicationDidFinishLaunching();
+                delegate.preferences().setAppearance(dark ? Preferences::Appearance::Dark
+                                                          : Preferences::Appearance::Light);
+                setup.runJobs();
+                ASSERT_TRUE(delegate.model()->assessment().has_value());
+
+                MainWindow *window = delegate.mainWindow()->window();
+                window->resize(size);
+                layOut(*window);
+                const auto *heading = window->findChild<QLabel *>(QStringLiteral("verdict-heading"));
+                const auto *summary = window->findChild<QLabel *>(QStringLiteral("compatibility-summary"));
+                ASSERT_TRUE(heading && summary);
+                EXPECT_FALSE(shownPart(*heading, *window).isEmpty());
+                EXPECT_EQ(clippedLabelTexts(*window), "");
+
+                auto *map = window->findChild<MacOSMap *>();
+                ASSERT_NE(map, nullptr);
+                const std::optional<double> target = delegate.model()->target();
+                for (const MacOSOption &option : map->options()) {
+                    const auto *tile = map->findChild<QWidget *>(QStringLiteral("option-") + option.name);
+                    ASSERT_NE(tile, nullptr);
+                    EXPECT_GE(tile->width(), MacOSMap::contentWidth(option)) << option.name.toStdString();
+                    if (target && *target == option.major) {
+                        EXPECT_EQ(shownPart(*tile, *window).size(), tile->size()) << "chosen tile out of view";
+                    }
+                }
+                if (!qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
+                    save(*window, name);
+            }
         }
     }
 }

@@ -7,6 +7,10 @@
 #include "design/ThemedLabel.h"
 #include "views/overview/TwoToneLabel.h"
 
+#include "app/LayoutChecks.h"
+
+#include <QVBoxLayout>
+
 #include <gtest/gtest.h>
 
 namespace corbelan {
@@ -256,7 +260,8 @@ TEST(VerdictPanel, DownloadLineNamesTheVersionAndOpensPreparation)
     actions.showPreparation = [&preparation] { ++preparation; };
     VerdictPanel panel(made, context, actions);
 
-    EXPECT_EQ(labelText(panel, "overview-patcher-progress"), "Downloading OCLP 2.4.1… (Preparation)");
+    EXPECT_EQ(labelText(panel, "overview-patcher-progress"),
+              "Downloading OpenCore Legacy Patcher 2.4.1… (Preparation)");
     panel.findChild<LinkButton *>(QStringLiteral("overview-patcher-progress"))->activate();
     EXPECT_EQ(preparation, 1);
 }
@@ -345,6 +350,36 @@ TEST(KeyFindingRow, MarkerFollowsTheSeverity)
     ASSERT_NE(marker, nullptr);
     EXPECT_EQ(marker->text(), "•");
     EXPECT_EQ(marker->color(), caution);
+}
+
+// The panel grows with its text: at every width a long heading and summary wrap onto more lines
+// and every line keeps the room it needs, descenders included.
+TEST(VerdictPanel, GrowsWithItsWrappedText)
+{
+    CompatibilityAssessment wordy = withPatcher(assessment("experimental", 11, 15), "oclp-stable");
+    wordy.heading =
+        QStringLiteral("macOS Sequoia needs OpenCore Legacy Patcher and a good deal of patience, typography");
+    wordy.summary = QStringLiteral(
+        "The newest version Apple supports on MacBook Pro (Retina, 15-inch, Late 2013) is macOS Big Sur. Sequoia "
+        "runs on it only through OpenCore Legacy Patcher, which replaces drivers Apple removed; plan for a recovery "
+        "path and keep a backup you have tested.");
+    for (int width = 320; width <= 1000; width += 40) {
+        SCOPED_TRACE(width);
+        QWidget holder;
+        auto *layout = new QVBoxLayout(&holder);
+        auto *panel = new VerdictPanel(wordy, detected(), {}, &holder);
+        layout->addWidget(panel);
+        layout->addStretch(1);
+        holder.resize(width, 1200);
+        holder.show();
+        testing::layOut(holder);
+        EXPECT_EQ(testing::clippedLabelTexts(holder), "");
+        const auto *summary = panel->findChild<QLabel *>(QStringLiteral("compatibility-summary"));
+        ASSERT_NE(summary, nullptr);
+        EXPECT_GE(summary->height(), summary->heightForWidth(summary->width()));
+        // The summary's lines sit inside the panel, not under its lower edge.
+        EXPECT_LE(summary->mapTo(panel, QPoint(0, summary->height())).y(), panel->height());
+    }
 }
 
 } // namespace

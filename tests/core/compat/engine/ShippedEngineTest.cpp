@@ -598,3 +598,53 @@ TEST(ShippedPhonePlanTest, IsOnePhoneSizedPageThatLoadsNothing)
             EXPECT_FALSE(html.contains(QLatin1String(fetching), Qt::CaseInsensitive)) << fetching;
     }
 }
+
+namespace {
+
+struct UnsettledCase
+{
+    const char *name;
+    const char *model;
+    const char *osVersion;
+    std::optional<double> target;
+    const char *summary;
+};
+
+class ShippedUnsettledVerdictTest : public ::testing::TestWithParam<UnsettledCase>
+{
+};
+
+} // namespace
+
+// Without a verdict the summary says what is missing, in words: no placeholder of the script
+// ("undefined") and no target that was never chosen ("macOS No target").
+TEST_P(ShippedUnsettledVerdictTest, SummarySaysWhatIsMissing)
+{
+    const UnsettledCase &unsettled = GetParam();
+    const CompatibilityAssessment assessment =
+        shippedService().assess(profileOf(unsettled.model, unsettled.osVersion), unsettled.target);
+    EXPECT_EQ(assessment.status, QLatin1String("unknown"));
+    EXPECT_EQ(assessment.summary, QString::fromUtf8(unsettled.summary));
+    const QString phonePlan = shippedService().phoneHTML(assessment, fixedAnswers(), manualEnvironment());
+    for (const QString &text : {assessment.heading, assessment.summary, assessment.evidenceRationale, phonePlan}) {
+        EXPECT_FALSE(text.contains(QLatin1String("undefined"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1String("No target"))) << text.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShippedUnsettledVerdictTest,
+    ::testing::Values(
+        UnsettledCase{"versionOutsideTheCatalog", "iMac20,2", "99.9", 26,
+                      "The installed macOS version lies outside the releases this knowledge package covers. Confirm "
+                      "the installed version to get a verdict for macOS Tahoe."},
+        UnsettledCase{"notAVersion", "iMac20,2", "abc", 15,
+                      "The installed macOS version is not a valid version number. Confirm the installed version to "
+                      "get a verdict for macOS Sequoia."},
+        UnsettledCase{"unknownModelWithoutTarget", "Mac99,99", "15.7", std::nullopt,
+                      "Tessary has no compatibility facts for Mac99,99. No verdict is given."},
+        UnsettledCase{"unknownModelWithTarget", "Mac99,99", "15.7", 15,
+                      "Tessary has no compatibility facts for Mac99,99. No verdict is given for macOS Sequoia."},
+        UnsettledCase{"noModelAtAll", nullptr, "15.7", std::nullopt,
+                      "Tessary has no model identifier for this Mac. No verdict is given."}),
+    CaseName());

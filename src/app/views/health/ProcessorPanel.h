@@ -1,0 +1,26 @@
+#pragma once
+
+#include "health/VitalsSample.h"
+#include "views/health/HealthStyles.h"
+#include "views/health/instruments/InstrumentPanel.h"
+
+#include <optional>
+
+namespace corbelan {
+
+// "Processor": a bar per logical core when the sample has per-core loads, the speed limit and,
+// when reported, the graphics load; the thermal state as a chip on the title line.
+class ProcessorPanel final : public InstrumentPanel
+{
+    Q_OBJECT
+
+public:
+    explicit ProcessorPanel(QWidget *parent = nullptr, const HealthPanelStyle &style = HealthPanelStyle::standard());
+
+    void setSample(const std::optional<VitalsSample> &sample);
+
+private:
+    const HealthPanelStyle &m_style;
+};
+
+} // namespace corbelan

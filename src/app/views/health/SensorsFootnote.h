@@ -1,0 +1,33 @@
+#pragma once
+
+#include "health/SensorInventory.h"
+#include "views/health/HealthStyles.h"
+
+#include <QWidget>
+
+namespace corbelan {
+
+class ThemedLabel;
+
+// "About these readings": where the dashboard's readings come from, and a line for a Mac that
+// has no battery. Read as one element.
+class SensorsFootnote final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SensorsFootnote(QWidget *parent = nullptr, const HealthPanelStyle &style = HealthPanelStyle::standard());
+
+    void setInventory(const SensorInventory &inventory);
+
+    [[nodiscard]] ThemedLabel *batteryLine() const { return m_battery; }
+
+private:
+    void describe();
+
+    ThemedLabel *m_title = nullptr;
+    ThemedLabel *m_body = nullptr;
+    ThemedLabel *m_battery = nullptr;
+};
+
+} // namespace corbelan

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "views/health/instruments/InstrumentStyles.h"
+
+#include <QWidget>
+
+#include <optional>
+
+namespace corbelan {
+
+// One labelled value on a line: the label at the leading edge, then an optional detail and the
+// value at the trailing edge, on one baseline. Only caution and critical colour the value. Texts
+// that do not fit are cut, the label first. One accessibility element combining its texts.
+class ReadingRow final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Content
+    {
+        QString label;
+        QString value;
+        Tone tone = Tone::Neutral;
+        std::optional<QString> detail;
+
+        bool operator==(const Content &) const = default;
+    };
+
+    explicit ReadingRow(const Content &content, QWidget *parent = nullptr,
+                        const ReadingRowStyle &style = ReadingRowStyle::standard());
+
+    [[nodiscard]] const Content &content() const { return m_content; }
+    void setContent(const Content &content);
+
+    // The value's colour: the tone's colour for caution and critical, the text colour otherwise.
+    [[nodiscard]] DynamicColor valueColor() const;
+
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void applyContent();
+
+    const ReadingRowStyle &m_style;
+    Content m_content;
+};
+
+} // namespace corbelan

@@ -1,0 +1,454 @@
+#include "kit/RecoveryUSBSummary.h"
+
+#include "kit/RecoveryKitInspector.h"
+#include "kit/RecoveryToolsVolumeInspector.h"
+#include "kit/RecoveryUSBReport.h"
+
+#include <algorithm>
+
+namespace corbelan {
+namespace {
+
+using InstallerKind = USBInstallerFinding::Kind;
+using KitKind = USBKitFinding::Kind;
+using OpenCoreKind = USBOpenCoreFinding::Kind;
+
+const QString kKitNotTrusted = QStringLiteral(
+    "Don’t rely on this kit. A fresh copy goes into a new folder; Tessary never deletes the old one, so you can "
+    "inspect or remove it in Finder.");
+
+USBInstallerFinding installerFinding(const RecoveryUSBReport &report, const std::optional<QString> &target)
+{
+    switch (report.installerFiles) {
+    case USBEvidence::Missing:
+        return USBInstallerFinding::missing();
+    case USBEvidence::Unknown:
+        return USBInstallerFinding::unreadable();
+    case USBEvidence::Found:
+        break;
+    }
+    if (!report.installerName)
+        return USBInstallerFinding::versionUnknown();
+    if (!target)
+        return USBInstallerFinding::found(*report.installerName);
+    if (report.installerName->compare(*target, Qt::CaseInsensitive) == 0)
+        return USBInstallerFinding::matching(*report.installerName);
+    return USBInstallerFinding::mismatch(*report.installerName, *target);
+}
+
+USBKitFinding kitFinding(const RecoveryUSBReport &report, const RecoveryUSBSummary::Context &context)
+{
+    if (!report.kits) {
+        return report.offlineKit == USBEvidence::Missing ? USBKitFinding::notPresent() : USBKitFinding::unreadable();
+    }
+    const std::optional<RecoveryKitFolderReport> kit =
+        RecoveryKitInspector::preferred(*report.kits, context.modelId, context.targetName);
+    if (!kit)
+        return USBKitFinding::notPresent();
+    switch (kit->state) {
+    case RecoveryKitState::Unverified:
+        return USBKitFinding::unverified(*kit);
+    case RecoveryKitState::Incomplete:
+        return USBKitFinding::incomplete(*kit);
+    case RecoveryKitState::FailedVerification:
+        return USBKitFinding::failed(*kit);
+    case RecoveryKitState::Unreadable:
+        return USBKitFinding::unreadable(*kit);
+    case RecoveryKitState::Verified:
+        break;
+    }
+    const bool lacksPatcher =
+        !kit->includesPatcher
+        || (context.requiredPatcherVersion && kit->verifiedPatcherVersion != context.requiredPatcherVersion);
+    return context.needsOpenCore && lacksPatcher ? USBKitFinding::incomplete(*kit) : USBKitFinding::verified(*kit);
+}
+
+USBOpenCoreFinding openCoreFinding(const RecoveryUSBReport &report, bool needed,
+                                   const std::optional<QString> &destinationModel)
+{
+    if (!needed)
+        return USBOpenCoreFinding::notNeeded();
+    switch (report.openCoreFiles) {
+    case USBEvidence::Found: {
+        const std::optional<QString> built = report.openCoreBuild ? report.openCoreBuild->model : std::nullopt;
+        if (built && destinationModel && *built != *destinationModel)
+            return USBOpenCoreFinding::builtForAnotherMac(*built);
+        return USBOpenCoreFinding::found();
+    }
+    case USBEvidence::Missing:
+        return USBOpenCoreFinding::missing(report.efiPartition == USBEvidence::Missing);
+    case USBEvidence::Unknown:
+        break;
+    }
+    if (report.efiPartition != USBEvidence::Found)
+        return USBOpenCoreFinding::unknown(std::nullopt);
+    return USBOpenCoreFinding::unknown(report.efiMounted.value_or(false));
+}
+
+// Tools-labelled volumes of this drive first; otherwise the given order.
+std::optional<RecoveryToolsVolumeSelection> destinationOf(const RecoveryUSBReport &report,
+                                                          const QList<RecoveryToolsVolumeSelection> &destinations)
+{
+    QList<RecoveryToolsVolumeSelection> own;
+    std::copy_if(destinations.cbegin(), destinations.cend(), std::back_inserter(own),
+                 [&](const RecoveryToolsVolumeSelection &volume) { return volume.diskID == report.id; });
+    std::stable_partition(own.begin(), own.end(), [](const RecoveryToolsVolumeSelection &volume) {
+        return RecoveryToolsVolumeInspector::isToolsLabel(volume.volumeName);
+    });
+    if (own.isEmpty())
+        return std::nullopt;
+    return own.first();
+}
+
+// A verified kit made for another Mac or target; a kit or context without them never is.
+bool isMismatch(const RecoveryKitFolderReport &kit, const RecoveryUSBSummary::Context &context)
+{
+    return kit.matches(context.modelId, context.targetName) == false;
+}
+
+QString describe(const RecoveryKitFolderReport &kit)
+{
+    QStringList parts;
+    if (kit.modelId)
+        parts << *kit.modelId;
+    if (kit.targetName)
+        parts << QStringLiteral("macOS ") + *kit.targetName;
+    return parts.join(QStringLiteral(" → "));
+}
+
+QString kitContents(const RecoveryKitFolderReport &kit)
+{
+    QStringList parts;
+    if (kit.includesTessary)
+        parts << QStringLiteral("Tessary");
+    parts << (kit.includesPatcher ? QStringLiteral("the verified OCLP installer")
+                                  : QStringLiteral("no OCLP installer"));
+    return parts.join(QStringLiteral(", "));
+}
+
+QString fileCount(int files)
+{
+    return files == 1 ? QStringLiteral("1 file matches its checksum")
+                      : QStringLiteral("%1 files match their checksums").arg(files);
+}
+
+USBSummaryRow installerRow(const USBInstallerFinding &finding, const std::optional<QString> &target)
+{
+    const auto row = [](const QString &title, const QString &value, const QString &detail, Tone tone) {
+        return USBSummaryRow{USBSummaryRow::Kind::Installer, title, value, detail, tone};
+    };
+    const QString named = QStringLiteral("macOS ") + finding.name + QStringLiteral(" installer");
+    switch (finding.kind) {
+    case InstallerKind::Matching:
+        return row(named, QStringLiteral("Found"),
+                   QStringLiteral("Matches the macOS you selected. Finding it doesn’t prove the USB starts up."),
+                   Tone::Positive);
+    case InstallerKind::Found:
+        return row(named, QStringLiteral("Found"), QStringLiteral("Finding it doesn’t prove the USB starts up."),
+                   Tone::Positive);
+    case InstallerKind::Mismatch:
+        return row(named, QStringLiteral("Doesn’t match"),
+                   QStringLiteral("You’re preparing for macOS ") + finding.target
+                       + QStringLiteral(". Use an installer for that version."),
+                   Tone::Caution);
+    case InstallerKind::VersionUnknown:
+        return row(QStringLiteral("macOS installer"), QStringLiteral("Version unknown"),
+                   target
+                       ? QStringLiteral("Confirm it installs macOS ") + *target + QStringLiteral(" before you use it.")
+                       : QStringLiteral("Confirm which macOS it installs before you use it."),
+                   Tone::Caution);
+    case InstallerKind::Missing:
+        return row(target ? QStringLiteral("macOS ") + *target + QStringLiteral(" installer")
+                          : QStringLiteral("macOS installer"),
+                   QStringLiteral("Not found"), QStringLiteral("This USB doesn’t have a macOS installer yet."),
+                   Tone::Neutral);
+    case InstallerKind::Unreadable:
+        break;
+    }
+    return row(QStringLiteral("macOS installer"), QStringLiteral("Couldn’t be read"),
+               QStringLiteral("Its volume isn’t mounted. Reconnect the USB and check again."), Tone::Caution);
+}
+
+QString incompleteDetail(const RecoveryKitFolderReport &kit, bool needsOpenCore)
+{
+    if (kit.missing.isEmpty() && needsOpenCore) {
+        return QStringLiteral("Files verified · OCLP package missing or not verified for this target. Download it, "
+                              "then add a fresh kit.");
+    }
+    // A kit can be incomplete with nothing named, for instance when its guide is gone; an empty
+    // list would read "Missing: .".
+    if (kit.missing.isEmpty())
+        return QStringLiteral("Some of its parts are missing. Add a fresh kit.");
+    return QStringLiteral("Missing: ") + kit.missing.join(QStringLiteral(", ")) + QStringLiteral(".");
+}
+
+USBSummaryRow kitRow(const USBKitFinding &finding, const RecoveryUSBSummary::Context &context)
+{
+    const auto row = [](const QString &value, const QString &detail, Tone tone) {
+        return USBSummaryRow{USBSummaryRow::Kind::Kit, QStringLiteral("Recovery kit"), value, detail, tone};
+    };
+    switch (finding.kind) {
+    case KitKind::Unverified:
+        return row(QStringLiteral("Present · not verified yet"),
+                   QStringLiteral("Checking reads every file against its checksum (") + kitContents(*finding.report)
+                       + QStringLiteral(")."),
+                   Tone::Info);
+    case KitKind::Verified: {
+        const RecoveryKitFolderReport &kit = *finding.report;
+        QString detail = fileCount(kit.checkedFiles) + QStringLiteral(" · ") + kitContents(kit);
+        if (isMismatch(kit, context))
+            detail += QStringLiteral(" · made for ") + describe(kit);
+        return row(QStringLiteral("Files verified"), detail + QStringLiteral(". This checks the copy, not startup."),
+                   Tone::Positive);
+    }
+    case KitKind::Incomplete:
+        return row(QStringLiteral("Offline kit incomplete"), incompleteDetail(*finding.report, context.needsOpenCore),
+                   Tone::Caution);
+    case KitKind::Failed:
+        return row(QStringLiteral("Failed verification"),
+                   QStringLiteral("One or more files no longer match their checksums."), Tone::Critical);
+    case KitKind::Unreadable:
+        return row(QStringLiteral("Couldn’t be checked"),
+                   QStringLiteral("The kit folder or its checksum list couldn’t be read."), Tone::Caution);
+    case KitKind::NotPresent:
+        break;
+    }
+    return row(QStringLiteral("Not on this USB"),
+               QStringLiteral("Add your plan and Tessary in their own folder. Nothing else changes."), Tone::Neutral);
+}
+
+USBSummaryRow openCoreRow(const USBOpenCoreFinding &finding, const std::optional<QString> &confirmedModel)
+{
+    const auto row = [](const QString &value, const QString &detail, Tone tone) {
+        return USBSummaryRow{USBSummaryRow::Kind::OpenCore, QStringLiteral("OpenCore on the USB’s EFI"), value, detail,
+                             tone};
+    };
+    const QString notChecked = QStringLiteral("Not checked");
+    switch (finding.kind) {
+    case OpenCoreKind::BuiltForAnotherMac:
+        return row(QStringLiteral("Built for ") + finding.model,
+                   QStringLiteral("This OpenCore was built for a different Mac. In OCLP Settings, choose the "
+                                  "destination model, then Build and Install OpenCore to this USB again."),
+                   Tone::Critical);
+    case OpenCoreKind::Missing:
+        return row(QStringLiteral("Not found"),
+                   finding.noEFIPartition ? QStringLiteral("This USB has no EFI partition for OpenCore.")
+                                          : QStringLiteral("The EFI was readable and OpenCore’s files aren’t on it."),
+                   Tone::Caution);
+    case OpenCoreKind::Unknown:
+        if (!finding.efiMounted) {
+            return row(notChecked,
+                       QStringLiteral("No EFI partition confirmed; the USB’s layout could not be inspected."),
+                       Tone::Neutral);
+        }
+        if (*finding.efiMounted) {
+            return row(notChecked,
+                       QStringLiteral("EFI partition found · inaccessible. OpenCore files were not checked."),
+                       Tone::Neutral);
+        }
+        return row(notChecked,
+                   QStringLiteral("EFI partition found · unmounted. OpenCore files were not checked; this does not "
+                                  "mean they are missing. Follow the boot guide on the destination Mac: Option → EFI "
+                                  "Boot → Install macOS. Tessary never mounts EFI."),
+                   Tone::Neutral);
+    case OpenCoreKind::NotNeeded:
+        return row(QStringLiteral("Not needed"), QStringLiteral("Apple-supported installs don’t use OpenCore."),
+                   Tone::Neutral);
+    case OpenCoreKind::Found:
+        break;
+    }
+    if (confirmedModel) {
+        return row(QStringLiteral("Found"),
+                   QStringLiteral("OCLP built it for ") + *confirmedModel
+                       + QStringLiteral(". That doesn’t show the USB starts up."),
+                   Tone::Positive);
+    }
+    return row(QStringLiteral("Found"),
+               QStringLiteral("OpenCore’s files were read on the EFI. That doesn’t show they’re built for the "
+                              "destination Mac."),
+               Tone::Positive);
+}
+
+// Primary action, secondary actions and note for a drive that may be changed.
+void chooseActions(RecoveryUSBSummary &summary, const RecoveryUSBReport &report,
+                   const RecoveryUSBSummary::Context &context)
+{
+    const std::optional<RecoveryToolsVolumeSelection> &dest = summary.destination;
+    const std::optional<RecoveryKitFolderReport> &kit = summary.kit.report;
+    switch (summary.kit.kind) {
+    case KitKind::Unverified:
+        summary.primary = USBKitAction::verifyKit(*kit);
+        summary.secondary = {USBKitAction::openKit(*kit)};
+        break;
+    case KitKind::Verified:
+        if (isMismatch(*kit, context) && dest) {
+            summary.primary = USBKitAction::addKit(*dest);
+            summary.secondary = {USBKitAction::openKit(*kit)};
+            summary.note = QStringLiteral("The kit on this USB was made for ") + describe(*kit)
+                           + QStringLiteral(". Add one for this plan; the existing folder stays.");
+        } else if (context.patcherAvailable && !kit->includesPatcher && dest) {
+            summary.primary = USBKitAction::openKit(*kit);
+            summary.secondary = {USBKitAction::verifyKit(*kit), USBKitAction::copyFreshKit(*dest)};
+            summary.note = QStringLiteral("This kit doesn’t include the verified OCLP package you’ve since "
+                                          "downloaded. A fresh copy adds it in a new folder.");
+        } else {
+            summary.primary = USBKitAction::openKit(*kit);
+            summary.secondary = {USBKitAction::verifyKit(*kit)};
+        }
+        break;
+    case KitKind::Incomplete:
+    case KitKind::Failed:
+        summary.primary = dest ? USBKitAction::copyFreshKit(*dest) : USBKitAction::saveToFolder();
+        summary.secondary = {USBKitAction::openKit(*kit)};
+        summary.note = kKitNotTrusted;
+        break;
+    case KitKind::Unreadable:
+        summary.primary = USBKitAction::checkUSB();
+        if (kit)
+            summary.secondary = {USBKitAction::openKit(*kit)};
+        summary.note = QStringLiteral("Reconnect the USB, then check it again.");
+        break;
+    case KitKind::NotPresent:
+        if (dest) {
+            summary.primary = USBKitAction::addKit(*dest);
+            break;
+        }
+        summary.primary = USBKitAction::saveToFolder();
+        if (report.gptLayout != USBEvidence::Found) {
+            summary.note = QStringLiteral("This USB doesn’t use the GUID partition layout a Mac installer USB needs. "
+                                          "You can save the kit to a folder instead.");
+        } else if (summary.installer.kind == InstallerKind::Missing) {
+            summary.note = QStringLiteral(
+                "Tessary adds kits only to an installer USB or a volume named “Tessary” or “Tessary Tools” (exFAT "
+                "names are limited to 11 characters, so use “Tessary” there), and never renames drives. You can "
+                "save the kit to a folder instead.");
+        } else {
+            summary.note = QStringLiteral("Tessary couldn’t find a writable installer or Tessary Tools volume on "
+                                          "this USB. You can save the kit to a folder instead.");
+        }
+        break;
+    }
+    summary.secondary = summary.secondary.first(qMin(summary.secondary.size(), qsizetype(2)));
+}
+
+QString contentsLine(const USBInstallerFinding &installer, const USBKitFinding &kit, const USBOpenCoreFinding &openCore)
+{
+    QStringList parts;
+    switch (installer.kind) {
+    case InstallerKind::Matching:
+    case InstallerKind::Found:
+    case InstallerKind::Mismatch:
+        parts << QStringLiteral("macOS ") + installer.name + QStringLiteral(" installer");
+        break;
+    case InstallerKind::VersionUnknown:
+        parts << QStringLiteral("a macOS installer");
+        break;
+    case InstallerKind::Missing:
+    case InstallerKind::Unreadable:
+        break;
+    }
+    switch (kit.kind) {
+    case KitKind::Unverified:
+        parts << QStringLiteral("recovery kit (not verified yet)");
+        break;
+    case KitKind::Verified:
+        parts << QStringLiteral("recovery kit (verified copy)");
+        break;
+    case KitKind::Incomplete:
+        parts << QStringLiteral("recovery kit (incomplete)");
+        break;
+    case KitKind::Failed:
+        parts << QStringLiteral("recovery kit (failed verification)");
+        break;
+    case KitKind::Unreadable:
+        parts << QStringLiteral("a recovery kit folder that couldn’t be read");
+        break;
+    case KitKind::NotPresent:
+        break;
+    }
+    if (openCore.kind == OpenCoreKind::Found)
+        parts << QStringLiteral("OpenCore");
+    return parts.isEmpty() ? QStringLiteral("No macOS installer or recovery kit found")
+                           : parts.join(QStringLiteral(" · "));
+}
+
+QString nextStepOf(const RecoveryUSBSummary &summary)
+{
+    switch (summary.installer.kind) {
+    case InstallerKind::Mismatch:
+        return QStringLiteral("This USB has macOS ") + summary.installer.name
+               + QStringLiteral(", but you’re preparing macOS ") + summary.installer.target
+               + QStringLiteral(
+                   ". Use another USB, or deliberately replace this installer. Replacing erases the drive, "
+                   "and Tessary only does that when you ask.");
+    case InstallerKind::Missing:
+        return QStringLiteral("Make the installer USB first, then check it again.");
+    case InstallerKind::Unreadable:
+        return QStringLiteral("Reconnect the USB and check it again.");
+    default:
+        break;
+    }
+    if (summary.openCore.kind == OpenCoreKind::BuiltForAnotherMac) {
+        return QStringLiteral("Rebuild OpenCore in OCLP for the destination Mac (it’s built for ")
+               + summary.openCore.model + QStringLiteral("), then check again.");
+    }
+    if (summary.openCore.kind == OpenCoreKind::Missing)
+        return QStringLiteral("Add OpenCore to this USB with OCLP, then check it again.");
+    switch (summary.kit.kind) {
+    case KitKind::Unverified:
+        return QStringLiteral("Verify the recovery kit.");
+    case KitKind::Verified:
+        if (summary.openCore.kind == OpenCoreKind::Unknown) {
+            return QStringLiteral("OpenCore files not checked because EFI is unavailable. Review the destination’s "
+                                  "boot guide; no successful boot has been reported.");
+        }
+        return QStringLiteral("Open the destination Mac’s installation guide. File checks do not prove startup.");
+    case KitKind::Incomplete:
+    case KitKind::Failed:
+        return QStringLiteral("Copy a fresh recovery kit. Don’t rely on the one on the USB.");
+    case KitKind::Unreadable:
+        return QStringLiteral("Reconnect the USB and check it again.");
+    case KitKind::NotPresent:
+        break;
+    }
+    return QStringLiteral("Add your recovery kit.");
+}
+
+} // namespace
+
+const EnumTable<USBSummaryRow::Kind> &usbSummaryRowKindTable()
+{
+    static const EnumTable<USBSummaryRow::Kind> table{
+        {USBSummaryRow::Kind::Installer, "installer"},
+        {USBSummaryRow::Kind::Kit, "kit"},
+        {USBSummaryRow::Kind::OpenCore, "openCore"},
+    };
+    return table;
+}
+
+RecoveryUSBSummary RecoveryUSBSummary::make(const RecoveryUSBReport &report, const Context &context)
+{
+    RecoveryUSBSummary summary;
+    summary.driveID = report.id;
+    summary.installer = installerFinding(report, context.targetName);
+    summary.kit = kitFinding(report, context);
+    summary.openCore = openCoreFinding(report, context.needsOpenCore, context.modelId);
+    summary.rows = {installerRow(summary.installer, context.targetName), kitRow(summary.kit, context)};
+    if (context.needsOpenCore) {
+        summary.rows.append(
+            openCoreRow(summary.openCore, report.openCoreBuild ? report.openCoreBuild->model : std::nullopt));
+    }
+    summary.contents = contentsLine(summary.installer, summary.kit, summary.openCore);
+    if (report.protectedReason) {
+        summary.isProtected = true;
+        summary.note = *report.protectedReason + QStringLiteral(". Tessary won’t change it.");
+        summary.nextStep = QStringLiteral("Use a different USB drive. Tessary leaves this one alone.");
+        return summary;
+    }
+    summary.destination = destinationOf(report, context.destinations);
+    chooseActions(summary, report, context);
+    summary.nextStep = nextStepOf(summary);
+    return summary;
+}
+
+} // namespace corbelan

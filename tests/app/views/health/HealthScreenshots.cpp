@@ -1,0 +1,348 @@
+#include "app/design/DesignTesting.h"
+#include "app/views/ViewTesting.h"
+#include "app/views/health/HealthModelHarness.h"
+#include "app/views/health/HealthViewTesting.h"
+#include "design/InteractiveControl.h"
+#include "health/VitalsUpdate.h"
+#include "views/health/AlertsPanel.h"
+#include "views/health/HealthPanelBindings.h"
+#include "views/health/HealthView.h"
+#include "views/health/MemoryPanel.h"
+#include "views/health/ProcessesPanel.h"
+#include "views/health/ProcessorPanel.h"
+#include "views/health/SensorsFootnote.h"
+#include "views/health/ThermalPanel.h"
+#include "views/health/ThisMacPanel.h"
+#include "views/health/instruments/CoreBars.h"
+#include "views/health/instruments/DialGauge.h"
+#include "views/health/instruments/Instrument.h"
+#include "views/health/instruments/InstrumentPanel.h"
+#include "views/health/instruments/Legend.h"
+#include "views/health/instruments/ReadingRow.h"
+#include "views/health/instruments/SegmentedMeter.h"
+#include "views/health/instruments/Sparkline.h"
+#include "views/health/instruments/WhyDisclosure.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace corbelan::testing {
+namespace {
+
+using Kind = TemperatureReading::Kind;
+
+// A 2015 MacBook Pro under a build: busy cores, a fan near its top, a warm processor. The
+// instruments and each vitals panel are drawn from it for a person to look at:
+//   scripts/health-screenshots
+// (or TESSARY_SCREENSHOTS=1 build/tests/app_tests --gtest_filter='HealthScreenshots.*') writes
+// build/screenshots/health-*-light.png and health-*-dark.png.
+VitalsUpdate busyIntelUpdate()
+{
+    VitalsUpdate update;
+    VitalsSample &sample = update.sample;
+    sample.time = QDateTime(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC);
+    sample.cpu = 0.71;
+    sample.perCore = {0.92, 0.41, 0.88, 0.35, 0.97, 0.52, 0.63, 0.21};
+    MemoryReading memory;
+    memory.totalBytes = 16ull << 30;
+    memory.usedBytes = 11ull << 30;
+    memory.wiredBytes = 3ull << 30;
+    memory.compressedBytes = 2ull << 30;
+    memory.cachedBytes = 4ull << 30;
+    memory.swapUsedBytes = 768ull << 20;
+    memory.pressure = MemoryPressure::Warning;
+    sample.memory = memory;
+    sample.thermal = ThermalReading{ThermalLevel::Fair, 92};
+    sample.temperatures = {temperature("CPU Core 1", Kind::Cpu, 95.5),  temperature("CPU Core 2", Kind::Cpu, 97.2),
+                           temperature("CPU Proximity", Kind::Cpu, 81), temperature("GPU Die", Kind::Gpu, 74),
+                           temperature("Battery", Kind::Battery, 35.4), temperature("SSD", Kind::Storage, 47)};
+    sample.fans = {fan(0, 5640, 2160, 5800, true), fan(1, 3100, 2000, 6000, false, 3200)};
+    sample.gpuUtilization = 0.34;
+
+    SensorInventory inventory;
+    inventory.temperatures = MetricAvailability::available();
+    inventory.fans = MetricAvailability::available();
+    inventory.battery = MetricAvailability::available();
+    ThermalProfile profile = ThermalProfile::unknownIntel();
+    profile.junctionLimitCelsius = 100;
+    inventory.profile = profile;
+    update.inventory = inventory;
+
+    ProcessSnapshot processes;
+    const struct
+    {
+        const char *name;
+        double cpu;
+        quint64 memory;
+    } busiest[] = {{"clang++", 248, 1800ull << 20},    {"kernel_task", 96, 2100ull << 20},
+                   {"WindowServer", 38, 640ull << 20}, {"Safari", 22, 1300ull << 20},
+                   {"mds_stores", 12, 210ull << 20},   {"Tessary", 4, 180ull << 20},
+                   {"Finder", 1, 120ull << 20},        {"Dock", 0.4, 90ull << 20}};
+    qint32 pid = 400;
+    for (const auto &process : busiest)
+        processes.top << ProcessActivity{pid++, QString::fromUtf8(process.name), process.cpu, process.memory};
+    processes.measuredCount = 212;
+    processes.totalCount = 431;
+    update.processes = processes;
+    return update;
+}
+
+// An M1 Mac mini: no fans, temperatures the system did not give, no battery.
+SensorInventory appleSiliconInventory()
+{
+    SensorInventory inventory;
+    inventory.temperatures =
+        MetricAvailability::unavailable(QStringLiteral("This Mac’s temperature sensors did not answer."));
+    inventory.fans = MetricAvailability::notPresent();
+    inventory.battery = MetricAvailability::notPresent();
+    return inventory;
+}
+
+PatchedMacReport::Facts patchedFacts()
+{
+    PatchedMacReport::Facts facts;
+    facts.osName = QStringLiteral("macOS Sonoma");
+    facts.osVersion = QStringLiteral("14.6.1");
+    facts.osBuild = QStringLiteral("23G93");
+    facts.unsupportedOS = true;
+    facts.openCoreVersion = QStringLiteral("2.0.2");
+    facts.patcherInstalledVersion = QStringLiteral("2.0.2");
+    facts.rootPatchVersion = QStringLiteral("2.0.2");
+    facts.rootPatchBuild = QStringLiteral("23G80");
+    facts.graphicsAccelerators = 0;
+    return facts;
+}
+
+class HealthScreenshots : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
+            GTEST_SKIP() << "set TESSARY_SCREENSHOTS to draw the health instruments and panels";
+    }
+
+    // Draws the widget `make` builds on the canvas at `width`, light and dark, at the height it needs.
+    void keep(const std::function<QWidget *()> &make, const QString &name, int width)
+    {
+        for (const bool dark : {false, true}) {
+            AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
+            QWidget *content = make();
+            auto *padded = new QWidget;
+            auto *layout = new QVBoxLayout(padded);
+            layout->setContentsMargins(Theme::Space::xl, Theme::Space::xl, Theme::Space::xl, Theme::Space::xl);
+            layout->addWidget(content);
+            CanvasHost canvas(padded);
+            canvas.resize(width, 100);
+            canvas.show();
+            QApplication::processEvents();
+            const int height = canvas.layout()->hasHeightForWidth() ? canvas.layout()->totalHeightForWidth(width)
+                                                                    : canvas.sizeHint().height();
+            canvas.resize(width, std::max(height, canvas.minimumSizeHint().height()));
+            QApplication::processEvents();
+            const QString folder = QStringLiteral(TESSARY_BINARY_DIR "/screenshots");
+            QDir().mkpath(folder);
+            const QString path = QStringLiteral("%1/health-%2-%3.png").arg(folder, name, dark ? "dark" : "light");
+            ASSERT_TRUE(rendered(canvas).save(path)) << path.toStdString();
+        }
+    }
+
+    LocaleScope locale{americanEnglish()};
+    FakeLinkHost system{14, {QStringLiteral("/Library/Application Support/Dortania/OpenCore-Patcher.app")}};
+    HealthLinks links = system.links();
+};
+
+TEST_F(HealthScreenshots, Dials)
+{
+    keep(
+        [] {
+            auto *row = new QWidget;
+            auto *grid = new QGridLayout(row);
+            grid->setHorizontalSpacing(Theme::Space::l);
+            grid->setVerticalSpacing(Theme::Space::xl);
+            const QList<DialGauge::Content> dials = {
+                {"CPU", 0.71, "71", "%", "8 cores, busy", Tone::Neutral, "dial-cpu", "71 percent", std::nullopt},
+                {"Memory", 0.69, "69", "%", "Pressure elevated", Tone::Caution, "dial-memory", "69 percent",
+                 std::nullopt},
+                {"CPU temp", 0.97, "97", "°C", "Near this processor’s limit of 100 °C", Tone::Caution, "dial-heat",
+                 "97 degrees", std::nullopt},
+                {"Fan", 0.95, "5,640", "rpm", "At its reported max of 5,800 rpm", Tone::Info, "dial-fan", "5,640 rpm",
+                 std::nullopt},
+                {"Speed limit", 0.92, "92", "%", "macOS is slowing the processor to cool it down", Tone::Critical,
+                 "dial-limit", "92 percent", std::nullopt},
+                {"GPU", std::nullopt, "", "%", "Not reported on this Mac", Tone::Neutral, "dial-gpu", "not reported",
+                 std::nullopt},
+                {"Disk", 0.0, "0", "MB/s", "Idle", Tone::Positive, "dial-disk", "0", std::nullopt},
+                {"Network", 1.3, "1,234,567", "B/s", "A long number shrinks, then is cut", Tone::Info, "dial-net",
+                 "1,234,567 bytes per second", std::nullopt},
+            };
+            for (int i = 0; i < dials.size(); ++i)
+                grid->addWidget(new DialGauge(dials[i]), i / 4, i % 4, Qt::AlignTop | Qt::AlignHCenter);
+            return row;
+        },
+        QStringLiteral("dials"), 820);
+}
+
+TEST_F(HealthScreenshots, Instruments)
+{
+    keep(
+        [] {
+            auto *panel = new InstrumentPanel(QStringLiteral("Instruments"), QStringLiteral("instruments"));
+            QVBoxLayout *content = panel->contentLayout();
+            QList<double> history;
+            for (int i = 0; i < 90; ++i)
+                history << 30 + 25 * std::sin(i / 7.0) + (i > 70 ? 30 : 0);
+            auto *line = new Sparkline({history, std::nullopt, 0, Tone::Info, std::nullopt});
+            line->setFixedHeight(56);
+            content->addWidget(line);
+            auto *hot = new Sparkline({{0.2, 0.5, 0.9, 1.4, 0.8, 0.6}, 1.0, 0, Tone::Caution, 12});
+            hot->setFixedHeight(40);
+            content->addWidget(hot);
+            content->addWidget(new SegmentedMeter({{"app", 0.38, Theme::Color::accent},
+                                                   {"wired", 0.19, Theme::Color::tone(Tone::Info).withAlpha(0.55)},
+                                                   {"compressed", 0.13, Instrument::caution}}));
+            auto *legends = new QHBoxLayout;
+            legends->setSpacing(Theme::Space::m);
+            legends->addWidget(new Legend(Theme::Color::accent, QStringLiteral("App")));
+            legends->addWidget(new Legend(Theme::Color::tone(Tone::Info).withAlpha(0.55), QStringLiteral("Wired")));
+            legends->addWidget(new Legend(Instrument::caution, QStringLiteral("Compressed")));
+            legends->addStretch(1);
+            content->addLayout(legends);
+            content->addWidget(new CoreBars({0, 0.2, 0.85, 0.86, 1, 0.5, 0.33, 0.7}));
+            QList<double> many;
+            for (int i = 0; i < 20; ++i)
+                many << (i % 5) / 4.0;
+            content->addWidget(new CoreBars(many));
+            content->addWidget(
+                new ReadingRow({"Speed limit", "92%", Tone::Caution, QStringLiteral("Below full speed")}));
+            content->addWidget(new ReadingRow({"Swap", "None", Tone::Neutral, std::nullopt}));
+            auto *why = new WhyDisclosure(QStringLiteral("The processor stayed above 95 °C for two minutes while "
+                                                         "the fans ran at their top speed."),
+                                          HealthLevel::Investigate, QStringLiteral("why"));
+            content->addWidget(why);
+            why->button()->activate();
+            return panel;
+        },
+        QStringLiteral("instruments"), 460);
+}
+
+TEST_F(HealthScreenshots, ProcessorMemoryAndThermalPanels)
+{
+    const VitalsUpdate update = busyIntelUpdate();
+    keep(
+        [update] {
+            auto *panel = new ProcessorPanel;
+            panel->setSample(update.sample);
+            return panel;
+        },
+        QStringLiteral("processor"), 420);
+    keep(
+        [update] {
+            auto *panel = new MemoryPanel;
+            panel->setSample(update.sample);
+            return panel;
+        },
+        QStringLiteral("memory"), 420);
+    keep(
+        [update] {
+            auto *panel = new ThermalPanel;
+            panel->setReadings(update.sample, *update.inventory);
+            return panel;
+        },
+        QStringLiteral("thermal"), 420);
+    keep(
+        [] {
+            auto *panel = new ThermalPanel;
+            panel->setReadings(VitalsSample{}, appleSiliconInventory());
+            return panel;
+        },
+        QStringLiteral("thermal-unavailable"), 420);
+}
+
+TEST_F(HealthScreenshots, ThisMacProcessesAlertsAndFootnote)
+{
+    const VitalsUpdate update = busyIntelUpdate();
+    keep([this] { return new ThisMacPanel(PatchedMacReport(patchedFacts()), links, [] {}); },
+         QStringLiteral("this-mac"), 560);
+    keep(
+        [this, update] {
+            auto *panel = new ProcessesPanel(links);
+            panel->setSnapshot(update.processes);
+            return panel;
+        },
+        QStringLiteral("processes"), 560);
+    keep(
+        [this] {
+            auto *panel = new ProcessesPanel(links);
+            panel->setSnapshot(std::nullopt);
+            return panel;
+        },
+        QStringLiteral("processes-measuring"), 560);
+    keep(
+        [] {
+            auto *panel = new AlertsPanel;
+            panel->setState(true, 95, QStringLiteral("Memory pressure is critical"));
+            return panel;
+        },
+        QStringLiteral("alerts"), 560);
+    keep(
+        [] {
+            auto *footnote = new SensorsFootnote;
+            footnote->setInventory(appleSiliconInventory());
+            return footnote;
+        },
+        QStringLiteral("footnote"), 560);
+}
+
+// The frame over a recording in its second hour, with the vitals panels bound to the model as
+// the page under the tabs.
+TEST_F(HealthScreenshots, Frame)
+{
+    StartedApp app;
+    HealthModelHarness harness;
+    HealthModel &health = *harness.health;
+    health.setSectionVisible(true);
+    health.startRecording();
+    harness.deliver(0, busyIntelUpdate());
+    harness.deliver(3725, busyIntelUpdate());
+    keep(
+        [&app, &health, this] {
+            const auto vitals = [&health, this](HealthTab, QWidget *parent) {
+                auto *page = new QWidget(parent);
+                auto *grid = new QGridLayout(page);
+                grid->setContentsMargins(Theme::Space::xl, Theme::Space::l, Theme::Space::xl, Theme::Space::l);
+                grid->setSpacing(Theme::Space::m);
+                auto *processor = new ProcessorPanel;
+                bindToHealth(*processor, health);
+                auto *memory = new MemoryPanel;
+                bindToHealth(*memory, health);
+                auto *thermal = new ThermalPanel;
+                bindToHealth(*thermal, health);
+                auto *processes = new ProcessesPanel(links);
+                bindToHealth(*processes, health);
+                auto *alerts = new AlertsPanel;
+                bindToHealth(*alerts, health);
+                auto *footnote = new SensorsFootnote;
+                bindToHealth(*footnote, health);
+                grid->addWidget(processor, 0, 0);
+                grid->addWidget(memory, 0, 1);
+                grid->addWidget(thermal, 1, 0);
+                grid->addWidget(processes, 1, 1);
+                grid->addWidget(alerts, 2, 0, 1, 2);
+                grid->addWidget(footnote, 3, 0, 1, 2);
+                return page;
+            };
+            return new HealthView(*app.harness.model, health, vitals);
+        },
+        QStringLiteral("frame"), 1040);
+}
+
+} // namespace
+} // namespace corbelan::testing
