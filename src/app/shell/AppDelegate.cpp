@@ -146,8 +146,8 @@ void AppDelegate::applicationDidFinishLaunching()
         [this](MenuCommand command, const std::optional<QString> &represented) { perform(command, represented); },
         [this] { return menuState(); }, this);
     bindMainWindow(sidebar);
-    // A background check or a relaunch waits while an installer USB is being made.
-    m_updater = std::make_unique<AppUpdater>([this] { return m_model && !m_model->canChangeScenario(); },
+    // A background check or a relaunch waits while a long operation runs.
+    m_updater = std::make_unique<AppUpdater>([this] { return m_model && m_model->hasActiveOperation(); },
                                              std::make_shared<UnavailableUpdateFramework>());
     showMainWindow();
     m_updater->start(AppBrand::information(), QCoreApplication::arguments());

@@ -59,11 +59,12 @@ bool isTestRun(const QStringList &arguments)
 } // namespace
 
 AppUpdater::AppUpdater(BusyTest isBusy, std::shared_ptr<UpdateFramework> framework, TimerFactory makeTimer,
-                       PageOpener openPage)
+                       PageOpener openPage, std::optional<Pages> pages)
     : m_isBusy(std::move(isBusy))
     , m_framework(std::move(framework))
     , m_makeTimer(makeTimer ? std::move(makeTimer) : [] { return std::make_unique<MainThreadTimer>(); })
     , m_openPage(openPage ? std::move(openPage) : PageOpener(&ExternalLink::open))
+    , m_pages(pages ? std::move(*pages) : Pages{updateFeed(), AppBrand::newerVersion()})
 {
     Q_ASSERT(m_isBusy);
 }
@@ -74,14 +75,16 @@ AppUpdater::~AppUpdater()
     m_controller.reset();
 }
 
-QUrl AppUpdater::updateFeed()
+std::optional<QUrl> AppUpdater::updateFeed()
 {
-    QUrl feed = AppBrand::newerVersion();
-    feed.setPath(QStringLiteral("/updates/appcast.xml"));
+    std::optional<QUrl> feed = AppBrand::newerVersion();
+    if (feed)
+        feed->setPath(QStringLiteral("/updates/appcast.xml"));
     return feed;
 }
 
-std::optional<QString> AppUpdater::unavailableReason(const QVariantMap &information, const QStringList &arguments)
+std::optional<QString> AppUpdater::unavailableReason(const QVariantMap &information, const QStringList &arguments,
+                                                     const std::optional<QUrl> &feed)
 {
     const QVariant identifier = information.value(QLatin1String(kBundleIdentifierKey));
     if (!isText(identifier) || identifier.toString() != QLatin1String(kProductionBundleID))
@@ -90,8 +93,8 @@ std::optional<QString> AppUpdater::unavailableReason(const QVariantMap &informat
         return QStringLiteral("Updates are off while testing.");
     if (!hasSigningKey(information.value(QLatin1String(kPublicKeyKey))))
         return QStringLiteral("This copy has no update signing key.");
-    const QVariant feed = information.value(QLatin1String(kFeedURLKey));
-    if (!isText(feed) || feed.toString() != updateFeed().toString()
+    const QVariant feedSetting = information.value(QLatin1String(kFeedURLKey));
+    if (!feed || !isText(feedSetting) || feedSetting.toString() != feed->toString()
         || !isTrue(information.value(QLatin1String(kRequireSignedFeedKey)))
         || !isTrue(information.value(QLatin1String(kVerifyBeforeExtractionKey))))
         return QStringLiteral("This copy’s update settings are incomplete.");
@@ -100,7 +103,7 @@ std::optional<QString> AppUpdater::unavailableReason(const QVariantMap &informat
 
 void AppUpdater::start(const QVariantMap &information, const QStringList &arguments)
 {
-    m_reason = unavailableReason(information, arguments);
+    m_reason = unavailableReason(information, arguments, m_pages.feed);
     if (m_reason)
         return;
     std::unique_ptr<UpdaterController> controller = m_framework->makeController(*this);
@@ -113,18 +116,21 @@ void AppUpdater::start(const QVariantMap &information, const QStringList &argume
 
 QString AppUpdater::updateHost() const
 {
-    return updateFeed().host();
+    return m_pages.feed ? m_pages.feed->host() : QString();
 }
 
 bool AppUpdater::canCheckForUpdates() const
 {
-    return !m_controller || m_controller->canCheckForUpdates();
+    if (!m_controller)
+        return m_pages.download.has_value();
+    return m_controller->canCheckForUpdates();
 }
 
 void AppUpdater::checkForUpdates()
 {
     if (!m_controller) {
-        m_openPage(AppBrand::newerVersion().toString());
+        if (m_pages.download)
+            m_openPage(m_pages.download->toString());
         return;
     }
     m_controller->checkForUpdates();

@@ -45,18 +45,26 @@ public:
     static constexpr const char *kRequireSignedFeedKey = "UpdateRequireSignedFeed";
     static constexpr const char *kVerifyBeforeExtractionKey = "UpdateVerifyBeforeExtraction";
 
+    // The maker's pages the updater uses; none when the build names no real web site.
+    struct Pages
+    {
+        std::optional<QUrl> feed;
+        std::optional<QUrl> download;
+    };
+
     // `isBusy` must be set. Empty collaborators take the defaults: a QTimer, the desktop's page
-    // opener, this program's information and arguments.
+    // opener and the pages of the build's web site.
     explicit AppUpdater(BusyTest isBusy, std::shared_ptr<UpdateFramework> framework, TimerFactory makeTimer = {},
-                        PageOpener openPage = {});
+                        PageOpener openPage = {}, std::optional<Pages> pages = std::nullopt);
     ~AppUpdater() override;
 
-    // "/updates/appcast.xml" on the maker's web site.
-    [[nodiscard]] static QUrl updateFeed();
+    // "/updates/appcast.xml" on the maker's web site; none without a real site.
+    [[nodiscard]] static std::optional<QUrl> updateFeed();
     // Nothing when in-app updates may run for a copy with this information and these arguments,
-    // else the first reason that applies.
+    // else the first reason that applies. Without a feed the settings are incomplete.
     [[nodiscard]] static std::optional<QString> unavailableReason(const QVariantMap &information,
-                                                                  const QStringList &arguments);
+                                                                  const QStringList &arguments,
+                                                                  const std::optional<QUrl> &feed = updateFeed());
 
     // Starts in-app updates for this copy (`information` and `arguments` describe it); with a
     // reason, or when the framework fails to start, the updater stays off.
@@ -69,13 +77,14 @@ public:
     [[nodiscard]] bool isAvailable() const override { return m_controller != nullptr; }
     [[nodiscard]] std::optional<QString> unavailableReason() const override { return m_reason; }
     [[nodiscard]] QString updateHost() const override;
+    // Without in-app updates, true only when there is a download page to open.
     [[nodiscard]] bool canCheckForUpdates() const override;
     void checkForUpdates() override;
     [[nodiscard]] bool automaticallyChecks() const override;
     void setAutomaticallyChecks(bool automatically) override;
 
     // UpdaterDelegate
-    [[nodiscard]] QUrl feedURL() const override { return updateFeed(); }
+    [[nodiscard]] QUrl feedURL() const override { return m_pages.feed.value_or(QUrl()); }
     [[nodiscard]] std::optional<UpdateCheckRefusal> mayPerformUpdateCheck(CheckKind kind) const override;
     bool shouldPostponeRelaunch(std::function<void()> relaunch) override;
     bool willInstallOnQuit(std::function<void()> installNow) override;
@@ -87,6 +96,7 @@ private:
     std::shared_ptr<UpdateFramework> m_framework;
     TimerFactory m_makeTimer;
     PageOpener m_openPage;
+    Pages m_pages;
     std::function<void()> m_pendingInstall;
     std::unique_ptr<RepeatingTimer> m_waitTimer;
     std::unique_ptr<UpdaterController> m_controller;

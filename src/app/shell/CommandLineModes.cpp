@@ -2,6 +2,8 @@
 
 #include "compat/engine/CompatibilityService.h"
 #include "kit/KitAppSource.h"
+#include "kit/KitScanDefaults.h"
+#include "kit/RecoveryUSBVerifier.h"
 #include "platform/OperatingSystemVersion.h"
 #include "platform/PlatformServices.h"
 #include "process/LocalCommandRunner.h"
@@ -118,11 +120,10 @@ int runRuntimeCheck()
     const InstallerAndPatcherScanner installers(tools, InstallerAndPatcherScanner::kApplicationsFolder,
                                                 InstallerAndPatcherScanner::kRootPatchRecord,
                                                 InstallerAndPatcherScanner::kPatcherApp);
-    // The read-only USB inspection is not part of this build yet; the item says so instead of
-    // claiming that no drive is attached.
-    const RuntimeCheck::USBScan usb = [](const std::optional<TimeMachineStatus> &) {
-        return RuntimeCheck::USBScanSummary{0,
-                                            QStringLiteral("Read-only USB inspection isn’t available in this build.")};
+    const RecoveryUSBVerifier verifier(tools, QStringLiteral("/Volumes"), {}, {}, {}, {}, &KitScanDefaults::verifyKit);
+    const RuntimeCheck::USBScan usb = [&verifier](const std::optional<TimeMachineStatus> &backups) {
+        const RecoveryUSBScan scan = verifier.scan(backups, std::nullopt);
+        return RuntimeCheck::USBScanSummary{scan.drives.size(), scan.limitation};
     };
     const RuntimeCheck::Report report =
         RuntimeCheck::run([] { return std::make_unique<CompatibilityService>(); }, hardware, timeMachine, storage,

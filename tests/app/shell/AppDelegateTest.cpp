@@ -3,6 +3,7 @@
 #include "app/AppTesting.h"
 #include "app/design/DesignTesting.h"
 #include "design/Announcer.h"
+#include "shell/AppBrand.h"
 #include "shell/AppUpdater.h"
 
 #include <gtest/gtest.h>
@@ -43,15 +44,17 @@ TEST(AppDelegate, HandsTheModelsAnnouncementsToTheAnnouncer)
     Announcer::clearRecent();
 }
 
-TEST(AppDelegate, StartsTheUpdaterOffHereSoCheckingOpensTheDownloadPage)
+TEST(AppDelegate, StartsTheUpdaterOffOnThisSystem)
 {
     LaunchedApp app;
     ASSERT_NE(app.delegate.updater(), nullptr);
     EXPECT_FALSE(app.delegate.updater()->isAvailable());
     EXPECT_EQ(app.delegate.updater()->unavailableReason(),
               QStringLiteral("This copy of Tessary isn’t the released app."));
+    // "Check for Updates…" opens the download page, so it is enabled exactly when the build has one.
     const MenuState state = app.delegate.menuState();
-    EXPECT_TRUE(state.updaterExists && state.updaterCanCheck) << "Check for Updates… stays enabled";
+    EXPECT_TRUE(state.updaterExists);
+    EXPECT_EQ(state.updaterCanCheck, AppBrand::newerVersion().has_value());
 }
 
 } // namespace

@@ -16,11 +16,14 @@ const QString kTesting = QStringLiteral("Updates are off while testing.");
 const QString kNoKey = QStringLiteral("This copy has no update signing key.");
 const QString kIncomplete = QStringLiteral("This copy’s update settings are incomplete.");
 
+const QUrl kFeed(QStringLiteral("https://www.quenwick.com/updates/appcast.xml"));
+const QUrl kDownload(QStringLiteral("https://www.quenwick.com/download/"));
+
 QVariantMap releasedInformation()
 {
     return {{QString::fromLatin1(AppUpdater::kBundleIdentifierKey), QStringLiteral("com.quenwick.Corbelan")},
             {QString::fromLatin1(AppUpdater::kPublicKeyKey), QString::fromLatin1(QByteArray(32, '\x07').toBase64())},
-            {QString::fromLatin1(AppUpdater::kFeedURLKey), AppUpdater::updateFeed().toString()},
+            {QString::fromLatin1(AppUpdater::kFeedURLKey), kFeed.toString()},
             {QString::fromLatin1(AppUpdater::kRequireSignedFeedKey), true},
             {QString::fromLatin1(AppUpdater::kVerifyBeforeExtractionKey), true}};
 }
@@ -72,16 +75,16 @@ TEST(AppUpdaterReason, FirstFailingTestGivesTheReason)
          kNoKey},
         {"key not base64", with(AppUpdater::kPublicKeyKey, QStringLiteral("not*base64!")), program, kNoKey},
         {"key not text", with(AppUpdater::kPublicKeyKey, QByteArray(32, 'k')), program, kNoKey},
-        {"feed with trailing character", with(AppUpdater::kFeedURLKey, AppUpdater::updateFeed().toString() + u'x'),
-         program, kIncomplete},
+        {"feed with trailing character", with(AppUpdater::kFeedURLKey, kFeed.toString() + u'x'), program, kIncomplete},
         {"no feed", with(AppUpdater::kFeedURLKey, {}), program, kIncomplete},
         {"signed feed false", with(AppUpdater::kRequireSignedFeedKey, false), program, kIncomplete},
         {"signed feed as text", with(AppUpdater::kRequireSignedFeedKey, QStringLiteral("true")), program, kIncomplete},
         {"no verification flag", with(AppUpdater::kVerifyBeforeExtractionKey, {}), program, kIncomplete},
     };
     for (const Case &item : cases)
-        EXPECT_EQ(AppUpdater::unavailableReason(item.information, item.arguments), item.reason) << item.name;
-    EXPECT_EQ(AppUpdater::updateFeed().path(), QStringLiteral("/updates/appcast.xml"));
+        EXPECT_EQ(AppUpdater::unavailableReason(item.information, item.arguments, kFeed), item.reason) << item.name;
+    // A build without a real web site has no feed to match.
+    EXPECT_EQ(AppUpdater::unavailableReason(releasedInformation(), program, std::nullopt), kIncomplete);
 }
 
 // Fires when the test says so.
@@ -151,15 +154,16 @@ class AppUpdaterTest : public ::testing::Test
 protected:
     std::unique_ptr<AppUpdater> makeUpdater()
     {
-        return std::make_unique<AppUpdater>([this] { return busy; }, framework,
-                                            [this] { return std::make_unique<ManualTimer>(timer); },
-                                            [this](const QString &address) { opened.append(address); });
+        return std::make_unique<AppUpdater>(
+            [this] { return busy; }, framework, [this] { return std::make_unique<ManualTimer>(timer); },
+            [this](const QString &address) { opened.append(address); }, AppUpdater::Pages{kFeed, download});
     }
 
     bool busy = false;
     std::shared_ptr<FakeFramework> framework = std::make_shared<FakeFramework>();
     std::shared_ptr<ManualTimer::State> timer = std::make_shared<ManualTimer::State>();
     QStringList opened;
+    std::optional<QUrl> download = kDownload;
 };
 
 TEST_F(AppUpdaterTest, OffCopyOpensTheDownloadPage)
@@ -174,7 +178,17 @@ TEST_F(AppUpdaterTest, OffCopyOpensTheDownloadPage)
     updater->setAutomaticallyChecks(true);
     EXPECT_FALSE(updater->automaticallyChecks());
     updater->checkForUpdates();
-    EXPECT_EQ(opened, QStringList{AppBrand::newerVersion().toString()});
+    EXPECT_EQ(opened, QStringList{kDownload.toString()});
+}
+
+TEST_F(AppUpdaterTest, WithoutDownloadPageThereIsNothingToCheck)
+{
+    download = std::nullopt;
+    const auto updater = makeUpdater();
+    updater->start(with(AppUpdater::kBundleIdentifierKey, {}), {QStringLiteral("tessary")});
+    EXPECT_FALSE(updater->canCheckForUpdates());
+    updater->checkForUpdates();
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 TEST_F(AppUpdaterTest, FrameworkThatFailsToStartLeavesUpdatesOff)
@@ -200,7 +214,8 @@ TEST_F(AppUpdaterTest, StartedUpdaterPassesCallsToTheFramework)
     updater->start(releasedInformation(), {QStringLiteral("tessary")});
     ASSERT_TRUE(updater->isAvailable());
     EXPECT_EQ(framework->delegate, updater.get());
-    EXPECT_EQ(updater->feedURL(), AppUpdater::updateFeed());
+    EXPECT_EQ(updater->feedURL(), kFeed);
+    EXPECT_EQ(updater->updateHost(), QStringLiteral("www.quenwick.com"));
     framework->last->canCheck = false;
     EXPECT_FALSE(updater->canCheckForUpdates());
     updater->setAutomaticallyChecks(false);
