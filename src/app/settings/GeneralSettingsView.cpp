@@ -63,7 +63,7 @@ GeneralSettingsView::GeneralSettingsView(AppModel &model, Preferences &preferenc
             this));
     } else {
         // Without a real download page there is nothing for the button to open.
-        if (m_updater || AppBrand::newerVersion()) {
+        if (m_updater ? m_updater->canCheckForUpdates() : AppBrand::newerVersion().has_value()) {
             m_check = new NativeButton(
                 QStringLiteral("Open Download Page"), NativeButton::Role::Secondary,
                 QStringLiteral("settings-check-updates"),

@@ -2,7 +2,7 @@
 
 #include "AboutPanel.h"
 #include "AppBrand.h"
-#include "AppUpdating.h"
+#include "AppUpdater.h"
 #include "DetailRootView.h"
 #include "EditCommands.h"
 #include "MainMenu.h"
@@ -151,7 +151,11 @@ void AppDelegate::applicationDidFinishLaunching()
         [this](MenuCommand command, const std::optional<QString> &represented) { perform(command, represented); },
         [this] { return menuState(); }, this);
     bindMainWindow(sidebar);
+    // A background check or a relaunch waits while a long operation runs.
+    m_updater = std::make_unique<AppUpdater>([this] { return m_model && m_model->hasActiveOperation(); },
+                                             std::make_shared<UnavailableUpdateFramework>());
     showMainWindow();
+    m_updater->start(AppBrand::information(), QCoreApplication::arguments());
 }
 
 void AppDelegate::bindMainWindow(SidebarView *sidebar)
@@ -371,7 +375,7 @@ void AppDelegate::showMainWindow()
 void AppDelegate::showSettings(std::optional<int> pane)
 {
     if (!m_settings)
-        m_settings = std::make_unique<SettingsWindowController>(*m_model, *m_preferences, m_updater);
+        m_settings = std::make_unique<SettingsWindowController>(*m_model, *m_preferences, m_updater.get());
     m_settings->show(pane ? SettingsWindowController::paneFromIndex(*pane) : std::nullopt);
 }
 

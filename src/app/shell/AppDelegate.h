@@ -10,7 +10,7 @@
 
 namespace corbelan {
 
-class AppUpdating;
+class AppUpdater;
 class MainMenu;
 class MainWindowController;
 class Preferences;
@@ -41,6 +41,7 @@ public:
     [[nodiscard]] SettingsWindowController *settings() const { return m_settings.get(); }
     [[nodiscard]] MainMenu *menu() const { return m_menu; }
     [[nodiscard]] QuitController *quitController() const { return m_quit; }
+    [[nodiscard]] AppUpdater *updater() const { return m_updater.get(); }
 
     // What the menu's enable rules read now.
     [[nodiscard]] MenuState menuState() const;
@@ -63,8 +64,7 @@ private:
     std::unique_ptr<AppModel> m_model;
     std::unique_ptr<MainWindowController> m_mainWindow;
     std::unique_ptr<SettingsWindowController> m_settings;
-    // No in-app updater in this build yet.
-    AppUpdating *m_updater = nullptr;
+    std::unique_ptr<AppUpdater> m_updater;
     MainMenu *m_menu = nullptr;
     QuitController *m_quit = nullptr;
 };

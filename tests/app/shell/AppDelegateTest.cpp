@@ -3,6 +3,8 @@
 #include "app/AppTesting.h"
 #include "app/design/DesignTesting.h"
 #include "design/Announcer.h"
+#include "shell/AppBrand.h"
+#include "shell/AppUpdater.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +42,19 @@ TEST(AppDelegate, HandsTheModelsAnnouncementsToTheAnnouncer)
     ASSERT_FALSE(Announcer::recent().isEmpty());
     EXPECT_EQ(Announcer::recent().last().message, QStringLiteral("Finished reading this Mac."));
     Announcer::clearRecent();
+}
+
+TEST(AppDelegate, StartsTheUpdaterOffOnThisSystem)
+{
+    LaunchedApp app;
+    ASSERT_NE(app.delegate.updater(), nullptr);
+    EXPECT_FALSE(app.delegate.updater()->isAvailable());
+    EXPECT_EQ(app.delegate.updater()->unavailableReason(),
+              QStringLiteral("This copy of Tessary isn’t the released app."));
+    // "Check for Updates…" opens the download page, so it is enabled exactly when the build has one.
+    const MenuState state = app.delegate.menuState();
+    EXPECT_TRUE(state.updaterExists);
+    EXPECT_EQ(state.updaterCanCheck, AppBrand::newerVersion().has_value());
 }
 
 } // namespace
