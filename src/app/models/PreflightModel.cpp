@@ -1,13 +1,24 @@
 #include "models/PreflightModel.h"
 
 #include "foundation/AtomicFile.h"
+#include "kit/OfflineKitIntegrityVerifier.h"
+#include "kit/RecoveryKitNaming.h"
+#include "kit/RecoveryKitOperation.h"
 #include "kit/RecoveryKitVerificationCache.h"
+#include "kit/RecoveryToolsVolumeInspector.h"
+#include "kit/SavedRecoveryKitStore.h"
 #include "media/AppleInstallerUSBCommand.h"
 #include "models/Executor.h"
+#include "models/MainThreadMailbox.h"
 #include "models/ModelTimers.h"
 #include "platform/VolumeWatching.h"
+#include "process/DiagnosticsLog.h"
 #include "system/OfficialReleaseSnapshot.h"
 #include "system/TimeMachineScanner.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace corbelan {
 namespace {
@@ -28,12 +39,20 @@ struct PreparationReadings
     PatcherStatus patcher;
 };
 
+// What a remembered-kit check found: a report, none remembered, or a failure to restore.
+struct RememberedKit
+{
+    std::optional<RecoveryKitFolderReport> report;
+    bool failed = false;
+};
+
 } // namespace
 
 PreflightModel::PreflightModel(PreflightServices services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
     , m_resourceStore(m_services.resourceChecksFile)
+    , m_mailbox(std::make_shared<MainThreadMailbox>(this))
 {
     Q_ASSERT(m_services.executor && m_services.timers && m_services.now);
     m_resourceChecks = m_resourceStore.load();
@@ -55,6 +74,11 @@ PreflightModel::~PreflightModel()
     // The watch goes first, so no event reaches a half-destroyed model.
     m_volumeWatch.reset();
     m_pollTimer.reset();
+    m_mailbox->close();
+    // A job still running stops early; its result finds no model.
+    if (m_runningKit)
+        m_runningKit->cancel();
+    m_stopVerification->store(true);
 }
 
 bool PreflightModel::isDownloading() const
@@ -319,9 +343,308 @@ QString PreflightModel::usbAnnouncement(const RecoveryUSBScan &scan)
     return QStringLiteral("USB check finished: %1 drive%2 found.").arg(count).arg(count == 1 ? "" : "s");
 }
 
-void PreflightModel::restoreLocalKit(const std::optional<QString> &, bool, bool)
+// --- Recovery-kit jobs ------------------------------------------------------------------------
+
+QList<RecoveryToolsVolumeSelection> PreflightModel::usbDestinations() const
 {
-    // TODO: the remembered folder kit is checked by the recovery-kit jobs, which are not built yet.
+    QList<RecoveryToolsVolumeSelection> destinations;
+    if (!m_storage || !m_storage->externalDisks)
+        return destinations;
+    for (const ExternalDisk &disk : *m_storage->externalDisks) {
+        if (disk.isTimeMachineDestination)
+            continue;
+        for (const ExternalDisk::Volume &volume : disk.volumes) {
+            if (RecoveryToolsVolumeInspector::isCopyDestinationLabel(volume.name))
+                destinations.append({disk.id, volume.name, volume.mountPoint, volume.availableBytes});
+        }
+    }
+    return destinations;
+}
+
+void PreflightModel::requestKitCopy(const PendingKitCopy &request)
+{
+    if (savingKit() || m_verifyingRecoveryUSB)
+        return;
+    publish(m_kitError, std::optional<QString>(), &PreflightModel::kitErrorChanged);
+    publish(m_pendingKitCopy, std::optional<PendingKitCopy>(request), &PreflightModel::pendingKitCopyChanged);
+}
+
+void PreflightModel::startKitJob(KitOperation job, const QString &announcement)
+{
+    m_stopVerification->store(false);
+    publish(m_kitOperation, std::optional<KitOperation>(std::move(job)), &PreflightModel::kitOperationChanged);
+    emit announcementRequested(announcement);
+}
+
+void PreflightModel::confirmKitCopy(const PendingKitCopy &request, const std::optional<PatcherDownloadOffer> &offer)
+{
+    publish(m_pendingKitCopy, std::optional<PendingKitCopy>(), &PreflightModel::pendingKitCopyChanged);
+    if (savingKit() || m_verifyingRecoveryUSB || !m_services.kitOperation)
+        return;
+    KitOperation job;
+    job.id = QUuid::createUuid();
+    job.kind = KitOperation::Kind::CopyToUSB;
+    job.driveID = request.selection.diskID;
+    job.volumeName = request.selection.volumeName;
+    const QUuid id = job.id;
+    startKitJob(std::move(job),
+                QStringLiteral("Adding the recovery kit to %1. Preparing the kit.").arg(request.selection.volumeName));
+    // The drive may have become a backup disk since the last reading; an unreadable fresh
+    // reading leaves the last one in force.
+    runInBackground<std::optional<TimeMachineStatus>>(
+        *m_services.executor, this, Executor::Priority::UserInitiated,
+        [reader = m_services.timeMachine, shown = m_timeMachine] {
+            const TimeMachineStatus fresh = reader->read();
+            return fresh.limitation ? shown : std::optional<TimeMachineStatus>(fresh);
+        },
+        [this, id, context = request.context, selection = request.selection,
+         offer](std::optional<TimeMachineStatus> timeMachine) {
+            if (!m_kitOperation || m_kitOperation->id != id)
+                return;
+            const auto operation =
+                m_services.kitOperation(context, RecoveryKitOperation::USBDestination{selection, timeMachine});
+            runKitOperation(operation, id, true, offer);
+        });
+}
+
+void PreflightModel::runKitOperation(const std::shared_ptr<RecoveryKitOperation> &operation, const QUuid &id,
+                                     bool toUSB, const std::optional<PatcherDownloadOffer> &offer)
+{
+    m_runningKit = operation;
+    // A cancel pressed while the job was being prepared is kept.
+    if (m_stopVerification->load())
+        operation->cancel();
+    const std::shared_ptr<MainThreadMailbox> mailbox = m_mailbox;
+    m_services.executor->start(
+        [this, operation, mailbox, id, toUSB, offer] {
+            const RecoveryKitOperation::Result result =
+                operation->run([this, mailbox, id](const RecoveryKitOperationProgress &progress) {
+                    mailbox->post([this, id, progress] { updateKit(id, progress); });
+                });
+            mailbox->post([this, operation, id, toUSB, offer, result] {
+                if (m_runningKit == operation)
+                    m_runningKit.reset();
+                if (const auto *outcome = std::get_if<RecoveryKitOutcome>(&result)) {
+                    if (m_services.kitVerifications)
+                        m_services.kitVerifications->store(outcome->integrity, outcome->contents.folder);
+                    finishKit(id, KitCopySuccess::from(*outcome));
+                    if (toUSB)
+                        verifyRecoveryUSB(offer);
+                    return;
+                }
+                const RecoveryKitFailure &failure = std::get<RecoveryKitFailure>(result);
+                if (toUSB && failure.leftFolder && m_services.kitVerifications) {
+                    if (failure.integrity)
+                        m_services.kitVerifications->store(*failure.integrity, *failure.leftFolder);
+                    else
+                        m_services.kitVerifications->forget(*failure.leftFolder);
+                }
+                finishKit(id, failure);
+                if (toUSB && failure.kind != RecoveryKitFailure::Kind::Cancelled)
+                    verifyRecoveryUSB(offer);
+            });
+        },
+        Executor::Priority::UserInitiated);
+}
+
+void PreflightModel::updateKit(const QUuid &id, const RecoveryKitOperationProgress &progress)
+{
+    if (!m_kitOperation || m_kitOperation->id != id || !m_kitOperation->isRunning())
+        return;
+    KitOperation job = *m_kitOperation;
+    const RecoveryKitPhase before = job.progress.phase;
+    job.progress = progress;
+    publish(m_kitOperation, std::optional<KitOperation>(std::move(job)), &PreflightModel::kitOperationChanged);
+    if (progress.phase == before)
+        return;
+    if (progress.phase == RecoveryKitPhase::Copying)
+        emit announcementRequested(QStringLiteral("Copying files."));
+    else if (progress.phase == RecoveryKitPhase::Verifying)
+        emit announcementRequested(QStringLiteral("Verifying integrity."));
+}
+
+void PreflightModel::finishKit(const QUuid &id, const KitOperation::Result &result)
+{
+    if (!m_kitOperation || m_kitOperation->id != id)
+        return;
+    KitOperation job = *m_kitOperation;
+    job.result = result;
+    if (const auto *success = std::get_if<KitCopySuccess>(&result)) {
+        if (job.kind == KitOperation::Kind::SaveToFolder) {
+            const std::optional<QString> key =
+                m_localCopyContexts.contains(id) ? std::optional<QString>(m_localCopyContexts.take(id)) : std::nullopt;
+            if (key) {
+                bool remembered = false;
+                try {
+                    if (m_services.kitLocations) {
+                        m_services.kitLocations->remember(success->folder, *key);
+                        remembered = true;
+                    }
+                } catch (const Error &) {
+                }
+                if (!remembered)
+                    publish(m_localKitMessage, std::optional<QString>(QString::fromUtf8(kKitLocationNotRemembered)),
+                            &PreflightModel::localKitMessageChanged);
+                else if (m_localKitContext == key)
+                    restoreLocalKit(key, true, false);
+            }
+        }
+        job.folder = success->folder;
+        job.progress = RecoveryKitOperationProgress{RecoveryKitPhase::Completed, 0, 0, 0, 0, std::nullopt};
+    } else if (const auto *failure = std::get_if<RecoveryKitFailure>(&result)) {
+        m_localCopyContexts.remove(id);
+        job.folder = failure->leftFolder;
+        DiagnosticsLog::shared().record(QStringLiteral("recovery-kit"),
+                                        QStringLiteral("Copy failed: ") + failure->message);
+    }
+    const QString volume = job.volumeName;
+    publish(m_kitOperation, std::optional<KitOperation>(std::move(job)), &PreflightModel::kitOperationChanged);
+    emit announcementRequested(announcement(result, volume));
+    if (m_usbRefreshPending) {
+        m_usbRefreshPending = false;
+        verifyRecoveryUSB(m_usbOffer);
+    }
+}
+
+void PreflightModel::verifyKit(const RecoveryKitFolderReport &kit, const std::optional<QString> &driveID,
+                               const QString &volumeName)
+{
+    if (savingKit() || m_verifyingRecoveryUSB)
+        return;
+    KitOperation job;
+    job.id = QUuid::createUuid();
+    job.kind = KitOperation::Kind::Verify;
+    job.driveID = driveID;
+    job.volumeName = volumeName;
+    job.folder = kit.path;
+    job.progress.phase = RecoveryKitPhase::Verifying;
+    const QUuid id = job.id;
+    startKitJob(std::move(job), QStringLiteral("Verifying the recovery kit on %1.").arg(volumeName));
+    const std::shared_ptr<MainThreadMailbox> mailbox = m_mailbox;
+    m_services.executor->start(
+        [this, mailbox, id, folder = kit.path, stop = m_stopVerification] {
+            const OfflineKitIntegrity integrity = OfflineKitIntegrityVerifier::verifyWithProgress(
+                folder, [this, mailbox, id, stop](const KitVerificationProgress &report) {
+                    const RecoveryKitOperationProgress progress{RecoveryKitPhase::Verifying, report.checkedBytes,
+                                                                report.totalBytes,           report.checkedFiles,
+                                                                report.totalFiles,           std::nullopt};
+                    mailbox->post([this, id, progress] { updateKit(id, progress); });
+                    return !stop->load();
+                });
+            mailbox->post([this, id, folder, integrity] {
+                if (integrity.outcome != OfflineKitIntegrity::Outcome::Cancelled && m_services.kitVerifications)
+                    m_services.kitVerifications->store(integrity, folder);
+                if (m_recoveryUSB) {
+                    RecoveryUSBScan scan = *m_recoveryUSB;
+                    for (RecoveryUSBReport &drive : scan.drives)
+                        drive = drive.updatingKit(folder, integrity);
+                    publish(m_recoveryUSB, std::optional<RecoveryUSBScan>(std::move(scan)),
+                            &PreflightModel::recoveryUSBChanged);
+                }
+                if (integrity.outcome == OfflineKitIntegrity::Outcome::Verified)
+                    finishKit(id, KitOperation::Verified{integrity});
+                else
+                    finishKit(id, KitOperation::VerifyFailed{integrity});
+            });
+        },
+        Executor::Priority::UserInitiated);
+}
+
+void PreflightModel::cancelKitOperation()
+{
+    if (m_runningKit)
+        m_runningKit->cancel();
+    m_stopVerification->store(true);
+}
+
+void PreflightModel::dismissKitResult()
+{
+    if (m_kitOperation && !m_kitOperation->isRunning())
+        publish(m_kitOperation, std::optional<KitOperation>(), &PreflightModel::kitOperationChanged);
+}
+
+void PreflightModel::openKitFolder(const QString &folder)
+{
+    if (!m_services.showInFolder)
+        return;
+    const QString guide = QDir(folder).filePath(RecoveryKitNaming::guide);
+    m_services.showInFolder(QFileInfo::exists(guide) ? guide : folder);
+}
+
+void PreflightModel::saveOfflineKit(const OfflineKit::Context &context, const std::optional<QString> &planKey)
+{
+    if (savingKit() || !m_services.chooseFolder || !m_services.kitOperation)
+        return;
+    FolderRequest request;
+    request.title = QStringLiteral("Save Recovery Kit");
+    request.prompt = QStringLiteral("Save Kit Here");
+    request.message = QStringLiteral("Tessary creates a new folder here with START HERE, your plan")
+                      + (context.patcher ? QStringLiteral(", the verified OpenCore Legacy Patcher package") : QString())
+                      + (context.appBundle ? QStringLiteral(", Tessary") : QString())
+                      + QStringLiteral(" and a checksum list.");
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        request.startFolder = documents;
+    const std::optional<QString> chosen = m_services.chooseFolder(request);
+    // The dialog may have let another job start meanwhile.
+    if (!chosen || chosen->isEmpty() || savingKit())
+        return;
+    KitOperation job;
+    job.id = QUuid::createUuid();
+    job.kind = KitOperation::Kind::SaveToFolder;
+    job.volumeName = QFileInfo(QDir::cleanPath(*chosen)).fileName();
+    const QUuid id = job.id;
+    publish(m_kitError, std::optional<QString>(), &PreflightModel::kitErrorChanged);
+    if (planKey)
+        m_localCopyContexts.insert(id, *planKey);
+    startKitJob(std::move(job), QStringLiteral("Saving the recovery kit. Preparing the kit."));
+    runKitOperation(m_services.kitOperation(context, RecoveryKitOperation::FolderDestination{*chosen}), id, false,
+                    std::nullopt);
+}
+
+void PreflightModel::restoreLocalKit(const std::optional<QString> &planKey, bool force, bool open)
+{
+    if (!force && planKey == m_localKitContext)
+        return;
+    m_localKitContext = planKey;
+    m_localKitGeneration = QUuid::createUuid();
+    publish(m_savedLocalKit, std::optional<RecoveryKitFolderReport>(), &PreflightModel::savedLocalKitChanged);
+    publish(m_localKitMessage, std::optional<QString>(), &PreflightModel::localKitMessageChanged);
+    if (!planKey || !m_services.kitLocations) {
+        publish(m_checkingLocalKit, false, &PreflightModel::checkingLocalKitChanged);
+        return;
+    }
+    publish(m_checkingLocalKit, true, &PreflightModel::checkingLocalKitChanged);
+    const QUuid generation = m_localKitGeneration;
+    runInBackground<RememberedKit>(
+        *m_services.executor, this, Executor::Priority::UserInitiated,
+        [store = m_services.kitLocations, key = *planKey] {
+            RememberedKit found;
+            try {
+                found.report = store->restore(key);
+            } catch (const Error &) {
+                found.failed = true;
+            }
+            return found;
+        },
+        [this, generation, open](RememberedKit found) {
+            if (generation != m_localKitGeneration)
+                return;
+            publish(m_checkingLocalKit, false, &PreflightModel::checkingLocalKitChanged);
+            if (found.failed) {
+                publish(m_localKitMessage, std::optional<QString>(QString::fromUtf8(kSavedKitUnavailable)),
+                        &PreflightModel::localKitMessageChanged);
+                return;
+            }
+            publish(m_savedLocalKit, found.report, &PreflightModel::savedLocalKitChanged);
+            if (!found.report)
+                return;
+            if (found.report->state != RecoveryKitState::Verified)
+                publish(m_localKitMessage, std::optional<QString>(QString::fromUtf8(kSavedKitNotVerified)),
+                        &PreflightModel::localKitMessageChanged);
+            else if (open)
+                openKitFolder(found.report->path);
+        });
 }
 
 bool PreflightModel::dismissPendingKitCopy()

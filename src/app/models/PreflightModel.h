@@ -1,6 +1,8 @@
 #pragma once
 
+#include "kit/OfflineKit.h"
 #include "kit/RecoveryKitFolderReport.h"
+#include "kit/RecoveryToolsVolumeSelection.h"
 #include "kit/RecoveryUSBReport.h"
 #include "media/AppleFullInstaller.h"
 #include "media/AppleInstallerDownloadStatus.h"
@@ -20,17 +22,22 @@
 #include "system/TimeMachineStatus.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <QUuid>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
 
 namespace corbelan {
 
+class MainThreadMailbox;
+class RecoveryKitOperation;
 class TimerHandle;
 class VolumeWatch;
 struct DiskEvent;
@@ -64,6 +71,12 @@ public:
     static constexpr const char *kNoMacOSUpdate = "Software Update has no macOS update for this Mac.";
     static constexpr const char *kCheckingUSB = "Checking connected USB drives. Nothing is changed.";
     static constexpr const char *kNoUSBDrive = "No external USB drive found.";
+    static constexpr const char *kKitLocationNotRemembered =
+        "Saved successfully, but Tessary couldn’t remember this location for next time.";
+    static constexpr const char *kSavedKitUnavailable =
+        "The saved recovery kit is unavailable. Reconnect its disk or save a new kit.";
+    static constexpr const char *kSavedKitNotVerified =
+        "The saved kit did not verify. Save a new kit before relying on it.";
     // While a backup runs, Time Machine is read this often.
     static constexpr std::chrono::milliseconds kBackupPollInterval{4000};
     // Connected drives are scanned this long after the last volume or disk event.
@@ -183,6 +196,25 @@ public:
     // Opens the installed patcher app, or says in kitError why not.
     void openInstalledPatcher();
 
+    // --- Recovery-kit jobs -----------------------------------------------------------------
+
+    // The USB volumes a kit may be copied to, from the last storage reading.
+    [[nodiscard]] QList<RecoveryToolsVolumeSelection> usbDestinations() const;
+    // Opens the confirmation of a copy unless a kit job or a USB check runs.
+    void requestKitCopy(const PendingKitCopy &request);
+    // Closes the confirmation and copies the kit unless a kit job or a USB check runs; the
+    // connected drives are checked afterwards for `offer`.
+    void confirmKitCopy(const PendingKitCopy &request, const std::optional<PatcherDownloadOffer> &offer);
+    void verifyKit(const RecoveryKitFolderReport &kit, const std::optional<QString> &driveID,
+                   const QString &volumeName);
+    // Asks the running job to stop; a copy or save not yet under way stops as soon as it starts.
+    void cancelKitOperation();
+    void dismissKitResult();
+    // Selects the kit's guide in the file manager, else the folder.
+    void openKitFolder(const QString &folder);
+    // Asks for a folder and saves a kit into it, remembered for `planKey` when one is given.
+    void saveOfflineKit(const OfflineKit::Context &context, const std::optional<QString> &planKey);
+
     // --- Resource checks -------------------------------------------------------------------
 
     // The patcher project's newest releases; one check at a time.
@@ -253,6 +285,14 @@ private:
     void volumesChanged();
     void completedUSBScan(const RecoveryUSBScan &scan, const StorageInventory &storage, quint64 request);
 
+    void startKitJob(KitOperation job, const QString &announcement);
+    // Runs a built copy or save on the executor; `offer` is set for a USB copy, whose end checks
+    // the connected drives again.
+    void runKitOperation(const std::shared_ptr<RecoveryKitOperation> &operation, const QUuid &id, bool toUSB,
+                         const std::optional<PatcherDownloadOffer> &offer);
+    void updateKit(const QUuid &id, const RecoveryKitOperationProgress &progress);
+    void finishKit(const QUuid &id, const KitOperation::Result &result);
+
     PreflightServices m_services;
     ResourceCheckStore m_resourceStore;
 
@@ -309,6 +349,14 @@ private:
     std::optional<PatcherDownloadOffer> m_usbOffer;
     std::unique_ptr<TimerHandle> m_volumeRefreshWork;
     std::unique_ptr<VolumeWatch> m_volumeWatch;
+
+    std::shared_ptr<MainThreadMailbox> m_mailbox;
+    std::shared_ptr<RecoveryKitOperation> m_runningKit;
+    // Read by a verification after every report; also stops a copy or save built after the request.
+    std::shared_ptr<std::atomic<bool>> m_stopVerification = std::make_shared<std::atomic<bool>>(false);
+    std::optional<QString> m_localKitContext;
+    QUuid m_localKitGeneration = QUuid::createUuid();
+    QHash<QUuid, QString> m_localCopyContexts;
 };
 
 } // namespace corbelan

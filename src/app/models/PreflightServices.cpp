@@ -1,7 +1,10 @@
 #include "models/PreflightServices.h"
 
+#include "kit/CopyfileKitCopier.h"
 #include "kit/RecoveryKitVerificationCache.h"
+#include "kit/RecoveryToolsVolumeInspector.h"
 #include "kit/RecoveryUSBVerifier.h"
+#include "kit/SavedRecoveryKitStore.h"
 #include "models/Executor.h"
 #include "models/ModelTimers.h"
 #include "platform/LinuxVolumeIdentity.h"
@@ -14,7 +17,12 @@
 #include "system/TimeMachineAction.h"
 #include "system/TimeMachineScanner.h"
 
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -24,6 +32,37 @@ namespace {
 // The patcher project's official release listing, ten releases.
 constexpr const char *kReleaseListing =
     "https://api.github.com/repos/dortania/OpenCore-Legacy-Patcher/releases?per_page=10";
+
+// Where the macOS tools volume inspector looks for mounted volumes.
+constexpr const char *kMountRoot = "/Volumes";
+
+std::optional<QString> askForFolder(const FolderRequest &request)
+{
+    QWidget *parent = QApplication::activeWindow();
+    QFileDialog dialog(parent, request.title, request.startFolder.value_or(QString()));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setLabelText(QFileDialog::Accept, request.prompt);
+    dialog.setToolTip(request.message);
+    dialog.setAccessibleDescription(request.message);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+// Asks the desktop's file manager to select the item; opens the parent folder when none answers.
+void selectInFileManager(const QString &path)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        return;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+}
 
 } // namespace
 
@@ -53,6 +92,19 @@ PreflightServices PreflightServices::system(const PlatformServices &platform, bo
     const auto identity = std::make_shared<LinuxVolumeIdentity>();
     services.kitVerifications = std::make_shared<RecoveryKitVerificationCache>(
         [identity](const QString &path) { return identity->identity(path); });
+    services.kitOperation = [runner](const OfflineKit::Context &context,
+                                     const RecoveryKitOperation::Destination &destination) {
+        return std::make_shared<RecoveryKitOperation>(
+            context, destination, RecoveryToolsVolumeInspector(runner, QString::fromLatin1(kMountRoot)),
+            std::make_shared<CopyfileKitCopier>(), QDateTime::currentDateTime());
+    };
+    services.kitLocations =
+        std::make_shared<SavedRecoveryKitStore>(QFileInfo(ResourceCheckStore::defaultFile(development))
+                                                    .dir()
+                                                    .filePath(QStringLiteral("RecoveryKitLocations.json")),
+                                                identity);
+    services.chooseFolder = askForFolder;
+    services.showInFolder = selectInFileManager;
     services.startBackup = [runner] { return TimeMachineAction::startBackup(*runner); };
     services.releaseListing = [] { return PatcherReleaseCheck().fetch(QString::fromLatin1(kReleaseListing)); };
     services.macOSUpdates = [runner](const std::optional<QString> &version, const std::optional<QString> &build,

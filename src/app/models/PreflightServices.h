@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/OfflineKit.h"
+#include "kit/RecoveryKitOperation.h"
 #include "kit/RecoveryUSBReport.h"
 #include "media/LocalInstaller.h"
 #include "media/PatcherDownloadOffer.h"
@@ -22,12 +24,22 @@ namespace corbelan {
 class Executor;
 class ModelTimers;
 class RecoveryKitVerificationCache;
+class SavedRecoveryKitStore;
 class TimeMachineReading;
 class VolumeWatching;
 struct PlatformServices;
 
 // A System Settings pane the preparation side opens.
 enum class SettingsPane { TimeMachine, SoftwareUpdate };
+
+// A folder chooser's words and where it starts.
+struct FolderRequest
+{
+    QString title;
+    QString prompt;
+    QString message;
+    std::optional<QString> startFolder;
+};
 
 // What the preparation controller works with. system() gives this computer's; tests put
 // fixtures in. The readers are called on the executor's threads and must be safe to call from
@@ -59,7 +71,18 @@ struct PreflightServices
                                     const QDateTime &now)>
         macOSUpdates;
 
+    // Builds the job that writes a recovery kit to a folder or a USB tools volume and proves it.
+    std::function<std::shared_ptr<RecoveryKitOperation>(const OfflineKit::Context &context,
+                                                        const RecoveryKitOperation::Destination &destination)>
+        kitOperation;
+    // The folder kits remembered per plan key; nothing is remembered without it.
+    std::shared_ptr<const SavedRecoveryKitStore> kitLocations;
+
     // --- Main thread ---
+    // Asks for a folder; nothing when the person cancels.
+    std::function<std::optional<QString>(const FolderRequest &request)> chooseFolder;
+    // Shows a file or folder selected in the desktop's file manager.
+    std::function<void(const QString &path)> showInFolder;
     // Where the resource checks are kept ("ResourceChecks.json" in the data folder).
     QString resourceChecksFile;
     // Volume and disk events; none watched without it.
