@@ -218,14 +218,16 @@ VitalsDashboard::VitalsDashboard(AppModel &model, HealthModel &health, HealthLin
     refreshCallouts();
     refreshThisMac();
     refreshPanels();
-    arrange();
+    arrange(width());
 }
 
-void VitalsDashboard::resizeEvent(QResizeEvent *event)
+bool VitalsDashboard::event(QEvent *event)
 {
-    QScrollArea::resizeEvent(event);
-    if ((event->size().width() < DashboardContent::kBreakpoint) != m_compact)
-        arrange();
+    // The breakpoint measures the whole tab, not the viewport beside the scroll bar.
+    const bool handled = QScrollArea::event(event);
+    if (event->type() == QEvent::Resize && (width() < DashboardContent::kBreakpoint) != m_compact)
+        arrange(width());
+    return handled;
 }
 
 void VitalsDashboard::refreshHeader()
@@ -330,9 +332,9 @@ void VitalsDashboard::refreshPanels()
     m_battery->setVisible(battery);
 }
 
-void VitalsDashboard::arrange()
+void VitalsDashboard::arrange(int width)
 {
-    m_compact = width() < DashboardContent::kBreakpoint;
+    m_compact = width < DashboardContent::kBreakpoint;
     while (QLayoutItem *item = m_grid->takeAt(0)) {
         if (QLayout *inner = item->layout())
             while (QLayoutItem *panel = inner->takeAt(0))

@@ -34,7 +34,7 @@ public:
     [[nodiscard]] bool isCompact() const { return m_compact; }
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void refreshHeader();
@@ -42,7 +42,7 @@ private:
     void refreshCluster();
     void refreshPanels();
     void refreshThisMac();
-    void arrange();
+    void arrange(int width);
 
     AppModel &m_model;
     HealthModel &m_health;
