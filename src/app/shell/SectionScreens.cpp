@@ -6,6 +6,7 @@
 #include "views/common/PaneLayout.h"
 #include "views/evidence/EvidenceView.h"
 #include "views/health/HealthView.h"
+#include "views/health/VitalsDashboard.h"
 #include "views/overview/OverviewPage.h"
 #include "views/troubleshooting/TroubleshootingView.h"
 
@@ -31,10 +32,12 @@ QWidget *titlePage(const QString &title, const QString &identifier, QWidget *par
     return screen;
 }
 
-// TODO: the vitals dashboard, the Workbench and the startup-items page are not built yet; until
-// they are, each Health tab shows only its title.
-QWidget *healthPage(HealthTab tab, QWidget *parent)
+// TODO: the Workbench and the startup-items page are not built yet; until they are, those tabs
+// show only their title.
+QWidget *healthPage(AppModel &model, HealthModel &health, HealthTab tab, QWidget *parent)
 {
+    if (tab == HealthTab::Vitals)
+        return new VitalsDashboard(model, health, HealthLinks::system(), parent);
     return titlePage(title(tab), QStringLiteral("health-page-") + healthTabTable().toRaw(tab), parent);
 }
 
@@ -46,7 +49,12 @@ QWidget *makeSectionScreen(AppSection section, AppModel &model, Preferences &pre
     switch (section) {
     case AppSection::Health:
         if (HealthModel *health = model.health())
-            return new HealthView(model, *health, healthPage, {}, parent);
+            return new HealthView(
+                model, *health,
+                [&model, health](HealthTab tab, QWidget *pageParent) {
+                    return healthPage(model, *health, tab, pageParent);
+                },
+                {}, parent);
         break;
     case AppSection::Overview:
         return new OverviewPage(model, preferences, parent);

@@ -11,6 +11,7 @@
 #include "testing/ManualSamplerQueue.h"
 #include "views/evidence/EvidenceView.h"
 #include "views/health/HealthView.h"
+#include "views/health/VitalsDashboard.h"
 #include "views/overview/OverviewPage.h"
 #include "views/troubleshooting/TroubleshootingView.h"
 
@@ -69,7 +70,7 @@ TEST(SectionScreens, HealthShowsTheFrameWhenThereIsAHealthSide)
     auto *frame = qobject_cast<HealthView *>(screen.get());
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->objectName(), QStringLiteral("section-health"));
-    EXPECT_EQ(frame->page()->objectName(), QStringLiteral("health-page-vitals"));
+    EXPECT_NE(qobject_cast<VitalsDashboard *>(frame->page()), nullptr);
     frame->tabs()->segment(1)->activate();
     EXPECT_EQ(app.model->health()->tab(), HealthTab::Workbench);
     EXPECT_EQ(frame->page()->objectName(), QStringLiteral("health-page-workbench"));

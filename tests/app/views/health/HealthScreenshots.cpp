@@ -13,6 +13,7 @@
 #include "views/health/SensorsFootnote.h"
 #include "views/health/ThermalPanel.h"
 #include "views/health/ThisMacPanel.h"
+#include "views/health/VitalsDashboard.h"
 #include "views/health/instruments/CoreBars.h"
 #include "views/health/instruments/DialGauge.h"
 #include "views/health/instruments/Instrument.h"
@@ -342,6 +343,56 @@ TEST_F(HealthScreenshots, Frame)
             return new HealthView(*app.harness.model, health, vitals);
         },
         QStringLiteral("frame"), 1040);
+}
+
+} // namespace
+} // namespace corbelan::testing
+
+namespace corbelan::testing {
+namespace {
+
+// The whole Vitals tab from canned updates with slow readings, compact and wide, light and dark.
+TEST_F(HealthScreenshots, Dashboard)
+{
+    StartedApp app;
+    HealthModelHarness harness;
+    HealthModel &health = *harness.health;
+    health.setSectionVisible(true);
+    VitalsUpdate update = busyIntelUpdate();
+    SlowVitals slow;
+    slow.startupDisk = StorageReading{QStringLiteral("Macintosh HD"), 500'000'000'000, 21'400'000'000};
+    slow.sleepBlockers = QList<SleepBlocker>{
+        {412, QStringLiteral("Music"), SleepBlocker::Kind::Display, QStringLiteral("Playing audio")},
+        {88, QStringLiteral("backupd"), SleepBlocker::Kind::System, QString()}};
+    BatteryReading battery;
+    battery.percent = 71;
+    battery.onExternalPower = true;
+    battery.cycleCount = 612;
+    battery.designCycleCount = 1000;
+    battery.maximumCapacityPercent = 78;
+    battery.celsius = 31.2;
+    slow.battery = battery;
+    update.slow = slow;
+    update.sample.diskReadBytesPerSecond = 2'400'000;
+    update.sample.networkInBytesPerSecond = 48'000;
+    harness.deliver(0, update);
+    harness.deliver(1.5, update);
+    for (const int width : {700, 1000}) {
+        for (const bool dark : {false, true}) {
+            AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
+            VitalsDashboard dashboard(*app.harness.model, health, links);
+            dashboard.resize(width, 100);
+            dashboard.show();
+            QApplication::processEvents();
+            dashboard.resize(width, dashboard.widget()->sizeHint().height());
+            QApplication::processEvents();
+            const QString folder = QStringLiteral(TESSARY_BINARY_DIR "/screenshots");
+            QDir().mkpath(folder);
+            const QString path =
+                QStringLiteral("%1/health-dashboard-%2-%3.png").arg(folder).arg(width).arg(dark ? "dark" : "light");
+            ASSERT_TRUE(dashboard.grab().save(path)) << path.toStdString();
+        }
+    }
 }
 
 } // namespace
