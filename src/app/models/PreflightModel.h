@@ -160,6 +160,7 @@ public:
 
     [[nodiscard]] bool installerUSBWorking() const override;
     [[nodiscard]] bool hasTimeMachineReading() const override { return m_timeMachine.has_value(); }
+    [[nodiscard]] bool hasPatcherReading() const override { return m_patcher.has_value(); }
     // Forgets the scenario-bound state: the USB offer and scan, an idle kit result, a pending
     // kit copy, an idle installer-USB guide, status texts and an idle download. Work in flight
     // keeps running.
