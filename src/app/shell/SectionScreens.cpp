@@ -6,6 +6,7 @@
 #include "views/common/PaneLayout.h"
 #include "views/evidence/EvidenceView.h"
 #include "views/health/HealthView.h"
+#include "views/health/workbench/WorkbenchView.h"
 #include "views/overview/OverviewPage.h"
 #include "views/troubleshooting/TroubleshootingView.h"
 
@@ -46,7 +47,14 @@ QWidget *makeSectionScreen(AppSection section, AppModel &model, Preferences &pre
     switch (section) {
     case AppSection::Health:
         if (HealthModel *health = model.health())
-            return new HealthView(model, *health, healthPage, {}, parent);
+            return new HealthView(
+                model, *health,
+                [&model, health](HealthTab tab, QWidget *pageParent) -> QWidget * {
+                    if (tab == HealthTab::Workbench)
+                        return new WorkbenchView(model, *health, pageParent);
+                    return healthPage(tab, pageParent);
+                },
+                {}, parent);
         break;
     case AppSection::Overview:
         return new OverviewPage(model, preferences, parent);
