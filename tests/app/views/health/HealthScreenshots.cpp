@@ -354,6 +354,7 @@ TEST_F(HealthScreenshots, Workbench)
     HealthModel &health = *harness.health;
     health.setSectionVisible(true);
     const auto record = [&harness, &health](double offset, double load) {
+        harness.now = harness.start.addSecs(qint64(offset));
         health.startRecording();
         for (int t = 0; t <= 240; t += 2) {
             VitalsUpdate update = busyIntelUpdate();
@@ -368,7 +369,7 @@ TEST_F(HealthScreenshots, Workbench)
     record(900, 0.7);
     const auto page = [&app, &health] {
         auto *view = new WorkbenchView(*app.harness.model, health);
-        view->setMinimumHeight(1900);
+        view->setMinimumHeight(2700);
         return view;
     };
     keep(page, QStringLiteral("workbench-detail"), 1100);

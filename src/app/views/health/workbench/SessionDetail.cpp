@@ -269,8 +269,10 @@ QWidget *SessionDetail::comparisonPanel()
         };
         auto *earlierHeading = eyebrow(earlier);
         earlierHeading->setObjectName(QStringLiteral("workbench-compare-earlier"));
+        earlierHeading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         auto *laterHeading = eyebrow(later);
         laterHeading->setObjectName(QStringLiteral("workbench-compare-later"));
+        laterHeading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         column->addLayout(
             makeRow({{new QWidget(content), 200}, {earlierHeading, 0}, {laterHeading, 0}, {new QWidget(content), 70}}));
         for (const SessionComparison::Row &row : comparison->result.rows) {

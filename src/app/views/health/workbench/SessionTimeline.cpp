@@ -49,6 +49,7 @@ SessionTimeline::SessionTimeline(const PerformanceSession &session, const QList<
     setAccessibleName(QStringLiteral("Timeline"));
     setAccessibleDescription(description.join(QStringLiteral("; ")));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setMinimumHeight(sizeHint().height());
     connect(&Appearance::shared(), &Appearance::darkChanged, this, [this] { update(); });
 }
 
