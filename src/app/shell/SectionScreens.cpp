@@ -7,6 +7,7 @@
 #include "views/evidence/EvidenceView.h"
 #include "views/health/HealthView.h"
 #include "views/health/VitalsDashboard.h"
+#include "views/health/workbench/WorkbenchView.h"
 #include "views/overview/OverviewPage.h"
 #include "views/troubleshooting/TroubleshootingView.h"
 
@@ -38,6 +39,8 @@ QWidget *healthPage(AppModel &model, HealthModel &health, HealthTab tab, QWidget
 {
     if (tab == HealthTab::Vitals)
         return new VitalsDashboard(model, health, HealthLinks::system(), parent);
+    if (tab == HealthTab::Workbench)
+        return new WorkbenchView(model, health, parent);
     return titlePage(title(tab), QStringLiteral("health-page-") + healthTabTable().toRaw(tab), parent);
 }
 

@@ -23,6 +23,7 @@
 #include "views/health/instruments/SegmentedMeter.h"
 #include "views/health/instruments/Sparkline.h"
 #include "views/health/instruments/WhyDisclosure.h"
+#include "views/health/workbench/WorkbenchView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -343,6 +344,40 @@ TEST_F(HealthScreenshots, Frame)
             return new HealthView(*app.harness.model, health, vitals);
         },
         QStringLiteral("frame"), 1040);
+}
+
+// A session recorded from the fake sampler with a mark, stopped and analysed by the model, then
+// the Workbench list, the detail and a comparison of two recordings.
+TEST_F(HealthScreenshots, Workbench)
+{
+    StartedApp app;
+    HealthModelHarness harness;
+    HealthModel &health = *harness.health;
+    health.setSectionVisible(true);
+    const auto record = [&harness, &health](double offset, double load) {
+        harness.now = harness.start.addSecs(qint64(offset));
+        health.startRecording();
+        for (int t = 0; t <= 240; t += 2) {
+            VitalsUpdate update = busyIntelUpdate();
+            update.sample.cpu = t > 120 && t < 200 ? load : 0.25;
+            harness.deliver(offset + t, update);
+            if (t == 150)
+                health.markSlowdown();
+        }
+        health.stopRecording(PerformanceSession::EndReason::Stopped);
+    };
+    record(0, 0.95);
+    record(900, 0.7);
+    const auto page = [&app, &health] {
+        auto *view = new WorkbenchView(*app.harness.model, health);
+        view->setMinimumHeight(2700);
+        return view;
+    };
+    keep(page, QStringLiteral("workbench-detail"), 1100);
+    health.compare(health.sessions().last().id);
+    keep(page, QStringLiteral("workbench-comparison"), 1100);
+    health.closeSession();
+    keep(page, QStringLiteral("workbench-list"), 1100);
 }
 
 } // namespace

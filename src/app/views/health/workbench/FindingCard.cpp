@@ -1,0 +1,184 @@
+#include "views/health/workbench/FindingCard.h"
+
+#include "design/InteractiveControl.h"
+#include "design/StatusGlyph.h"
+#include "design/Theme.h"
+#include "design/ThemedLabel.h"
+#include "health/SessionAnalyzerWording.h"
+#include "health/VitalsFormat.h"
+#include "views/health/instruments/Instrument.h"
+#include "views/health/instruments/SegmentedMeter.h"
+#include "views/health/instruments/WhyDisclosure.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace corbelan {
+
+namespace {
+
+constexpr int kIndent = 30;
+constexpr int kGlyphSize = 18;
+
+QWidget *indented(QWidget *content)
+{
+    auto *holder = new QWidget;
+    auto *layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(kIndent, 0, 0, 0);
+    layout->addWidget(content, 1);
+    return holder;
+}
+
+} // namespace
+
+QString ContributorTable::accessibleValue(const SessionContributor &contributor)
+{
+    if (contributor.cpuShare > 0)
+        return SessionAnalyzer::percent(contributor.cpuShare) + QStringLiteral(" of CPU work");
+    return VitalsFormat::bytes(contributor.peakMemoryBytes);
+}
+
+ContributorTable::ContributorTable(const QList<SessionContributor> &contributors, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(5);
+    for (const SessionContributor &contributor : contributors) {
+        auto *row = new QWidget(this);
+        row->setObjectName(QStringLiteral("workbench-contributor"));
+        row->setAccessibleName(contributor.name);
+        row->setAccessibleDescription(accessibleValue(contributor));
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(Theme::Space::m);
+        auto *name = new ThemedLabel(contributor.name, Theme::Font::body(),
+                                     contributor.isUnattributed ? Theme::Color::secondaryText : Theme::Color::text,
+                                     ThemedLabel::Wrap::Off, row);
+        name->setMinimumWidth(140);
+        name->setMaximumWidth(240);
+        line->addWidget(name, 0, Qt::AlignVCenter);
+        if (contributor.cpuShare > 0) {
+            const DynamicColor color =
+                contributor.isUnattributed ? Theme::Color::secondaryText.withAlpha(0.5) : Theme::Color::accent;
+            line->addWidget(new SegmentedMeter({{QStringLiteral("share"), contributor.cpuShare, color}}, 5, row), 1,
+                            Qt::AlignVCenter);
+            auto *share =
+                new ThemedLabel(SessionAnalyzer::percent(contributor.cpuShare) + QStringLiteral(" of CPU work"),
+                                Instrument::reading(), Theme::Color::text, ThemedLabel::Wrap::Off, row);
+            share->setFixedWidth(128);
+            share->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            line->addWidget(share);
+        } else {
+            line->addStretch(1);
+        }
+        auto *memory = new ThemedLabel(
+            contributor.peakMemoryBytes == 0 ? QString() : VitalsFormat::bytes(contributor.peakMemoryBytes),
+            Instrument::reading(), Theme::Color::secondaryText, ThemedLabel::Wrap::Off, row);
+        memory->setObjectName(QStringLiteral("workbench-contributor-memory"));
+        memory->setFixedWidth(72);
+        memory->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        line->addWidget(memory);
+        column->addWidget(row);
+    }
+}
+
+FindingCard::Glyph FindingCard::glyph(const SessionFinding &finding)
+{
+    if (finding.kind == SessionFinding::Kind::Quiet)
+        return {GlyphMark::Check, Tone::Positive};
+    switch (finding.level) {
+    case HealthLevel::Info:
+        return {GlyphMark::Info, Tone::Info};
+    case HealthLevel::Investigate:
+    case HealthLevel::Limited:
+        return {GlyphMark::Exclamation, Tone::Caution};
+    case HealthLevel::Urgent:
+        return {GlyphMark::Exclamation, Tone::Critical};
+    }
+    return {GlyphMark::Info, Tone::Info};
+}
+
+std::optional<QString> FindingCard::span(const SessionFinding &finding)
+{
+    if (finding.kind == SessionFinding::Kind::RootPatches || finding.kind == SessionFinding::Kind::Quiet)
+        return std::nullopt;
+    return VitalsFormat::elapsed(std::max(0.0, finding.start)) + QStringLiteral("–")
+           + VitalsFormat::elapsed(finding.end);
+}
+
+FindingCard::FindingCard(const SessionFinding &finding, bool selected, std::function<void()> select, QWidget *parent)
+    : OutlinedCard(selected ? Theme::Color::toneFill(Tone::Caution) : Instrument::panel,
+                   selected ? Theme::Color::toneBorder(Tone::Caution) : Theme::Color::border, parent)
+{
+    const QString kind = sessionFindingKindTable().toRaw(finding.kind);
+    setObjectName(QStringLiteral("workbench-finding-") + kind);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(Theme::Space::m, Theme::Space::m, Theme::Space::m, Theme::Space::m);
+    column->setSpacing(Theme::Space::s);
+
+    m_head = new InteractiveControl(this);
+    m_head->setObjectName(QStringLiteral("workbench-finding-head"));
+    m_head->setAccessibleName(finding.title);
+    m_head->setAccessibleDescription(selected ? QStringLiteral("Removes the highlight from the timeline")
+                                              : QStringLiteral("Highlights this time on the timeline"));
+    m_head->setAction(std::move(select));
+    m_head->setCursor(Qt::PointingHandCursor);
+    auto *headRow = new QHBoxLayout(m_head);
+    headRow->setContentsMargins(0, 0, 0, 0);
+    headRow->setSpacing(Theme::Space::m);
+    const Glyph mark = glyph(finding);
+    auto *status = new StatusGlyph(mark.mark, mark.tone, kGlyphSize, m_head);
+    status->setContentsMargins(0, 1, 0, 0);
+    headRow->addWidget(status, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    auto *titleLine = new QHBoxLayout;
+    titleLine->setSpacing(Theme::Space::s);
+    titleLine->addWidget(
+        new ThemedLabel(finding.title, Theme::Font::rowTitle(), Theme::Color::text, ThemedLabel::Wrap::On, m_head), 1);
+    if (const std::optional<QString> time = span(finding)) {
+        auto *spanLabel =
+            new ThemedLabel(*time, Instrument::reading(), Theme::Color::secondaryText, ThemedLabel::Wrap::Off, m_head);
+        spanLabel->setObjectName(QStringLiteral("workbench-finding-span"));
+        titleLine->addWidget(spanLabel, 0, Qt::AlignTop);
+    }
+    texts->addLayout(titleLine);
+    texts->addWidget(
+        new ThemedLabel(finding.evidence, Theme::Font::body(), Theme::Color::text, ThemedLabel::Wrap::On, m_head));
+    headRow->addLayout(texts, 1);
+    column->addWidget(m_head);
+
+    if (!finding.contributors.isEmpty())
+        column->addWidget(indented(new ContributorTable(finding.contributors)));
+    if (!finding.nextSteps.isEmpty()) {
+        auto *steps = new QWidget;
+        steps->setObjectName(QStringLiteral("workbench-finding-steps"));
+        auto *list = new QVBoxLayout(steps);
+        list->setContentsMargins(0, 0, 0, 0);
+        list->setSpacing(3);
+        list->addWidget(new ThemedLabel(QStringLiteral("What you can do"), Theme::Font::label(), Theme::Color::text,
+                                        ThemedLabel::Wrap::Off, steps));
+        for (const QString &step : finding.nextSteps) {
+            auto *line = new QHBoxLayout;
+            line->setSpacing(6);
+            line->addWidget(new ThemedLabel(QStringLiteral("•"), Theme::Font::supporting(), Theme::Color::secondaryText,
+                                            ThemedLabel::Wrap::Off, steps),
+                            0, Qt::AlignTop);
+            line->addWidget(
+                new ThemedLabel(step, Theme::Font::supporting(), Theme::Color::text, ThemedLabel::Wrap::On, steps), 1);
+            list->addLayout(line);
+        }
+        column->addWidget(indented(steps));
+    }
+    if (finding.why) {
+        const bool levelless =
+            finding.kind == SessionFinding::Kind::Marker || finding.kind == SessionFinding::Kind::Quiet;
+        column->addWidget(
+            indented(new WhyDisclosure(*finding.why, levelless ? std::nullopt : std::optional(finding.level),
+                                       QStringLiteral("workbench-why-") + kind)));
+    }
+}
+
+} // namespace corbelan

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "health/PerformanceSession.h"
+#include "health/SessionAnalysis.h"
+#include "health/SessionComparison.h"
+#include "views/health/workbench/WorkbenchPrompts.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QComboBox;
+
+namespace corbelan {
+
+class HealthModel;
+class SessionTimeline;
+
+// One recorded session with its analysis: actions, title and facts, the summary strip, the
+// comparison with another recording, the timeline, the findings and the busiest processes.
+// Rebuilt by the workbench page on every change; the highlighted finding is the page's.
+class SessionDetail final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using Highlight = std::function<void(const std::optional<QString> &)>;
+
+    SessionDetail(HealthModel &health, const PerformanceSession &session, const SessionAnalysis &analysis,
+                  const std::optional<QString> &highlighted, Highlight setHighlighted, const WorkbenchPrompts &prompts,
+                  QWidget *parent = nullptr);
+
+    // The facts under the title joined by " · ".
+    [[nodiscard]] static QString factLine(const PerformanceSession &session);
+    // The six whole-session figures: title and value.
+    [[nodiscard]] static QList<std::pair<QString, QString>> stats(const SessionAnalysis &analysis);
+    // The comparison's column headings, earlier first.
+    [[nodiscard]] static std::pair<QString, QString> headings(const QDateTime &thisStart,
+                                                              const PerformanceSessionSummary &other);
+    // Text shown and the name read out for a row's change.
+    [[nodiscard]] static std::pair<QString, QString> changeText(SessionComparison::Row::Change change);
+
+    [[nodiscard]] QComboBox *picker() const { return m_picker; }
+    [[nodiscard]] SessionTimeline *timeline() const { return m_timeline; }
+
+private:
+    QWidget *summaryStrip(const SessionAnalysis &analysis);
+    QWidget *comparisonPanel();
+
+    HealthModel &m_health;
+    PerformanceSession m_session;
+    WorkbenchPrompts m_prompts;
+    QComboBox *m_picker = nullptr;
+    SessionTimeline *m_timeline = nullptr;
+};
+
+} // namespace corbelan

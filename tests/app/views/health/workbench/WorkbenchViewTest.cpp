@@ -1,0 +1,296 @@
+#include "views/health/workbench/WorkbenchView.h"
+#include "app/views/health/HealthModelHarness.h"
+#include "design/InteractiveControl.h"
+#include "design/NativeButton.h"
+#include "design/QuietButton.h"
+#include "design/ThemedLabel.h"
+#include "health/VitalsFormat.h"
+#include "health/VitalsUpdate.h"
+#include "models/AppModel.h"
+#include "models/HealthModel.h"
+#include "views/health/workbench/FindingCard.h"
+#include "views/health/workbench/SessionDetail.h"
+#include "views/health/workbench/SessionTimeline.h"
+
+#include <QApplication>
+#include <QComboBox>
+
+#include <gtest/gtest.h>
+
+namespace corbelan::testing {
+namespace {
+
+using Change = SessionComparison::Row::Change;
+using Kind = SessionFinding::Kind;
+
+VitalsUpdate busy(double cpu)
+{
+    VitalsUpdate update;
+    update.sample.cpu = cpu;
+    return update;
+}
+
+// A recorded minute from the harness's sampler, stopped and analysed by the model.
+void recordMinute(HealthModelHarness &harness, double offset = 0)
+{
+    HealthModel &health = *harness.health;
+    health.startRecording();
+    for (int t = 0; t <= 60; t += 2)
+        harness.deliver(offset + t, busy(t > 30 ? 0.9 : 0.3));
+    health.markSlowdown();
+    health.stopRecording(PerformanceSession::EndReason::Stopped);
+}
+
+template <typename T> T *named(QWidget *root, const QString &name)
+{
+    return root->findChild<T *>(name);
+}
+
+struct Prompts
+{
+    WorkbenchPrompts prompts()
+    {
+        return {[this](QWidget *, const QString &message, const QString &, const QString &first, const QString &) {
+                    asked << message + QStringLiteral(" / ") + first;
+                    return answer;
+                },
+                [this](QWidget *, const QString &current) -> std::optional<QString> {
+                    asked << current;
+                    return renamed;
+                }};
+    }
+    QStringList asked;
+    bool answer = false;
+    std::optional<QString> renamed;
+};
+
+class WorkbenchViewTest : public ::testing::Test
+{
+protected:
+    StartedApp app;
+    HealthModelHarness harness;
+    Prompts prompts;
+};
+
+TEST_F(WorkbenchViewTest, RecordStopAndOpenMovesThroughTheThreeFaces)
+{
+    HealthModel &health = *harness.health;
+    WorkbenchView view(*app.harness.model, health, nullptr, prompts.prompts());
+    EXPECT_TRUE(named<QWidget>(view.body(), QStringLiteral("workbench-empty")));
+    EXPECT_FALSE(named<QWidget>(view.body(), QStringLiteral("workbench-delete-all")));
+    EXPECT_TRUE(named<NativeButton>(view.body(), QStringLiteral("workbench-start")));
+
+    health.startRecording();
+    harness.deliver(0, busy(0.5));
+    ASSERT_TRUE(named<QWidget>(view.body(), QStringLiteral("workbench-recording")));
+    EXPECT_EQ(named<ThemedLabel>(view.body(), QStringLiteral("workbench-mark-count"))->text(), "0 marked");
+    health.markSlowdown();
+    for (int t = 2; t <= 60; t += 2)
+        harness.deliver(t, busy(0.6));
+    EXPECT_EQ(named<ThemedLabel>(view.body(), QStringLiteral("workbench-mark-count"))->text(), "1 marked");
+    EXPECT_EQ(named<ThemedLabel>(view.body(), QStringLiteral("workbench-elapsed"))->text(),
+              VitalsFormat::elapsed(health.recordingElapsed()));
+    EXPECT_GT(health.recordingElapsed(), 0);
+
+    named<NativeButton>(view.body(), QStringLiteral("workbench-stop"))->activate();
+    QApplication::processEvents();
+    ASSERT_TRUE(health.selected());
+    ASSERT_TRUE(named<SessionDetail>(view.body(), QStringLiteral("workbench-session")));
+    auto *timeline = named<SessionTimeline>(view.body(), QStringLiteral("workbench-timeline"));
+    ASSERT_TRUE(timeline);
+
+    // A finding card toggles the page's highlight; another card moves it.
+    const QList<SessionFinding> &findings = health.analysis()->findings;
+    ASSERT_FALSE(findings.isEmpty());
+    auto firstHead = [&view] { return view.body()->findChildren<FindingCard *>().first()->head(); };
+    firstHead()->activate();
+    EXPECT_EQ(view.highlighted(), findings.first().id());
+    EXPECT_EQ(named<SessionTimeline>(view.body(), QStringLiteral("workbench-timeline"))->highlighted(),
+              findings.first().id());
+    firstHead()->activate();
+    EXPECT_FALSE(view.highlighted());
+
+    // Back to the list: one row, no divider, the delete-all button.
+    named<NativeButton>(view.body(), QStringLiteral("workbench-back"))->activate();
+    QApplication::processEvents();
+    EXPECT_EQ(view.body()->findChildren<InteractiveControl *>(QStringLiteral("workbench-session-row")).size(), 1);
+    EXPECT_TRUE(named<QuietButton>(view.body(), QStringLiteral("workbench-delete-all")));
+}
+
+TEST_F(WorkbenchViewTest, ARecordingWinsOverAnOpenSessionAndMessagesWaitForTheList)
+{
+    HealthModel &health = *harness.health;
+    recordMinute(harness);
+    WorkbenchView view(*app.harness.model, health, nullptr, prompts.prompts());
+    ASSERT_TRUE(named<SessionDetail>(view.body(), QStringLiteral("workbench-session")));
+    health.startRecording();
+    EXPECT_FALSE(named<SessionDetail>(view.body(), QStringLiteral("workbench-session")));
+    EXPECT_TRUE(named<QWidget>(view.body(), QStringLiteral("workbench-recording")));
+    // Too short to keep: the model's message shows once the list is back.
+    health.stopRecording(PerformanceSession::EndReason::Stopped);
+    ASSERT_TRUE(health.message());
+    EXPECT_FALSE(named<QWidget>(view.body(), QStringLiteral("workbench-message")));
+    health.closeSession();
+    EXPECT_TRUE(named<QWidget>(view.body(), QStringLiteral("workbench-message")));
+}
+
+TEST_F(WorkbenchViewTest, OnlyTheFirstButtonOfAnAlertActs)
+{
+    HealthModel &health = *harness.health;
+    recordMinute(harness);
+    health.closeSession();
+    WorkbenchView view(*app.harness.model, health, nullptr, prompts.prompts());
+    auto *deleteAll = named<QuietButton>(view.body(), QStringLiteral("workbench-delete-all"));
+    ASSERT_TRUE(deleteAll);
+    deleteAll->activate();
+    EXPECT_EQ(prompts.asked, QStringList{"Delete all recorded sessions? / Delete All"});
+    EXPECT_EQ(health.sessions().size(), 1);
+    EXPECT_FALSE(health.message());
+
+    prompts.answer = true;
+    named<QuietButton>(view.body(), QStringLiteral("workbench-delete-all"))->activate();
+    QApplication::processEvents();
+    EXPECT_TRUE(health.sessions().isEmpty());
+}
+
+TEST_F(WorkbenchViewTest, RenameAndCompareGoThroughTheModel)
+{
+    HealthModel &health = *harness.health;
+    recordMinute(harness);
+    recordMinute(harness, 600);
+    WorkbenchView view(*app.harness.model, health, nullptr, prompts.prompts());
+    ASSERT_TRUE(health.selected());
+    const QString oldTitle = health.selected()->title;
+    named<NativeButton>(view.body(), QStringLiteral("workbench-rename"))->activate();
+    EXPECT_EQ(prompts.asked, QStringList{oldTitle});
+    EXPECT_EQ(health.selected()->title, oldTitle);
+    prompts.renamed = QStringLiteral("After cleaning");
+    named<NativeButton>(view.body(), QStringLiteral("workbench-rename"))->activate();
+    QApplication::processEvents();
+    EXPECT_EQ(health.selected()->title, "After cleaning");
+
+    auto *picker = named<QComboBox>(view.body(), QStringLiteral("workbench-compare-picker"));
+    ASSERT_TRUE(picker);
+    ASSERT_EQ(picker->count(), 2);
+    EXPECT_EQ(picker->itemText(0), "Choose a recording…");
+    emit picker->activated(1);
+    QApplication::processEvents();
+    ASSERT_TRUE(health.comparison());
+    EXPECT_EQ(named<ThemedLabel>(view.body(), QStringLiteral("workbench-compare-later"))->text(), "LATER (THIS)");
+}
+
+TEST(WorkbenchWording, RowChipsInOrderAndRowDetail)
+{
+    PerformanceSessionSummary summary;
+    summary.duration = 95;
+    EXPECT_TRUE(WorkbenchView::chips(summary).isEmpty());
+    summary.minSpeedLimit = 100;
+    summary.maxPressure = 1;
+    EXPECT_TRUE(WorkbenchView::chips(summary).isEmpty());
+    summary.end = PerformanceSession::EndReason::Interrupted;
+    summary.minSpeedLimit = 99;
+    summary.maxPressure = 4;
+    EXPECT_EQ(WorkbenchView::chips(summary), (QList<std::pair<QString, Tone>>{{"Interrupted", Tone::Neutral},
+                                                                              {"Limited to 99%", Tone::Caution},
+                                                                              {"Memory pressure", Tone::Caution}}));
+    EXPECT_FALSE(WorkbenchView::rowDetail(summary).contains("marked"));
+    summary.markers = 2;
+    EXPECT_TRUE(WorkbenchView::rowDetail(summary).endsWith(" · 2 marked"));
+
+    PerformanceSession running;
+    for (int i = 0; i < 200; ++i) {
+        SessionPoint point;
+        point.t = i;
+        if (i != 150)
+            point.cpu = i / 200.0;
+        running.points << point;
+    }
+    const QList<double> recent = WorkbenchView::recentCPU(running);
+    EXPECT_EQ(recent.size(), 179);
+    EXPECT_DOUBLE_EQ(recent.first(), 20 / 200.0);
+}
+
+TEST(WorkbenchWording, AbsentFiguresAndComparisonHeadings)
+{
+    const QList<std::pair<QString, QString>> empty = SessionDetail::stats(SessionAnalysis{});
+    QStringList values;
+    for (const auto &stat : empty)
+        values << stat.second;
+    EXPECT_EQ(values, (QStringList{"—", "—", "Not available", "No fans read", "Not reported", "Not reported"}));
+    SessionAnalysis analysis;
+    analysis.minimumSpeedLimit = 100;
+    analysis.worstPressure = MemoryPressure::Normal;
+    EXPECT_EQ(SessionDetail::stats(analysis)[4].second, "Never limited");
+    EXPECT_EQ(SessionDetail::stats(analysis)[5].second, "Normal");
+    analysis.minimumSpeedLimit = 99;
+    EXPECT_EQ(SessionDetail::stats(analysis)[4].second, "Down to 99%");
+
+    const QDateTime start(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
+    PerformanceSessionSummary other;
+    other.title = QStringLiteral("Before");
+    other.startedAt = start;
+    EXPECT_EQ(SessionDetail::headings(start, other),
+              std::make_pair(QString("EARLIER (Before)"), QString("LATER (THIS)")));
+    other.startedAt = start.addSecs(1);
+    EXPECT_EQ(SessionDetail::headings(start, other),
+              std::make_pair(QString("EARLIER (THIS)"), QString("LATER (Before)")));
+    EXPECT_EQ(SessionDetail::changeText(Change::NotJudged), std::make_pair(QString("—"), QString("Not judged")));
+
+    PerformanceSession session;
+    session.startedAt = start;
+    session.end = PerformanceSession::EndReason::Stopped;
+    EXPECT_EQ(SessionDetail::factLine(session).count(" · "), 1);
+    session.context.osVersion = QStringLiteral("14.4");
+    session.context.unsupportedOS = true;
+    session.end = PerformanceSession::EndReason::TimeLimit;
+    EXPECT_TRUE(
+        SessionDetail::factLine(session).endsWith(" · macOS 14.4 (via OpenCore) · Stopped at the 2-hour limit"));
+}
+
+TEST(WorkbenchWording, FindingGlyphsAndSpans)
+{
+    const struct
+    {
+        Kind kind;
+        HealthLevel level;
+        FindingCard::Glyph glyph;
+        bool hasSpan;
+    } cases[] = {
+        {Kind::Quiet, HealthLevel::Urgent, {GlyphMark::Check, Tone::Positive}, false},
+        {Kind::Cpu, HealthLevel::Info, {GlyphMark::Info, Tone::Info}, true},
+        {Kind::Memory, HealthLevel::Investigate, {GlyphMark::Exclamation, Tone::Caution}, true},
+        {Kind::Throttling, HealthLevel::Limited, {GlyphMark::Exclamation, Tone::Caution}, true},
+        {Kind::Heat, HealthLevel::Urgent, {GlyphMark::Exclamation, Tone::Critical}, true},
+        {Kind::RootPatches, HealthLevel::Investigate, {GlyphMark::Exclamation, Tone::Caution}, false},
+    };
+    for (const auto &c : cases) {
+        SessionFinding finding;
+        finding.kind = c.kind;
+        finding.level = c.level;
+        finding.start = -18;
+        finding.end = 65;
+        SCOPED_TRACE(sessionFindingKindTable().toRaw(c.kind).toStdString());
+        EXPECT_EQ(FindingCard::glyph(finding), c.glyph);
+        EXPECT_EQ(FindingCard::span(finding).has_value(), c.hasSpan);
+        if (c.hasSpan) {
+            EXPECT_EQ(*FindingCard::span(finding), "0:00–1:05");
+        }
+    }
+}
+
+TEST(WorkbenchWording, ContributorsReadTheirShareOrTheirMemory)
+{
+    SessionContributor shared{QStringLiteral("Xcode"), 0.42, 80, 1ULL << 30, false, false};
+    SessionContributor idle{QStringLiteral("Mail"), 0, 0, 0, false, false};
+    EXPECT_EQ(ContributorTable::accessibleValue(shared), "42% of CPU work");
+    EXPECT_EQ(ContributorTable::accessibleValue(idle), VitalsFormat::bytes(0));
+    ContributorTable table({shared, idle});
+    const QList<ThemedLabel *> memory =
+        table.findChildren<ThemedLabel *>(QStringLiteral("workbench-contributor-memory"));
+    ASSERT_EQ(memory.size(), 2);
+    EXPECT_FALSE(memory[0]->text().isEmpty());
+    EXPECT_TRUE(memory[1]->text().isEmpty());
+}
+
+} // namespace
+} // namespace corbelan::testing
