@@ -12,6 +12,7 @@
 #include "views/evidence/EvidenceView.h"
 #include "views/health/HealthView.h"
 #include "views/health/VitalsDashboard.h"
+#include "views/health/workbench/WorkbenchView.h"
 #include "views/overview/OverviewPage.h"
 #include "views/troubleshooting/TroubleshootingView.h"
 
@@ -73,7 +74,7 @@ TEST(SectionScreens, HealthShowsTheFrameWhenThereIsAHealthSide)
     EXPECT_NE(qobject_cast<VitalsDashboard *>(frame->page()), nullptr);
     frame->tabs()->segment(1)->activate();
     EXPECT_EQ(app.model->health()->tab(), HealthTab::Workbench);
-    EXPECT_EQ(frame->page()->objectName(), QStringLiteral("health-page-workbench"));
+    EXPECT_NE(qobject_cast<WorkbenchView *>(frame->page()), nullptr);
 }
 
 TEST(SectionScreens, HealthWithoutAHealthSideShowsItsTitle)
