@@ -6,6 +6,7 @@
 
 #include <plist/plist.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -275,6 +276,37 @@ std::optional<QList<QVariantMap>> dictionaryList(const QVariant &value)
         maps.append(item.toMap());
     }
     return maps;
+}
+
+std::optional<QString> propertyText(const QVariantMap &dictionary, const QString &key)
+{
+    const QVariant value = dictionary.value(key);
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return value.toString();
+}
+
+std::optional<qint64> propertyInteger(const QVariantMap &dictionary, const QString &key)
+{
+    const QVariant value = dictionary.value(key);
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return value.toLongLong();
+    case QMetaType::ULongLong:
+        if (value.toULongLong() > static_cast<quint64>(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return static_cast<qint64>(value.toULongLong());
+    case QMetaType::Double: {
+        const double real = value.toDouble();
+        // 2^63 itself is out of range; every double below it converts exactly.
+        if (!std::isfinite(real) || real < -9.2233720368547758e18 || real >= 9.2233720368547758e18)
+            return std::nullopt;
+        return static_cast<qint64>(real);
+    }
+    default:
+        return std::nullopt;
+    }
 }
 
 } // namespace corbelan

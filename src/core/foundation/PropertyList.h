@@ -15,5 +15,9 @@ namespace corbelan {
 // A parsed array of dictionaries; nullopt when `value` is not an array or any element is not a
 // dictionary.
 [[nodiscard]] std::optional<QList<QVariantMap>> dictionaryList(const QVariant &value);
+// A dictionary's value counts only when it has the expected kind: text for `propertyText`; for
+// `propertyInteger` an integer, or a real that converts exactly, within the range of qint64.
+[[nodiscard]] std::optional<QString> propertyText(const QVariantMap &dictionary, const QString &key);
+[[nodiscard]] std::optional<qint64> propertyInteger(const QVariantMap &dictionary, const QString &key);
 
 } // namespace corbelan

@@ -37,38 +37,6 @@ bool isSlice(const QString &text)
     return pattern.match(text).hasMatch();
 }
 
-// Property-list values count only when they have the expected kind.
-std::optional<QString> textValue(const QVariantMap &dictionary, const QString &key)
-{
-    const QVariant value = dictionary.value(key);
-    if (value.typeId() != QMetaType::QString)
-        return std::nullopt;
-    return value.toString();
-}
-
-std::optional<qint64> numberValue(const QVariantMap &dictionary, const QString &key)
-{
-    const QVariant value = dictionary.value(key);
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        return value.toLongLong();
-    case QMetaType::ULongLong:
-        if (value.toULongLong() > static_cast<quint64>(std::numeric_limits<qint64>::max()))
-            return std::nullopt;
-        return static_cast<qint64>(value.toULongLong());
-    case QMetaType::Double: {
-        const double real = value.toDouble();
-        // 2^63 itself is out of range; every double below it converts exactly.
-        if (!std::isfinite(real) || real < -9.2233720368547758e18 || real >= 9.2233720368547758e18)
-            return std::nullopt;
-        return static_cast<qint64>(real);
-    }
-    default:
-        return std::nullopt;
-    }
-}
-
 std::optional<QStringList> textList(const QVariantMap &dictionary, const QString &key)
 {
     const QVariant value = dictionary.value(key);
@@ -98,7 +66,7 @@ std::pair<USBEvidence, USBEvidence> layoutOf(const std::optional<QVariantMap> &e
 {
     if (!entry)
         return {USBEvidence::Unknown, USBEvidence::Unknown};
-    const std::optional<QString> content = textValue(*entry, QStringLiteral("Content"));
+    const std::optional<QString> content = propertyText(*entry, QStringLiteral("Content"));
     if (!content)
         return {USBEvidence::Unknown, USBEvidence::Unknown};
     if (*content == QLatin1String("GUID_partition_scheme"))
@@ -111,7 +79,7 @@ bool isConfirmedPhysical(const std::optional<QVariantMap> &info)
     if (!info)
         return false;
     const QVariant internal = info->value(QStringLiteral("Internal"));
-    return textValue(*info, QStringLiteral("VirtualOrPhysical")) == QStringLiteral("Physical")
+    return propertyText(*info, QStringLiteral("VirtualOrPhysical")) == QStringLiteral("Physical")
            && internal.typeId() == QMetaType::Bool && !internal.toBool();
 }
 
@@ -121,8 +89,8 @@ std::optional<QString> protectionOf(const QList<QVariantMap> &volumes, const std
                                     const QSet<QString> &backupNames)
 {
     const bool isBackupDisk = std::any_of(volumes.cbegin(), volumes.cend(), [&](const QVariantMap &volume) {
-        const std::optional<QString> mountPoint = textValue(volume, QStringLiteral("MountPoint"));
-        return backupNames.contains(textValue(volume, QStringLiteral("VolumeName")).value_or(QString()))
+        const std::optional<QString> mountPoint = propertyText(volume, QStringLiteral("MountPoint"));
+        return backupNames.contains(propertyText(volume, QStringLiteral("VolumeName")).value_or(QString()))
                || (mountPoint && backupMountPoints.contains(*mountPoint));
     });
     if (isBackupDisk)
@@ -135,7 +103,7 @@ std::optional<QString> protectionOf(const QList<QVariantMap> &volumes, const std
 std::optional<QVariantMap> efiVolume(const QList<QVariantMap> &volumes)
 {
     for (const QVariantMap &volume : volumes) {
-        if (textValue(volume, QStringLiteral("Content")) == QStringLiteral("EFI"))
+        if (propertyText(volume, QStringLiteral("Content")) == QStringLiteral("EFI"))
             return volume;
     }
     return std::nullopt;
@@ -186,7 +154,7 @@ RecoveryUSBReport RecoveryUSBVerifier::inspect(const QString &identifier, const 
     const std::optional<QVariantMap> info = plist({QStringLiteral("info"), QStringLiteral("-plist"), identifier});
     std::optional<QVariantMap> entry;
     for (const QVariantMap &candidate : entries) {
-        if (textValue(candidate, QStringLiteral("DeviceIdentifier")) == identifier) {
+        if (propertyText(candidate, QStringLiteral("DeviceIdentifier")) == identifier) {
             entry = candidate;
             break;
         }
@@ -198,13 +166,13 @@ RecoveryUSBReport RecoveryUSBVerifier::inspect(const QString &identifier, const 
     RecoveryUSBReport report;
     report.id = identifier;
     std::tie(report.gptLayout, report.efiPartition) = layoutOf(entry);
-    const std::optional<QString> mediaName = info ? textValue(*info, QStringLiteral("MediaName")) : std::nullopt;
+    const std::optional<QString> mediaName = info ? propertyText(*info, QStringLiteral("MediaName")) : std::nullopt;
     report.name = mediaName ? mediaName->trimmed() : kUnidentifiedDrive;
     if (info) {
-        report.sizeBytes = numberValue(*info, QStringLiteral("Size"));
+        report.sizeBytes = propertyInteger(*info, QStringLiteral("Size"));
         if (!report.sizeBytes)
-            report.sizeBytes = numberValue(*info, QStringLiteral("TotalSize"));
-        report.connection = textValue(*info, QStringLiteral("BusProtocol"));
+            report.sizeBytes = propertyInteger(*info, QStringLiteral("TotalSize"));
+        report.connection = propertyText(*info, QStringLiteral("BusProtocol"));
     }
 
     report.protectedReason = protectionOf(volumes, info, report.sizeBytes, backupMountPoints, backupNames);
@@ -249,14 +217,14 @@ QList<QVariantMap> RecoveryUSBVerifier::allVolumes(const QList<QVariantMap> &par
 {
     QList<QVariantMap> volumes = partitions;
     for (const QVariantMap &partition : firstOf(partitions, kMaximumPartitions)) {
-        const std::optional<QString> store = textValue(partition, QStringLiteral("DeviceIdentifier"));
-        if (textValue(partition, QStringLiteral("Content")) != QStringLiteral("Apple_APFS") || !store
+        const std::optional<QString> store = propertyText(partition, QStringLiteral("DeviceIdentifier"));
+        if (propertyText(partition, QStringLiteral("Content")) != QStringLiteral("Apple_APFS") || !store
             || !isSlice(*store)) {
             continue;
         }
         const std::optional<QVariantMap> storeInfo = plist({QStringLiteral("info"), QStringLiteral("-plist"), *store});
         const std::optional<QString> container =
-            storeInfo ? textValue(*storeInfo, QStringLiteral("APFSContainerReference")) : std::nullopt;
+            storeInfo ? propertyText(*storeInfo, QStringLiteral("APFSContainerReference")) : std::nullopt;
         if (!container || !isWholeDisk(*container))
             continue;
         const std::optional<QVariantMap> containerList =
@@ -273,7 +241,7 @@ QList<QVariantMap> RecoveryUSBVerifier::allVolumes(const QList<QVariantMap> &par
 
 std::optional<QString> RecoveryUSBVerifier::mounted(const QVariantMap &volume) const
 {
-    const std::optional<QString> mountPoint = textValue(volume, QStringLiteral("MountPoint"));
+    const std::optional<QString> mountPoint = propertyText(volume, QStringLiteral("MountPoint"));
     if (!mountPoint || !mountPoint->startsWith(m_mountRoot + QLatin1Char('/')))
         return std::nullopt;
     if (mountPoint->split(QLatin1Char('/'), Qt::SkipEmptyParts).contains(QStringLiteral("..")))

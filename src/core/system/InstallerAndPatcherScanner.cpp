@@ -60,14 +60,6 @@ std::optional<QVariantMap> dictionaryAt(const QString &path)
     return dictionaryOf(contents.bytes);
 }
 
-std::optional<QString> textValue(const QVariantMap &dictionary, const QString &key)
-{
-    const QVariant value = dictionary.value(key);
-    if (value.typeId() != QMetaType::QString)
-        return std::nullopt;
-    return value.toString();
-}
-
 // A plist number of seconds since 1970 as a date, fraction kept; other types give nothing.
 std::optional<QDateTime> dateFromSeconds(const QVariant &value)
 {
@@ -106,13 +98,13 @@ std::optional<LocalInstaller> installerAt(const QDir &folder, const QString &nam
     const auto info = dictionaryAt(app + QStringLiteral("/Contents/Info.plist"));
     if (!info)
         return std::nullopt;
-    const auto identifier = textValue(*info, QStringLiteral("CFBundleIdentifier"));
+    const auto identifier = propertyText(*info, QStringLiteral("CFBundleIdentifier"));
     if (!identifier || !identifier->startsWith(QStringLiteral("com.apple.InstallAssistant.")))
         return std::nullopt;
     const auto size = fileSize(app + QStringLiteral("/Contents/SharedSupport/SharedSupport.dmg"));
     auto version = AppleInstallerVerification::cachedVersion(app, size);
     if (!version)
-        version = textValue(*info, QStringLiteral("DTPlatformVersion"));
+        version = propertyText(*info, QStringLiteral("DTPlatformVersion"));
     return LocalInstaller{app, name.chopped(4), version, size};
 }
 
@@ -196,13 +188,13 @@ PatcherStatus InstallerAndPatcherScanner::patcherStatus() const
                       kPackageReceiptTimeout);
     if (receipt.succeeded()) {
         if (const auto dictionary = dictionaryOf(receipt.output)) {
-            status.installedVersion = textValue(*dictionary, QStringLiteral("pkg-version"));
+            status.installedVersion = propertyText(*dictionary, QStringLiteral("pkg-version"));
             status.installedAt = dateFromSeconds(dictionary->value(QStringLiteral("install-time")));
         }
     }
 
     if (const auto app = dictionaryAt(m_patcherApp + QStringLiteral("/Contents/Info.plist")))
-        status.appVersion = textValue(*app, QStringLiteral("CFBundleShortVersionString"));
+        status.appVersion = propertyText(*app, QStringLiteral("CFBundleShortVersionString"));
 
     const auto record = dictionaryAt(m_rootPatchRecord);
 
@@ -210,9 +202,9 @@ PatcherStatus InstallerAndPatcherScanner::patcherStatus() const
     status.bootedModel = nvram(QStringLiteral("OCLP-Model"));
 
     if (record) {
-        status.rootPatchVersion = textValue(*record, QStringLiteral("OpenCore Legacy Patcher"));
-        status.rootPatchedAt = textValue(*record, QStringLiteral("Time Patched"));
-        status.rootPatchOS = textValue(*record, QStringLiteral("OS Version"));
+        status.rootPatchVersion = propertyText(*record, QStringLiteral("OpenCore Legacy Patcher"));
+        status.rootPatchedAt = propertyText(*record, QStringLiteral("Time Patched"));
+        status.rootPatchOS = propertyText(*record, QStringLiteral("OS Version"));
         for (auto it = record->constBegin(); it != record->constEnd(); ++it) {
             if (!kRootPatchMetadataKeys.contains(it.key()))
                 status.rootPatchSets.append(it.key());

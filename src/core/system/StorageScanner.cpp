@@ -30,38 +30,6 @@ bool isSliceIdentifier(const QString &text)
     return pattern.match(text).hasMatch();
 }
 
-// Property-list values count only when they have the expected kind.
-std::optional<QString> textValue(const QVariantMap &dictionary, const QString &key)
-{
-    const QVariant value = dictionary.value(key);
-    if (value.typeId() != QMetaType::QString)
-        return std::nullopt;
-    return value.toString();
-}
-
-std::optional<qint64> numberValue(const QVariantMap &dictionary, const QString &key)
-{
-    const QVariant value = dictionary.value(key);
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        return value.toLongLong();
-    case QMetaType::ULongLong:
-        if (value.toULongLong() > static_cast<quint64>(std::numeric_limits<qint64>::max()))
-            return std::nullopt;
-        return static_cast<qint64>(value.toULongLong());
-    case QMetaType::Double: {
-        const double real = value.toDouble();
-        // 2^63 itself is out of range; every double below it converts exactly.
-        if (!std::isfinite(real) || real < -9.2233720368547758e18 || real >= 9.2233720368547758e18)
-            return std::nullopt;
-        return static_cast<qint64>(real);
-    }
-    default:
-        return std::nullopt;
-    }
-}
-
 std::optional<QList<QVariantMap>> dictionaryList(const QVariantMap &dictionary, const QString &key)
 {
     return corbelan::dictionaryList(dictionary.value(key));
@@ -110,7 +78,7 @@ QString trimmedBlanks(const QString &text)
 std::optional<ExternalDisk::Volume> volumeOf(const QVariantMap &dictionary,
                                              const std::optional<QList<MountedVolume>> &mounted)
 {
-    const std::optional<QString> mountPoint = textValue(dictionary, QStringLiteral("MountPoint"));
+    const std::optional<QString> mountPoint = propertyText(dictionary, QStringLiteral("MountPoint"));
     if (!mountPoint || mountPoint->isEmpty())
         return std::nullopt;
     const MountedVolume *match = nullptr;
@@ -124,7 +92,7 @@ std::optional<ExternalDisk::Volume> volumeOf(const QVariantMap &dictionary,
     }
     ExternalDisk::Volume volume;
     volume.mountPoint = *mountPoint;
-    if (const auto name = textValue(dictionary, QStringLiteral("VolumeName")))
+    if (const auto name = propertyText(dictionary, QStringLiteral("VolumeName")))
         volume.name = *name;
     else
         volume.name = match ? match->name : *mountPoint;
@@ -258,7 +226,7 @@ QList<ExternalDisk> StorageScanner::externalDisks(const QVariantMap &list,
             continue;
         QVariantMap entry;
         for (const QVariantMap &candidate : all) {
-            if (textValue(candidate, QStringLiteral("DeviceIdentifier")) == identifier) {
+            if (propertyText(candidate, QStringLiteral("DeviceIdentifier")) == identifier) {
                 entry = candidate;
                 break;
             }
@@ -276,7 +244,7 @@ std::optional<ExternalDisk> StorageScanner::readDisk(const QString &identifier, 
     const QVariantMap info =
         plist({QStringLiteral("info"), QStringLiteral("-plist"), identifier}).value_or(QVariantMap());
     // Disk images and other virtual disks.
-    if (textValue(info, QStringLiteral("VirtualOrPhysical")) == QStringLiteral("Virtual"))
+    if (propertyText(info, QStringLiteral("VirtualOrPhysical")) == QStringLiteral("Virtual"))
         return std::nullopt;
     const QList<QVariantMap> partitions =
         dictionaryList(entry, QStringLiteral("Partitions")).value_or(QList<QVariantMap>());
@@ -289,18 +257,18 @@ std::optional<ExternalDisk> StorageScanner::readDisk(const QString &identifier, 
     for (const QVariantMap &partition : firstOf(partitions, kMaximumPartitions)) {
         if (auto volume = volumeOf(partition, mounted))
             disk.volumes.append(*volume);
-        else if (textValue(partition, QStringLiteral("Content")) == QStringLiteral("Apple_APFS"))
+        else if (propertyText(partition, QStringLiteral("Content")) == QStringLiteral("Apple_APFS"))
             appendContainerVolumes(partition, mounted, disk.volumes);
     }
     disk.isTimeMachineDestination =
         std::any_of(disk.volumes.cbegin(), disk.volumes.cend(),
                     [&](const ExternalDisk::Volume &volume) { return isBackupVolume(volume, timeMachine); });
-    const std::optional<QString> mediaName = textValue(info, QStringLiteral("MediaName"));
+    const std::optional<QString> mediaName = propertyText(info, QStringLiteral("MediaName"));
     disk.name = mediaName ? trimmedBlanks(*mediaName) : kUnnamedDisk;
-    disk.sizeBytes = numberValue(info, QStringLiteral("Size"));
+    disk.sizeBytes = propertyInteger(info, QStringLiteral("Size"));
     if (!disk.sizeBytes)
-        disk.sizeBytes = numberValue(info, QStringLiteral("TotalSize"));
-    disk.connection = textValue(info, QStringLiteral("BusProtocol"));
+        disk.sizeBytes = propertyInteger(info, QStringLiteral("TotalSize"));
+    disk.connection = propertyText(info, QStringLiteral("BusProtocol"));
     disk.observationIdentity = USBObservationIdentity::read(info, partitions);
     return disk;
 }
@@ -311,13 +279,13 @@ void StorageScanner::appendContainerVolumes(const QVariantMap &partition,
                                             const std::optional<QList<MountedVolume>> &mounted,
                                             QList<ExternalDisk::Volume> &volumes) const
 {
-    const std::optional<QString> store = textValue(partition, QStringLiteral("DeviceIdentifier"));
+    const std::optional<QString> store = propertyText(partition, QStringLiteral("DeviceIdentifier"));
     if (!store || !isSliceIdentifier(*store))
         return;
     const std::optional<QVariantMap> storeInfo = plist({QStringLiteral("info"), QStringLiteral("-plist"), *store});
     if (!storeInfo)
         return;
-    const std::optional<QString> container = textValue(*storeInfo, QStringLiteral("APFSContainerReference"));
+    const std::optional<QString> container = propertyText(*storeInfo, QStringLiteral("APFSContainerReference"));
     if (!container || !isWholeDiskIdentifier(*container))
         return;
     const std::optional<QVariantMap> containerList =

@@ -1,17 +1,10 @@
 #include "system/USBObservationIdentity.h"
+#include "foundation/PropertyList.h"
 
 #include <algorithm>
 
 namespace corbelan {
 namespace {
-
-std::optional<QString> textValue(const QVariantMap &dictionary, const QString &key)
-{
-    const QVariant value = dictionary.value(key);
-    if (value.typeId() != QMetaType::QString)
-        return std::nullopt;
-    return value.toString();
-}
 
 } // namespace
 
@@ -23,16 +16,16 @@ std::optional<USBObservationIdentity> USBObservationIdentity::read(const std::op
     const QVariant internal = info->value(QStringLiteral("Internal"));
     if (internal.typeId() != QMetaType::Bool || internal.toBool())
         return std::nullopt;
-    if (textValue(*info, QStringLiteral("VirtualOrPhysical")) != QStringLiteral("Physical"))
+    if (propertyText(*info, QStringLiteral("VirtualOrPhysical")) != QStringLiteral("Physical"))
         return std::nullopt;
-    const std::optional<QString> attachment = textValue(*info, QStringLiteral("DeviceTreePath"));
+    const std::optional<QString> attachment = propertyText(*info, QStringLiteral("DeviceTreePath"));
     if (!attachment || attachment->isEmpty())
         return std::nullopt;
     QStringList identifiers;
     for (const QVariantMap &partition : partitions) {
-        if (auto disk = textValue(partition, QStringLiteral("DiskUUID")))
+        if (auto disk = propertyText(partition, QStringLiteral("DiskUUID")))
             identifiers.append(*disk);
-        else if (auto volume = textValue(partition, QStringLiteral("VolumeUUID")))
+        else if (auto volume = propertyText(partition, QStringLiteral("VolumeUUID")))
             identifiers.append(*volume);
     }
     if (identifiers.isEmpty())
