@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -203,6 +204,11 @@ TEST(KitCacheTraceTest, AHitOpensNoFileOfTheKit)
     makeKitFolder(kit);
     const QString trace = root.filePath(QStringLiteral("trace.txt"));
     QProcess process;
+    // LeakSanitizer cannot run under ptrace; a sanitized build's probe would stop with it.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    process.setProcessEnvironment(environment);
     process.start(strace, {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-e"),
                            QStringLiteral("trace=open,openat,openat2,creat"), QStringLiteral("-o"), trace,
                            QStringLiteral(TESSARY_KIT_CACHE_PROBE), kit});
