@@ -7,9 +7,6 @@
 #include <QVariantList>
 #include <QVariantMap>
 
-#include <cmath>
-#include <limits>
-
 namespace corbelan {
 
 namespace {
@@ -29,17 +26,9 @@ std::optional<QVariantMap> readPlist(const ToolRunning &runner, const QStringLis
     return parsed->toMap();
 }
 
-std::optional<QString> stringValue(const QVariantMap &map, const QString &key)
-{
-    const QVariant value = map.value(key);
-    if (value.typeId() != QMetaType::QString)
-        return std::nullopt;
-    return value.toString();
-}
-
 bool stringEquals(const QVariantMap &map, const QString &key, const QString &expected)
 {
-    const std::optional<QString> value = stringValue(map, key);
+    const std::optional<QString> value = propertyText(map, key);
     return value && *value == expected;
 }
 
@@ -48,28 +37,6 @@ bool isExplicitlyExternal(const QVariantMap &map)
 {
     const QVariant value = map.value(QStringLiteral("Internal"));
     return value.typeId() == QMetaType::Bool && !value.toBool();
-}
-
-std::optional<qint64> numberValue(const QVariantMap &map, const QString &key)
-{
-    const QVariant value = map.value(key);
-    switch (value.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-        return value.toLongLong();
-    case QMetaType::ULongLong:
-        if (value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
-            return std::nullopt;
-        return qint64(value.toULongLong());
-    case QMetaType::Double: {
-        const double real = value.toDouble();
-        if (!std::isfinite(real) || std::fabs(real) >= 9.2e18)
-            return std::nullopt;
-        return qint64(real);
-    }
-    default:
-        return std::nullopt;
-    }
 }
 
 QString trimmedOfSpacesAndTabs(const QString &text)
@@ -108,16 +75,16 @@ bool isAcceptedGUIDLayout(const QList<QVariantMap> &partitions, const QString &d
     if (!stringEquals(data, QStringLiteral("DeviceIdentifier"), diskID + QStringLiteral("s2"))
         || !stringEquals(data, QStringLiteral("MountPoint"), mountPath))
         return false;
-    const QString content = stringValue(data, QStringLiteral("Content")).value_or(QString());
+    const QString content = propertyText(data, QStringLiteral("Content")).value_or(QString());
     return content == QStringLiteral("Apple_HFS") || content == QStringLiteral("Microsoft Basic Data");
 }
 
 // The size diskutil reports for the whole disk: "Size", or "TotalSize" only when "Size" is no number.
 std::optional<qint64> wholeDiskSize(const QVariantMap &wholeDisk)
 {
-    if (const std::optional<qint64> size = numberValue(wholeDisk, QStringLiteral("Size")))
+    if (const std::optional<qint64> size = propertyInteger(wholeDisk, QStringLiteral("Size")))
         return size;
-    return numberValue(wholeDisk, QStringLiteral("TotalSize"));
+    return propertyInteger(wholeDisk, QStringLiteral("TotalSize"));
 }
 
 } // namespace
@@ -145,7 +112,7 @@ std::optional<QString> InstallerUSBPlanner::partitionScheme(const QString &diskI
     for (const QVariantMap &entry : *entries) {
         if (!stringEquals(entry, QStringLiteral("DeviceIdentifier"), diskID))
             continue;
-        const std::optional<QString> scheme = stringValue(entry, QStringLiteral("Content"));
+        const std::optional<QString> scheme = propertyText(entry, QStringLiteral("Content"));
         const std::optional<QList<QVariantMap>> partitions = dictionaryList(entry.value(QStringLiteral("Partitions")));
         if (!scheme || !partitions)
             return std::nullopt;
@@ -182,12 +149,12 @@ std::optional<InstallerUSBTarget> InstallerUSBPlanner::identify(const Choice &ch
 
     static const QRegularExpression uuidPattern(
         QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Fa-f-]{8,64}")));
-    const QString uuid = stringValue(*volume, QStringLiteral("VolumeUUID")).value_or(QString());
+    const QString uuid = propertyText(*volume, QStringLiteral("VolumeUUID")).value_or(QString());
     if (uuid.isEmpty() || !uuidPattern.match(uuid).hasMatch())
         return std::nullopt;
 
     const QString mediaName =
-        trimmedOfSpacesAndTabs(stringValue(*wholeDisk, QStringLiteral("MediaName")).value_or(QString()));
+        trimmedOfSpacesAndTabs(propertyText(*wholeDisk, QStringLiteral("MediaName")).value_or(QString()));
     if (mediaName.isEmpty())
         return std::nullopt;
 
