@@ -189,7 +189,7 @@ InstallationHandoffSheet::InstallationHandoffSheet(HandoffInputs inputs, Trouble
     footer->setSpacing(Theme::Space::m);
     footer->addWidget(textLabel(QStringLiteral("Keep these steps on your phone while the Mac restarts."),
                                 Theme::Font::supporting(), Theme::Color::secondaryText, backdrop),
-                      1);
+                      1, Qt::AlignVCenter);
     auto *share = new SharePlanButton(planner, QStringLiteral("Save Plan to Phone…"),
                                       QStringLiteral("installation-guide-phone"), backdrop);
     share->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

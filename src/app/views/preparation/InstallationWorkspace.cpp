@@ -398,9 +398,7 @@ void InstallationWorkspace::rebuild()
 
 void InstallationWorkspace::buildAlreadySupported(QVBoxLayout *layout, QWidget *owner)
 {
-    QWidget *supported = column(owner, Theme::Space::m);
-    place(m_sections.alreadySupportedMac, static_cast<QVBoxLayout *>(supported->layout()), supported);
-    layout->addWidget(supported);
+    place(m_sections.alreadySupportedMac, layout, owner);
     layout->addWidget(bodyText(QStringLiteral("No new installer is needed. Keep your recovery kit available."), owner));
     layout->addWidget(new LinkButton(QStringLiteral("Open Recovery"), LinkButton::Kind::Command,
                                      QStringLiteral("installation-open-recovery"),
@@ -447,15 +445,11 @@ void InstallationWorkspace::buildPostInstall(const InstallationScene &scene, QVB
                                  QStringLiteral("postinstall-recovery-details"), owner),
                       0, Qt::AlignLeft);
     if (m_view.recoveryDetailsExpanded) {
-        QWidget *details = column(owner, Theme::Space::s);
         if (scene.state.needsOpenCore())
-            add(details, InstallerReadiness::packageCard(scene, m_actions, m_sections, details));
-        place(m_sections.offlineRecoveryDetails, static_cast<QVBoxLayout *>(details->layout()), details);
-        layout->addWidget(details);
+            layout->addWidget(InstallerReadiness::packageCard(scene, m_actions, m_sections, owner));
+        place(m_sections.offlineRecoveryDetails, layout, owner);
     }
-    QWidget *review = column(owner, Theme::Space::s);
-    add(review, InstallerReadiness::completionReview(scene, m_actions, review));
-    layout->addWidget(review);
+    layout->addWidget(InstallerReadiness::completionReview(scene, m_actions, owner));
 }
 
 void InstallationWorkspace::buildConfirmRoute(QVBoxLayout *layout, QWidget *owner)
@@ -472,9 +466,7 @@ void InstallationWorkspace::buildConfirmRoute(QVBoxLayout *layout, QWidget *owne
 
 void InstallationWorkspace::buildSoftwareUpdate(QVBoxLayout *layout, QWidget *owner)
 {
-    QWidget *direct = column(owner, Theme::Space::s);
-    place(m_sections.directAppleUpgrade, static_cast<QVBoxLayout *>(direct->layout()), direct);
-    layout->addWidget(direct);
+    place(m_sections.directAppleUpgrade, layout, owner);
     layout->addWidget(disclosure(QStringLiteral("Use an installer USB instead"),
                                  &InstallationViewState::usbAlternativeExpanded,
                                  QStringLiteral("installation-usb-alternative"), owner),
@@ -535,9 +527,7 @@ void InstallationWorkspace::buildSteps(const InstallationScene &scene, QVBoxLayo
         for (const StepCard &card : stepCards(scene))
             layout->addWidget(stepCardFrame(card, stepContent(scene, card.number, owner), owner));
     }
-    QWidget *after = column(owner, Theme::Space::s);
-    place(m_sections.afterInstallation, static_cast<QVBoxLayout *>(after->layout()), after);
-    layout->addWidget(after);
+    place(m_sections.afterInstallation, layout, owner);
 }
 
 QWidget *InstallationWorkspace::stepContent(const InstallationScene &scene, int number, QWidget *owner)
@@ -653,11 +643,8 @@ QWidget *InstallationWorkspace::checkStep(const InstallationScene &scene, QWidge
     addLeading(content, disclosure(QStringLiteral("Offline recovery & patch downloads"),
                                    &InstallationViewState::recoveryDetailsExpanded,
                                    QStringLiteral("installation-recovery-details"), content));
-    if (m_view.recoveryDetailsExpanded) {
-        QWidget *details = column(content, Theme::Space::s);
-        place(m_sections.offlineRecoveryDetails, static_cast<QVBoxLayout *>(details->layout()), details);
-        add(content, details);
-    }
+    if (m_view.recoveryDetailsExpanded)
+        place(m_sections.offlineRecoveryDetails, static_cast<QVBoxLayout *>(content->layout()), content);
     addLeading(content, new LinkButton(QStringLiteral("Save Plan to Phone"), LinkButton::Kind::Command,
                                        QStringLiteral("installation-share-plan"), call(m_actions.sharePlan), content));
     return content;

@@ -52,6 +52,7 @@ public:
 
     // Draws the area for new model values, keeping the view state.
     void setScene(const PreparationState &state, const InstallationInputs &inputs);
+    // Also how the pane opens the Apple alternates after a jump to "installer" or "usb".
     void setViewState(const InstallationViewState &view);
     [[nodiscard]] const InstallationViewState &viewState() const { return m_view; }
     [[nodiscard]] Layout currentLayout() const;

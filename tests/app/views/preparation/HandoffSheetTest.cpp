@@ -1,12 +1,16 @@
 #include "views/preparation/HandoffSheet.h"
 
 #include "PreparationTesting.h"
+#include "app/design/DesignTesting.h"
 
 #include "design/DisclosureButton.h"
 #include "design/ExternalLink.h"
 #include "design/LinkButton.h"
 #include "design/NativeButton.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QUrl>
 
@@ -150,6 +154,28 @@ TEST(HandoffSheet, PatcherRoute)
     help->activate();
     EXPECT_EQ(topics, QStringList{"ota"}) << "the route in force when pressed decides the topic";
     ExternalLink::setOpener({});
+}
+
+// TESSARY_SCREENSHOTS=1 build/tests/app_tests --gtest_filter='HandoffSheetScreenshots.*'
+TEST(HandoffSheetScreenshots, PatcherRouteWithHelpOpen)
+{
+    if (qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
+        GTEST_SKIP() << "set TESSARY_SCREENSHOTS to write the screenshots";
+    const QString folder = QStringLiteral(TESSARY_BINARY_DIR "/screenshots");
+    QDir().mkpath(folder);
+    for (const bool dark : {false, true}) {
+        testing::AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
+        HandoffInputs in = patcher();
+        in.useGuide(InstallationGuide::shared(), QStringLiteral("oclp"));
+        in.manual = true;
+        InstallationHandoffSheet sheet(in, {}, nullptr);
+        sheet.findChild<DisclosureButton *>(QStringLiteral("installation-guide-missing"))->activate();
+        sheet.show();
+        QCoreApplication::processEvents();
+        const QImage image = testing::rendered(sheet);
+        ASSERT_TRUE(image.save(folder + QStringLiteral("/prep-workspace-handoff-")
+                               + (dark ? QStringLiteral("dark") : QStringLiteral("light")) + QStringLiteral(".png")));
+    }
 }
 
 } // namespace
