@@ -1,5 +1,7 @@
 #include "views/preparation/InstallationJourney.h"
 
+#include "views/preparation/InstallationScene.h"
+
 namespace corbelan {
 
 QString RouteMilestone::accessibleLabel() const
@@ -90,14 +92,7 @@ QList<RouteMilestone> milestones(const PreparationState &state)
 QList<JourneyStatusLine> stepStatus(const PreparationState &state)
 {
     const bool found = state.usbProgress().installerFound;
-    const bool host = [&] {
-        const std::optional<double> major = state.inputs().assessment.targetMajor;
-        for (const LocalInstaller &installer : state.inputs().installers) {
-            if (installer.major() == major)
-                return true;
-        }
-        return false;
-    }();
+    const bool host = hostInstallerOf(state.inputs()).has_value();
     const bool openCore = state.needsOpenCore();
     const QString completed = QStringLiteral("Completed");
     const QString needsAction = QStringLiteral("Needs action");

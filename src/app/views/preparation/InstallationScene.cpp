@@ -20,14 +20,19 @@ InstallationInputs InstallationInputs::from(const PreflightModel &preflight,
     return in;
 }
 
-std::optional<LocalInstaller> InstallationScene::hostInstaller() const
+std::optional<LocalInstaller> hostInstallerOf(const PreparationInputs &inputs)
 {
-    const std::optional<double> major = assessment().targetMajor;
-    for (const LocalInstaller &installer : state.inputs().installers) {
+    const std::optional<double> major = inputs.assessment.targetMajor;
+    for (const LocalInstaller &installer : inputs.installers) {
         if (installer.major() == major)
             return installer;
     }
     return std::nullopt;
+}
+
+std::optional<LocalInstaller> InstallationScene::hostInstaller() const
+{
+    return hostInstallerOf(state.inputs());
 }
 
 int compareVersions(const QString &left, const QString &right)

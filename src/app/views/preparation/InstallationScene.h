@@ -70,6 +70,10 @@ struct InstallationScene
     [[nodiscard]] std::optional<RecoveryUSBSummary> installationSummary() const;
 };
 
+// The first installer app in Applications for the assessment's target major; two absent majors
+// count as equal.
+[[nodiscard]] std::optional<LocalInstaller> hostInstallerOf(const PreparationInputs &inputs);
+
 // Numeric order of two version strings: runs of digits compare by value.
 [[nodiscard]] int compareVersions(const QString &left, const QString &right);
 

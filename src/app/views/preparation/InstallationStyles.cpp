@@ -31,6 +31,9 @@ const StepCardStyle &StepCardStyle::standard()
         s.symbolSize = 30;
         s.symbolFrame = QSize(46, 44);
         s.badgeSize = 20;
+        s.badgeFill = Theme::Color::accent;
+        // The number reads like a title on an accent button.
+        s.badgeText = ButtonStyle::standard().accentTitle;
         s.textSpacing = 3;
         return s;
     }();

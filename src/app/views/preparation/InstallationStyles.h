@@ -30,6 +30,8 @@ struct StepCardStyle
     int symbolSize = 0;
     QSize symbolFrame;
     int badgeSize = 0; // the number's circle over the symbol's bottom-trailing corner
+    DynamicColor badgeFill;
+    DynamicColor badgeText;
     int textSpacing = 0;
 
     [[nodiscard]] static const StepCardStyle &standard();

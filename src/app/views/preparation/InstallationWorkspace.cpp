@@ -36,6 +36,7 @@ public:
     StepNumberBadge(int number, const StepCardStyle &style, QWidget *parent)
         : QWidget(parent)
         , m_number(number)
+        , m_style(style)
     {
         setFixedSize(style.badgeSize, style.badgeSize);
         markDecorative(this);
@@ -48,15 +49,16 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(Appearance::shared().resolve(Theme::Color::accent));
+        painter.setBrush(Appearance::shared().resolve(m_style.badgeFill));
         painter.drawEllipse(QRectF(rect()));
-        painter.setPen(Qt::white);
+        painter.setPen(Appearance::shared().resolve(m_style.badgeText));
         painter.setFont(Theme::Font::label());
         painter.drawText(rect(), Qt::AlignCenter, QString::number(m_number));
     }
 
 private:
     int m_number;
+    const StepCardStyle &m_style;
 };
 
 // One numbered step: the symbol with the number over its corner, the heading and the status,
