@@ -1,0 +1,655 @@
+#include "views/preparation/InstallationWorkspace.h"
+
+#include "compat/advice/VerdictPresentation.h"
+#include "design/Appearance.h"
+#include "design/DesignAccessibility.h"
+#include "design/DisclosureButton.h"
+#include "design/LinkButton.h"
+#include "design/NativeButton.h"
+#include "design/SectionHeading.h"
+#include "design/SurfacePanel.h"
+#include "design/SymbolIcon.h"
+#include "design/Theme.h"
+#include "design/ThemedLabel.h"
+#include "views/common/ClearLayout.h"
+#include "views/common/Formats.h"
+#include "views/common/PaneLayout.h"
+#include "views/preparation/InstallationStyles.h"
+#include "views/preparation/InstallerReadiness.h"
+#include "views/preparation/RouteMap.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace corbelan {
+
+namespace {
+
+using Route = PreparationState::Route;
+
+// The number of a step card drawn in a filled circle.
+class StepNumberBadge final : public QWidget
+{
+public:
+    StepNumberBadge(int number, const StepCardStyle &style, QWidget *parent)
+        : QWidget(parent)
+        , m_number(number)
+        , m_style(style)
+    {
+        setFixedSize(style.badgeSize, style.badgeSize);
+        markDecorative(this);
+        connect(&Appearance::shared(), &Appearance::darkChanged, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Appearance::shared().resolve(m_style.badgeFill));
+        painter.drawEllipse(QRectF(rect()));
+        painter.setPen(Appearance::shared().resolve(m_style.badgeText));
+        painter.setFont(Theme::Font::label());
+        painter.drawText(rect(), Qt::AlignCenter, QString::number(m_number));
+    }
+
+private:
+    int m_number;
+    const StepCardStyle &m_style;
+};
+
+// One numbered step: the symbol with the number over its corner, the heading and the status,
+// then the step's content; one container for assistive technology.
+QWidget *stepCardFrame(const InstallationWorkspace::StepCard &card, QWidget *content, QWidget *parent,
+                       const StepCardStyle &style = StepCardStyle::standard())
+{
+    auto *inner = new QWidget;
+    auto *column =
+        stacked(inner, Theme::Space::s, QMargins(Theme::Space::l, Theme::Space::l, Theme::Space::l, Theme::Space::l));
+    auto *header = rowLayout(Theme::Space::m);
+    auto *icon = new QWidget(inner);
+    markDecorative(icon);
+    icon->setFixedSize(style.symbolFrame);
+    auto *symbol = new SymbolIcon(card.symbol, icon);
+    symbol->setIconSize(style.symbolSize);
+    symbol->setColor(Theme::Color::link);
+    symbol->setGeometry(QRect(QPoint(0, 0), style.symbolFrame));
+    auto *badge = new StepNumberBadge(card.number, style, icon);
+    badge->move(style.symbolFrame.width() - style.badgeSize, style.symbolFrame.height() - style.badgeSize);
+    header->addWidget(icon, 0, Qt::AlignTop);
+    auto *texts = new QWidget(inner);
+    auto *textColumn = stacked(texts, style.textSpacing);
+    textColumn->addWidget(
+        headingLabel(QString::number(card.number) + QStringLiteral(". ") + card.title, Theme::Font::section(), texts));
+    textColumn->addWidget(textLabel(card.status, Theme::Font::supporting(), Theme::Color::secondaryText, texts));
+    header->addWidget(texts, 1);
+    column->addLayout(header);
+    if (content)
+        column->addWidget(content);
+    SurfacePanel *panel = groupedSurface(inner, parent);
+    panel->setObjectName(card.id);
+    return panel;
+}
+
+ThemedLabel *bodyText(const QString &text, QWidget *parent)
+{
+    return textLabel(text, Theme::Font::body(), Theme::Color::text, parent);
+}
+
+ThemedLabel *supportingText(const QString &text, QWidget *parent)
+{
+    return textLabel(text, Theme::Font::supporting(), Theme::Color::secondaryText, parent);
+}
+
+template <typename F, typename... Args> std::function<void()> call(const F &action, Args... args)
+{
+    return [action, args...] {
+        if (action)
+            action(args...);
+    };
+}
+
+NativeButton *button(const QString &title, NativeButton::Role role, const QString &id, std::function<void()> action,
+                     bool enabled, QWidget *parent)
+{
+    auto *control = new NativeButton(title, role, id, std::move(action), parent);
+    control->setEnabled(enabled);
+    control->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return control;
+}
+
+QWidget *column(QWidget *parent, int spacing)
+{
+    auto *widget = new QWidget(parent);
+    static_cast<void>(stacked(widget, spacing));
+    return widget;
+}
+
+void addLeading(QWidget *owner, QWidget *item)
+{
+    static_cast<QVBoxLayout *>(owner->layout())->addWidget(item, 0, Qt::AlignLeft);
+}
+
+void add(QWidget *owner, QWidget *item)
+{
+    static_cast<QVBoxLayout *>(owner->layout())->addWidget(item);
+}
+
+bool hasKitReport(const std::optional<RecoveryUSBSummary> &summary)
+{
+    return summary && summary->kit.report.has_value();
+}
+
+} // namespace
+
+InstallationWorkspace::Layout InstallationWorkspace::layoutFor(const InstallationScene &scene)
+{
+    switch (scene.state.route()) {
+    case Route::OfficialOnTarget:
+        return Layout::AlreadySupported;
+    case Route::OpenCoreOnTarget:
+        return Layout::PostInstall;
+    case Route::Unconfirmed:
+        return Layout::ConfirmRoute;
+    case Route::Official:
+        if (!scene.installerFound() && !scene.view.usbAlternativeExpanded)
+            return Layout::SoftwareUpdate;
+        return Layout::StepByStep;
+    case Route::Downgrade:
+    case Route::OpenCore:
+        return Layout::StepByStep;
+    }
+    return Layout::ConfirmRoute;
+}
+
+QString InstallationWorkspace::layoutName(Layout layout)
+{
+    switch (layout) {
+    case Layout::AlreadySupported:
+        return QStringLiteral("installation-layout-already-supported");
+    case Layout::PostInstall:
+        return QStringLiteral("installation-layout-post-install");
+    case Layout::ConfirmRoute:
+        return QStringLiteral("installation-layout-confirm-route");
+    case Layout::SoftwareUpdate:
+        return QStringLiteral("installation-layout-software-update");
+    case Layout::StepByStep:
+        return QStringLiteral("installation-layout-steps");
+    }
+    return {};
+}
+
+QList<InstallationWorkspace::StepCard> InstallationWorkspace::stepCards(const InstallationScene &scene)
+{
+    const PreparationState &state = scene.state;
+    const bool found = scene.installerFound();
+    const bool openCore = state.needsOpenCore();
+
+    QString download;
+    if (scene.extra.fetchingAppleInstaller)
+        download = QStringLiteral("Downloading on this Mac");
+    else if (found)
+        download = QStringLiteral("Found on USB · download not needed");
+    else if (scene.hostInstaller())
+        download = QStringLiteral("Found in Applications");
+    else
+        download = QStringLiteral("Not downloaded");
+
+    QString addOpenCore;
+    if (!openCore) {
+        addOpenCore = QStringLiteral("OpenCore not needed");
+    } else {
+        const std::optional<RecoveryUSBSummary> followed = state.followedUSB();
+        const std::optional<QString> &handoff = state.inputs().handoffReviewedFor;
+        if (followed && followed->openCore.kind == USBOpenCoreFinding::Kind::Found)
+            addOpenCore = QStringLiteral("Found · configuration not verified");
+        else if (handoff && *handoff == state.reviewKey())
+            addOpenCore = QStringLiteral("User confirmed · not boot-tested");
+        else if (found)
+            addOpenCore = QStringLiteral("Next: open OCLP");
+        else
+            addOpenCore = QStringLiteral("Create the installer USB first");
+    }
+
+    QString check;
+    if (state.inputs().verifyingRecoveryUSB)
+        check = QStringLiteral("Checking…");
+    else if (state.usbProgress().kitVerified)
+        check = QStringLiteral("Verified · recovery files");
+    else if (state.inputs().recoveryUSB)
+        check = QStringLiteral("Review the findings below");
+    else
+        check = QStringLiteral("Not checked");
+
+    return {
+        {1, QStringLiteral("arrow.down.circle.fill"), QStringLiteral("Download macOS ") + scene.assessment().targetName,
+         download, QStringLiteral("installation-step-1")},
+        {2, QStringLiteral("externaldrive.fill"), QStringLiteral("Create installer USB"),
+         found ? QStringLiteral("Found · keep this installer") : QStringLiteral("Choose your USB drive"),
+         QStringLiteral("installation-step-2")},
+        {3, openCore ? QStringLiteral("power.circle.fill") : QStringLiteral("checkmark.shield.fill"),
+         openCore ? QStringLiteral("Add OpenCore") : QStringLiteral("Apple-supported startup"), addOpenCore,
+         QStringLiteral("installation-step-3")},
+        {4, QStringLiteral("lifepreserver.fill"), QStringLiteral("Check USB & save recovery kit"), check,
+         QStringLiteral("installation-step-4")},
+    };
+}
+
+std::pair<QString, QString> InstallationWorkspace::stepsHeading(const InstallationScene &scene)
+{
+    const CompatibilityAssessment &a = scene.assessment();
+    const QString title =
+        (scene.installerFound() ? QStringLiteral("Install macOS ") : QStringLiteral("Prepare an installer for macOS "))
+        + a.targetName;
+    const QString detail =
+        QStringLiteral("Destination: ") + a.modelId.value_or(QStringLiteral("unconfirmed")) + QStringLiteral(" · ")
+        + (scene.state.needsOpenCore() ? QStringLiteral("OpenCore route") : QStringLiteral("Apple-supported route"));
+    return {title, detail};
+}
+
+QList<Fact> InstallationWorkspace::warnings(const InstallationScene &scene)
+{
+    const CompatibilityAssessment &a = scene.assessment();
+    QList<Fact> facts;
+    if (a.currentOs && a.targetMajor && *a.currentOs > *a.targetMajor)
+        facts << Fact(QStringLiteral("Going back to macOS ") + a.targetName
+                          + QStringLiteral(" usually requires erasing the destination Mac and restoring your files. "
+                                           "Keep a backup you know how to restore before starting."),
+                      false, QStringLiteral("installation-downgrade-warning"), Tone::Caution);
+    if (const std::optional<PatcherDownloadOffer> offer = scene.state.reviewedOffer();
+        offer && offer->channel == QLatin1String("prerelease"))
+        facts << Fact(
+            QStringLiteral("OCLP ") + offer->version
+                + QStringLiteral(" is a prerelease. Review compatibility; crashes and data loss are possible."),
+            false, QStringLiteral("installation-prerelease-visible"), Tone::Caution);
+    for (const CompatibilityFinding &finding : keyFindings(a)) {
+        if (finding.severity != QLatin1String("blocker") && finding.severity != QLatin1String("requirement"))
+            continue;
+        facts << Fact(finding.title + QStringLiteral(": ") + finding.detail, false,
+                      QStringLiteral("installation-requirement-") + finding.id, Tone::Caution);
+    }
+    return facts;
+}
+
+QList<Fact> InstallationWorkspace::driveFacts(const InstallationScene &scene)
+{
+    const std::optional<RecoveryUSBReport> drive = scene.state.installationDrive();
+    if (!drive)
+        return {};
+    QList<Fact> facts;
+    if (drive->installerFiles == USBEvidence::Found
+        && (drive->gptLayout != USBEvidence::Found || drive->efiPartition != USBEvidence::Found))
+        facts << Fact(QStringLiteral("Installer files are present, but GUID and EFI were not confirmed. This USB is "
+                                     "not ready for reuse. Keep its files safe before choosing whether to erase and "
+                                     "recreate it."),
+                      false, QStringLiteral("installation-invalid-layout"), Tone::Caution);
+    facts << Fact(drive->name + QStringLiteral(" · ") + drive->id
+                      + (drive->sizeBytes ? QStringLiteral(" · ") + Formats::bytes(*drive->sizeBytes) : QString()),
+                  false, QStringLiteral("installation-drive"));
+    const QString &target = scene.assessment().targetName;
+    if (drive->installerName && drive->installerName->compare(target, Qt::CaseInsensitive) != 0)
+        facts << Fact(QStringLiteral("This USB contains macOS ") + *drive->installerName
+                          + QStringLiteral("; your plan is for ") + target
+                          + QStringLiteral(". Keep it while you review the macOS choice."),
+                      false, QStringLiteral("installation-wrong-version"), Tone::Caution);
+    return facts;
+}
+
+InstallationWorkspace::InstallationWorkspace(InstallationActions actions, InstallationSections sections,
+                                             QWidget *parent)
+    : QWidget(parent)
+    , m_actions(std::move(actions))
+    , m_sections(std::move(sections))
+{
+    setObjectName(QStringLiteral("installation-workspace"));
+    m_layout = stacked(this, Theme::Space::m);
+}
+
+InstallationScene InstallationWorkspace::scene() const
+{
+    return {*m_state, m_inputs, m_view};
+}
+
+void InstallationWorkspace::setScene(const PreparationState &state, const InstallationInputs &inputs)
+{
+    m_state = state;
+    m_inputs = inputs;
+    rebuild();
+}
+
+void InstallationWorkspace::setViewState(const InstallationViewState &view)
+{
+    m_view = view;
+    rebuild();
+}
+
+InstallationWorkspace::Layout InstallationWorkspace::currentLayout() const
+{
+    return m_state ? layoutFor(scene()) : Layout::ConfirmRoute;
+}
+
+void InstallationWorkspace::changeView(const InstallationViewState &view)
+{
+    m_view = view;
+    rebuild();
+    emit viewStateChanged(m_view);
+}
+
+void InstallationWorkspace::place(const InstallationSections::Section &section, QVBoxLayout *layout, QWidget *owner)
+{
+    if (!section)
+        return;
+    if (QWidget *widget = section()) {
+        widget->setParent(owner);
+        layout->addWidget(widget);
+    }
+}
+
+QWidget *InstallationWorkspace::disclosure(const QString &title, bool InstallationViewState::*flag, const QString &id,
+                                           QWidget *owner)
+{
+    auto *control = new DisclosureButton(title, m_view.*flag, id, owner);
+    connect(control, &DisclosureButton::toggled, this, [this, flag](bool expanded) {
+        InstallationViewState next = m_view;
+        next.*flag = expanded;
+        changeView(next);
+    });
+    return control;
+}
+
+void InstallationWorkspace::rebuild()
+{
+    clearLayout(m_layout);
+    if (!m_state)
+        return;
+    const InstallationScene current = scene();
+    const Layout layout = layoutFor(current);
+    auto *body = new QWidget(this);
+    body->setObjectName(layoutName(layout));
+    auto *bodyLayout = stacked(body, Theme::Space::m);
+    switch (layout) {
+    case Layout::AlreadySupported:
+        buildAlreadySupported(bodyLayout, body);
+        break;
+    case Layout::PostInstall:
+        buildPostInstall(current, bodyLayout, body);
+        break;
+    case Layout::ConfirmRoute:
+        buildConfirmRoute(bodyLayout, body);
+        break;
+    case Layout::SoftwareUpdate:
+        buildSoftwareUpdate(bodyLayout, body);
+        break;
+    case Layout::StepByStep:
+        buildSteps(current, bodyLayout, body);
+        break;
+    }
+    m_layout->addWidget(body);
+    m_layout->addWidget(new LinkButton(QStringLiteral("Review compatibility & warnings"), LinkButton::Kind::Command,
+                                       QStringLiteral("issues-evidence"),
+                                       call(m_actions.showSection, AppSection::Evidence), this),
+                        0, Qt::AlignLeft);
+    m_layout->addWidget(new LinkButton(QStringLiteral("Expert Installer USB workspace"), LinkButton::Kind::Command,
+                                       QStringLiteral("preparation-create-usb"),
+                                       call(m_actions.showSection, AppSection::InstallerUSB), this),
+                        0, Qt::AlignLeft);
+}
+
+void InstallationWorkspace::buildAlreadySupported(QVBoxLayout *layout, QWidget *owner)
+{
+    place(m_sections.alreadySupportedMac, layout, owner);
+    layout->addWidget(bodyText(QStringLiteral("No new installer is needed. Keep your recovery kit available."), owner));
+    layout->addWidget(new LinkButton(QStringLiteral("Open Recovery"), LinkButton::Kind::Command,
+                                     QStringLiteral("installation-open-recovery"),
+                                     call(m_actions.showArea, PreparationArea::Recovery), owner),
+                      0, Qt::AlignLeft);
+}
+
+void InstallationWorkspace::buildPostInstall(const InstallationScene &scene, QVBoxLayout *layout, QWidget *owner)
+{
+    const CompatibilityAssessment &a = scene.assessment();
+    layout->addWidget(new SectionHeading(QStringLiteral("Post-install checks for macOS ") + a.targetName,
+                                         QStringLiteral("Already installed on ")
+                                             + a.modelId.value_or(QStringLiteral("your Mac"))
+                                             + QStringLiteral(". A new installer USB is optional."),
+                                         owner));
+    place(m_sections.postInstallRecovery, layout, owner);
+
+    QWidget *symptoms = column(owner, Theme::Space::xs);
+    add(symptoms,
+        textLabel(QStringLiteral("Something isn’t working?"), Theme::Font::label(), Theme::Color::text, symptoms));
+    auto *links = rowLayout(Theme::Space::m);
+    const struct
+    {
+        const char *title;
+        const char *id;
+        const char *topic;
+    } topics[] = {{"Wi-Fi", "installation-help-wifi", "wifi"},
+                  {"Graphics", "installation-help-graphics", "graphics"},
+                  {"Startup", "installation-help-boot", "boot"}};
+    for (const auto &topic : topics)
+        links->addWidget(new LinkButton(QString::fromUtf8(topic.title), LinkButton::Kind::Command,
+                                        QString::fromUtf8(topic.id),
+                                        call(m_actions.showTroubleshooting, QString::fromUtf8(topic.topic)), symptoms));
+    links->addStretch();
+    static_cast<QVBoxLayout *>(symptoms->layout())->addLayout(links);
+    layout->addWidget(symptoms);
+
+    layout->addWidget(new LinkButton(QStringLiteral("Optional Recovery Kit"), LinkButton::Kind::Command,
+                                     QStringLiteral("installation-open-recovery"),
+                                     call(m_actions.showArea, PreparationArea::Recovery), owner),
+                      0, Qt::AlignLeft);
+    layout->addWidget(disclosure(QStringLiteral("Offline recovery & package preparation"),
+                                 &InstallationViewState::recoveryDetailsExpanded,
+                                 QStringLiteral("postinstall-recovery-details"), owner),
+                      0, Qt::AlignLeft);
+    if (m_view.recoveryDetailsExpanded) {
+        if (scene.state.needsOpenCore())
+            layout->addWidget(InstallerReadiness::packageCard(scene, m_actions, m_sections, owner));
+        place(m_sections.offlineRecoveryDetails, layout, owner);
+    }
+    layout->addWidget(InstallerReadiness::completionReview(scene, m_actions, owner));
+}
+
+void InstallationWorkspace::buildConfirmRoute(QVBoxLayout *layout, QWidget *owner)
+{
+    layout->addWidget(new SectionHeading(
+        QStringLiteral("Confirm your installation route"),
+        QStringLiteral("Review compatibility before preparing an installer for this destination."), owner));
+    // Its own identifier: the closing "Review compatibility & warnings" link keeps "issues-evidence".
+    layout->addWidget(new LinkButton(QStringLiteral("Review Compatibility"), LinkButton::Kind::Command,
+                                     QStringLiteral("installation-review-compatibility"),
+                                     call(m_actions.showSection, AppSection::Evidence), owner),
+                      0, Qt::AlignLeft);
+}
+
+void InstallationWorkspace::buildSoftwareUpdate(QVBoxLayout *layout, QWidget *owner)
+{
+    place(m_sections.directAppleUpgrade, layout, owner);
+    layout->addWidget(disclosure(QStringLiteral("Use an installer USB instead"),
+                                 &InstallationViewState::usbAlternativeExpanded,
+                                 QStringLiteral("installation-usb-alternative"), owner),
+                      0, Qt::AlignLeft);
+}
+
+void InstallationWorkspace::buildSteps(const InstallationScene &scene, QVBoxLayout *layout, QWidget *owner)
+{
+    const bool found = scene.installerFound();
+    if (scene.state.route() == Route::Official) {
+        layout->addWidget(new LinkButton(
+                              QStringLiteral("‹ Software Update options"), LinkButton::Kind::Command,
+                              QStringLiteral("installation-back-to-apple"),
+                              [this] {
+                                  InstallationViewState next = m_view;
+                                  next.usbAlternativeExpanded = false;
+                                  changeView(next);
+                              },
+                              owner),
+                          0, Qt::AlignLeft);
+    }
+    const auto [title, detail] = stepsHeading(scene);
+    layout->addWidget(new SectionHeading(title, detail, owner));
+    const QList<Fact> cautions = warnings(scene);
+    for (const Fact &fact : cautions) {
+        if (fact.id == QLatin1String("installation-downgrade-warning"))
+            layout->addWidget(makeFactLabel(fact, owner));
+    }
+    if (m_sections.installationHandoff) {
+        if (QWidget *handoff = m_sections.installationHandoff()) {
+            auto *inner = new QWidget;
+            auto *innerLayout = stacked(inner, Theme::Space::s,
+                                        QMargins(Theme::Space::m, Theme::Space::m, Theme::Space::m, Theme::Space::m));
+            handoff->setParent(inner);
+            innerLayout->addWidget(handoff);
+            layout->addWidget(groupedSurface(inner, owner));
+        }
+    }
+    for (const Fact &fact : cautions) {
+        if (fact.id != QLatin1String("installation-downgrade-warning"))
+            layout->addWidget(makeFactLabel(fact, owner));
+    }
+    layout->addWidget(RouteMap::card(scene.state, owner));
+    layout->addWidget(disclosure(QStringLiteral("Status & file-check details"),
+                                 &InstallationViewState::journeyDetailsExpanded,
+                                 QStringLiteral("installation-status-details"), owner),
+                      0, Qt::AlignLeft);
+    if (m_view.journeyDetailsExpanded)
+        layout->addWidget(RouteMap::stepStatus(scene.state, owner));
+    layout->addWidget(
+        disclosure(found ? QStringLiteral("Review preparation steps") : QStringLiteral("Preparation steps"),
+                   &InstallationViewState::preparationStepsExpanded, QStringLiteral("installation-preparation-details"),
+                   owner),
+        0, Qt::AlignLeft);
+    if (!found || m_view.preparationStepsExpanded) {
+        if (scene.state.needsOpenCore())
+            layout->addWidget(InstallerReadiness::packageCard(scene, m_actions, m_sections, owner));
+        for (const StepCard &card : stepCards(scene))
+            layout->addWidget(stepCardFrame(card, stepContent(scene, card.number, owner), owner));
+    }
+    place(m_sections.afterInstallation, layout, owner);
+}
+
+QWidget *InstallationWorkspace::stepContent(const InstallationScene &scene, int number, QWidget *owner)
+{
+    switch (number) {
+    case 1:
+        return downloadStep(scene, owner);
+    case 2:
+        return usbStep(scene, owner);
+    case 3:
+        return openCoreStep(scene, owner);
+    default:
+        return checkStep(scene, owner);
+    }
+}
+
+QWidget *InstallationWorkspace::downloadStep(const InstallationScene &scene, QWidget *owner)
+{
+    QWidget *content = column(owner, Theme::Space::s);
+    add(content, bodyText(QStringLiteral("Get the version you want to install. Downloads go to Applications on this "
+                                         "preparation Mac first, not onto the USB."),
+                          content));
+    const std::optional<LocalInstaller> host = scene.hostInstaller();
+    const bool fetching = scene.extra.fetchingAppleInstaller;
+    if (host && !fetching)
+        add(content,
+            makeFactLabel(Fact(host->name + (host->version ? QStringLiteral(" · ") + *host->version : QString()), false,
+                               QStringLiteral("installer-local")),
+                          content));
+    if (!scene.installerFound() && !host && !fetching)
+        add(content, InstallerReadiness::alternates(
+                         scene, m_actions, [this](const InstallationViewState &view) { changeView(view); }, content));
+    return content;
+}
+
+QWidget *InstallationWorkspace::usbStep(const InstallationScene &scene, QWidget *owner)
+{
+    QWidget *content = column(owner, Theme::Space::s);
+    const bool found = scene.installerFound();
+    if (found) {
+        addLeading(content, button(QStringLiteral("Keep Existing Installer USB"), NativeButton::Role::Secondary,
+                                   QStringLiteral("installer-use-existing"),
+                                   call(m_actions.verifyRecoveryUSB, scene.state.reviewedOffer()), true, content));
+    } else {
+        const std::optional<LocalInstaller> host = scene.hostInstaller();
+        std::function<void()> choose;
+        if (host)
+            choose = call(m_actions.prepareAppleInstallerUSB, *host);
+        addLeading(content, button(QStringLiteral("Choose USB…"), NativeButton::Role::Primary,
+                                   QStringLiteral("installer-usb-assistant"), choose, host.has_value(), content));
+    }
+    for (const Fact &fact : driveFacts(scene)) {
+        add(content, makeFactLabel(fact, content));
+        if (fact.id == QLatin1String("installation-wrong-version"))
+            addLeading(content, new LinkButton(QStringLiteral("Review macOS Choice"), LinkButton::Kind::Command,
+                                               QStringLiteral("installation-review-macos"),
+                                               call(m_actions.showSection, AppSection::Overview), content));
+    }
+    add(content,
+        bodyText(found ? QStringLiteral("Matching installer files were found. You can skip creation; startup "
+                                        "has not been tested.")
+                       : QStringLiteral("Download the installer first, then choose a drive. Creation erases "
+                                        "the selected USB; add OpenCore and the recovery kit again afterward."),
+                 content));
+    return content;
+}
+
+QWidget *InstallationWorkspace::openCoreStep(const InstallationScene &scene, QWidget *owner)
+{
+    QWidget *content = column(owner, Theme::Space::s);
+    if (scene.state.needsOpenCore())
+        place(m_sections.beginnerOpenCore, static_cast<QVBoxLayout *>(content->layout()), content);
+    else
+        add(content, bodyText(QStringLiteral("This destination supports macOS ") + scene.assessment().targetName
+                                  + QStringLiteral(" through Apple. Skip OpenCore."),
+                              content));
+    return content;
+}
+
+QWidget *InstallationWorkspace::checkStep(const InstallationScene &scene, QWidget *owner)
+{
+    QWidget *content = column(owner, Theme::Space::s);
+    const PreparationInputs &in = scene.state.inputs();
+    const std::optional<PreparationState::KitDestination> destination = scene.state.kitDestination();
+    const bool busy = in.verifyingRecoveryUSB || scene.extra.savingKit;
+    addLeading(content, button(in.verifyingRecoveryUSB ? QStringLiteral("Checking…") : QStringLiteral("Check USB"),
+                               destination ? NativeButton::Role::Secondary : NativeButton::Role::Primary,
+                               QStringLiteral("opencore-check-again"),
+                               call(m_actions.verifyRecoveryUSB, scene.state.reviewedOffer()), !busy, content));
+    add(content, InstallerReadiness::findingsColumn(scene, content));
+
+    const std::optional<RecoveryUSBSummary> followed = scene.state.followedUSB();
+    if (hasKitReport(followed)) {
+        addLeading(content,
+                   disclosure(QStringLiteral("Kit contents & file checks"), &InstallationViewState::kitContentsExpanded,
+                              QStringLiteral("installation-kit-contents"), content));
+        if (m_view.kitContentsExpanded && m_sections.kitInventory) {
+            if (QWidget *inventory = m_sections.kitInventory(*followed->kit.report, scene.state.needsOpenCore()))
+                add(content, inventory);
+        }
+    }
+    if (destination) {
+        addLeading(content, button(scene.extra.savingKit ? QStringLiteral("Saving…")
+                                                         : QStringLiteral("Save Recovery Kit to USB"),
+                                   NativeButton::Role::Primary, QStringLiteral("installation-save-kit"),
+                                   call(m_actions.addKitToUSB), !busy, content));
+        add(content, supportingText(QStringLiteral("Adds a separate folder without erasing the installer."), content));
+    }
+    if (in.kitOperation && m_sections.folderKitStatus) {
+        if (QWidget *status = m_sections.folderKitStatus(*in.kitOperation))
+            add(content, status);
+    }
+    addLeading(content, disclosure(QStringLiteral("Offline recovery & patch downloads"),
+                                   &InstallationViewState::recoveryDetailsExpanded,
+                                   QStringLiteral("installation-recovery-details"), content));
+    if (m_view.recoveryDetailsExpanded)
+        place(m_sections.offlineRecoveryDetails, static_cast<QVBoxLayout *>(content->layout()), content);
+    addLeading(content, new LinkButton(QStringLiteral("Save Plan to Phone"), LinkButton::Kind::Command,
+                                       QStringLiteral("installation-share-plan"), call(m_actions.sharePlan), content));
+    return content;
+}
+
+} // namespace corbelan

@@ -1,0 +1,339 @@
+#include "views/preparation/InstallerReadiness.h"
+
+#include "design/DisclosureButton.h"
+#include "design/ExternalLink.h"
+#include "design/LinkButton.h"
+#include "design/NativeButton.h"
+#include "design/StatusChip.h"
+#include "design/SurfacePanel.h"
+#include "design/Theme.h"
+#include "design/ThemedLabel.h"
+#include "foundation/Error.h"
+#include "kit/OfflineKitSpacePlanner.h"
+#include "views/common/Formats.h"
+#include "views/common/PaneLayout.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace corbelan::InstallerReadiness {
+
+namespace {
+
+// Apple's article listing the full installers, and the patcher project's installer guide.
+constexpr const char *kAppleInstallerDownloads = "https://support.apple.com/en-us/102662";
+constexpr const char *kDortaniaInstallerGuide = "https://dortania.github.io/OpenCore-Legacy-Patcher/INSTALLER.html";
+
+const QString kHost = QStringLiteral("this preparation Mac");
+
+void addNote(QVBoxLayout *layout, const QString &text, QWidget *parent)
+{
+    layout->addWidget(textLabel(text, Theme::Font::supporting(), Theme::Color::secondaryText, parent));
+}
+
+NativeButton *button(const QString &title, NativeButton::Role role, const QString &id, std::function<void()> action,
+                     bool enabled, QWidget *parent)
+{
+    auto *control = new NativeButton(title, role, id, std::move(action), parent);
+    control->setEnabled(enabled);
+    control->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return control;
+}
+
+template <typename F, typename... Args> std::function<void()> call(const F &action, Args... args)
+{
+    return [action, args...] {
+        if (action)
+            action(args...);
+    };
+}
+
+} // namespace
+
+DownloadAction downloadAction(const InstallationScene &scene)
+{
+    const InstallationInputs &extra = scene.extra;
+    if (extra.fetchingAppleInstaller)
+        return {};
+    const QList<AppleFullInstaller> choices = scene.appleChoices(scene.assessment().targetMajor);
+    if (!choices.isEmpty()) {
+        AppleFullInstaller chosen = choices.first();
+        for (const AppleFullInstaller &entry : choices) {
+            if (scene.view.selectedAppleVersion == entry.version) {
+                chosen = entry;
+                break;
+            }
+        }
+        return {DownloadAction::Kind::FetchApple,
+                QStringLiteral("Download macOS ") + chosen.version + QStringLiteral("…"),
+                QStringLiteral("installer-fetch"), true, chosen};
+    }
+    if (!scene.state.inputs().appleInstallers) {
+        const bool checking = extra.checkingAppleInstallers;
+        return {DownloadAction::Kind::FindApple,
+                checking ? QStringLiteral("Checking Apple…")
+                         : QStringLiteral("Find macOS ") + scene.assessment().targetName + QStringLiteral(" Download"),
+                QStringLiteral("path-find-installer"), !checking, std::nullopt};
+    }
+    if (scene.state.needsOpenCore() && extra.patcherInstalled)
+        return {DownloadAction::Kind::OpenPatcher, QStringLiteral("Download with OCLP…"),
+                QStringLiteral("installer-open-oclp"), true, std::nullopt};
+    return {DownloadAction::Kind::AppleDownloadsPage, QStringLiteral("Apple’s Installer Downloads"),
+            QStringLiteral("installer-apple-options"), true, std::nullopt};
+}
+
+QString planLabel(const CompatibilityAssessment &assessment)
+{
+    const QString target = QStringLiteral("macOS ") + assessment.targetName;
+    return assessment.modelId ? *assessment.modelId + QStringLiteral(" → ") + target : target;
+}
+
+std::optional<qint64> plannedSpace(const OfflineKit::Context &context)
+{
+    try {
+        return OfflineKitSpacePlanner::required(context).requiredFreeBytes;
+    } catch (const Error &) {
+        // The copy can still be asked for; its confirmation then shows no space figure.
+        return std::nullopt;
+    }
+}
+
+bool freshCopy(const RecoveryUSBSummary &summary)
+{
+    return summary.kit.report.has_value();
+}
+
+KitRequest kitRequest(const InstallationScene &scene, KitContextSource context, SavedPackageLookup saved,
+                      SpaceEstimate space)
+{
+    return [offer = scene.state.reviewedOffer(), label = planLabel(scene.assessment()), context = std::move(context),
+            saved = std::move(saved),
+            space = std::move(space)](const RecoveryToolsVolumeSelection &selection, const RecoveryUSBSummary &summary,
+                                      bool includePatcher) -> std::optional<PendingKitCopy> {
+        if (!context)
+            return std::nullopt;
+        const std::optional<PatcherDownloadRecord> package =
+            includePatcher && saved ? saved(offer) : std::optional<PatcherDownloadRecord>();
+        const std::optional<OfflineKit::Context> kit = context(offer, package);
+        if (!kit)
+            return std::nullopt;
+        return PendingKitCopy(selection, selection.volumeName, summary, *kit, freshCopy(summary), kHost, label,
+                              space ? space(*kit) : std::nullopt);
+    };
+}
+
+InstallerUSBInputs installerUSBInputs(const InstallationScene &scene, KitContextSource context,
+                                      SavedPackageLookup saved)
+{
+    InstallerUSBInputs inputs;
+    inputs.targetName = scene.assessment().targetName;
+    inputs.needsOpenCore = scene.state.needsOpenCore();
+    inputs.modelId = scene.assessment().modelId;
+    inputs.patcherAvailable = scene.extra.savedPackage.has_value();
+    inputs.offer = scene.state.reviewedOffer();
+    inputs.host = kHost;
+    inputs.kitRequest = kitRequest(scene, std::move(context), std::move(saved));
+    return inputs;
+}
+
+QList<Fact> usbFindings(const InstallationScene &scene)
+{
+    const std::optional<RecoveryUSBSummary> summary = scene.installationSummary();
+    if (!summary) {
+        return {Fact(scene.state.inputs().recoveryUSB
+                         ? QStringLiteral("No usable USB found · connect your installer USB and check again.")
+                         : QStringLiteral("Not checked · connect your USB, then choose Check USB."),
+                     false, QStringLiteral("installation-no-usb"))};
+    }
+    QList<Fact> facts;
+    for (const USBSummaryRow &row : summary->rows) {
+        const QString id = QStringLiteral("installation-finding-") + usbSummaryRowKindTable().toRaw(row.kind);
+        if (row.kind == USBSummaryRow::Kind::OpenCore && summary->openCore.kind == USBOpenCoreFinding::Kind::Unknown)
+            facts << Fact(QStringLiteral("OpenCore: Not checked · ") + row.detail, false, id, Tone::Neutral);
+        else
+            facts << Fact(row.title + QStringLiteral(": ") + row.value, false, id, row.tone);
+    }
+    return facts;
+}
+
+bool guidanceReviewed(const PreparationState &state)
+{
+    const std::optional<QString> &stored = state.inputs().installationReviewedFor;
+    return stored && *stored == state.reviewKey();
+}
+
+std::optional<QString> toggledReview(const PreparationState &state)
+{
+    if (guidanceReviewed(state))
+        return std::nullopt;
+    return state.reviewKey();
+}
+
+QWidget *packageCard(const InstallationScene &scene, const InstallationActions &actions,
+                     const InstallationSections &sections, QWidget *parent)
+{
+    const std::optional<PatcherDownloadOffer> offer = scene.state.reviewedOffer();
+    const std::optional<PatcherDownloadRecord> &saved = scene.extra.savedPackage;
+    auto *content = new QWidget;
+    auto *layout =
+        stacked(content, Theme::Space::s, QMargins(Theme::Space::m, Theme::Space::m, Theme::Space::m, Theme::Space::m));
+
+    auto *header = rowLayout(Theme::Space::s);
+    header->addWidget(new ThemedLabel(QStringLiteral("↓"), Theme::Font::rowTitle(), Theme::Color::accent,
+                                      ThemedLabel::Wrap::Off, content));
+    header->addWidget(new ThemedLabel(QStringLiteral("Get OpenCore Legacy Patcher"), Theme::Font::rowTitle(),
+                                      Theme::Color::text, ThemedLabel::Wrap::On, content),
+                      1);
+    header->addWidget(saved ? new StatusChip(QStringLiteral("Verified package"), Tone::Positive, content)
+                            : new StatusChip(QStringLiteral("Package needed"), Tone::Caution, content));
+    layout->addLayout(header);
+
+    if (!offer) {
+        layout->addWidget(makeFactLabel(Fact(QStringLiteral("No reviewed official OCLP download is available for this "
+                                                            "destination. Check compatibility before proceeding."),
+                                             false, QStringLiteral("installation-oclp-unavailable"), Tone::Caution),
+                                        content));
+    } else {
+        auto *row = rowLayout(Theme::Space::s);
+        if (!saved) {
+            const bool downloading = scene.extra.isDownloading;
+            row->addWidget(button(downloading ? QStringLiteral("Downloading OCLP…")
+                                              : QStringLiteral("Download OCLP ") + offer->version + QStringLiteral("…"),
+                                  NativeButton::Role::Primary, QStringLiteral("installation-get-oclp"),
+                                  call(actions.startDownload, *offer), !downloading, content));
+            if (scene.extra.downloadTransferring)
+                row->addWidget(button(QStringLiteral("Cancel"), NativeButton::Role::Secondary,
+                                      QStringLiteral("patcher-cancel"), call(actions.cancelDownload), true, content));
+        } else {
+            row->addWidget(
+                makeFactLabel(Fact(QStringLiteral("Official OCLP ") + offer->version
+                                       + QStringLiteral(" package verified and ready for folder or USB kits."),
+                                   false, QStringLiteral("installation-oclp-ready"), Tone::Positive),
+                              content),
+                1);
+            row->addWidget(new LinkButton(QStringLiteral("Show"), LinkButton::Kind::Command,
+                                          QStringLiteral("installation-reveal-oclp"),
+                                          call(actions.revealPackage, *saved), content));
+        }
+        row->addStretch();
+        layout->addLayout(row);
+        if (scene.extra.patcherInstalled)
+            layout->addWidget(makeFactLabel(
+                Fact(QStringLiteral("OCLP is installed on this Mac. Its portable installer package is a separate "
+                                    "download."),
+                     true, QStringLiteral("installation-oclp-installed")),
+                content));
+        if (!saved && sections.downloadState) {
+            if (QWidget *lines = sections.downloadState(*offer))
+                layout->addWidget(lines);
+        }
+    }
+    addNote(layout,
+            QStringLiteral("The package goes in your recovery kit. Later, use OCLP to install OpenCore on the external "
+                           "USB’s EFI. Downloading the package alone does not make the USB bootable."),
+            content);
+
+    SurfacePanel *panel = groupedSurface(content, parent);
+    panel->setObjectName(QStringLiteral("installation-oclp-readiness"));
+    return panel;
+}
+
+QWidget *downloadActionControl(const InstallationScene &scene, const InstallationActions &actions, QWidget *parent)
+{
+    const DownloadAction action = downloadAction(scene);
+    switch (action.kind) {
+    case DownloadAction::Kind::None:
+        return nullptr;
+    case DownloadAction::Kind::FetchApple:
+        return button(action.title, NativeButton::Role::Primary, action.id,
+                      call(actions.fetchAppleInstaller, *action.installer), action.enabled, parent);
+    case DownloadAction::Kind::FindApple:
+        return button(action.title, NativeButton::Role::Primary, action.id, call(actions.checkAppleInstallers),
+                      action.enabled, parent);
+    case DownloadAction::Kind::OpenPatcher:
+        return button(action.title, NativeButton::Role::Primary, action.id, call(actions.openInstalledPatcher),
+                      action.enabled, parent);
+    case DownloadAction::Kind::AppleDownloadsPage:
+        return new LinkButton(
+            action.title, LinkButton::Kind::External, action.id,
+            [] { ExternalLink::open(QString::fromLatin1(kAppleInstallerDownloads)); }, parent);
+    }
+    return nullptr;
+}
+
+QWidget *alternates(const InstallationScene &scene, const InstallationActions &actions,
+                    const std::function<void(const InstallationViewState &)> &changeView, QWidget *parent)
+{
+    auto *column = new QWidget(parent);
+    auto *layout = stacked(column, Theme::Space::xs);
+    const bool checking = scene.extra.checkingAppleInstallers;
+    auto *again = new LinkButton(checking ? QStringLiteral("Checking Apple…") : QStringLiteral("Check Again"),
+                                 LinkButton::Kind::Command, QStringLiteral("installer-check-again"),
+                                 call(actions.checkAppleInstallers), column);
+    again->setEnabled(!checking);
+    layout->addWidget(again, 0, Qt::AlignLeft);
+
+    const InstallationViewState view = scene.view;
+    auto *disclosure = new DisclosureButton(QStringLiteral("Other installer options"), view.appleOptionsExpanded,
+                                            QStringLiteral("installation-alternates"), column);
+    QObject::connect(disclosure, &DisclosureButton::toggled, column, [view, changeView](bool expanded) {
+        InstallationViewState next = view;
+        next.appleOptionsExpanded = expanded;
+        if (changeView)
+            changeView(next);
+    });
+    layout->addWidget(disclosure, 0, Qt::AlignLeft);
+    if (!view.appleOptionsExpanded)
+        return column;
+
+    for (const AppleFullInstaller &entry : scene.appleChoices(scene.assessment().targetMajor)) {
+        auto *version = new LinkButton(
+            QStringLiteral("macOS ") + entry.version + QStringLiteral(" · ") + Formats::bytes(entry.sizeBytes),
+            LinkButton::Kind::Command, QStringLiteral("installer-version-") + entry.version,
+            [view, changeView, picked = entry.version] {
+                InstallationViewState next = view;
+                next.selectedAppleVersion = picked;
+                if (changeView)
+                    changeView(next);
+            },
+            column);
+        layout->addWidget(version, 0, Qt::AlignLeft);
+    }
+    if (scene.state.needsOpenCore())
+        layout->addWidget(new LinkButton(
+                              QStringLiteral("Dortania’s Installer Guide"), LinkButton::Kind::External,
+                              QStringLiteral("installer-dortania-guide"),
+                              [] { ExternalLink::open(QString::fromLatin1(kDortaniaInstallerGuide)); }, column),
+                          0, Qt::AlignLeft);
+    return column;
+}
+
+QWidget *findingsColumn(const InstallationScene &scene, QWidget *parent)
+{
+    return makeFactColumn(usbFindings(scene), parent);
+}
+
+QWidget *completionReview(const InstallationScene &scene, const InstallationActions &actions, QWidget *parent)
+{
+    auto *column = new QWidget(parent);
+    auto *layout = stacked(column, Theme::Space::s);
+    const bool canReview = scene.state.canReviewInstallation();
+    layout->addWidget(button(guidanceReviewed(scene.state) ? QStringLiteral("Guidance Reviewed ✓")
+                                                           : QStringLiteral("Mark Guidance Reviewed"),
+                             NativeButton::Role::Secondary, QStringLiteral("installation-confirm"),
+                             call(actions.setInstallationReviewedFor, toggledReview(scene.state)), canReview, column),
+                      0, Qt::AlignLeft);
+    if (!canReview)
+        addNote(layout,
+                scene.installerFound()
+                    ? QStringLiteral("Complete the external OpenCore handoff or check its files before reviewing.")
+                    : QStringLiteral("Check a matching installer USB first."),
+                column);
+    addNote(layout,
+            QStringLiteral("Your review is saved for this session. It does not verify startup, installation or "
+                           "working hardware. A recovery kit is optional."),
+            column);
+    return column;
+}
+
+} // namespace corbelan::InstallerReadiness

@@ -1,0 +1,343 @@
+#include "views/preparation/InstallationWorkspace.h"
+
+#include "PreparationTesting.h"
+#include "app/design/DesignTesting.h"
+#include "app/models/ModelTesting.h"
+
+#include "design/DisclosureButton.h"
+#include "design/FixedDesktopAppearance.h"
+#include "design/LinkButton.h"
+#include "design/NativeButton.h"
+#include "design/Theme.h"
+#include "views/preparation/RouteMap.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace corbelan {
+namespace {
+
+using Layout = InstallationWorkspace::Layout;
+using testing::installerDrive;
+using testing::preparationAssessment;
+using testing::scanOf;
+
+PreparationInputs inputsFor(const QString &status, bool openCore = false)
+{
+    PreparationInputs in;
+    in.assessment = preparationAssessment(status, openCore);
+    return in;
+}
+
+PreparationInputs onTarget(const QString &status, bool openCore)
+{
+    PreparationInputs in = inputsFor(status, openCore);
+    in.assessment.currentOs = 15;
+    return in;
+}
+
+PreparationInputs unconfirmed()
+{
+    PreparationInputs in = inputsFor(QStringLiteral("official"));
+    in.assessment.assessmentScope = QStringLiteral("catalog-only");
+    return in;
+}
+
+PreparationInputs withInstallerUSB(PreparationInputs in)
+{
+    in.recoveryUSB = scanOf({installerDrive()});
+    return in;
+}
+
+// Records what the controls call.
+struct Recorder
+{
+    QStringList calls;
+
+    InstallationActions actions()
+    {
+        InstallationActions a;
+        a.showSection = [this](AppSection s) { calls << QStringLiteral("section:") + appSectionTable().toRaw(s); };
+        a.showArea = [this](PreparationArea) { calls << QStringLiteral("area"); };
+        a.verifyRecoveryUSB = [this](const std::optional<PatcherDownloadOffer> &) {
+            calls << QStringLiteral("verify");
+        };
+        a.prepareAppleInstallerUSB = [this](const LocalInstaller &i) { calls << QStringLiteral("usb:") + i.name; };
+        a.addKitToUSB = [this] { calls << QStringLiteral("add-kit"); };
+        return a;
+    }
+};
+
+struct Workspace
+{
+    Recorder recorder;
+    std::unique_ptr<InstallationWorkspace> widget;
+
+    explicit Workspace(const PreparationInputs &in, InstallationInputs extra = {}, InstallationViewState view = {},
+                       InstallationSections sections = {})
+        : widget(std::make_unique<InstallationWorkspace>(recorder.actions(), std::move(sections)))
+    {
+        widget->setViewState(view);
+        widget->setScene(PreparationState(in), extra);
+    }
+
+    template <typename T = QWidget> T *find(const QString &name) const { return widget->findChild<T *>(name); }
+    [[nodiscard]] int count(const QString &name) const { return int(widget->findChildren<QWidget *>(name).size()); }
+};
+
+TEST(InstallationWorkspaceLayouts, ToldApartByObjectName)
+{
+    InstallationViewState alternative;
+    alternative.usbAlternativeExpanded = true;
+    const struct
+    {
+        const char *name;
+        PreparationInputs in;
+        InstallationViewState view;
+        Layout expected;
+        bool backLink;
+    } cases[] = {
+        {"already-supported", onTarget(QStringLiteral("official"), false), {}, Layout::AlreadySupported, false},
+        {"post-install", onTarget(QStringLiteral("experimental"), true), {}, Layout::PostInstall, false},
+        {"unconfirmed", unconfirmed(), {}, Layout::ConfirmRoute, false},
+        {"software-update", inputsFor(QStringLiteral("official")), {}, Layout::SoftwareUpdate, false},
+        {"usb-alternative", inputsFor(QStringLiteral("official")), alternative, Layout::StepByStep, true},
+        {"installer-found", withInstallerUSB(inputsFor(QStringLiteral("official"))), {}, Layout::StepByStep, true},
+        {"downgrade", inputsFor(QStringLiteral("downgrade")), {}, Layout::StepByStep, false},
+        {"opencore", inputsFor(QStringLiteral("experimental"), true), {}, Layout::StepByStep, false},
+    };
+    const QStringList names{"installation-layout-already-supported", "installation-layout-post-install",
+                            "installation-layout-confirm-route", "installation-layout-software-update",
+                            "installation-layout-steps"};
+    for (const auto &c : cases) {
+        Workspace w(c.in, {}, c.view);
+        const QString expected = InstallationWorkspace::layoutName(c.expected);
+        for (const QString &name : names)
+            EXPECT_EQ(w.count(name), name == expected ? 1 : 0) << c.name << " " << name.toStdString();
+        EXPECT_EQ(w.find(QStringLiteral("installation-back-to-apple")) != nullptr, c.backLink) << c.name;
+        EXPECT_EQ(w.count(QStringLiteral("issues-evidence")), 1) << c.name << ": one control per identifier";
+        EXPECT_NE(w.find(QStringLiteral("preparation-create-usb")), nullptr) << c.name;
+    }
+}
+
+TEST(InstallationWorkspaceLayouts, AlternativeOpensAndBackLinkCloses)
+{
+    Workspace w(inputsFor(QStringLiteral("official")));
+    QList<InstallationViewState> reported;
+    QObject::connect(w.widget.get(), &InstallationWorkspace::viewStateChanged,
+                     [&reported](const InstallationViewState &view) { reported << view; });
+    w.find<DisclosureButton>(QStringLiteral("installation-usb-alternative"))->activate();
+    EXPECT_EQ(w.widget->currentLayout(), Layout::StepByStep);
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported.first().usbAlternativeExpanded);
+    w.find<LinkButton>(QStringLiteral("installation-back-to-apple"))->activate();
+    EXPECT_EQ(w.widget->currentLayout(), Layout::SoftwareUpdate);
+
+    // With the installer on the USB the back link changes nothing visible.
+    Workspace found(withInstallerUSB(inputsFor(QStringLiteral("official"))));
+    found.find<LinkButton>(QStringLiteral("installation-back-to-apple"))->activate();
+    EXPECT_EQ(found.widget->currentLayout(), Layout::StepByStep);
+}
+
+TEST(InstallationWorkspaceLayouts, ConfirmRouteLinksToTheEvidence)
+{
+    Workspace w(unconfirmed());
+    auto *review = w.find<LinkButton>(QStringLiteral("installation-review-compatibility"));
+    ASSERT_NE(review, nullptr);
+    review->activate();
+    w.find<LinkButton>(QStringLiteral("issues-evidence"))->activate();
+    w.find<LinkButton>(QStringLiteral("preparation-create-usb"))->activate();
+    EXPECT_EQ(w.recorder.calls, (QStringList{"section:evidence", "section:evidence", "section:installerUSB"}));
+}
+
+TEST(InstallationWorkspaceSteps, CardStatuses)
+{
+    const auto statuses = [](const PreparationInputs &in, const InstallationInputs &extra = {}) {
+        QStringList out;
+        for (const InstallationWorkspace::StepCard &card :
+             InstallationWorkspace::stepCards({PreparationState(in), extra, {}}))
+            out << card.status;
+        return out;
+    };
+    EXPECT_EQ(statuses(inputsFor(QStringLiteral("downgrade"))),
+              (QStringList{"Not downloaded", "Choose your USB drive", "OpenCore not needed", "Not checked"}));
+
+    PreparationInputs hosted = inputsFor(QStringLiteral("experimental"), true);
+    hosted.installers = {testing::localInstaller(QStringLiteral("15.1"), 15'000'000'000)};
+    hosted.verifyingRecoveryUSB = true;
+    EXPECT_EQ(statuses(hosted), (QStringList{"Found in Applications", "Choose your USB drive",
+                                             "Create the installer USB first", "Checking…"}));
+
+    PreparationInputs found = withInstallerUSB(inputsFor(QStringLiteral("experimental"), true));
+    InstallationInputs fetching;
+    fetching.fetchingAppleInstaller = true;
+    EXPECT_EQ(statuses(found, fetching), (QStringList{"Downloading on this Mac", "Found · keep this installer",
+                                                      "Next: open OCLP", "Review the findings below"}));
+    found.handoffReviewedFor = PreparationState(found).reviewKey();
+    EXPECT_EQ(statuses(found)[2], "User confirmed · not boot-tested");
+    RecoveryUSBReport withOpenCore = installerDrive();
+    withOpenCore.openCoreFiles = USBEvidence::Found;
+    found.recoveryUSB = scanOf({withOpenCore});
+    found.handoffReviewedFor.reset();
+    EXPECT_EQ(statuses(found)[2], "Found · configuration not verified") << "before the hand-off was confirmed";
+}
+
+TEST(InstallationWorkspaceSteps, StepsFoldOnceTheInstallerIsFound)
+{
+    Workspace preparing(inputsFor(QStringLiteral("experimental"), true));
+    EXPECT_NE(preparing.find(QStringLiteral("installation-step-4")), nullptr);
+    EXPECT_NE(preparing.find(QStringLiteral("installation-oclp-readiness")), nullptr);
+    EXPECT_EQ(preparing.find<DisclosureButton>(QStringLiteral("installation-preparation-details"))->title(),
+              "Preparation steps");
+    auto *choose = preparing.find<NativeButton>(QStringLiteral("installer-usb-assistant"));
+    ASSERT_NE(choose, nullptr);
+    EXPECT_FALSE(choose->isEnabled()) << "no installer in Applications";
+    EXPECT_EQ(preparing.find<NativeButton>(QStringLiteral("opencore-check-again"))->role(),
+              NativeButton::Role::Primary);
+
+    Workspace found(withInstallerUSB(inputsFor(QStringLiteral("official"))));
+    EXPECT_EQ(found.find(QStringLiteral("installation-step-1")), nullptr);
+    auto *steps = found.find<DisclosureButton>(QStringLiteral("installation-preparation-details"));
+    EXPECT_EQ(steps->title(), "Review preparation steps");
+    steps->activate();
+    ASSERT_NE(found.find(QStringLiteral("installation-step-2")), nullptr);
+    found.find<NativeButton>(QStringLiteral("installer-use-existing"))->activate();
+    EXPECT_EQ(found.recorder.calls, QStringList{"verify"});
+    EXPECT_EQ(found.find(QStringLiteral("installation-journey-status")), nullptr);
+    found.find<DisclosureButton>(QStringLiteral("installation-status-details"))->activate();
+    EXPECT_EQ(found.find(QStringLiteral("installation-journey-status"))->findChildren<JourneyStatusView *>().size(), 6);
+}
+
+TEST(InstallationWorkspaceSteps, DriveFactsAndWarnings)
+{
+    PreparationInputs in = inputsFor(QStringLiteral("downgrade"));
+    in.assessment.currentOs = 16;
+    CompatibilityFinding blocker{QStringLiteral("b"),
+                                 QStringLiteral("blocker"),
+                                 QStringLiteral("T4 chip"),
+                                 QStringLiteral("Not supported."),
+                                 {}};
+    CompatibilityFinding limitation = blocker;
+    limitation.id = QStringLiteral("l");
+    limitation.severity = QStringLiteral("limitation");
+    in.assessment.compatibility = CompatibilityRecord{};
+    in.assessment.compatibility->oclp.findings = {blocker, limitation};
+    RecoveryUSBReport drive = installerDrive();
+    drive.efiPartition = USBEvidence::Unknown;
+    drive.installerName = QStringLiteral("SEQUOIA");
+    drive.sizeBytes.reset();
+    in.recoveryUSB = scanOf({drive});
+    const InstallationScene scene{PreparationState(in), {}, {}};
+
+    QStringList ids;
+    for (const Fact &fact : InstallationWorkspace::warnings(scene))
+        ids << *fact.id;
+    EXPECT_EQ(ids, (QStringList{"installation-downgrade-warning", "installation-requirement-b"}));
+
+    const QList<Fact> facts = InstallationWorkspace::driveFacts(scene);
+    ASSERT_EQ(facts.size(), 2) << "the name differs only in letter case: no wrong-version line";
+    EXPECT_EQ(facts[0].id, QStringLiteral("installation-invalid-layout"));
+    EXPECT_EQ(facts[1].text, "SanDisk · disk4");
+}
+
+TEST(InstallationWorkspaceSections, PlacedWhereTheLayoutSaysAndKitSavedToUSB)
+{
+    InstallationSections sections;
+    sections.directAppleUpgrade = [] {
+        auto *label = new QLabel(QStringLiteral("Software Update"));
+        label->setObjectName(QStringLiteral("direct-apple"));
+        return label;
+    };
+    Workspace update(inputsFor(QStringLiteral("official")), {}, {}, sections);
+    EXPECT_NE(update.find(QStringLiteral("direct-apple")), nullptr);
+
+    PreparationInputs in = withInstallerUSB(inputsFor(QStringLiteral("official")));
+    in.usbDestinations = {RecoveryToolsVolumeSelection{QStringLiteral("disk4"), QStringLiteral("Install macOS Sequoia"),
+                                                       QStringLiteral("/media/Install macOS Sequoia"), 9'000'000'000}};
+    InstallationViewState open;
+    open.preparationStepsExpanded = true;
+    Workspace kit(in, {}, open, sections);
+    EXPECT_EQ(kit.find(QStringLiteral("direct-apple")), nullptr);
+    auto *save = kit.find<NativeButton>(QStringLiteral("installation-save-kit"));
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(kit.find<NativeButton>(QStringLiteral("opencore-check-again"))->role(), NativeButton::Role::Secondary);
+    save->activate();
+    EXPECT_EQ(kit.recorder.calls, QStringList{"add-kit"});
+
+    InstallationInputs busy;
+    busy.savingKit = true;
+    Workspace saving(in, busy, open, sections);
+    EXPECT_FALSE(saving.find<NativeButton>(QStringLiteral("installation-save-kit"))->isEnabled());
+    EXPECT_EQ(saving.find<NativeButton>(QStringLiteral("installation-save-kit"))->title(), "Saving…");
+    EXPECT_FALSE(saving.find<NativeButton>(QStringLiteral("opencore-check-again"))->isEnabled());
+}
+
+void saveShot(QWidget &widget, const QString &name)
+{
+    const QString folder = QStringLiteral(TESSARY_BINARY_DIR "/screenshots");
+    QDir().mkpath(folder);
+    ASSERT_TRUE(testing::rendered(widget).save(folder + QStringLiteral("/") + name + QStringLiteral(".png")));
+}
+
+// TESSARY_SCREENSHOTS=1 build/tests/app_tests --gtest_filter='InstallationWorkspaceScreenshots.*'
+TEST(InstallationWorkspaceScreenshots, EachLayout)
+{
+    if (qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
+        GTEST_SKIP() << "set TESSARY_SCREENSHOTS to write the screenshots";
+    Appearance::shared().setDesktop(std::make_unique<FixedDesktopAppearance>(std::nullopt, true));
+    PreparationInputs openCore = inputsFor(QStringLiteral("experimental"), true);
+    openCore.assessment.compatibility = CompatibilityRecord{};
+    openCore.assessment.compatibility->oclp.download = PatcherDownloadOffer{};
+    openCore.assessment.compatibility->oclp.download->version = QStringLiteral("2.4.1");
+    openCore.assessment.compatibility->oclp.download->channel = QStringLiteral("stable");
+    openCore.installers = {testing::localInstaller(QStringLiteral("15.1"), 15'200'000'000)};
+    openCore.installers[0].name = QStringLiteral("Install macOS Sequoia");
+    InstallationViewState details;
+    details.journeyDetailsExpanded = true;
+    PreparationInputs found = withInstallerUSB(inputsFor(QStringLiteral("official")));
+    const struct
+    {
+        const char *name;
+        PreparationInputs in;
+        InstallationViewState view;
+    } shots[] = {
+        {"a-already-supported", onTarget(QStringLiteral("official"), false), {}},
+        {"b-post-install", onTarget(QStringLiteral("experimental"), true), {}},
+        {"c-confirm-route", unconfirmed(), {}},
+        {"d-software-update", inputsFor(QStringLiteral("official")), {}},
+        {"e-opencore-steps", openCore, details},
+        {"e-installer-found", found, details},
+    };
+    for (const bool dark : {false, true}) {
+        testing::AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
+        for (const auto &shot : shots) {
+            Recorder recorder;
+            QWidget host;
+            host.setAutoFillBackground(true);
+            QPalette palette = host.palette();
+            palette.setColor(QPalette::Window, Theme::Color::canvas.resolved(dark));
+            host.setPalette(palette);
+            auto *layout = new QVBoxLayout(&host);
+            layout->setContentsMargins(Theme::Space::l, Theme::Space::l, Theme::Space::l, Theme::Space::l);
+            auto *workspace = new InstallationWorkspace(recorder.actions(), {}, &host);
+            workspace->setViewState(shot.view);
+            workspace->setScene(PreparationState(shot.in), {});
+            layout->addWidget(workspace);
+            layout->addStretch();
+            host.setFixedWidth(720);
+            host.show();
+            testing::deliver();
+            host.resize(720, host.heightForWidth(720) > 0 ? host.heightForWidth(720) : host.sizeHint().height());
+            testing::deliver();
+            saveShot(host, QStringLiteral("prep-workspace-") + QString::fromUtf8(shot.name)
+                               + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")));
+        }
+    }
+    Appearance::shared().setDesktop(std::make_unique<FixedDesktopAppearance>());
+}
+
+} // namespace
+} // namespace corbelan
