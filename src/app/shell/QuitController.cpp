@@ -36,7 +36,10 @@ void QuitController::requestQuit()
             emit quitCancelled();
             return;
         }
+        // The wait turns the event loop: a second quit request meanwhile must not ask again.
+        m_waiting = true;
         m_operations.stopInstallerUSBBeforeQuit(kInstallerUSBStopLimit);
+        m_waiting = false;
     }
     if (!m_operations.fetchingAppleInstaller()) {
         m_terminate();

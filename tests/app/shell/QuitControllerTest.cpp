@@ -121,6 +121,28 @@ TEST_F(QuitRules, StopAndQuitStopsTheUSBThenWaitsForTheFetchToClose)
     EXPECT_FALSE(controller.isWaiting());
 }
 
+TEST_F(QuitRules, AQuitRequestedWhileTheUSBStopWaitsIsIgnored)
+{
+    operations.installerUSBRunning = true;
+    operations.stopAndQuit = true;
+    QuitOperations wired = operations.make();
+    int nested = 0;
+    QuitController *self = nullptr;
+    wired.stopInstallerUSBBeforeQuit = [&](std::chrono::seconds) {
+        // The wait turns the event loop, where the window may be closed again.
+        ++nested;
+        self->requestQuit();
+        operations.installerUSBRunning = false;
+    };
+    int quits = 0;
+    QuitController reentered(std::move(wired), [&quits] { ++quits; });
+    self = &reentered;
+    reentered.requestQuit();
+    EXPECT_EQ(nested, 1);
+    EXPECT_EQ(operations.asked, 1);
+    EXPECT_EQ(quits, 1);
+}
+
 TEST_F(QuitRules, AFetchStillClosingAfterFortyFiveSecondsKeepsTheApplicationOpen)
 {
     QMainWindow window; // the announcement needs a window to be posted on
