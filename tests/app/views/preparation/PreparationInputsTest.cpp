@@ -1,0 +1,67 @@
+#include "views/preparation/PreparationState.h"
+
+#include "app/models/ModelTesting.h"
+#include "app/models/PreflightTesting.h"
+#include "compat/plan/PlannerProgressStoring.h"
+#include "models/PlannerModel.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace corbelan {
+namespace {
+
+class NoStore final : public PlannerProgressStoring
+{
+public:
+    PlannerLoadResult load(const PlannerContext &) const override { return {}; }
+    bool save(const PlannerProgress &, const PlannerContext &) override
+    {
+        ++saves;
+        return false;
+    }
+    int saves = 0;
+};
+
+TEST(PreparationInputs, CarryTheSessionReviewKeysAndTheSavedPackageOfTheReviewedOffer)
+{
+    CompatibilityService engine{testing::engineFolder("planner")};
+    const HardwareProfile profile = testing::macProfile("Patched1,1", "12.7");
+    const auto store = std::make_shared<NoStore>();
+    PlannerModel planner(engine.assess(profile, 13.0), profile, false, store, engine, std::nullopt);
+    testing::PreflightHarness harness;
+    const auto preflight = harness.make();
+
+    QSignalSpy handoff(&planner, &PlannerModel::handoffReviewedForChanged);
+    planner.setInstallationReviewedFor(QStringLiteral("install-key"));
+    planner.setHandoffReviewedFor(QStringLiteral("handoff-key"));
+    planner.setOfflineReviewedFor(QStringLiteral("offline-key"));
+    EXPECT_EQ(handoff.count(), 1);
+    // Review keys belong to the session: setting one saves nothing.
+    EXPECT_EQ(store->saves, 0);
+
+    QList<PatcherDownloadOffer> asked;
+    PatcherDownloadRecord record;
+    record.path = QStringLiteral("/tmp/OpenCore-Patcher.pkg");
+    const PreparationInputs in =
+        PreparationInputs::from(planner, *preflight, false, [&](const PatcherDownloadOffer &offer) {
+            asked << offer;
+            return std::optional<PatcherDownloadRecord>(record);
+        });
+    EXPECT_EQ(in.installationReviewedFor, QStringLiteral("install-key"));
+    EXPECT_EQ(in.handoffReviewedFor, QStringLiteral("handoff-key"));
+    EXPECT_EQ(in.offlineReviewedFor, QStringLiteral("offline-key"));
+
+    const std::optional<PatcherDownloadOffer> offer = PreparationState(in).reviewedOffer();
+    ASSERT_TRUE(offer) << "the fixture engine offers a patcher package for this Mac";
+    EXPECT_EQ(asked, QList<PatcherDownloadOffer>{*offer});
+    EXPECT_EQ(in.savedPackage, record);
+    EXPECT_TRUE(in.hasSavedPackage);
+
+    planner.setHandoffReviewedFor(std::nullopt);
+    EXPECT_FALSE(PreparationInputs::from(planner, *preflight, false).handoffReviewedFor.has_value());
+}
+
+} // namespace
+} // namespace corbelan
