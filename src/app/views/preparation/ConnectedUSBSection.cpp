@@ -46,6 +46,7 @@ QWidget *statusRow(const PreparationState &state, const Actions &actions, QWidge
     auto *text = new ThemedLabel(statusText(state, actions), Theme::Font::supporting(), Theme::Color::text,
                                  ThemedLabel::Wrap::On, row);
     text->setObjectName(QStringLiteral("recovery-usb-status"));
+    text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     layout->addWidget(text, 1);
     const PreparationInputs &in = state.inputs();
     const bool savingKit = in.kitOperation && in.kitOperation->isRunning();

@@ -158,12 +158,13 @@ void addPatcherLines(QVBoxLayout *layout, QWidget *area, const PreparationState 
         row->addWidget(get);
     }
     row->addWidget(new LinkButton(
-        QStringLiteral("Details"), LinkButton::Kind::Command, QStringLiteral("recovery-get-patcher"),
-        [jump = actions.usb.jump] {
-            if (jump)
-                jump(QStringLiteral("patcher"));
-        },
-        area));
+                       QStringLiteral("Details"), LinkButton::Kind::Command, QStringLiteral("recovery-get-patcher"),
+                       [jump = actions.usb.jump] {
+                           if (jump)
+                               jump(QStringLiteral("patcher"));
+                       },
+                       area),
+                   0, Qt::AlignVCenter);
     row->addStretch();
     layout->addLayout(row);
     if (offer && in.isDownloading())

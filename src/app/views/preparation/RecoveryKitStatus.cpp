@@ -5,7 +5,6 @@
 #include "design/NativeButton.h"
 #include "design/Spinner.h"
 #include "design/StatusChip.h"
-#include "design/StatusGlyph.h"
 #include "design/SymbolIcon.h"
 #include "design/Theme.h"
 #include "design/ThemedLabel.h"
@@ -27,7 +26,6 @@ constexpr int kSpinnerSide = 14;
 constexpr int kFolderProgressWidth = 160;
 // Inventory icons sit in a square of this side.
 constexpr int kInventoryIconSide = 22;
-constexpr int kSavedGlyphSize = 13;
 
 const QString kMissing = QStringLiteral("Missing");
 const QString kCheckFailed = QStringLiteral("Check failed");
@@ -90,6 +88,7 @@ QWidget *runningContents(const KitOperation &job, QWidget *parent)
     auto *phase = new ThemedLabel(phaseText(job.progress), Theme::Font::supporting(), Theme::Color::secondaryText,
                                   ThemedLabel::Wrap::On, row);
     phase->setObjectName(QStringLiteral("kit-folder-phase"));
+    phase->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     layout->addWidget(phase, 1);
     return row;
 }
@@ -101,7 +100,6 @@ QWidget *savedContents(const KitCopySuccess &success, const std::optional<Recove
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(Theme::Space::s);
-    layout->addWidget(new StatusGlyph(GlyphMark::Check, Tone::Positive, kSavedGlyphSize, row));
     auto *chip =
         new StatusChip(QString::number(success.checkedFiles) + QStringLiteral(" files verified"), Tone::Positive, row);
     chip->setObjectName(QStringLiteral("planner-kit-saved"));
@@ -201,15 +199,17 @@ RecoveryKitInventory::RecoveryKitInventory(const RecoveryKitFolderReport &kit, b
         icon->setFixedSize(kInventoryIconSide, kInventoryIconSide);
         markDecorative(icon);
         row->addWidget(icon);
-        row->addWidget(
-            new ThemedLabel(entry.title, Theme::Font::supporting(), Theme::Color::text, ThemedLabel::Wrap::On, line),
-            1);
+        auto *title =
+            new ThemedLabel(entry.title, Theme::Font::supporting(), Theme::Color::text, ThemedLabel::Wrap::On, line);
+        title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        row->addWidget(title, 1);
         row->addSpacing(Theme::Space::xxs);
         auto *status =
             new ThemedLabel(entry.status, Theme::Font::supporting(),
                             entry.caution() ? Theme::Color::tone(Tone::Caution) : Theme::Color::secondaryText,
                             ThemedLabel::Wrap::On, line);
         status->setObjectName(entry.identifier + QStringLiteral("-status"));
+        status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         row->addWidget(status);
         layout->addWidget(line);
     }
