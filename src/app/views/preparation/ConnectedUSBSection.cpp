@@ -2,6 +2,7 @@
 
 #include "design/DesignAccessibility.h"
 #include "design/NativeButton.h"
+#include "design/ScrollAnchors.h"
 #include "design/SymbolIcon.h"
 #include "design/Theme.h"
 #include "design/ThemedLabel.h"
@@ -131,7 +132,7 @@ void createInstaller(const PreparationState &state, const Actions &actions)
     }
 }
 
-QWidget *section(const PreparationState &state, const Actions &actions, QWidget *parent)
+QWidget *section(const PreparationState &state, const Actions &actions, int highlight, QWidget *parent)
 {
     auto *section = new QWidget(parent);
     section->setObjectName(QStringLiteral("recovery-usb-section"));
@@ -180,6 +181,7 @@ QWidget *section(const PreparationState &state, const Actions &actions, QWidget 
     } else {
         layout->addWidget(statusRow(state, actions, section));
     }
+    (new ScrollJumpAnchor(section))->setRequest(highlight);
     return section;
 }
 

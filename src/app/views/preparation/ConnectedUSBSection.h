@@ -57,7 +57,9 @@ struct Actions
 // "Create Installer USB…" by the route: a jump within the pane, or the Installer USB section.
 void createInstaller(const PreparationState &state, const Actions &actions);
 
-[[nodiscard]] QWidget *section(const PreparationState &state, const Actions &actions, QWidget *parent = nullptr);
+// `highlight` is the scroll request of the "usb" jump.
+[[nodiscard]] QWidget *section(const PreparationState &state, const Actions &actions, int highlight = 0,
+                               QWidget *parent = nullptr);
 
 } // namespace ConnectedUSBSection
 

@@ -5,6 +5,7 @@
 #include "design/LinkButton.h"
 #include "design/NativeButton.h"
 #include "design/QuietButton.h"
+#include "design/ScrollAnchors.h"
 #include "design/StatusChip.h"
 #include "design/Theme.h"
 #include "design/ThemedLabel.h"
@@ -111,7 +112,8 @@ void addButton(QVBoxLayout *layout, QWidget *button)
     layout->addWidget(button, 0, Qt::AlignLeft);
 }
 
-void addSavedKit(QVBoxLayout *layout, QWidget *area, const PreparationState &state, const Actions &actions)
+void addSavedKit(QVBoxLayout *layout, QWidget *area, const PreparationState &state, const Actions &actions,
+                 const PreparationViewState &view)
 {
     const RecoveryKitFolderReport *kit = verifiedSavedKit(state);
     if (!kit)
@@ -129,7 +131,9 @@ void addSavedKit(QVBoxLayout *layout, QWidget *area, const PreparationState &sta
     addButton(layout, open);
     addFact(layout, area,
             Fact(QStringLiteral("Saved to: ") + kit->path, true, QStringLiteral("local-kit-destination")));
-    layout->addWidget(new RecoveryKitInventory(*kit, state.needsOpenCore(), area));
+    auto *inventory = new RecoveryKitInventory(*kit, state.needsOpenCore(), area);
+    (new ScrollJumpAnchor(inventory))->setRequest(PreparationState::anchor(view, QStringLiteral("kit-contents")));
+    layout->addWidget(inventory);
     addFact(layout, area,
             Fact(QStringLiteral("File integrity checked · USB startup not verified"), true,
                  QStringLiteral("local-kit-integrity")));
@@ -270,7 +274,7 @@ QWidget *folderKitStatus(const KitOperation &job, const PreparationState &state,
 }
 
 QWidget *recoveryWorkspace(const PreparationState &state, const Actions &actions, PlannerModel *planner,
-                           QWidget *parent)
+                           const PreparationViewState &view, QWidget *parent)
 {
     const PreparationInputs &in = state.inputs();
     auto *area = new QWidget(parent);
@@ -294,7 +298,7 @@ QWidget *recoveryWorkspace(const PreparationState &state, const Actions &actions
     optional->setObjectName(QStringLiteral("recovery-optional"));
     layout->addWidget(optional);
 
-    addSavedKit(layout, area, state, actions);
+    addSavedKit(layout, area, state, actions, view);
     if (in.checkingLocalKit)
         addFact(layout, area,
                 Fact(QStringLiteral("Checking saved recovery kit…"), true, QStringLiteral("local-kit-checking")));
@@ -333,7 +337,9 @@ QWidget *recoveryWorkspace(const PreparationState &state, const Actions &actions
     layout->addWidget(new Divider(Qt::Horizontal, area));
     addPlanCopies(layout, area, state, actions, planner);
     layout->addWidget(new Divider(Qt::Horizontal, area));
-    layout->addWidget(ConnectedUSBSection::section(state, actions.usb, area));
+    layout->addWidget(
+        ConnectedUSBSection::section(state, actions.usb, PreparationState::anchor(view, QStringLiteral("usb")), area));
+    (new ScrollJumpAnchor(area))->setRequest(PreparationState::anchor(view, QStringLiteral("recovery")));
     return area;
 }
 

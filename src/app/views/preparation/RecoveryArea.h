@@ -51,9 +51,11 @@ struct Actions
 [[nodiscard]] QWidget *folderKitStatus(const KitOperation &job, const PreparationState &state, const Actions &actions,
                                        QWidget *parent = nullptr);
 
-// The whole area, top to bottom; `planner` backs the phone-plan share button.
+// The whole area, top to bottom; `planner` backs the phone-plan share button. A jump to
+// "recovery", "kit-contents" or "usb" in `view` brings the area, the saved kit's contents or the
+// USB section into view.
 [[nodiscard]] QWidget *recoveryWorkspace(const PreparationState &state, const Actions &actions, PlannerModel *planner,
-                                         QWidget *parent = nullptr);
+                                         const PreparationViewState &view = {}, QWidget *parent = nullptr);
 
 } // namespace RecoveryArea
 

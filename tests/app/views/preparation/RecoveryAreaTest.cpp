@@ -2,6 +2,7 @@
 
 #include "RecoveryTesting.h"
 #include "app/design/DesignTesting.h"
+#include "app/models/ModelTesting.h"
 
 #include "design/Callout.h"
 #include "design/LinkButton.h"
@@ -11,6 +12,8 @@
 #include "design/ThemedLabel.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -362,6 +365,28 @@ TEST(RecoveryAreaFolderStatus, RunningSavedAndFailed)
     EXPECT_EQ(RecoveryArea::folderKitStatus(kitJob(Kind::SaveToFolder, KitOperation::Verified{}), PreparationState(in),
                                             actions),
               nullptr);
+}
+
+TEST(RecoveryAreaWorkspace, AJumpToTheUSBSectionScrollsItIntoView)
+{
+    Calls calls;
+    PreparationViewState view;
+    PreparationArea selected = PreparationArea::Backup;
+    const PreparationState state(recoveryInputs(true));
+    state.jump(QStringLiteral("usb"), selected, view);
+    EXPECT_EQ(selected, PreparationArea::Recovery);
+
+    QScrollArea scroll;
+    scroll.setWidgetResizable(true);
+    scroll.resize(600, 160);
+    scroll.setWidget(RecoveryArea::recoveryWorkspace(state, calls.actions(), nullptr, view));
+    scroll.show();
+    testing::deliver();
+    auto *usb = scroll.widget()->findChild<QWidget *>(QStringLiteral("recovery-usb-section"));
+    ASSERT_TRUE(usb);
+    EXPECT_GT(scroll.verticalScrollBar()->value(), 0);
+    const QPoint top = usb->mapTo(scroll.viewport(), QPoint(0, 0));
+    EXPECT_LT(top.y(), scroll.viewport()->height());
 }
 
 } // namespace
