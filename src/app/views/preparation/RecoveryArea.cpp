@@ -10,10 +10,12 @@
 #include "design/Theme.h"
 #include "design/ThemedLabel.h"
 #include "models/PlannerModel.h"
+#include "models/PreflightModel.h"
 #include "views/common/SharePlanButton.h"
 #include "views/preparation/PatcherCard.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace corbelan::RecoveryArea {
@@ -208,6 +210,43 @@ void addPlanCopies(QVBoxLayout *layout, QWidget *area, const PreparationState &s
 }
 
 } // namespace
+
+Actions modelActions(PlannerModel &planner, PreflightModel &preflight)
+{
+    const QPointer<PlannerModel> plan(&planner);
+    const QPointer<PreflightModel> controller(&preflight);
+    Actions actions;
+    actions.restoreLocalKit = [controller](const std::optional<QString> &planKey, bool force, bool open) {
+        if (controller)
+            controller->restoreLocalKit(planKey, force, open);
+    };
+    actions.kit.setKitError = [controller](const std::optional<QString> &message) {
+        if (controller)
+            controller->setKitError(message);
+    };
+    actions.kit.saveOfflineKit = [controller](const OfflineKit::Context &context,
+                                              const std::optional<QString> &planKey) {
+        if (controller)
+            controller->saveOfflineKit(context, planKey);
+    };
+    actions.exportPlan = [plan] {
+        if (plan)
+            plan->exportPlan();
+    };
+    actions.showInFolder = [controller](const QString &path) {
+        if (controller)
+            controller->showInFolder(path);
+    };
+    actions.openKitFolder = [controller](const QString &folder) {
+        if (controller)
+            controller->openKitFolder(folder);
+    };
+    actions.usb.verifyRecoveryUSB = [controller](const std::optional<PatcherDownloadOffer> &offer) {
+        if (controller)
+            controller->verifyRecoveryUSB(offer);
+    };
+    return actions;
+}
 
 QString recoveryStatus(const PreparationState &state)
 {

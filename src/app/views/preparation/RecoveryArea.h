@@ -15,6 +15,7 @@
 namespace corbelan {
 
 class PlannerModel;
+class PreflightModel;
 
 // The recovery area of the Preparation screen: whether an offline recovery kit exists (in a
 // folder here or on a USB drive), opening or saving one, the patcher package a kit needs on the
@@ -34,6 +35,13 @@ struct Actions
     std::function<void(const QString &folder)> openKitFolder;
     ConnectedUSBSection::Actions usb;
 };
+
+// The actions the planner and the preparation controller carry out themselves: restoring and
+// opening the remembered kit, the kit error line and the save, showing files, exporting the
+// plan and checking USB drives. The kit context, the download, the jumps, the Installer USB
+// section and the connected-USB panel are left for the pane to fill. Both models must outlive
+// the widgets built with these actions; a model that is gone turns its actions into no-ops.
+[[nodiscard]] Actions modelActions(PlannerModel &planner, PreflightModel &preflight);
 
 // The status chip at the top of the area; text and tone are decided independently.
 [[nodiscard]] QString recoveryStatus(const PreparationState &state);

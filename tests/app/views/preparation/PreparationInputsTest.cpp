@@ -4,6 +4,7 @@
 #include "app/models/PreflightTesting.h"
 #include "compat/plan/PlannerProgressStoring.h"
 #include "models/PlannerModel.h"
+#include "views/preparation/RecoveryArea.h"
 
 #include <QSignalSpy>
 
@@ -61,6 +62,37 @@ TEST(PreparationInputs, CarryTheSessionReviewKeysAndTheSavedPackageOfTheReviewed
 
     planner.setHandoffReviewedFor(std::nullopt);
     EXPECT_FALSE(PreparationInputs::from(planner, *preflight, false).handoffReviewedFor.has_value());
+}
+
+TEST(PreparationInputs, RecoveryActionsReachTheControllerAndFallSilentWithoutIt)
+{
+    CompatibilityService engine{testing::engineFolder("planner")};
+    const HardwareProfile profile = testing::macProfile("Patched1,1", "12.7");
+    PlannerModel planner(engine.assess(profile, 13.0), profile, false, std::make_shared<NoStore>(), engine,
+                         std::nullopt);
+    testing::PreflightHarness harness;
+    QStringList shown;
+    harness.services.showInFolder = [&](const QString &path) { shown << path; };
+    auto preflight = harness.make();
+
+    RecoveryArea::Actions actions = RecoveryArea::modelActions(planner, *preflight);
+    // Without a kit context the controller's error line says why, and no folder is asked for.
+    actions.kit.context = [](const std::optional<PatcherDownloadOffer> &,
+                             const std::optional<PatcherDownloadRecord> &) {
+        return std::optional<OfflineKit::Context>();
+    };
+    QSignalSpy kitError(preflight.get(), &PreflightModel::kitErrorChanged);
+    RecoveryKitStatus::saveToFolder(PreparationState(PreparationInputs::from(planner, *preflight, false)), actions.kit);
+    EXPECT_EQ(preflight->kitError(), QString::fromUtf8(RecoveryKitStatus::kContextFailed));
+    EXPECT_EQ(kitError.count(), 1);
+    EXPECT_FALSE(preflight->savingKit());
+
+    actions.showInFolder(QStringLiteral("/home/me/plan.html"));
+    EXPECT_EQ(shown, QStringList{"/home/me/plan.html"});
+    preflight.reset();
+    actions.showInFolder(QStringLiteral("/home/me/other.html"));
+    actions.openKitFolder(QStringLiteral("/home/me/Kit"));
+    EXPECT_EQ(shown.size(), 1);
 }
 
 } // namespace
