@@ -81,7 +81,7 @@ QWidget *runningContents(const KitOperation &job, QWidget *parent)
         layout->addWidget(bar);
     } else {
         auto *spinner = new Spinner(row);
-        spinner->setObjectName(QStringLiteral("kit-folder-spinner"));
+        spinner->setObjectName(QStringLiteral("kit-folder-progress"));
         spinner->setFixedSize(kSpinnerSide, kSpinnerSide);
         layout->addWidget(spinner);
     }

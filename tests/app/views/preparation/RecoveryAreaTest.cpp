@@ -7,6 +7,7 @@
 #include "design/Callout.h"
 #include "design/LinkButton.h"
 #include "design/NativeButton.h"
+#include "design/Spinner.h"
 #include "design/StatusChip.h"
 #include "design/StatusGlyph.h"
 #include "design/ThemedLabel.h"
@@ -315,20 +316,22 @@ TEST(RecoveryAreaFolderStatus, RunningSavedAndFailed)
 
     KitOperation job = kitJob(Kind::SaveToFolder);
     std::unique_ptr<QWidget> status(RecoveryArea::folderKitStatus(job, PreparationState(in), actions));
-    EXPECT_TRUE(child<QWidget>(*status, "kit-folder-spinner"));
-    EXPECT_FALSE(child<QWidget>(*status, "kit-folder-progress"));
+    EXPECT_TRUE(child<Spinner>(*status, "kit-folder-progress"));
+    EXPECT_FALSE(child<DeterminateProgress>(*status, "kit-folder-progress"));
     EXPECT_EQ(child<QLabel>(*status, "kit-folder-phase")->text(), QStringLiteral("Preparing the kit…"));
 
     job.progress.phase = RecoveryKitPhase::Copying;
     job.progress.totalBytes = 0;
     status.reset(RecoveryArea::folderKitStatus(job, PreparationState(in), actions));
-    EXPECT_TRUE(child<QWidget>(*status, "kit-folder-spinner")) << "nothing to count yet";
+    EXPECT_TRUE(child<Spinner>(*status, "kit-folder-progress")) << "nothing to count yet";
 
     job.progress.doneBytes = 5'000'000;
     job.progress.totalBytes = 10'000'000;
     status.reset(RecoveryArea::folderKitStatus(job, PreparationState(in), actions));
-    EXPECT_FALSE(child<QWidget>(*status, "kit-folder-spinner"));
-    EXPECT_TRUE(child<QWidget>(*status, "kit-folder-progress"));
+    EXPECT_FALSE(child<Spinner>(*status, "kit-folder-progress"));
+    auto *bar = child<DeterminateProgress>(*status, "kit-folder-progress");
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->value(), DeterminateProgress::kSteps / 2);
     EXPECT_EQ(child<QLabel>(*status, "kit-folder-phase")->text(), QStringLiteral("Copying files… 5 MB of 10 MB"));
     job.progress.phase = RecoveryKitPhase::Verifying;
     EXPECT_EQ(RecoveryKitStatus::phaseText(job.progress), QStringLiteral("Verifying integrity…"));
