@@ -1,8 +1,8 @@
 #include "views/preparation/CompactActionBar.h"
 
+#include "design/Backdrop.h"
 #include "design/Divider.h"
 #include "design/NativeButton.h"
-#include "design/SurfacePanel.h"
 #include "design/Theme.h"
 #include "design/ThemedLabel.h"
 #include "views/preparation/InstallationNextStep.h"
@@ -43,13 +43,14 @@ CompactInstallationAction::CompactInstallationAction(const PreparationInputs &in
     outer->setSpacing(0);
     outer->addWidget(new Divider(Qt::Horizontal, this));
 
-    auto *bar = new SurfacePanel(std::nullopt, this);
+    auto *bar = new Backdrop(this, Theme::Color::surface);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(Theme::Space::m, Theme::Space::m, Theme::Space::m, Theme::Space::m);
     row->setSpacing(Theme::Space::s);
     auto *status = new ThemedLabel(words.status, Theme::Font::supporting(), Theme::Color::secondaryText,
                                    ThemedLabel::Wrap::On, bar);
     status->setObjectName(QStringLiteral("installation-compact-status"));
+    status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     row->addWidget(status, 1);
     row->addSpacing(Theme::Space::xxs);
     std::function<void()> action = openCoreFirst ? std::move(showOpenCoreSteps) : std::move(showGuide);

@@ -173,7 +173,7 @@ QWidget *section(const PreparationState &state, const Actions &actions, int high
 
     QWidget *panel = nullptr;
     if (showsPanel(state) && actions.panel)
-        panel = actions.panel(panelConfig(state, actions.jump), section);
+        panel = actions.panel(panelConfig(state, actions.jump), actions.kitContext, actions.saveToFolder, section);
     if (panel) {
         if (panel->objectName().isEmpty())
             panel->setObjectName(QStringLiteral("usb-panel"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/OfflineKit.h"
 #include "media/PatcherDownloadOffer.h"
 #include "views/preparation/PreparationState.h"
 
@@ -41,9 +42,15 @@ struct Actions
     // Switches the window to the Installer USB section.
     std::function<void()> showInstallerUSBSection;
     std::function<void(const std::optional<PatcherDownloadOffer> &offer)> verifyRecoveryUSB;
-    // Builds the connected-USB panel for the config; the pane wires it to the panel of the
-    // installer and recovery-kit screens, whose save-to-folder request is the recovery area's.
-    std::function<QWidget *(const PanelConfig &config, QWidget *parent)> panel;
+    // The kit context of the current plan (none after publishing why) and the recovery area's
+    // save-to-folder action, handed to the panel; the recovery area fills both.
+    std::function<std::optional<OfflineKit::Context>()> kitContext;
+    std::function<void()> saveToFolder;
+    // Builds the connected-USB panel of the installer and recovery-kit screens for the config.
+    std::function<QWidget *(const PanelConfig &config,
+                            const std::function<std::optional<OfflineKit::Context>()> &kitContext,
+                            const std::function<void()> &saveToFolder, QWidget *parent)>
+        panel;
 };
 
 // A USB kit job (copy or verification), running or finished, keeps the panel up.

@@ -376,8 +376,11 @@ QWidget *recoveryWorkspace(const PreparationState &state, const Actions &actions
     layout->addWidget(new Divider(Qt::Horizontal, area));
     addPlanCopies(layout, area, state, actions, planner);
     layout->addWidget(new Divider(Qt::Horizontal, area));
+    ConnectedUSBSection::Actions usb = actions.usb;
+    usb.kitContext = [state, kit = actions.kit] { return RecoveryKitStatus::kitContext(state, kit); };
+    usb.saveToFolder = [state, kit = actions.kit] { RecoveryKitStatus::saveToFolder(state, kit); };
     layout->addWidget(
-        ConnectedUSBSection::section(state, actions.usb, PreparationState::anchor(view, QStringLiteral("usb")), area));
+        ConnectedUSBSection::section(state, usb, PreparationState::anchor(view, QStringLiteral("usb")), area));
     (new ScrollJumpAnchor(area))->setRequest(PreparationState::anchor(view, QStringLiteral("recovery")));
     return area;
 }

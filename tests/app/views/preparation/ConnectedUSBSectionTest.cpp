@@ -31,7 +31,9 @@ struct Recorder
             log << QStringLiteral("verify:") + (offer ? offer->version : QStringLiteral("none"));
         };
         if (withPanel) {
-            a.panel = [this](const ConnectedUSBSection::PanelConfig &, QWidget *parent) {
+            a.panel = [this](const ConnectedUSBSection::PanelConfig &,
+                             const std::function<std::optional<OfflineKit::Context>()> &, const std::function<void()> &,
+                             QWidget *parent) {
                 ++panels;
                 auto *panel = new QWidget(parent);
                 panel->setObjectName(QStringLiteral("usb-panel"));

@@ -1,3 +1,5 @@
+#include "views/preparation/CompactActionBar.h"
+#include "views/preparation/InstallationCard.h"
 #include "views/preparation/RecoveryArea.h"
 
 #include "RecoveryTesting.h"
@@ -8,6 +10,7 @@
 #include "design/FixedDesktopAppearance.h"
 #include "design/SurfacePanel.h"
 #include "design/Theme.h"
+#include "design/ThemedLabel.h"
 
 #include <QDir>
 #include <QVBoxLayout>
@@ -97,6 +100,45 @@ TEST(RecoveryAreaScreenshots, Fixtures)
         }
     }
     Appearance::shared().setDesktop(std::make_unique<FixedDesktopAppearance>());
+}
+
+// TESSARY_SCREENSHOTS=1 build/tests/app_tests --gtest_filter='RecoveryAreaScreenshots.*'
+TEST(RecoveryAreaScreenshots, InstallationCardAndCompactBar)
+{
+    if (qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
+        GTEST_SKIP() << "set TESSARY_SCREENSHOTS to write the screenshots";
+    const QString folder = QStringLiteral(TESSARY_BINARY_DIR "/screenshots");
+    QDir().mkpath(folder);
+    PreparationInputs in = recoveryInputs(true);
+    in.recoveryUSB = scanOf({installerDrive()});
+    for (const bool dark : {false, true}) {
+        AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
+        QWidget host;
+        host.setAutoFillBackground(true);
+        QPalette palette = host.palette();
+        palette.setColor(QPalette::Window, Theme::Color::canvas.resolved(dark));
+        host.setPalette(palette);
+        auto *layout = new QVBoxLayout(&host);
+        layout->setContentsMargins(Theme::Space::l, Theme::Space::l, Theme::Space::l, 0);
+        for (const int number : {4, 12}) {
+            auto *content = new ThemedLabel(QStringLiteral("Open OpenCore Legacy Patcher, build OpenCore for this Mac "
+                                                           "and install it to the installer USB’s EFI partition."),
+                                            Theme::Font::body(), Theme::Color::text);
+            layout->addWidget(new InstallationCard(
+                number, QStringLiteral("externaldrive"), QStringLiteral("Add OpenCore to the installer USB"),
+                QStringLiteral("Installer found · OpenCore needed"),
+                QStringLiteral("installation-step-") + QString::number(number), content, &host));
+        }
+        layout->addStretch();
+        layout->addWidget(new CompactInstallationAction(in, {}, {}, &host));
+        host.setFixedWidth(640);
+        host.show();
+        deliver();
+        host.resize(640, host.heightForWidth(640) > 0 ? host.heightForWidth(640) : host.sizeHint().height());
+        deliver();
+        ASSERT_TRUE(rendered(host).save(folder + QStringLiteral("/prep-recovery-installation-card")
+                                        + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"))));
+    }
 }
 
 } // namespace

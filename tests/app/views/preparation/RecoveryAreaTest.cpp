@@ -392,5 +392,29 @@ TEST(RecoveryAreaWorkspace, AJumpToTheUSBSectionScrollsItIntoView)
     EXPECT_LT(top.y(), scroll.viewport()->height());
 }
 
+TEST(RecoveryAreaWorkspace, TheUSBPanelSavesToAFolderLikeTheArea)
+{
+    Calls calls;
+    RecoveryArea::Actions actions = calls.actions();
+    std::function<void()> panelSave;
+    std::function<std::optional<OfflineKit::Context>()> panelContext;
+    actions.usb.panel = [&](const ConnectedUSBSection::PanelConfig &config,
+                            const std::function<std::optional<OfflineKit::Context>()> &kitContext,
+                            const std::function<void()> &saveToFolder, QWidget *parent) {
+        EXPECT_EQ(config.offer, patcherOffer());
+        panelContext = kitContext;
+        panelSave = saveToFolder;
+        return new QWidget(parent);
+    };
+    PreparationInputs in = recoveryInputs(true);
+    in.recoveryUSB = scanOf({installerDrive()});
+    std::unique_ptr<QWidget> area(RecoveryArea::recoveryWorkspace(PreparationState(in), actions, nullptr));
+    ASSERT_TRUE(panelSave && panelContext);
+    panelSave();
+    EXPECT_EQ(calls.log, (QStringList{"context:2.4.1", "save:Sequoia:plan-key"}));
+    calls.contextAvailable = false;
+    EXPECT_FALSE(panelContext());
+}
+
 } // namespace
 } // namespace corbelan
