@@ -16,6 +16,7 @@
 #include "views/usb/UsbStyles.h"
 
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -25,6 +26,46 @@ namespace corbelan {
 namespace {
 
 using Choice = AppleInstallerUSBCommand::Choice;
+
+// Passes a click on the watched label to the checkbox beside it.
+class ClickForwarder final : public QObject
+{
+public:
+    ClickForwarder(NativeCheckbox *box, QObject *parent)
+        : QObject(parent)
+        , m_box(box)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const auto *label = qobject_cast<QWidget *>(watched);
+            if (label && label->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint()))
+                m_box->activate();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    NativeCheckbox *m_box;
+};
+
+// A checkbox whose long title wraps: the box without a title beside a label that toggles it.
+QWidget *wrappingCheckbox(NativeCheckbox *box, const QString &title, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(Theme::Space::xs);
+    box->setParent(row);
+    layout->addWidget(box, 0, Qt::AlignTop);
+    auto *label = new ThemedLabel(title, Theme::Font::body(), Theme::Color::text, ThemedLabel::Wrap::On, row);
+    label->installEventFilter(new ClickForwarder(box, label));
+    layout->addWidget(label, 1);
+    return row;
+}
 
 QWidget *fact(const Fact &line, QWidget *parent)
 {
@@ -142,9 +183,7 @@ QWidget *eraseWarning(const InstallerUSBSheetReadings &readings, const Choice &c
     }
     top->addLayout(texts, 1);
     outer->addLayout(top);
-    auto *acknowledge =
-        new NativeCheckbox(QStringLiteral("I’ve backed up everything on this USB. Erase the physical USB if needed."),
-                           guide.acknowledged, QStringLiteral("usb-guide-acknowledge"), content);
+    auto *acknowledge = new NativeCheckbox(QString(), guide.acknowledged, QStringLiteral("usb-guide-acknowledge"));
     acknowledge->setAccessibleName(InstallerUSBText::acknowledgeAccessibleLabel(choice));
     QObject::connect(acknowledge, &NativeCheckbox::toggled, content,
                      [write = actions.acknowledgeInstallerUSB](bool on) {
@@ -152,7 +191,9 @@ QWidget *eraseWarning(const InstallerUSBSheetReadings &readings, const Choice &c
                              write(on);
                      });
     outer->addSpacing(Theme::Space::s);
-    outer->addWidget(acknowledge);
+    outer->addWidget(wrappingCheckbox(
+        acknowledge, QStringLiteral("I’ve backed up everything on this USB. Erase the physical USB if needed."),
+        content));
     SurfacePanel *panel = tonePanel(content, Tone::Caution, parent);
     panel->setObjectName(QStringLiteral("usb-guide-erase-warning"));
     return panel;

@@ -57,6 +57,7 @@ protected:
         guide.choices = {choice("disk4", "Untitled", 32'000'000'000), choice("disk6", "Photos Backup", 64'000'000'000)};
         guide.choices[1].otherVolumes = {QStringLiteral("Archive")};
         guide.selected = 0;
+        guide.acknowledged = true;
         guide.contents = InstallerUSBGuide::Contents{{QStringLiteral("Holiday.mov"), QStringLiteral("Notes")}, 2};
         guide.stage = stage;
         guide.includeKit = true;
@@ -74,11 +75,33 @@ protected:
         return made;
     }
 
+    // Every control connected, so none is drawn disabled for want of an action.
+    static InstallerUSBSheetActions actions()
+    {
+        InstallerUSBSheetActions made;
+        const auto none = [] {};
+        const auto flag = [](bool) {};
+        const auto offer = [](const std::optional<PatcherDownloadOffer> &) {};
+        made.verifyRecoveryUSB = offer;
+        made.finishInstallerUSB = offer;
+        for (InstallerUSBSheetActions::Action *action :
+             {&made.copyInstallerUSBCommand, &made.cancelInstallerUSB, &made.confirmInstallerUSB,
+              &made.stopInstallerUSB, &made.restartInstallerUSBChoice, &made.recheckInstallerUSB, &made.addInstallerKit,
+              &made.retryInstallerKit, &made.useExistingInstallerUSB, &made.openPatcher, &made.getPatcher,
+              &made.openRecovery, &made.openTerminal, &made.copyDiagnostics})
+            *action = none;
+        made.selectInstallerUSB = [](std::optional<qsizetype>) {};
+        for (InstallerUSBSheetActions::Flag *setter :
+             {&made.acknowledgeInstallerUSB, &made.setIncludeKit, &made.setIncludePatcher, &made.setShowInstallerLog})
+            *setter = flag;
+        return made;
+    }
+
     static void sheet(const InstallerUSBSheetReadings &readings, const QString &name)
     {
         for (const bool dark : {false, true}) {
             AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
-            InstallerUSBSheet made(readings, {});
+            InstallerUSBSheet made(readings, actions());
             made.show();
             QApplication::processEvents();
             save(made, name, dark);
@@ -106,10 +129,19 @@ TEST_F(InstallerUSBScreenshots, Page)
         card.recoveryUSB = usbScan({drive});
         auto *picker = new QComboBox;
         picker->addItem(QStringLiteral("macOS Sonoma"));
-        auto *page = new InstallerUSBWorkspace(readings, {},
-                                               {.targetPicker = picker,
-                                                .appleInstallerProgress = nullptr,
-                                                .connectedUSB = new ConnectedUSBCard(card, {})});
+        const InstallerUSBWorkspace::Actions pageActions{.chooseUSB = [](const LocalInstaller &) {},
+                                                         .fetchAppleInstaller = [](const AppleFullInstaller &) {},
+                                                         .checkAppleInstallers = [] {},
+                                                         .rescanLocalInstallers = [] {},
+                                                         .continueWithUSB = [] {},
+                                                         .openLink = [](const QString &) {}};
+        auto *page = new InstallerUSBWorkspace(
+            readings, pageActions,
+            {.targetPicker = picker,
+             .appleInstallerProgress = nullptr,
+             .connectedUSB =
+                 new ConnectedUSBCard(card, {.verifyRecoveryUSB = [](const std::optional<PatcherDownloadOffer> &) {},
+                                             .createInstaller = {}})});
         CanvasHost host(new PaneColumn(page, PaneColumn::Top::Standard));
         host.resize(900, 760);
         host.show();
