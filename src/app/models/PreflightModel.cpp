@@ -9,8 +9,10 @@
 #include "kit/SavedRecoveryKitStore.h"
 #include "media/AppleInstallerUSBCommand.h"
 #include "models/Executor.h"
+#include "models/InstallerUSBFlow.h"
 #include "models/MainThreadMailbox.h"
 #include "models/ModelTimers.h"
+#include "models/PreflightInstallerUSBHost.h"
 #include "platform/VolumeWatching.h"
 #include "process/DiagnosticsLog.h"
 #include "system/OfficialReleaseSnapshot.h"
@@ -232,8 +234,12 @@ void PreflightModel::scenarioChanged()
         publish(m_kitError, std::optional<QString>(), &PreflightModel::kitErrorChanged);
     }
     publish(m_pendingKitCopy, std::optional<PendingKitCopy>(), &PreflightModel::pendingKitCopyChanged);
-    if (reset.installerUSBGuide)
+    if (reset.installerUSBGuide) {
+        // The dropped guide's run folder and watches go with it.
+        if (m_installerFlow)
+            m_installerFlow->endObservers();
         publish(m_installerUSBGuide, std::optional<InstallerUSBGuide>(), &PreflightModel::installerUSBGuideChanged);
+    }
     if (reset.appleFetchMessage)
         publish(m_appleFetchMessage, std::optional<QString>(), &PreflightModel::appleFetchMessageChanged);
     publish(m_backupMessage, std::optional<QString>(), &PreflightModel::backupMessageChanged);

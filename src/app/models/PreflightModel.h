@@ -36,7 +36,9 @@
 
 namespace corbelan {
 
+class InstallerUSBFlow;
 class MainThreadMailbox;
+class PreflightInstallerUSBHost;
 class RecoveryKitOperation;
 class TimerHandle;
 class VolumeWatch;
@@ -215,6 +217,32 @@ public:
     // Asks for a folder and saves a kit into it, remembered for `planKey` when one is given.
     void saveOfflineKit(const OfflineKit::Context &context, const std::optional<QString> &planKey);
 
+    // --- Installer USB (the flow lives in InstallerUSBFlow; these calls hand over to it) ------
+
+    // A privileged run is authorising or creating: quitting must stop it first.
+    [[nodiscard]] bool installerUSBRunning() const;
+    // The last lines of the run's log; none without a run.
+    [[nodiscard]] std::optional<QString> installerLogText() const;
+    void prepareAppleInstallerUSB(const LocalInstaller &installer, const InstallerUSBConfig &config);
+    void selectInstallerUSB(std::optional<qsizetype> index);
+    void acknowledgeInstallerUSB(bool value);
+    void setIncludePatcher(bool value);
+    void setIncludeKit(bool value);
+    void setShowInstallerLog(bool value);
+    void confirmInstallerUSB();
+    void stopInstallerUSB();
+    void stopInstallerUSBBeforeQuit(std::chrono::milliseconds timeout = std::chrono::seconds(8));
+    void restartInstallerUSBChoice();
+    void cancelInstallerUSB();
+    void addInstallerKit();
+    void retryInstallerKit();
+    void recheckInstallerUSB();
+    void useExistingInstallerUSB();
+    void finishInstallerUSB(const std::optional<PatcherDownloadOffer> &offer);
+    void copyInstallerUSBCommand();
+    // Opens a terminal window again for the copied command; says so when there is none.
+    void openInstallerTerminal();
+
     // --- Resource checks -------------------------------------------------------------------
 
     // The patcher project's newest releases; one check at a time.
@@ -268,6 +296,8 @@ signals:
     void announcementRequested(const QString &message);
 
 private:
+    friend class PreflightInstallerUSBHost;
+
     template <typename Value, typename Signal> void publish(Value &field, Value value, Signal signal)
     {
         field = std::move(value);
@@ -357,6 +387,11 @@ private:
     std::optional<QString> m_localKitContext;
     QUuid m_localKitGeneration = QUuid::createUuid();
     QHash<QUuid, QString> m_localCopyContexts;
+
+    // Made on first use; destroyed first, as it calls back into the model.
+    InstallerUSBFlow &installerFlow();
+    std::unique_ptr<PreflightInstallerUSBHost> m_installerHost;
+    std::unique_ptr<InstallerUSBFlow> m_installerFlow;
 };
 
 } // namespace corbelan

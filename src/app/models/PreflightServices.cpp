@@ -105,6 +105,7 @@ PreflightServices PreflightServices::system(const PlatformServices &platform, bo
                                                 identity);
     services.chooseFolder = askForFolder;
     services.showInFolder = selectInFileManager;
+    services.installerUSB = InstallerUSBServices::system(runner, platform.codeSignatures, development);
     services.startBackup = [runner] { return TimeMachineAction::startBackup(*runner); };
     services.releaseListing = [] { return PatcherReleaseCheck().fetch(QString::fromLatin1(kReleaseListing)); };
     services.macOSUpdates = [runner](const std::optional<QString> &version, const std::optional<QString> &build,

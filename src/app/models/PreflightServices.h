@@ -7,6 +7,7 @@
 #include "media/PatcherDownloadOffer.h"
 #include "media/PatcherReleaseCheck.h"
 #include "media/PatcherStatus.h"
+#include "models/InstallerUSBServices.h"
 #include "system/MacOSUpdateStatus.h"
 #include "system/StorageInventory.h"
 #include "system/TimeMachineStatus.h"
@@ -92,6 +93,9 @@ struct PreflightServices
     // Whether the patcher's app exists at its fixed place, and opening it (false on failure).
     std::function<bool()> patcherAppExists;
     std::function<bool()> openPatcherApp;
+
+    // The installer-USB creation's checks, privileged runs, clipboard and terminal.
+    InstallerUSBServices installerUSB;
 
     // This computer's readers through the tool runner, the data folder (the development one
     // when `development`), the global thread pool and QTimers.

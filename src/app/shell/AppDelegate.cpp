@@ -16,8 +16,8 @@
 #include "design/ExternalLink.h"
 #include "models/HealthModel.h"
 #include "models/PlannerModel.h"
-#include "models/PreflightModel.h"
 #include "models/Preferences.h"
+#include "models/PreflightModel.h"
 #include "platform/CodeSignatureChecking.h"
 #include "platform/PlatformServices.h"
 #include "settings/SettingsWindowController.h"
@@ -130,6 +130,12 @@ void AppDelegate::applicationDidFinishLaunching()
 
     QuitOperations operations;
     operations.confirmStopInstallerUSB = askToStopInstallerUSB;
+    if (PreflightModel *preflight = m_model->preflightModel()) {
+        operations.installerUSBRunning = [preflight] { return preflight->installerUSBRunning(); };
+        operations.stopInstallerUSBBeforeQuit = [preflight](std::chrono::seconds limit) {
+            preflight->stopInstallerUSBBeforeQuit(limit);
+        };
+    }
     operations.finishBeforeQuit = [this] {
         if (HealthModel *health = m_model->existingHealth())
             health->finishBeforeQuit();

@@ -29,6 +29,10 @@ InstallerUSBScreen::InstallerUSBScreen(AppModel &model, PreflightModel &prefligh
     m_card = makeConnectedUSBCard(model, preflight, m_hooks, false);
 
     InstallerUSBWorkspace::Actions actions;
+    // The configuration is built at the press, from the plan as it is then.
+    actions.chooseUSB = [this](const LocalInstaller &installer) {
+        m_preflight.prepareAppleInstallerUSB(installer, config());
+    };
     actions.fetchAppleInstaller = m_hooks.fetchAppleInstaller;
     actions.checkAppleInstallers = m_hooks.checkAppleInstallers;
     actions.rescanLocalInstallers = [&preflight] { preflight.refresh(); };
@@ -164,7 +168,7 @@ InstallerUSBSheetReadings InstallerUSBScreen::sheetReadings(const InstallerUSBGu
     readings.isDownloading = m_preflight.isDownloading();
     readings.download = m_preflight.download();
     readings.downloadVersion = m_preflight.downloadVersion();
-    readings.installerLogText = m_hooks.installerLogText ? m_hooks.installerLogText() : std::nullopt;
+    readings.installerLogText = m_preflight.installerLogText();
     readings.savingKit = m_preflight.savingKit();
     readings.usbDestinations = m_preflight.usbDestinations();
     return readings;
@@ -177,20 +181,44 @@ InstallerUSBSheetActions InstallerUSBScreen::sheetActions()
     actions.verifyRecoveryUSB = [&preflight](const std::optional<PatcherDownloadOffer> &offer) {
         preflight.verifyRecoveryUSB(offer);
     };
+    actions.copyInstallerUSBCommand = [&preflight] { preflight.copyInstallerUSBCommand(); };
+    actions.cancelInstallerUSB = [&preflight] { preflight.cancelInstallerUSB(); };
+    actions.confirmInstallerUSB = [&preflight] { preflight.confirmInstallerUSB(); };
+    actions.stopInstallerUSB = [&preflight] { preflight.stopInstallerUSB(); };
+    actions.restartInstallerUSBChoice = [&preflight] { preflight.restartInstallerUSBChoice(); };
+    actions.recheckInstallerUSB = [&preflight] { preflight.recheckInstallerUSB(); };
+    actions.addInstallerKit = [&preflight] { preflight.addInstallerKit(); };
+    actions.retryInstallerKit = [&preflight] { preflight.retryInstallerKit(); };
+    actions.useExistingInstallerUSB = [&preflight] { preflight.useExistingInstallerUSB(); };
+    actions.finishInstallerUSB = [&preflight](const std::optional<PatcherDownloadOffer> &offer) {
+        preflight.finishInstallerUSB(offer);
+    };
+    actions.selectInstallerUSB = [&preflight](std::optional<qsizetype> index) { preflight.selectInstallerUSB(index); };
+    actions.acknowledgeInstallerUSB = [&preflight](bool value) { preflight.acknowledgeInstallerUSB(value); };
+    actions.setIncludeKit = [&preflight](bool value) { preflight.setIncludeKit(value); };
+    actions.setIncludePatcher = [&preflight](bool value) { preflight.setIncludePatcher(value); };
+    actions.setShowInstallerLog = [&preflight](bool value) { preflight.setShowInstallerLog(value); };
     actions.openPatcher = [&preflight] { preflight.openInstalledPatcher(); };
     actions.getPatcher = [this] {
-        if (!m_sheet)
+        const std::optional<InstallerUSBGuide> &guide = m_preflight.installerUSBGuide();
+        if (!guide)
             return;
-        const std::optional<PatcherDownloadOffer> offer = m_sheet->readings().guide.config.offer;
-        if (offer) {
+        if (const std::optional<PatcherDownloadOffer> offer = guide->config.offer) {
             if (m_hooks.startDownload)
                 m_hooks.startDownload(*offer);
             return;
         }
+        m_preflight.cancelInstallerUSB();
         m_model.navigation().setPreparationArea(PreparationArea::Installation);
         m_model.setSection(AppSection::Preparation);
     };
-    actions.openTerminal = m_hooks.openTerminal;
+    actions.openRecovery = [this] {
+        const std::optional<InstallerUSBGuide> &guide = m_preflight.installerUSBGuide();
+        m_preflight.finishInstallerUSB(guide ? guide->config.offer : std::nullopt);
+        m_model.navigation().setPreparationArea(PreparationArea::Recovery);
+        m_model.setSection(AppSection::Preparation);
+    };
+    actions.openTerminal = [&preflight] { preflight.openInstallerTerminal(); };
     actions.copyDiagnostics = [this] { m_model.copyDiagnostics(); };
     return actions;
 }

@@ -27,16 +27,12 @@ struct UsbScreenHooks
         recoveryKitContext;
     // The connected drive the plan counts as its installer USB.
     std::function<std::optional<RecoveryUSBReport>()> matchingInstallerUSB;
-    // The running creation's log lines; none without a creation session.
-    std::function<std::optional<QString>()> installerLogText;
     // Apple's full installers: load when the cache rule says so, load now, fetch one.
     std::function<void()> ensureAppleInstallers;
     std::function<void()> checkAppleInstallers;
     std::function<void(const AppleFullInstaller &installer)> fetchAppleInstaller;
     // Starts the verified patcher package download for the offer.
     std::function<void(const PatcherDownloadOffer &offer)> startDownload;
-    // Opens Terminal for the person; none where this system has none.
-    std::function<void()> openTerminal;
 };
 
 } // namespace corbelan

@@ -2,6 +2,7 @@
 #include "app/models/PreflightTesting.h"
 #include "app/views/ViewTesting.h"
 #include "app/views/usb/UsbTesting.h"
+#include "design/NativeButton.h"
 
 namespace corbelan::testing {
 namespace {
@@ -13,6 +14,11 @@ class InstallerUSBScreenTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        fixtures.services.installerUSB.savedDownload = [](const PatcherDownloadOffer &) {
+            return std::optional<PatcherDownloadRecord>();
+        };
+        fixtures.services.usbScan = [](const std::optional<TimeMachineStatus> &,
+                                       const std::optional<PatcherDownloadOffer> &) { return usbScan({}); };
         app.makePreflight = [this] { return fixtures.make(); };
         app.hardware->setProfile(macProfile("MacBookPro11,3", "11.7.10"));
         app.makeEngine = [] { return cannedEngine(patchedAssessment(), planWith({})); };
@@ -85,6 +91,33 @@ TEST_F(InstallerUSBScreenTest, ConfigurationComesFromThePlanAtThePress)
     hooks.recoveryKitContext = {};
     InstallerUSBScreen bare(*app.model, *preflight, hooks);
     EXPECT_FALSE(bare.config().kitRequest(volume, RecoveryUSBSummary{}, true).has_value());
+}
+
+// "Choose USB…" opens the sheet through the controller, and Escape closes it through the
+// controller's cancel: the sheet goes when the guide goes.
+TEST_F(InstallerUSBScreenTest, TheSheetFollowsTheControllersGuide)
+{
+    LocalInstaller tahoe;
+    tahoe.name = QStringLiteral("Install macOS Tahoe");
+    tahoe.path = QStringLiteral("/Applications/Install macOS Tahoe.app");
+    tahoe.version = QStringLiteral("26.1");
+    fixtures.installerList = {tahoe};
+    InstallerUSBScreen screen(*app.model, *preflight, {});
+    screen.show();
+    while (fixtures.executor->pending() > 0)
+        fixtures.settle();
+
+    shown<NativeButton>(screen, QStringLiteral("usb-workspace-choose"))->activate();
+    ASSERT_TRUE(preflight->installerUSBGuide().has_value());
+    EXPECT_EQ(preflight->installerUSBGuide()->config.targetName, QStringLiteral("Tahoe"));
+    ASSERT_NE(screen.sheet(), nullptr);
+    EXPECT_TRUE(screen.sheet()->isVisible());
+    EXPECT_EQ(labelText(*screen.sheet(), QStringLiteral("usb-guide-subtitle")),
+              QStringLiteral("macOS Tahoe installer"));
+
+    screen.sheet()->reject();
+    EXPECT_FALSE(preflight->installerUSBGuide().has_value());
+    EXPECT_EQ(screen.sheet(), nullptr);
 }
 
 } // namespace
