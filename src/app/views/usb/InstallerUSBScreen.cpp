@@ -74,7 +74,6 @@ InstallerUSBScreen::InstallerUSBScreen(AppModel &model, PreflightModel &prefligh
     connect(&preflight, &PreflightModel::registryRevisionChanged, this, &InstallerUSBScreen::updateSheet);
     connect(&preflight, &PreflightModel::kitOperationChanged, this, &InstallerUSBScreen::updateSheet);
     connect(&preflight, &PreflightModel::storageChanged, this, &InstallerUSBScreen::updateSheet);
-    updateSheet();
 }
 
 InstallerUSBConfig InstallerUSBScreen::config() const
@@ -129,6 +128,8 @@ void InstallerUSBScreen::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
+    // A creation begun elsewhere shows its sheet over this page too.
+    updateSheet();
     if (!m_preflight.storage())
         m_preflight.refresh();
     if (m_hooks.ensureAppleInstallers)
@@ -243,6 +244,9 @@ void InstallerUSBScreen::updateSheet()
         m_sheet->setReadings(sheetReadings(*guide));
         return;
     }
+    // The sheet belongs to the page's window: none before the page is on screen.
+    if (!isVisible())
+        return;
     m_sheet = new InstallerUSBSheet(sheetReadings(*guide), sheetActions(), this);
     m_sheet->open();
 }
