@@ -3,6 +3,7 @@
 #include "design/ThemedLabel.h"
 #include "models/AppModel.h"
 #include "models/HealthModel.h"
+#include "models/PreflightModel.h"
 #include "views/common/PaneLayout.h"
 #include "views/evidence/EvidenceView.h"
 #include "views/health/HealthView.h"
@@ -10,6 +11,7 @@
 #include "views/health/workbench/WorkbenchView.h"
 #include "views/overview/OverviewPage.h"
 #include "views/troubleshooting/TroubleshootingView.h"
+#include "views/usb/InstallerUSBScreen.h"
 
 #include <QVBoxLayout>
 
@@ -65,6 +67,10 @@ QWidget *makeSectionScreen(AppSection section, AppModel &model, Preferences &pre
         return new TroubleshootingView(model, parent);
     case AppSection::Evidence:
         return new EvidenceView(model, preferences, parent);
+    case AppSection::InstallerUSB:
+        if (PreflightModel *preflight = model.preflightModel())
+            return new InstallerUSBScreen(model, *preflight, {}, parent);
+        break;
     default:
         break;
     }

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "kit/RecoveryUSBReport.h"
+#include "kit/RecoveryUSBSummary.h"
+#include "media/PatcherDownloadOffer.h"
+#include "system/StorageInventory.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QVBoxLayout;
+
+namespace corbelan {
+
+class DisclosureButton;
+class LinkButton;
+
+// What the last scan of connected external USB drives found, read-only, and the controls that
+// keep it current. The overview shows the compact form (one line per drive with an installer
+// chip); every other page the full card (a block per drive, optional details, and optionally
+// the button that leads to the Installer USB page). The card holds only its details flag; its
+// readings come from the preparation controller and the app model through setReadings().
+class ConnectedUSBCard final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Readings
+    {
+        bool compact = false; // the overview's form
+        // The last scan; none before the first and while a scan runs.
+        std::optional<RecoveryUSBScan> recoveryUSB;
+        bool verifyingRecoveryUSB = false;
+        std::optional<QList<ExternalDisk>> externalDisks;
+        // What each drive is summed up against; the card never judges the installer's release.
+        RecoveryUSBSummary::Context context;
+        // The plan's patcher offer, passed on to every rescan.
+        std::optional<PatcherDownloadOffer> offer;
+        // An installer USB is being made: the card asks for no rescan then.
+        bool installerUSBWorking = false;
+
+        bool operator==(const Readings &) const = default;
+    };
+    struct Actions
+    {
+        std::function<void(const std::optional<PatcherDownloadOffer> &offer)> verifyRecoveryUSB;
+        // Opens the Installer USB page; without it the full card offers no Create button.
+        std::function<void()> createInstaller;
+    };
+
+    ConnectedUSBCard(Readings readings, Actions actions, QWidget *parent = nullptr);
+
+    [[nodiscard]] const Readings &readings() const { return m_readings; }
+    void setReadings(Readings readings);
+    [[nodiscard]] bool detailsExpanded() const { return m_details; }
+
+    // Asks for a rescan with the plan's offer, unless an installer USB is being made.
+    void refresh();
+    // The preparation scan's flag: its end is followed by a USB rescan.
+    void preparationScanningChanged(bool scanning);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void rebuild();
+    void buildCompact();
+    void buildFull();
+    void addDriveBlock(const RecoveryUSBReport &report);
+
+    Readings m_readings;
+    Actions m_actions;
+    bool m_details = false;
+    QVBoxLayout *m_layout = nullptr;
+};
+
+} // namespace corbelan

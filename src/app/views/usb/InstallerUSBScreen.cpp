@@ -1,0 +1,254 @@
+#include "views/usb/InstallerUSBScreen.h"
+
+#include "design/Backdrop.h"
+#include "design/ExternalLink.h"
+#include "design/ThemePalette.h"
+#include "kit/OfflineKitSpacePlanner.h"
+#include "models/AppModel.h"
+#include "models/PreflightModel.h"
+#include "views/common/PaneLayout.h"
+#include "views/common/PaneScrollArea.h"
+#include "views/common/TargetPicker.h"
+#include "views/usb/ConnectedUSBBinding.h"
+#include "views/usb/InstallerUSBSheet.h"
+
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace corbelan {
+
+InstallerUSBScreen::InstallerUSBScreen(AppModel &model, PreflightModel &preflight, UsbScreenHooks hooks,
+                                       QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_preflight(preflight)
+    , m_hooks(std::move(hooks))
+    , m_scroll(new PaneScrollArea(this))
+{
+    setObjectName(QStringLiteral("section-installerUSB"));
+    m_card = makeConnectedUSBCard(model, preflight, m_hooks, false);
+
+    InstallerUSBWorkspace::Actions actions;
+    // The configuration is built at the press, from the plan as it is then.
+    actions.chooseUSB = [this](const LocalInstaller &installer) {
+        m_preflight.prepareAppleInstallerUSB(installer, config());
+    };
+    actions.fetchAppleInstaller = m_hooks.fetchAppleInstaller;
+    actions.checkAppleInstallers = m_hooks.checkAppleInstallers;
+    actions.rescanLocalInstallers = [&preflight] { preflight.refresh(); };
+    actions.continueWithUSB = [&model] { model.showInstallation(true); };
+    actions.openLink = [](const QString &address) { ExternalLink::open(address); };
+    InstallerUSBWorkspace::Embedded embedded;
+    embedded.targetPicker = new TargetPicker(model);
+    embedded.connectedUSB = m_card;
+    m_workspace = new InstallerUSBWorkspace(workspaceReadings(), std::move(actions), embedded);
+
+    auto *canvas = new Backdrop;
+    auto *canvasLayout = new QVBoxLayout(canvas);
+    canvasLayout->setContentsMargins(0, 0, 0, 0);
+    canvasLayout->addWidget(new PaneColumn(m_workspace, PaneColumn::Top::Standard, canvas));
+    canvasLayout->addStretch(1);
+    m_scroll->replaceContent(canvas, false);
+    followThemePalette(m_scroll, Theme::Color::canvas);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_scroll);
+
+    const auto updateBoth = [this] {
+        updateWorkspace();
+        updateSheet();
+    };
+    connect(&preflight, &PreflightModel::recoveryUSBChanged, this, updateBoth);
+    connect(&preflight, &PreflightModel::verifyingRecoveryUSBChanged, this, updateBoth);
+    connect(&preflight, &PreflightModel::installersChanged, this, &InstallerUSBScreen::updateWorkspace);
+    connect(&preflight, &PreflightModel::appleInstallersChanged, this, &InstallerUSBScreen::updateWorkspace);
+    connect(&preflight, &PreflightModel::appleInstallerErrorChanged, this, &InstallerUSBScreen::updateWorkspace);
+    connect(&preflight, &PreflightModel::checkingAppleInstallersChanged, this, &InstallerUSBScreen::updateWorkspace);
+    connect(&preflight, &PreflightModel::fetchingAppleInstallerChanged, this, &InstallerUSBScreen::updateWorkspace);
+    connect(&model, &AppModel::assessmentChanged, this, &InstallerUSBScreen::updateWorkspace);
+    connect(&model, &AppModel::targetChanged, this, &InstallerUSBScreen::updateWorkspace);
+    connect(&preflight, &PreflightModel::installerUSBGuideChanged, this, &InstallerUSBScreen::updateSheet);
+    connect(&preflight, &PreflightModel::patcherChanged, this, &InstallerUSBScreen::updateSheet);
+    connect(&preflight, &PreflightModel::downloadChanged, this, &InstallerUSBScreen::updateSheet);
+    connect(&preflight, &PreflightModel::downloadVersionChanged, this, &InstallerUSBScreen::updateSheet);
+    connect(&preflight, &PreflightModel::registryRevisionChanged, this, &InstallerUSBScreen::updateSheet);
+    connect(&preflight, &PreflightModel::kitOperationChanged, this, &InstallerUSBScreen::updateSheet);
+    connect(&preflight, &PreflightModel::storageChanged, this, &InstallerUSBScreen::updateSheet);
+}
+
+InstallerUSBConfig InstallerUSBScreen::config() const
+{
+    const std::optional<CompatibilityAssessment> &assessment = m_model.assessment();
+    const std::optional<PatcherDownloadOffer> offer = planPatcherOffer(m_model);
+    InstallerUSBConfig made;
+    made.targetName = assessment ? assessment->targetName : QString();
+    made.needsOpenCore = assessment && assessment->requiresOpenCore();
+    made.modelId = assessment ? assessment->modelId : std::nullopt;
+    made.patcherAvailable = m_hooks.savedDownload && m_hooks.savedDownload(offer).has_value();
+    made.offer = offer;
+    made.host = QStringLiteral("this Mac");
+    // The request reads the plan when the controller asks, after the USB was written.
+    made.kitRequest = [model = &m_model, hooks = m_hooks](const RecoveryToolsVolumeSelection &selection,
+                                                          const RecoveryUSBSummary &summary,
+                                                          bool includePatcher) -> std::optional<PendingKitCopy> {
+        const std::optional<PatcherDownloadOffer> currentOffer = planPatcherOffer(*model);
+        const std::optional<PatcherDownloadRecord> saved =
+            includePatcher && hooks.savedDownload ? hooks.savedDownload(currentOffer) : std::nullopt;
+        const std::optional<OfflineKit::Context> context =
+            hooks.recoveryKitContext ? hooks.recoveryKitContext(currentOffer, saved) : std::nullopt;
+        if (!context)
+            return std::nullopt;
+        std::optional<qint64> required;
+        try {
+            required = OfflineKitSpacePlanner::required(*context).requiredFreeBytes;
+        } catch (const std::exception &) {
+            // Without an estimate the confirmation shows no size; the copy checks space itself.
+        }
+        const bool fresh = summary.kit.folder().has_value();
+        const std::optional<CompatibilityAssessment> &plan = model->assessment();
+        return PendingKitCopy(selection, selection.volumeName, summary, *context, fresh, QStringLiteral("this Mac"),
+                              QStringLiteral("macOS ") + (plan ? plan->targetName : QString()), required);
+    };
+    if (m_model.planner()) {
+        made.savePlanToPhone = [model = &m_model] {
+            if (PlannerModel *planner = model->planner())
+                planner->sharePlan();
+        };
+        made.savePlanHTML = [model = &m_model] {
+            if (PlannerModel *planner = model->planner())
+                planner->exportPlan();
+        };
+    }
+    made.phonePlanner = m_model.planner();
+    return made;
+}
+
+void InstallerUSBScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    // A creation begun elsewhere shows its sheet over this page too.
+    updateSheet();
+    if (!m_preflight.storage())
+        m_preflight.refresh();
+    if (m_hooks.ensureAppleInstallers)
+        m_hooks.ensureAppleInstallers();
+    if (!m_preflight.recoveryUSB() && !m_preflight.verifyingRecoveryUSB())
+        m_preflight.verifyRecoveryUSB(planPatcherOffer(m_model));
+}
+
+InstallerUSBWorkspace::Readings InstallerUSBScreen::workspaceReadings() const
+{
+    InstallerUSBWorkspace::Readings readings;
+    const std::optional<CompatibilityAssessment> &assessment = m_model.assessment();
+    if (assessment) {
+        readings.targetName = assessment->targetName;
+        readings.requiresOpenCore = assessment->requiresOpenCore();
+    }
+    readings.target = m_model.target();
+    readings.matchingInstallerUSB = m_hooks.matchingInstallerUSB ? m_hooks.matchingInstallerUSB() : std::nullopt;
+    readings.verifyingRecoveryUSB = m_preflight.verifyingRecoveryUSB();
+    readings.installers = m_preflight.installers();
+    readings.appleInstallers = m_preflight.appleInstallers();
+    readings.appleInstallerError = m_preflight.appleInstallerError();
+    readings.checkingAppleInstallers = m_preflight.checkingAppleInstallers();
+    readings.fetchingAppleInstaller = m_preflight.fetchingAppleInstaller();
+    return readings;
+}
+
+InstallerUSBSheetReadings InstallerUSBScreen::sheetReadings(const InstallerUSBGuide &guide) const
+{
+    InstallerUSBSheetReadings readings;
+    readings.guide = guide;
+    readings.verifyingRecoveryUSB = m_preflight.verifyingRecoveryUSB();
+    readings.recoveryUSB = m_preflight.recoveryUSB();
+    readings.savedPackage = m_hooks.savedDownload && m_hooks.savedDownload(guide.config.offer).has_value();
+    const std::optional<PatcherStatus> &patcher = m_preflight.patcher();
+    readings.oclpInstalled = patcher && (patcher->installedVersion || patcher->appVersion);
+    readings.isDownloading = m_preflight.isDownloading();
+    readings.download = m_preflight.download();
+    readings.downloadVersion = m_preflight.downloadVersion();
+    readings.installerLogText = m_preflight.installerLogText();
+    readings.savingKit = m_preflight.savingKit();
+    readings.usbDestinations = m_preflight.usbDestinations();
+    return readings;
+}
+
+InstallerUSBSheetActions InstallerUSBScreen::sheetActions()
+{
+    InstallerUSBSheetActions actions;
+    PreflightModel &preflight = m_preflight;
+    actions.verifyRecoveryUSB = [&preflight](const std::optional<PatcherDownloadOffer> &offer) {
+        preflight.verifyRecoveryUSB(offer);
+    };
+    actions.copyInstallerUSBCommand = [&preflight] { preflight.copyInstallerUSBCommand(); };
+    actions.cancelInstallerUSB = [&preflight] { preflight.cancelInstallerUSB(); };
+    actions.confirmInstallerUSB = [&preflight] { preflight.confirmInstallerUSB(); };
+    actions.stopInstallerUSB = [&preflight] { preflight.stopInstallerUSB(); };
+    actions.restartInstallerUSBChoice = [&preflight] { preflight.restartInstallerUSBChoice(); };
+    actions.recheckInstallerUSB = [&preflight] { preflight.recheckInstallerUSB(); };
+    actions.addInstallerKit = [&preflight] { preflight.addInstallerKit(); };
+    actions.retryInstallerKit = [&preflight] { preflight.retryInstallerKit(); };
+    actions.useExistingInstallerUSB = [&preflight] { preflight.useExistingInstallerUSB(); };
+    actions.finishInstallerUSB = [&preflight](const std::optional<PatcherDownloadOffer> &offer) {
+        preflight.finishInstallerUSB(offer);
+    };
+    actions.selectInstallerUSB = [&preflight](std::optional<qsizetype> index) { preflight.selectInstallerUSB(index); };
+    actions.acknowledgeInstallerUSB = [&preflight](bool value) { preflight.acknowledgeInstallerUSB(value); };
+    actions.setIncludeKit = [&preflight](bool value) { preflight.setIncludeKit(value); };
+    actions.setIncludePatcher = [&preflight](bool value) { preflight.setIncludePatcher(value); };
+    actions.setShowInstallerLog = [&preflight](bool value) { preflight.setShowInstallerLog(value); };
+    actions.openPatcher = [&preflight] { preflight.openInstalledPatcher(); };
+    actions.getPatcher = [this] {
+        const std::optional<InstallerUSBGuide> &guide = m_preflight.installerUSBGuide();
+        if (!guide)
+            return;
+        if (const std::optional<PatcherDownloadOffer> offer = guide->config.offer) {
+            if (m_hooks.startDownload)
+                m_hooks.startDownload(*offer);
+            return;
+        }
+        m_preflight.cancelInstallerUSB();
+        m_model.navigation().setPreparationArea(PreparationArea::Installation);
+        m_model.setSection(AppSection::Preparation);
+    };
+    actions.openRecovery = [this] {
+        const std::optional<InstallerUSBGuide> &guide = m_preflight.installerUSBGuide();
+        m_preflight.finishInstallerUSB(guide ? guide->config.offer : std::nullopt);
+        m_model.navigation().setPreparationArea(PreparationArea::Recovery);
+        m_model.setSection(AppSection::Preparation);
+    };
+    actions.openTerminal = [&preflight] { preflight.openInstallerTerminal(); };
+    actions.copyDiagnostics = [this] { m_model.copyDiagnostics(); };
+    return actions;
+}
+
+void InstallerUSBScreen::updateWorkspace()
+{
+    m_workspace->setReadings(workspaceReadings());
+}
+
+void InstallerUSBScreen::updateSheet()
+{
+    const std::optional<InstallerUSBGuide> &guide = m_preflight.installerUSBGuide();
+    if (!guide) {
+        if (m_sheet) {
+            m_sheet->dismiss();
+            m_sheet->deleteLater();
+            m_sheet = nullptr;
+        }
+        return;
+    }
+    if (m_sheet) {
+        m_sheet->setReadings(sheetReadings(*guide));
+        return;
+    }
+    // The sheet belongs to the page's window: none before the page is on screen.
+    if (!isVisible())
+        return;
+    m_sheet = new InstallerUSBSheet(sheetReadings(*guide), sheetActions(), this);
+    m_sheet->open();
+}
+
+} // namespace corbelan

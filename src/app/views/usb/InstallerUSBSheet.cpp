@@ -1,0 +1,304 @@
+#include "views/usb/InstallerUSBSheet.h"
+
+#include "design/Backdrop.h"
+#include "design/BrandMark.h"
+#include "design/DesignAccessibility.h"
+#include "design/LinkButton.h"
+#include "design/NativeButton.h"
+#include "design/Theme.h"
+#include "design/ThemedLabel.h"
+#include "views/common/ClearLayout.h"
+#include "views/common/Formats.h"
+#include "views/common/PaneLayout.h"
+#include "views/common/PaneScrollArea.h"
+#include "views/preparation/PreflightWidgets.h"
+#include "views/usb/InstallerUSBChooser.h"
+#include "views/usb/InstallerUSBProgressView.h"
+#include "views/usb/InstallerUSBResultView.h"
+#include "views/usb/InstallerUSBText.h"
+#include "views/usb/UsbStyles.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace corbelan {
+
+namespace {
+
+using Stage = InstallerUSBGuide::Stage;
+using Role = NativeButton::Role;
+
+NativeButton *button(const QString &title, Role role, const QString &identifier,
+                     const InstallerUSBSheetActions::Action &action, QWidget *parent)
+{
+    auto *made = new NativeButton(title, role, identifier, action, parent);
+    made->setEnabled(bool(action));
+    made->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return made;
+}
+
+// An action that hands the guide's patcher offer to `call`.
+InstallerUSBSheetActions::Action withOffer(const InstallerUSBSheetActions::OfferAction &call,
+                                           const std::optional<PatcherDownloadOffer> &offer)
+{
+    if (!call)
+        return {};
+    return [call, offer] { call(offer); };
+}
+
+} // namespace
+
+InstallerUSBSheet::InstallerUSBSheet(InstallerUSBSheetReadings readings, InstallerUSBSheetActions actions,
+                                     QWidget *parent)
+    : QDialog(parent)
+    , m_readings(std::move(readings))
+    , m_actions(std::move(actions))
+{
+    const UsbStyle &style = UsbStyle::standard();
+    setObjectName(QStringLiteral("usb-guide"));
+    setWindowTitle(QStringLiteral("Create Installer USB"));
+    setWindowModality(Qt::WindowModal);
+    setFixedWidth(style.sheetWidth);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *backdrop = new Backdrop(this);
+    outer->addWidget(backdrop);
+    QVBoxLayout *stack = stacked(backdrop, Theme::Space::m,
+                                 QMargins(Theme::Space::xl, Theme::Space::xl, Theme::Space::xl, Theme::Space::xl));
+
+    auto *header = rowLayout(Theme::Space::m);
+    header->addWidget(new BrandMark(style.brandSide, backdrop), 0, Qt::AlignTop);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(Theme::Space::xxs);
+    m_title = headingLabel(QString(), Theme::Font::section(), backdrop, QStringLiteral("usb-guide-title"));
+    titles->addWidget(m_title);
+    m_subtitle = textLabel(QString(), Theme::Font::body(), Theme::Color::secondaryText, backdrop,
+                           QStringLiteral("usb-guide-subtitle"));
+    titles->addWidget(m_subtitle);
+    header->addLayout(titles, 1);
+    stack->addLayout(header);
+
+    m_toolbarSlot = new QVBoxLayout;
+    m_toolbarSlot->setContentsMargins(0, 0, 0, 0);
+    stack->addLayout(m_toolbarSlot);
+
+    m_scroll = new PaneScrollArea(backdrop);
+    m_scroll->setObjectName(QStringLiteral("usb-guide-content"));
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    stack->addWidget(m_scroll);
+
+    m_footer = rowLayout(Theme::Space::s);
+    stack->addLayout(m_footer);
+    rebuild(false);
+}
+
+void InstallerUSBSheet::setReadings(InstallerUSBSheetReadings readings)
+{
+    if (readings == m_readings)
+        return;
+    // A new creation (another guide) starts with the contents listing closed.
+    if (readings.guide.id != m_readings.guide.id)
+        m_contentsExpanded = false;
+    m_readings = std::move(readings);
+    rebuild(true);
+}
+
+void InstallerUSBSheet::dismiss()
+{
+    m_dismissed = true;
+    if (m_stopConfirmation)
+        m_stopConfirmation->close();
+    QDialog::done(QDialog::Accepted);
+}
+
+void InstallerUSBSheet::reject()
+{
+    if (m_dismissed) {
+        QDialog::reject();
+        return;
+    }
+    // The controller decides: while working it refuses, otherwise the guide goes and the page
+    // closes the sheet.
+    if (!m_readings.guide.isWorking() && m_actions.cancelInstallerUSB)
+        m_actions.cancelInstallerUSB();
+}
+
+void InstallerUSBSheet::closeEvent(QCloseEvent *event)
+{
+    if (m_dismissed) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    reject();
+}
+
+void InstallerUSBSheet::rebuild(bool keepPosition)
+{
+    const InstallerUSBGuide &guide = m_readings.guide;
+    m_title->setText(guide.title());
+    const std::optional<QString> subtitle = guide.subtitle([](qint64 bytes) { return Formats::bytes(bytes); });
+    m_subtitle->setText(subtitle.value_or(QString()));
+    m_subtitle->setVisible(subtitle.has_value());
+
+    clearLayout(m_toolbarSlot);
+    if (guide.stage == Stage::Choose)
+        m_toolbarSlot->addWidget(makeToolbar());
+
+    QWidget *content = makeContent();
+    m_scroll->replaceContent(content, keepPosition);
+    const int width = UsbStyle::standard().sheetWidth - 2 * Theme::Space::xl;
+    const int needed = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+    m_scroll->setFixedHeight(std::min(std::max(needed, 0), UsbStyle::standard().sheetContentHeight));
+
+    clearLayout(m_footer);
+    fillFooter();
+    adjustSize();
+}
+
+QWidget *InstallerUSBSheet::makeToolbar()
+{
+    const InstallerUSBGuide &guide = m_readings.guide;
+    auto *bar = new QWidget;
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(Theme::Space::s);
+    NativeButton *refresh = button(m_readings.verifyingRecoveryUSB ? QStringLiteral("Checking and verifying…")
+                                                                   : QStringLiteral("Refresh Drives"),
+                                   Role::Secondary, QStringLiteral("usb-guide-refresh"),
+                                   withOffer(m_actions.verifyRecoveryUSB, guide.config.offer), bar);
+    refresh->setEnabled(refresh->isEnabled() && !m_readings.verifyingRecoveryUSB);
+    row->addWidget(refresh);
+    row->addStretch(1);
+    auto *terminal = new LinkButton(QStringLiteral("Use Terminal…"), LinkButton::Kind::Command,
+                                    QStringLiteral("usb-guide-terminal"), m_actions.copyInstallerUSBCommand, bar);
+    terminal->setEnabled(bool(m_actions.copyInstallerUSBCommand)
+                         && InstallerUSBText::terminalEnabled(guide, m_readings.savedPackage, m_readings.recoveryUSB));
+    row->addWidget(terminal, 0, Qt::AlignVCenter);
+    return bar;
+}
+
+QWidget *InstallerUSBSheet::makeContent()
+{
+    switch (m_readings.guide.stage) {
+    case Stage::Choose:
+    case Stage::Checking:
+        return makeInstallerUSBChooser(m_readings, m_actions, m_contentsExpanded, [this](bool expanded) {
+            m_contentsExpanded = expanded;
+            rebuild(true);
+        });
+    case Stage::Authorizing:
+    case Stage::Creating:
+    case Stage::Verifying:
+    case Stage::AddingKit:
+        return makeInstallerUSBProgress(m_readings, m_actions);
+    case Stage::Finished:
+        return makeInstallerUSBResult(m_readings, m_actions);
+    case Stage::Terminal:
+        return makeInstallerUSBTerminalSteps(m_readings.guide);
+    }
+    return new QWidget;
+}
+
+void InstallerUSBSheet::fillFooter()
+{
+    const InstallerUSBGuide &guide = m_readings.guide;
+    auto *owner = m_scroll->parentWidget();
+    const auto finish = withOffer(m_actions.finishInstallerUSB, guide.config.offer);
+    switch (guide.stage) {
+    case Stage::Choose:
+    case Stage::Checking: {
+        m_footer->addStretch(1);
+        NativeButton *cancel = button(QStringLiteral("Cancel"), Role::Cancel, QStringLiteral("usb-guide-cancel"),
+                                      m_actions.cancelInstallerUSB, owner);
+        cancel->setEnabled(cancel->isEnabled() && guide.stage == Stage::Choose);
+        m_footer->addWidget(cancel);
+        NativeButton *create = button(
+            guide.stage == Stage::Checking ? QStringLiteral("Checking the drive…") : QStringLiteral("Erase & Create"),
+            Role::DestructivePrimary, QStringLiteral("usb-guide-continue"), m_actions.confirmInstallerUSB, owner);
+        create->setEnabled(create->isEnabled() && InstallerUSBText::canCreate(guide, m_readings.savedPackage));
+        m_footer->addWidget(create);
+        return;
+    }
+    case Stage::Authorizing:
+        m_footer->addWidget(makeFactLabel(Fact(QStringLiteral("Use the password prompt macOS shows. If you close it, "
+                                                              "nothing is changed."),
+                                               true, QStringLiteral("usb-guide-auth-note")),
+                                          owner),
+                            1);
+        return;
+    case Stage::Creating:
+        m_footer->addWidget(
+            makeFactLabel(Fact(QStringLiteral("Keep the USB plugged in and the Mac awake."), true), owner), 1);
+        m_footer->addWidget(button(
+            QStringLiteral("Stop…"), Role::Secondary, QStringLiteral("usb-guide-stop"), [this] { askToStop(); },
+            owner));
+        return;
+    case Stage::Verifying:
+    case Stage::AddingKit:
+        return;
+    case Stage::Terminal: {
+        auto *again = new LinkButton(QStringLiteral("Open Terminal Again"), LinkButton::Kind::Command,
+                                     QStringLiteral("usb-guide-open-terminal"), m_actions.openTerminal, owner);
+        again->setEnabled(bool(m_actions.openTerminal));
+        m_footer->addWidget(again, 0, Qt::AlignVCenter);
+        m_footer->addStretch(1);
+        m_footer->addWidget(button(QStringLiteral("Not Now"), Role::Cancel, QStringLiteral("usb-guide-cancel"),
+                                   m_actions.cancelInstallerUSB, owner));
+        m_footer->addWidget(button(QStringLiteral("I’m Done — Check the USB"), Role::Primary,
+                                   QStringLiteral("usb-guide-done"), finish, owner));
+        return;
+    }
+    case Stage::Finished:
+        break;
+    }
+    m_footer->addStretch(1);
+    if (guide.outcome && guide.outcome->kind == InstallerUSBGuide::Outcome::Kind::Created) {
+        if (guide.config.needsOpenCore)
+            m_footer->addWidget(m_readings.oclpInstalled
+                                    ? button(QStringLiteral("Open OCLP"), Role::Primary,
+                                             QStringLiteral("usb-guide-open-oclp"), m_actions.openPatcher, owner)
+                                    : button(QStringLiteral("Get OCLP…"), Role::Primary,
+                                             QStringLiteral("usb-guide-get-oclp"), m_actions.getPatcher, owner));
+        m_footer->addWidget(button(QStringLiteral("Done"), guide.config.needsOpenCore ? Role::Secondary : Role::Primary,
+                                   QStringLiteral("usb-guide-done"), finish, owner));
+        return;
+    }
+    m_footer->addWidget(button(QStringLiteral("Close"), Role::Cancel, QStringLiteral("usb-guide-cancel"),
+                               m_actions.cancelInstallerUSB, owner));
+    m_footer->addWidget(button(QStringLiteral("Choose a Drive Again"), Role::Primary, QStringLiteral("usb-guide-again"),
+                               m_actions.restartInstallerUSBChoice, owner));
+}
+
+void InstallerUSBSheet::askToStop()
+{
+    if (m_stopConfirmation)
+        return;
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Stop creating the installer?"),
+                                QStringLiteral("Stop creating the installer?"), QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("usb-guide-stop-confirmation"));
+    box->setInformativeText(
+        QStringLiteral("The USB drive will be left half-written and won’t work as an installer until "
+                       "you create it again."));
+    QPushButton *keep = box->addButton(QStringLiteral("Keep Creating"), QMessageBox::RejectRole);
+    keep->setObjectName(QStringLiteral("usb-guide-keep-creating"));
+    QPushButton *stop = box->addButton(QStringLiteral("Stop"), QMessageBox::DestructiveRole);
+    stop->setObjectName(QStringLiteral("usb-guide-confirm-stop"));
+    box->setDefaultButton(keep);
+    box->setEscapeButton(keep);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // Only "Stop" reaches the controller; "Keep Creating" or closing the box changes nothing.
+    connect(box, &QMessageBox::buttonClicked, this, [this, stop](QAbstractButton *clicked) {
+        if (clicked == stop && m_actions.stopInstallerUSB)
+            m_actions.stopInstallerUSB();
+    });
+    m_stopConfirmation = box;
+    box->open();
+}
+
+} // namespace corbelan

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "views/usb/InstallerUSBSheetInputs.h"
+
+#include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
+
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace corbelan {
+
+class PaneScrollArea;
+class ThemedLabel;
+
+// The window-modal sheet through which an installer USB is made: a header with the title and
+// subtitle of the stage, the drive toolbar, the stage's content (chooser, progress, result or
+// Terminal steps) and the footer buttons. It draws the controller's guide and calls the
+// controller for everything, closing included: Escape and the window's close go through the
+// controller's cancel and are refused while the guide is working. The hosting page closes the
+// sheet with dismiss() once the guide is gone.
+class InstallerUSBSheet final : public QDialog
+{
+    Q_OBJECT
+
+public:
+    InstallerUSBSheet(InstallerUSBSheetReadings readings, InstallerUSBSheetActions actions, QWidget *parent = nullptr);
+
+    [[nodiscard]] const InstallerUSBSheetReadings &readings() const { return m_readings; }
+    // Redraws for the controller's new state, keeping the scroll position.
+    void setReadings(InstallerUSBSheetReadings readings);
+    [[nodiscard]] bool contentsExpanded() const { return m_contentsExpanded; }
+    // The stop confirmation while it is open.
+    [[nodiscard]] QMessageBox *stopConfirmation() const { return m_stopConfirmation; }
+
+    // Closes the sheet for good; the page calls it once the guide is gone.
+    void dismiss();
+
+    // Escape: the controller's cancel, refused while working.
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void rebuild(bool keepPosition);
+    [[nodiscard]] QWidget *makeToolbar();
+    [[nodiscard]] QWidget *makeContent();
+    void fillFooter();
+    void askToStop();
+
+    InstallerUSBSheetReadings m_readings;
+    InstallerUSBSheetActions m_actions;
+    bool m_contentsExpanded = false;
+    bool m_dismissed = false;
+    ThemedLabel *m_title = nullptr;
+    ThemedLabel *m_subtitle = nullptr;
+    QVBoxLayout *m_toolbarSlot = nullptr;
+    PaneScrollArea *m_scroll = nullptr;
+    QHBoxLayout *m_footer = nullptr;
+    QPointer<QMessageBox> m_stopConfirmation;
+};
+
+} // namespace corbelan

@@ -1,0 +1,55 @@
+#include "views/usb/ConnectedUSBBinding.h"
+#include "app/models/PreflightTesting.h"
+#include "app/views/usb/UsbTesting.h"
+#include "design/NativeButton.h"
+#include "models/AppModel.h"
+
+#include <memory>
+
+namespace corbelan::testing {
+namespace {
+
+// The card over the real controller: its rescans run the controller's scan, whose result and
+// the section it is shown in decide what it draws.
+TEST(ConnectedUSBBinding, TheControllersScanReachesTheCard)
+{
+    PreflightHarness fixtures;
+    int scans = 0;
+    fixtures.services.usbScan = [&](const std::optional<TimeMachineStatus> &,
+                                    const std::optional<PatcherDownloadOffer> &) {
+        ++scans;
+        return usbScan({usbDrive()});
+    };
+    AppModelHarness app;
+    app.makePreflight = [&] { return fixtures.make(); };
+    app.start();
+    app.settle();
+    PreflightModel *preflight = app.model->preflightModel();
+    ASSERT_NE(preflight, nullptr);
+    app.model->setSection(AppSection::Troubleshooting);
+
+    std::unique_ptr<ConnectedUSBCard> card(makeConnectedUSBCard(*app.model, *preflight, {}, true));
+    // Shown without a result, the card asks the controller for a scan.
+    card->show();
+    EXPECT_TRUE(preflight->verifyingRecoveryUSB());
+    const auto *link = shown<LinkButton>(*card, QStringLiteral("connected-usb-refresh"));
+    ASSERT_NE(link, nullptr) << shownTexts(*card).join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(link->title(), QStringLiteral("Checking…"));
+    // A scan asked for while one runs follows it.
+    while (fixtures.executor->pending() > 0)
+        fixtures.settle();
+    EXPECT_GE(scans, 1);
+    EXPECT_EQ(labelText(*card, QStringLiteral("connected-usb-installer-disk4")),
+              QStringLiteral("macOS Sequoia installer · Found"));
+
+    // On the overview the same scan is drawn compact, without the Create button.
+    app.model->setSection(AppSection::Overview);
+    EXPECT_TRUE(card->readings().compact);
+    EXPECT_FALSE(has(*card, QStringLiteral("overview-create-usb")));
+    app.model->setSection(AppSection::Troubleshooting);
+    shown<NativeButton>(*card, QStringLiteral("overview-create-usb"))->activate();
+    EXPECT_EQ(app.model->navigation().section(), AppSection::InstallerUSB);
+}
+
+} // namespace
+} // namespace corbelan::testing

@@ -1,0 +1,181 @@
+#include "app/design/DesignTesting.h"
+#include "app/views/ViewTesting.h"
+#include "app/views/usb/UsbTesting.h"
+#include "views/common/PaneLayout.h"
+#include "views/usb/ConnectedUSBCard.h"
+#include "views/usb/InstallerUSBSheet.h"
+#include "views/usb/InstallerUSBWorkspace.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+
+namespace corbelan::testing {
+namespace {
+
+using Stage = InstallerUSBGuide::Stage;
+
+// The Installer USB page and the installer-USB sheet at three stages, drawn for a person to
+// look at:
+//   TESSARY_SCREENSHOTS=1 build/tests/app_tests --gtest_filter='InstallerUSBScreenshots.*'
+// writes build/screenshots/installer-usb-*-{light,dark}.png.
+class InstallerUSBScreenshots : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
+            GTEST_SKIP() << "set TESSARY_SCREENSHOTS to draw the screens";
+    }
+
+    static void save(QWidget &widget, const QString &name, bool dark)
+    {
+        const QString folder = QStringLiteral(TESSARY_BINARY_DIR "/screenshots");
+        QDir().mkpath(folder);
+        const QString path = QStringLiteral("%1/installer-usb-%2-%3.png").arg(folder, name, dark ? "dark" : "light");
+        ASSERT_TRUE(rendered(widget).save(path)) << path.toStdString();
+    }
+
+    static AppleInstallerUSBCommand::Choice choice(const char *disk, const char *name, qint64 bytes)
+    {
+        AppleInstallerUSBCommand::Choice made;
+        made.diskID = QString::fromLatin1(disk);
+        made.displayName = QString::fromLatin1(name);
+        made.mountPath = QStringLiteral("/Volumes/") + made.displayName;
+        made.diskBytes = bytes;
+        made.deviceName = QStringLiteral("SanDisk Ultra");
+        made.fileSystem = QStringLiteral("ExFAT");
+        return made;
+    }
+
+    static InstallerUSBSheetReadings readings(Stage stage)
+    {
+        InstallerUSBSheetReadings made;
+        InstallerUSBGuide &guide = made.guide;
+        guide.config.targetName = QStringLiteral("Sequoia");
+        guide.config.host = QStringLiteral("this Mac");
+        guide.choices = {choice("disk4", "Untitled", 32'000'000'000), choice("disk6", "Photos Backup", 64'000'000'000)};
+        guide.choices[1].otherVolumes = {QStringLiteral("Archive")};
+        guide.selected = 0;
+        guide.acknowledged = true;
+        guide.contents = InstallerUSBGuide::Contents{{QStringLiteral("Holiday.mov"), QStringLiteral("Notes")}, 2};
+        guide.stage = stage;
+        guide.includeKit = true;
+        InstallerUSBTarget target;
+        target.diskID = QStringLiteral("disk4");
+        target.volumeName = QStringLiteral("Untitled");
+        target.mediaName = QStringLiteral("SanDisk Ultra");
+        target.wholeDiskBytes = 32'000'000'000;
+        if (stage != Stage::Choose)
+            guide.target = target;
+        RecoveryUSBReport drive = usbDrive();
+        drive.installerName.reset();
+        drive.installerFiles = USBEvidence::Missing;
+        made.recoveryUSB = usbScan({drive});
+        return made;
+    }
+
+    // Every control connected, so none is drawn disabled for want of an action.
+    static InstallerUSBSheetActions actions()
+    {
+        InstallerUSBSheetActions made;
+        const auto none = [] {};
+        const auto flag = [](bool) {};
+        const auto offer = [](const std::optional<PatcherDownloadOffer> &) {};
+        made.verifyRecoveryUSB = offer;
+        made.finishInstallerUSB = offer;
+        for (InstallerUSBSheetActions::Action *action :
+             {&made.copyInstallerUSBCommand, &made.cancelInstallerUSB, &made.confirmInstallerUSB,
+              &made.stopInstallerUSB, &made.restartInstallerUSBChoice, &made.recheckInstallerUSB, &made.addInstallerKit,
+              &made.retryInstallerKit, &made.useExistingInstallerUSB, &made.openPatcher, &made.getPatcher,
+              &made.openRecovery, &made.openTerminal, &made.copyDiagnostics})
+            *action = none;
+        made.selectInstallerUSB = [](std::optional<qsizetype>) {};
+        for (InstallerUSBSheetActions::Flag *setter :
+             {&made.acknowledgeInstallerUSB, &made.setIncludeKit, &made.setIncludePatcher, &made.setShowInstallerLog})
+            *setter = flag;
+        return made;
+    }
+
+    static void sheet(const InstallerUSBSheetReadings &readings, const QString &name)
+    {
+        for (const bool dark : {false, true}) {
+            AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
+            InstallerUSBSheet made(readings, actions());
+            made.show();
+            QApplication::processEvents();
+            save(made, name, dark);
+        }
+    }
+
+    LocaleScope locale{americanEnglish()};
+};
+
+TEST_F(InstallerUSBScreenshots, Page)
+{
+    for (const bool dark : {false, true}) {
+        AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
+        InstallerUSBWorkspace::Readings readings;
+        readings.targetName = QStringLiteral("Sonoma");
+        readings.target = 14;
+        readings.requiresOpenCore = true;
+        AppleFullInstaller sonoma;
+        sonoma.title = QStringLiteral("macOS Sonoma");
+        sonoma.version = QStringLiteral("14.7.1");
+        readings.appleInstallers = QList<AppleFullInstaller>{sonoma};
+        ConnectedUSBCard::Readings card;
+        RecoveryUSBReport drive = usbDrive();
+        drive.installerName = QStringLiteral("Ventura");
+        card.recoveryUSB = usbScan({drive});
+        auto *picker = new QComboBox;
+        picker->addItem(QStringLiteral("macOS Sonoma"));
+        const InstallerUSBWorkspace::Actions pageActions{.chooseUSB = [](const LocalInstaller &) {},
+                                                         .fetchAppleInstaller = [](const AppleFullInstaller &) {},
+                                                         .checkAppleInstallers = [] {},
+                                                         .rescanLocalInstallers = [] {},
+                                                         .continueWithUSB = [] {},
+                                                         .openLink = [](const QString &) {}};
+        auto *page = new InstallerUSBWorkspace(
+            readings, pageActions,
+            {.targetPicker = picker,
+             .appleInstallerProgress = nullptr,
+             .connectedUSB =
+                 new ConnectedUSBCard(card, {.verifyRecoveryUSB = [](const std::optional<PatcherDownloadOffer> &) {},
+                                             .createInstaller = {}})});
+        CanvasHost host(new PaneColumn(page, PaneColumn::Top::Standard));
+        host.resize(900, 760);
+        host.show();
+        QApplication::processEvents();
+        save(host, QStringLiteral("page"), dark);
+    }
+}
+
+TEST_F(InstallerUSBScreenshots, SheetChoose)
+{
+    sheet(readings(Stage::Choose), QStringLiteral("sheet-choose"));
+}
+
+TEST_F(InstallerUSBScreenshots, SheetCreating)
+{
+    InstallerUSBSheetReadings creating = readings(Stage::Creating);
+    creating.guide.progress.phase = InstallerUSBPhase::Copying;
+    creating.guide.progress.percent = 42;
+    creating.guide.progress.reportedPhases = {InstallerUSBPhase::Erasing, InstallerUSBPhase::Copying};
+    creating.guide.showLog = true;
+    creating.installerLogText = QStringLiteral("Erasing disk: 0%... 10%... 100%\nCopying to disk: 0%... 10%... 40%...");
+    sheet(creating, QStringLiteral("sheet-creating"));
+}
+
+TEST_F(InstallerUSBScreenshots, SheetFinished)
+{
+    InstallerUSBSheetReadings finished = readings(Stage::Finished);
+    finished.guide.outcome = InstallerUSBGuide::Outcome::created(true);
+    finished.guide.kit = InstallerUSBGuide::KitState::failed(QStringLiteral("The USB volume is full."));
+    finished.guide.config.savePlanToPhone = [] {};
+    finished.guide.config.savePlanHTML = [] {};
+    finished.recoveryUSB = usbScan({usbDrive()});
+    sheet(finished, QStringLiteral("sheet-finished"));
+}
+
+} // namespace
+} // namespace corbelan::testing
