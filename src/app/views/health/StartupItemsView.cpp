@@ -16,6 +16,7 @@
 #include "design/ThemedLabel.h"
 #include "models/HealthModel.h"
 #include "views/common/ClearLayout.h"
+#include "views/common/WrappingRowLayout.h"
 #include "views/health/StartupItemsContent.h"
 #include "views/health/instruments/Instrument.h"
 
@@ -334,16 +335,16 @@ QWidget *StartupItemsView::row(const StartupItem &item, QWidget *parent)
     texts->addWidget(note(item.summary, Theme::Color::text, row));
     const QList<StatusMark> marks = statusLine(item);
     if (!marks.isEmpty()) {
-        auto *status = new QHBoxLayout;
-        status->setSpacing(Theme::Space::s);
+        // The marks wrap onto a second line rather than widen a narrow page.
+        auto *status = new QWidget(row);
+        auto *line = new WrappingRowLayout(Theme::Space::s, Theme::Space::xs, status);
         for (const StatusMark &mark : marks) {
             if (mark.kind == StatusMark::Kind::Chip)
-                status->addWidget(new StatusChip(mark.text, mark.tone, row));
+                line->addWidget(new StatusChip(mark.text, mark.tone, status));
             else
-                status->addWidget(new Tag(mark.text, row));
+                line->addWidget(new Tag(mark.text, status));
         }
-        status->addStretch(1);
-        texts->addLayout(status);
+        texts->addWidget(status);
     }
     top->addLayout(texts, 1);
     top->addSpacing(Theme::Space::s);
