@@ -152,7 +152,12 @@ StartupItemsView::StartupItemsView(HealthModel &health, HealthLinks links, Revea
     column->setMaximumWidth(kColumnWidth);
     auto *layout = bareColumn(Theme::Space::l);
     column->setLayout(layout);
-    centred->addWidget(column, 1, Qt::AlignHCenter | Qt::AlignTop);
+    // As wide as the page allows up to the limit, centred beyond it.
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    centred->setSpacing(0);
+    centred->addStretch(0);
+    centred->addWidget(column, 1);
+    centred->addStretch(0);
 
     layout->addWidget(header(column));
     layout->addWidget(readOnlyCallout(column));

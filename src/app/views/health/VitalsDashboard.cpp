@@ -192,11 +192,17 @@ VitalsDashboard::VitalsDashboard(AppModel &model, HealthModel &health, HealthLin
     column->addWidget(footnote);
     column->addStretch(1);
 
-    // The column never grows past its limit and sits in the middle of wider windows.
+    // The column takes the whole width up to its limit and sits in the middle of wider windows.
+    // Aligned instead, it would keep its preferred width while the scroll area sized it for the
+    // full width, and its panels would be squeezed below their height.
+    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *frame = new QWidget;
     auto *centre = new QHBoxLayout(frame);
     centre->setContentsMargins(0, 0, 0, 0);
-    centre->addWidget(content, 1, Qt::AlignHCenter);
+    centre->setSpacing(0);
+    centre->addStretch(0);
+    centre->addWidget(content, 1);
+    centre->addStretch(0);
     setWidget(frame);
     // The canvas behind the tab shows through, in either appearance; the scroll area would fill
     // its content with the application's window colour.

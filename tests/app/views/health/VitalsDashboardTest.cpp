@@ -142,5 +142,36 @@ TEST_F(VitalsDashboardTest, TheFootnoteSaysMonitoringStopsOnlyWhenItDoes)
     }
 }
 
+// In a window shorter than the dashboard, the column takes the width it is given (up to its
+// limit) and no panel is squeezed below the height its content needs at that width.
+TEST_F(VitalsDashboardTest, InAShortWindowNoPanelIsSqueezed)
+{
+    health->setSectionVisible(true);
+    VitalsUpdate update;
+    update.sample.cpu = 0.4;
+    update.sample.memory = MemoryReading{16ull << 30, 9ull << 30, 2ull << 30, 1ull << 30, 4ull << 30, 0, {}};
+    SlowVitals slow;
+    slow.startupDisk = StorageReading{QStringLiteral("Macintosh HD"), 500'000'000'000, 21'400'000'000};
+    slow.sleepBlockers = QList<SleepBlocker>{};
+    update.slow = slow;
+    harness.deliver(1.5, update);
+    for (const int width : {700, 1200}) {
+        VitalsDashboard dashboard(*app.harness.model, *health);
+        dashboard.resize(width, 600);
+        dashboard.show();
+        for (int round = 0; round < 3; ++round)
+            QCoreApplication::processEvents();
+        const QWidget *column = dashboard.findChild<SensorsFootnote *>()->parentWidget();
+        EXPECT_EQ(column->width(), std::min(dashboard.viewport()->width(), 1040)) << width;
+        for (const InstrumentPanel *panel : shown<InstrumentPanel>(dashboard)) {
+            if (!panel->isVisible())
+                continue;
+            const int needed =
+                panel->hasHeightForWidth() ? panel->heightForWidth(panel->width()) : panel->sizeHint().height();
+            EXPECT_GE(panel->height(), needed) << width << " " << panel->objectName().toStdString();
+        }
+    }
+}
+
 } // namespace
 } // namespace corbelan
