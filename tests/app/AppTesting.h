@@ -31,10 +31,13 @@ struct AppSetup
 {
     enum class Engine { Shipped, Broken };
 
-    explicit AppSetup(Engine kind = Engine::Shipped, HardwareProfile thisMac = knownMac())
+    // `adjust` changes the services before the app model gets them.
+    explicit AppSetup(Engine kind = Engine::Shipped, HardwareProfile thisMac = knownMac(),
+                      std::function<void(AppModelServices &)> adjust = {})
         : executor(std::make_shared<HeldExecutor>())
         , engineFailures(std::make_shared<int>(kind == Engine::Broken ? 1000 : 0))
         , reading(std::move(thisMac))
+        , adjustServices(std::move(adjust))
     {
     }
 
@@ -81,6 +84,8 @@ struct AppSetup
         services.savedMacs.readThisMac = [] { return MaintenanceReading{knownMac(), std::nullopt, std::nullopt}; };
         services.executor = executor;
         services.now = clock();
+        if (adjustServices)
+            adjustServices(services);
         return services;
     }
 
@@ -89,13 +94,15 @@ struct AppSetup
     // How many more times the engine fails to load before it loads.
     std::shared_ptr<int> engineFailures;
     HardwareProfile reading;
+    std::function<void(AppModelServices &)> adjustServices;
 };
 
 // A delegate launched over an AppSetup; nothing quits the test program.
 struct LaunchedApp
 {
-    explicit LaunchedApp(AppSetup::Engine engine = AppSetup::Engine::Shipped)
-        : setup(engine)
+    explicit LaunchedApp(AppSetup::Engine engine = AppSetup::Engine::Shipped,
+                         std::function<void(AppModelServices &)> adjust = {})
+        : setup(engine, knownMac(), std::move(adjust))
         , delegate(
               setup.makePreferences(), [this] { return setup.services(); }, [this] { ++quits; })
     {

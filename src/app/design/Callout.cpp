@@ -33,8 +33,10 @@ Callout::Callout(Tone tone, GlyphMark mark, const QString &title, const std::opt
         m_message = new ThemedLabel(*message, style.messageFont, style.textColor, ThemedLabel::Wrap::On, this);
         text->addWidget(m_message);
     }
+    // A row of buttons keeps its natural width; actions that wrap text take the column's width,
+    // since the column's height is worked out for that width and a narrower block would be cut.
     if (actions)
-        text->addWidget(actions, 0, Qt::AlignLeft);
+        text->addWidget(actions, 0, actions->hasHeightForWidth() ? Qt::Alignment() : Qt::AlignLeft);
     row->addLayout(text, 1);
 }
 

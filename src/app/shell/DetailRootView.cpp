@@ -7,6 +7,7 @@
 #include "ManualScenarioBanner.h"
 #include "SectionScreens.h"
 #include "models/AppModel.h"
+#include "views/health/HealthView.h"
 #include "views/library/MacLibraryPresenter.h"
 
 #include <QVBoxLayout>
@@ -56,7 +57,11 @@ DetailRootView::DetailRootView(AppModel &model, Preferences &preferences, QWidge
     connect(&m_model, &AppModel::assessmentChanged, this, &DetailRootView::refreshContent);
     connect(&m_model, &AppModel::profileChanged, this, &DetailRootView::refreshContent);
     connect(&navigation, &NavigationState::showingManualEntryChanged, this, &DetailRootView::refreshSheet);
-    new MacLibraryPresenter(m_model, this);
+    // The Health frame presents the sheet over its own page.
+    m_libraryPresenter = new MacLibraryPresenter(m_model, this, [this] {
+        const auto *health = qobject_cast<HealthView *>(m_content);
+        return health && health->presentsMacLibrary();
+    });
     refreshBars();
     refreshContent();
     refreshSheet();
@@ -108,6 +113,8 @@ void DetailRootView::refreshContent()
     m_content = next;
     m_kind = kind;
     m_contentKey = key;
+    if (m_libraryPresenter)
+        m_libraryPresenter->refresh();
 }
 
 void DetailRootView::refreshSheet()

@@ -10,6 +10,7 @@ namespace corbelan {
 class AppModel;
 class CompactSectionBar;
 class ManualEntrySheet;
+class MacLibraryPresenter;
 class ManualScenarioBanner;
 class Preferences;
 struct HardwareProfile;
@@ -50,6 +51,7 @@ private:
     CompactSectionBar *m_sectionBar = nullptr;
     ManualScenarioBanner *m_banner = nullptr;
     QWidget *m_content = nullptr;
+    MacLibraryPresenter *m_libraryPresenter = nullptr;
     ManualEntrySheet *m_sheet = nullptr;
     DetailContent m_kind = DetailContent::Loading;
     QString m_contentKey;

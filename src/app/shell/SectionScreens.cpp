@@ -7,8 +7,10 @@
 #include "views/common/PaneLayout.h"
 #include "views/evidence/EvidenceView.h"
 #include "views/health/HealthView.h"
+#include "views/health/StartupItemsView.h"
 #include "views/health/VitalsDashboard.h"
 #include "views/health/workbench/WorkbenchView.h"
+#include "views/library/MacLibrarySheet.h"
 #include "views/overview/OverviewPage.h"
 #include "views/troubleshooting/TroubleshootingView.h"
 #include "views/usb/InstallerUSBScreen.h"
@@ -35,15 +37,17 @@ QWidget *titlePage(const QString &title, const QString &identifier, QWidget *par
     return screen;
 }
 
-// TODO: the Workbench and the startup-items page are not built yet; until they are, those tabs
-// show only their title.
 QWidget *healthPage(AppModel &model, HealthModel &health, HealthTab tab, QWidget *parent)
 {
-    if (tab == HealthTab::Vitals)
+    switch (tab) {
+    case HealthTab::Vitals:
         return new VitalsDashboard(model, health, HealthLinks::system(), parent);
-    if (tab == HealthTab::Workbench)
+    case HealthTab::Workbench:
         return new WorkbenchView(model, health, parent);
-    return titlePage(title(tab), QStringLiteral("health-page-") + healthTabTable().toRaw(tab), parent);
+    case HealthTab::Startup:
+        break;
+    }
+    return new StartupItemsView(health, HealthLinks::system(), revealInFileManager, parent);
 }
 
 } // namespace
@@ -59,7 +63,8 @@ QWidget *makeSectionScreen(AppSection section, AppModel &model, Preferences &pre
                 [&model, health](HealthTab tab, QWidget *pageParent) {
                     return healthPage(model, *health, tab, pageParent);
                 },
-                {}, parent);
+                [&model](QWidget *sheetParent) -> QDialog * { return new MacLibrarySheet(model, sheetParent); },
+                parent);
         break;
     case AppSection::Overview:
         return new OverviewPage(model, preferences, parent);

@@ -1,7 +1,11 @@
 #include "design/Callout.h"
+#include "design/Theme.h"
 #include "design/ThemedLabel.h"
 
+#include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QLayout>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +40,35 @@ TEST(Callout, MessageAndActionsFollowTheTitle)
     EXPECT_EQ(actions->parentWidget(), &full);
     EXPECT_TRUE(full.messageLabel()->wordWrap());
     EXPECT_TRUE(full.titleLabel()->wordWrap());
+}
+
+// Wrapping text among the actions gets the whole width of the text column and the height it
+// needs there; a row of buttons keeps its natural width.
+TEST(Callout, WrappingActionsTakeTheColumnsWidth)
+{
+    auto *actions = new QWidget;
+    auto *lines = new QVBoxLayout(actions);
+    lines->setContentsMargins(0, 0, 0, 0);
+    auto *hint = new ThemedLabel(QStringLiteral("What you can do: empty the Trash and remove large files you no longer "
+                                                "need, then check again once the disk has room to spare."),
+                                 Theme::Font::supporting(), Theme::Color::secondaryText, ThemedLabel::Wrap::On);
+    lines->addWidget(hint);
+    auto *buttons = new QWidget;
+    auto *row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new QWidget);
+    buttons->setFixedSize(120, 20);
+    Callout callout(Tone::Caution, GlyphMark::Exclamation, "Startup disk is nearly full", QStringLiteral("21 GB left."),
+                    std::nullopt, actions);
+    Callout withButtons(Tone::Info, GlyphMark::Info, "Back up first", std::nullopt, std::nullopt, buttons);
+    for (Callout *each : {&callout, &withButtons}) {
+        each->resize(520, each->heightForWidth(520));
+        each->show();
+    }
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(hint->width(), callout.messageLabel()->width());
+    EXPECT_GE(hint->height(), hint->heightForWidth(hint->width()));
+    EXPECT_EQ(buttons->width(), 120);
 }
 
 } // namespace

@@ -39,6 +39,9 @@ public:
     // The openers of the running system.
     [[nodiscard]] static HealthLinks system();
 
+    // The running macOS's major version; none on any other system.
+    [[nodiscard]] std::optional<int> macOSMajor() const { return m_host.macOSMajor; }
+
     [[nodiscard]] LinkOutcome openLoginItemsSettings() const;
     [[nodiscard]] LinkOutcome openBatterySettings() const;
     [[nodiscard]] LinkOutcome openActivityMonitor() const;

@@ -65,6 +65,12 @@ void bindToHealth(SensorsFootnote &footnote, HealthModel &health)
 {
     footnote.setInventory(health.inventory());
     QObject::connect(&health, &HealthModel::inventoryChanged, &footnote, &SensorsFootnote::setInventory);
+    const auto showMonitoring = [&footnote, &health] {
+        footnote.setMonitoring(health.alertsEnabled(), health.isRecording());
+    };
+    showMonitoring();
+    QObject::connect(&health, &HealthModel::alertsEnabledChanged, &footnote, showMonitoring);
+    QObject::connect(&health, &HealthModel::recordingChanged, &footnote, showMonitoring);
 }
 
 } // namespace corbelan

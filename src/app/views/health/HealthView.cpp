@@ -58,6 +58,11 @@ HealthView::HealthView(AppModel &model, HealthModel &health, PageMaker pages, Sh
     refreshSheet();
 }
 
+QDialog *HealthView::macLibrarySheet() const
+{
+    return m_sheet;
+}
+
 void HealthView::showTab(HealthTab tab)
 {
     // The picker always shows the model's tab, whoever changed it.
@@ -91,11 +96,22 @@ void HealthView::showRecording(bool recording)
     m_badge = nullptr;
 }
 
+void HealthView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A request made before the frame was on screen is presented now.
+    refreshSheet();
+}
+
 void HealthView::refreshSheet()
 {
     if (!m_model.navigation().showingMacLibrary()) {
-        if (m_sheet)
+        // A new sheet each time, so its history starts collapsed whenever it is shown again.
+        if (m_sheet) {
             m_sheet->hide();
+            m_sheet->deleteLater();
+            m_sheet = nullptr;
+        }
         return;
     }
     if (!m_macLibrary || !isVisible())
@@ -105,7 +121,8 @@ void HealthView::refreshSheet()
         // Closing the sheet in any way only clears the request.
         connect(m_sheet, &QDialog::finished, this, [this] { m_model.setShowingMacLibrary(false); });
     }
-    m_sheet->open();
+    if (!m_sheet->isVisible())
+        m_sheet->open();
 }
 
 } // namespace corbelan

@@ -42,6 +42,13 @@ public:
     [[nodiscard]] RecordingBadge *badge() const { return m_badge; }
     [[nodiscard]] QWidget *page() const { return m_page; }
     [[nodiscard]] HealthTab pageTab() const { return m_pageTab; }
+    // The frame presents the My Macs sheet itself; the window's own presenter then stays back.
+    [[nodiscard]] bool presentsMacLibrary() const { return bool(m_macLibrary); }
+    // The sheet while it is shown; none otherwise.
+    [[nodiscard]] QDialog *macLibrarySheet() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void showTab(HealthTab tab);

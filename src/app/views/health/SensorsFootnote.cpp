@@ -15,18 +15,42 @@ SensorsFootnote::SensorsFootnote(QWidget *parent, const HealthPanelStyle &style)
     column->setSpacing(style.footnoteSpacing);
     m_title = new ThemedLabel(QStringLiteral("About these readings"), style.footnoteTitleFont, style.textColor,
                               ThemedLabel::Wrap::On, this);
-    m_body = new ThemedLabel(
-        QStringLiteral("Read directly from macOS and this Mac’s system management controller, without administrator "
-                       "rights or background agents. Monitoring stops when you leave this screen. Sensors Tessary "
-                       "can’t read are marked as unavailable rather than estimated."),
-        style.noteFont, style.noteColor, ThemedLabel::Wrap::On, this);
+    m_body = new ThemedLabel(QString(), style.noteFont, style.noteColor, ThemedLabel::Wrap::On, this);
+    m_body->setObjectName(QStringLiteral("health-footnote-body"));
     m_battery = new ThemedLabel(QStringLiteral("No battery: this is a desktop Mac or the battery isn’t connected."),
                                 style.noteFont, style.noteColor, ThemedLabel::Wrap::On, this);
     column->addWidget(m_title);
     column->addWidget(m_body);
     column->addWidget(m_battery);
     markSummarised(this, QAccessible::StaticText);
+    setMonitoring(false, false);
     setInventory(SensorInventory::unknown());
+}
+
+QString SensorsFootnote::monitoringSentence(bool alertsEnabled, bool recording)
+{
+    if (recording && alertsEnabled)
+        return QStringLiteral("Monitoring goes on after you leave this screen while a recording runs and health alerts "
+                              "are on.");
+    if (recording)
+        return QStringLiteral("Monitoring goes on after you leave this screen while a recording runs.");
+    if (alertsEnabled)
+        return QStringLiteral("Monitoring goes on after you leave this screen while health alerts are on.");
+    return QStringLiteral("Monitoring stops when you leave this screen.");
+}
+
+void SensorsFootnote::setMonitoring(bool alertsEnabled, bool recording)
+{
+    m_body->setText(QStringLiteral("Read directly from macOS and this Mac’s system management controller, without "
+                                   "administrator rights or background agents. ")
+                    + monitoringSentence(alertsEnabled, recording)
+                    + QStringLiteral(" Sensors Tessary can’t read are marked as unavailable rather than estimated."));
+    describe();
+}
+
+QString SensorsFootnote::body() const
+{
+    return m_body->text();
 }
 
 void SensorsFootnote::setInventory(const SensorInventory &inventory)

@@ -11,6 +11,7 @@
 #include "views/health/instruments/ReadingRow.h"
 #include "views/health/instruments/SegmentedMeter.h"
 #include "views/health/instruments/Sparkline.h"
+#include "views/health/instruments/UnavailableReading.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>
@@ -108,13 +109,22 @@ SleepPanel::SleepPanel(QWidget *parent, const HealthPanelStyle &style)
     : InstrumentPanel(QStringLiteral("Sleep"), QStringLiteral("health-sleep"), parent)
     , m_style(style)
 {
-    setBlockers({});
+    setBlockers(QList<SleepBlocker>{});
 }
 
-void SleepPanel::setBlockers(const QList<SleepBlocker> &blockers)
+void SleepPanel::setBlockers(const std::optional<QList<SleepBlocker>> &readBlockers)
 {
     QVBoxLayout *content = contentLayout();
     clearLayout(content);
+    if (!readBlockers) {
+        content->addWidget(new UnavailableReading(
+            QStringLiteral("Sleep blockers aren’t available"),
+            QStringLiteral("The list of apps that keep this Mac awake could not be read, so Tessary can’t tell "
+                           "whether anything is."),
+            QStringLiteral("health-sleep-unavailable"), this));
+        return;
+    }
+    const QList<SleepBlocker> &blockers = *readBlockers;
     if (blockers.isEmpty()) {
         content->addWidget(new ThemedLabel(QStringLiteral("Nothing is keeping this Mac awake right now."),
                                            m_style.bodyFont, m_style.secondaryText, ThemedLabel::Wrap::On, this));

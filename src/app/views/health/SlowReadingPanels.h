@@ -32,7 +32,8 @@ private:
     const HealthPanelStyle &m_style;
 };
 
-// "Sleep": the apps that keep this Mac awake, at most six.
+// "Sleep": the apps that keep this Mac awake, at most six; a list that could not be read says
+// so rather than claiming that nothing keeps the Mac awake.
 class SleepPanel final : public InstrumentPanel
 {
     Q_OBJECT
@@ -40,7 +41,8 @@ class SleepPanel final : public InstrumentPanel
 public:
     explicit SleepPanel(QWidget *parent = nullptr, const HealthPanelStyle &style = HealthPanelStyle::standard());
 
-    void setBlockers(const QList<SleepBlocker> &blockers);
+    // None when the blockers could not be read.
+    void setBlockers(const std::optional<QList<SleepBlocker>> &blockers);
 
 private:
     const HealthPanelStyle &m_style;

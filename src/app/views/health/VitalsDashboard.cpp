@@ -192,12 +192,23 @@ VitalsDashboard::VitalsDashboard(AppModel &model, HealthModel &health, HealthLin
     column->addWidget(footnote);
     column->addStretch(1);
 
-    // The column never grows past its limit and sits in the middle of wider windows.
+    // The column takes the whole width up to its limit and sits in the middle of wider windows.
+    // Aligned instead, it would keep its preferred width while the scroll area sized it for the
+    // full width, and its panels would be squeezed below their height.
+    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *frame = new QWidget;
     auto *centre = new QHBoxLayout(frame);
     centre->setContentsMargins(0, 0, 0, 0);
-    centre->addWidget(content, 1, Qt::AlignHCenter);
+    centre->setSpacing(0);
+    centre->addStretch(0);
+    centre->addWidget(content, 1);
+    centre->addStretch(0);
     setWidget(frame);
+    // The canvas behind the tab shows through, in either appearance; the scroll area would fill
+    // its content with the application's window colour.
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    frame->setAutoFillBackground(false);
 
     // The model has no signal of its own for the sampling state; it shows in every delivery.
     connect(&m_health, &HealthModel::latestChanged, this, &VitalsDashboard::refreshHeader);
@@ -322,10 +333,10 @@ void VitalsDashboard::refreshPanels()
 {
     const std::optional<SlowVitals> &slow = m_health.slow();
     m_storage->setReadings(slow, m_health.latest(), m_health.history());
-    const bool sleep = slow && slow->sleepBlockers;
-    if (sleep)
-        m_sleep->setBlockers(*slow->sleepBlockers);
-    m_sleep->setVisible(sleep);
+    // Blockers that could not be read still get the panel, which says so.
+    if (slow)
+        m_sleep->setBlockers(slow->sleepBlockers);
+    m_sleep->setVisible(slow.has_value());
     const bool battery = slow && slow->battery;
     if (battery)
         m_battery->setBattery(*slow->battery);

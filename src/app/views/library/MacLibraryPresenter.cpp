@@ -7,10 +7,11 @@
 
 namespace corbelan {
 
-MacLibraryPresenter::MacLibraryPresenter(AppModel &model, QWidget *window)
+MacLibraryPresenter::MacLibraryPresenter(AppModel &model, QWidget *window, std::function<bool()> shownElsewhere)
     : QObject(window)
     , m_model(model)
     , m_window(window)
+    , m_shownElsewhere(std::move(shownElsewhere))
 {
     setObjectName(QStringLiteral("library-presenter"));
     connect(&m_model.navigation(), &NavigationState::showingMacLibraryChanged, this, &MacLibraryPresenter::refresh);
@@ -24,7 +25,7 @@ MacLibrarySheet *MacLibraryPresenter::sheet() const
 
 void MacLibraryPresenter::refresh()
 {
-    if (!m_model.navigation().showingMacLibrary()) {
+    if (!m_model.navigation().showingMacLibrary() || (m_shownElsewhere && m_shownElsewhere())) {
         // A new sheet each time, so the history starts collapsed as the sheet is shown again.
         if (m_sheet) {
             m_sheet->hide();

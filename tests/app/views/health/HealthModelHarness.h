@@ -43,7 +43,7 @@ struct HealthModelHarness
         services.defaults = &defaults;
         services.context = [] { return SessionContext{{}, {}, {}, {}, {}, {}, {}, 8, 16ULL << 30, {}}; };
         services.notifications = std::make_shared<QuietNotifications>();
-        services.scanStartupItems = [] { return QList<StartupItem>{}; };
+        services.scanStartupItems = [this] { return startupItems; };
         services.executor = executor;
         services.now = [this] { return now; };
         health = std::make_unique<HealthModel>(std::move(services));
@@ -65,6 +65,8 @@ struct HealthModelHarness
     std::shared_ptr<FixtureVitalsSource> source = std::make_shared<FixtureVitalsSource>();
     std::shared_ptr<HeldExecutor> executor = std::make_shared<HeldExecutor>();
     VitalsSampler *sampler = nullptr;
+    // What the next startup-items scan finds.
+    QList<StartupItem> startupItems;
     std::unique_ptr<HealthModel> health;
 };
 

@@ -2,8 +2,13 @@
 #include "app/views/ViewTesting.h"
 #include "app/views/health/HealthModelHarness.h"
 #include "app/views/health/HealthViewTesting.h"
+#include "app/views/health/StartupItemsTree.h"
 #include "design/InteractiveControl.h"
+#include "design/NativeCheckbox.h"
+#include "design/QuietButton.h"
+#include "health/SystemVitalsSource.h"
 #include "health/VitalsUpdate.h"
+#include "platform/PlatformServices.h"
 #include "views/health/AlertsPanel.h"
 #include "views/health/HealthPanelBindings.h"
 #include "views/health/HealthView.h"
@@ -11,6 +16,7 @@
 #include "views/health/ProcessesPanel.h"
 #include "views/health/ProcessorPanel.h"
 #include "views/health/SensorsFootnote.h"
+#include "views/health/StartupItemsView.h"
 #include "views/health/ThermalPanel.h"
 #include "views/health/ThisMacPanel.h"
 #include "views/health/VitalsDashboard.h"
@@ -29,6 +35,7 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -386,6 +393,26 @@ TEST_F(HealthScreenshots, Workbench)
 namespace corbelan::testing {
 namespace {
 
+// Draws a whole tab page as the Health section shows it: on the canvas, `width` wide and as tall
+// as its content, light and dark. Writes build/screenshots/health-<name>-<appearance>.png.
+void keepPage(const std::function<QScrollArea *()> &make, const QString &name, int width)
+{
+    for (const bool dark : {false, true}) {
+        AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
+        QScrollArea *page = make();
+        CanvasHost canvas(page);
+        canvas.resize(width, 100);
+        canvas.show();
+        QApplication::processEvents();
+        canvas.resize(width, page->widget()->sizeHint().height());
+        QApplication::processEvents();
+        const QString folder = QStringLiteral(TESSARY_BINARY_DIR "/screenshots");
+        QDir().mkpath(folder);
+        const QString path = QStringLiteral("%1/health-%2-%3.png").arg(folder, name, dark ? "dark" : "light");
+        ASSERT_TRUE(rendered(canvas).save(path)) << path.toStdString();
+    }
+}
+
 // The whole Vitals tab from canned updates with slow readings, compact and wide, light and dark.
 TEST_F(HealthScreenshots, Dashboard)
 {
@@ -412,22 +439,71 @@ TEST_F(HealthScreenshots, Dashboard)
     update.sample.networkInBytesPerSecond = 48'000;
     harness.deliver(0, update);
     harness.deliver(1.5, update);
-    for (const int width : {700, 1000}) {
-        for (const bool dark : {false, true}) {
-            AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
-            VitalsDashboard dashboard(*app.harness.model, health, links);
-            dashboard.resize(width, 100);
-            dashboard.show();
-            QApplication::processEvents();
-            dashboard.resize(width, dashboard.widget()->sizeHint().height());
-            QApplication::processEvents();
-            const QString folder = QStringLiteral(TESSARY_BINARY_DIR "/screenshots");
-            QDir().mkpath(folder);
-            const QString path =
-                QStringLiteral("%1/health-dashboard-%2-%3.png").arg(folder).arg(width).arg(dark ? "dark" : "light");
-            ASSERT_TRUE(dashboard.grab().save(path)) << path.toStdString();
-        }
+    for (const int width : {700, 1000})
+        keepPage([&] { return new VitalsDashboard(*app.harness.model, health, links); },
+                 QStringLiteral("dashboard-%1").arg(width), width);
+}
+
+// Some work for the processor between two readings, so the live figures move.
+double busyWork(int rounds)
+{
+    double sum = 0;
+    for (int i = 1; i <= rounds; ++i)
+        sum += std::sqrt(double(i)) / double(i % 7 + 1);
+    return sum;
+}
+
+// The Vitals tab from this machine's own readings: the system vitals source over the platform's
+// readers, read a few times with work in between.
+TEST_F(HealthScreenshots, LiveDashboard)
+{
+    StartedApp app;
+    HealthModelHarness harness;
+    HealthModel &health = *harness.health;
+    health.setSectionVisible(true);
+    SystemVitalsSource live(PlatformServices::system());
+    const SensorInventory inventory = live.discover();
+    volatile double sink = 0;
+    for (int reading = 0; reading < 4; ++reading) {
+        sink = sink + busyWork(40'000'000);
+        VitalsUpdate update;
+        update.sample = live.sampleFast(QDateTime::currentDateTimeUtc());
+        update.slow = live.sampleSlow(QDateTime::currentDateTimeUtc());
+        update.processes = live.sampleProcesses(QDateTime::currentDateTimeUtc(), 8);
+        update.inventory = inventory;
+        harness.deliver(1.5 * reading, update);
     }
+    for (const int width : {700, 1000})
+        keepPage([&] { return new VitalsDashboard(*app.harness.model, health, links); },
+                 QStringLiteral("dashboard-live-%1").arg(width), width);
+}
+
+// The Startup Items tab over a fixture tree read by the real inventory, with one row's details
+// open, and the same with Apple's items shown.
+TEST_F(HealthScreenshots, StartupItems)
+{
+    HealthModelHarness harness;
+    StartupItemsTree tree;
+    harness.startupItems = livedInMac(tree);
+    harness.health->setTab(HealthTab::Startup);
+    harness.executor->runAll();
+    QCoreApplication::sendPostedEvents();
+    const auto page = [&harness, this](bool apple) {
+        auto *view = new StartupItemsView(*harness.health, links, [](const QString &) {});
+        const auto press = [view](const QString &name) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (auto *control = view->findChild<InteractiveControl *>(name))
+                control->activate();
+        };
+        press(QStringLiteral("startup-details-com.dropbox.DropboxMacUpdate.agent"));
+        press(QStringLiteral("startup-details-com.example.oldvpn.helper"));
+        if (apple)
+            press(QStringLiteral("startup-show-apple"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return view;
+    };
+    keepPage([&] { return page(false); }, QStringLiteral("startup-items"), 1000);
+    keepPage([&] { return page(true); }, QStringLiteral("startup-items-apple"), 760);
 }
 
 } // namespace

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "health/StartupItem.h"
+#include "views/common/FileReveal.h"
+#include "views/common/PaneScrollArea.h"
+#include "views/health/HealthLinks.h"
+
+#include <QSet>
+
+class QVBoxLayout;
+
+namespace corbelan {
+
+class HealthModel;
+class NativeButton;
+class ThemedLabel;
+
+// The Startup Items tab: the launch agents and daemons other apps installed, with a summary of
+// four counts, the items grouped by where they run and, per item, details with buttons that
+// reveal its file or app in the file manager. It only reads: it switches nothing off, and says
+// so. It shows the health model's startup list and starts no scan itself except from Refresh.
+// Whether Apple's items show and which rows are open live only as long as the page. Main thread.
+class StartupItemsView final : public PaneScrollArea
+{
+    Q_OBJECT
+
+public:
+    StartupItemsView(HealthModel &health, HealthLinks links = HealthLinks::system(),
+                     RevealFile reveal = revealInFileManager, QWidget *parent = nullptr);
+
+    [[nodiscard]] bool showsApple() const { return m_showApple; }
+
+private:
+    void refreshBody();
+    void refreshScanning();
+    void setShowApple(bool show);
+    void toggle(const QString &id);
+    [[nodiscard]] QWidget *header(QWidget *parent);
+    [[nodiscard]] QWidget *readOnlyCallout(QWidget *parent);
+    [[nodiscard]] QWidget *summaryStrip(const QList<StartupItem> &items, QWidget *parent) const;
+    [[nodiscard]] QWidget *row(const StartupItem &item, QWidget *parent);
+    [[nodiscard]] QWidget *details(const StartupItem &item, QWidget *parent);
+
+    HealthModel &m_health;
+    HealthLinks m_links;
+    RevealFile m_reveal;
+    bool m_showApple = false;
+    // The rows whose details are open, by item id.
+    QSet<QString> m_expanded;
+    NativeButton *m_refresh = nullptr;
+    ThemedLabel *m_settingsProblem = nullptr;
+    QWidget *m_column = nullptr;
+    QVBoxLayout *m_body = nullptr;
+};
+
+} // namespace corbelan
