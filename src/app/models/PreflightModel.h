@@ -195,6 +195,12 @@ public:
     void openSoftwareUpdate();
     // Opens the installed patcher app, or says in kitError why not.
     void openInstalledPatcher();
+    // Selects a file or folder (an installer app) in a file manager window.
+    void showInFolder(const QString &path) const
+    {
+        if (m_services.showInFolder)
+            m_services.showInFolder(path);
+    }
 
     // --- Recovery-kit jobs -----------------------------------------------------------------
 

@@ -3,7 +3,9 @@
 #include "design/ThemedLabel.h"
 #include "models/AppModel.h"
 #include "models/HealthModel.h"
+#include "models/PreflightModel.h"
 #include "views/common/PaneLayout.h"
+#include "views/downloads/DownloadsView.h"
 #include "views/evidence/EvidenceView.h"
 #include "views/health/HealthView.h"
 #include "views/health/VitalsDashboard.h"
@@ -44,6 +46,13 @@ QWidget *healthPage(AppModel &model, HealthModel &health, HealthTab tab, QWidget
     return titlePage(title(tab), QStringLiteral("health-page-") + healthTabTable().toRaw(tab), parent);
 }
 
+// The controller's download and Apple-installer calls are not part of this build yet; their
+// controls are shown disabled until they are.
+DownloadsView::ControllerCalls downloadsCalls(PreflightModel &)
+{
+    return {};
+}
+
 } // namespace
 
 // TODO: the sections without a screen of their own yet show only their title.
@@ -65,6 +74,10 @@ QWidget *makeSectionScreen(AppSection section, AppModel &model, Preferences &pre
         return new TroubleshootingView(model, parent);
     case AppSection::Evidence:
         return new EvidenceView(model, preferences, parent);
+    case AppSection::Downloads:
+        if (PreflightModel *preflight = model.preflightModel())
+            return DownloadsView::forModels(model, *preflight, downloadsCalls(*preflight), parent);
+        break;
     default:
         break;
     }
