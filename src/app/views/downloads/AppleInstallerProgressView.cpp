@@ -110,9 +110,10 @@ void AppleInstallerProgressView::addDownloading()
         supportingLabel(DownloadsWording::elapsedLine(status), this, QStringLiteral("installer-fetch-elapsed")));
     if (status.waiting)
         m_layout->addWidget(supportingLabel(QString::fromUtf8(DownloadsWording::kStallNote), this));
-    m_layout->addWidget(new NativeButton(QStringLiteral("Stop Download"), NativeButton::Role::Secondary,
-                                         QStringLiteral("installer-fetch-cancel"), m_actions.stopDownload, this),
-                        0, Qt::AlignLeft);
+    m_layout->addWidget(
+        natural(new NativeButton(QStringLiteral("Stop Download"), NativeButton::Role::Secondary,
+                                 QStringLiteral("installer-fetch-cancel"), m_actions.stopDownload, this)),
+        0, Qt::AlignLeft);
 }
 
 void AppleInstallerProgressView::addOutcome()
@@ -132,16 +133,17 @@ void AppleInstallerProgressView::addOutcome()
         m_layout->addWidget(supportingLabel(AppleInstallerFetchPolicy::alternative(), this));
         QWidget *links = nullptr;
         QHBoxLayout *linkRow = rowIn(links, Theme::Space::m, this);
-        linkRow->addWidget(new LinkButton(QStringLiteral("Check Again"), LinkButton::Kind::Command,
-                                          QStringLiteral("installer-fetch-retry"), m_actions.checkAgain, links));
-        linkRow->addWidget(new LinkButton(
+        linkRow->addWidget(
+            natural(new LinkButton(QStringLiteral("Check Again"), LinkButton::Kind::Command,
+                                   QStringLiteral("installer-fetch-retry"), m_actions.checkAgain, links)));
+        linkRow->addWidget(natural(new LinkButton(
             QStringLiteral("Apple’s download guide"), LinkButton::Kind::External,
             QStringLiteral("installer-fetch-apple-guide"),
-            [open = m_actions.openLink] { open(QString::fromLatin1(OfficialLinks::appleDownload)); }, links));
-        linkRow->addWidget(new LinkButton(
+            [open = m_actions.openLink] { open(QString::fromLatin1(OfficialLinks::appleDownload)); }, links)));
+        linkRow->addWidget(natural(new LinkButton(
             QStringLiteral("Official OCLP installer guide"), LinkButton::Kind::External,
             QStringLiteral("installer-fetch-alternative"),
-            [open = m_actions.openLink] { open(QString::fromLatin1(OfficialLinks::oclpInstaller)); }, links));
+            [open = m_actions.openLink] { open(QString::fromLatin1(OfficialLinks::oclpInstaller)); }, links)));
         linkRow->addStretch(1);
         m_layout->addWidget(links);
     }

@@ -90,7 +90,7 @@ NativeButton *button(const QString &title, const QString &identifier, std::funct
     const bool available = static_cast<bool>(action);
     auto *control = new NativeButton(title, NativeButton::Role::Secondary, identifier, std::move(action), parent);
     control->setEnabled(enabled && available);
-    return control;
+    return natural(control);
 }
 
 LinkButton *link(const QString &title, LinkButton::Kind kind, const QString &identifier, std::function<void()> action,
@@ -99,7 +99,7 @@ LinkButton *link(const QString &title, LinkButton::Kind kind, const QString &ide
     const bool available = static_cast<bool>(action);
     auto *control = new LinkButton(title, kind, identifier, std::move(action), parent);
     control->setEnabled(enabled && available);
-    return control;
+    return natural(control);
 }
 
 template <typename Argument>

@@ -118,10 +118,10 @@ void RecoveryKitConfirmationSheet::rebuild()
     QWidget *buttons = nullptr;
     QHBoxLayout *buttonRow = rowIn(buttons, Theme::Space::s, content);
     buttonRow->addStretch(1);
-    buttonRow->addWidget(new NativeButton(
+    buttonRow->addWidget(natural(new NativeButton(
         QStringLiteral("Cancel"), NativeButton::Role::Cancel, QStringLiteral("kit-confirm-cancel"),
-        [this] { reject(); }, buttons));
-    auto *add = new NativeButton(
+        [this] { reject(); }, buttons)));
+    auto *add = natural(new NativeButton(
         confirmButtonTitle(m_request), NativeButton::Role::Primary, QStringLiteral("kit-confirm-add"),
         [this] {
             if (m_answered || m_blocked)
@@ -131,7 +131,7 @@ void RecoveryKitConfirmationSheet::rebuild()
                 m_confirm();
             accept();
         },
-        buttons);
+        buttons));
     add->setEnabled(!m_blocked);
     buttonRow->addWidget(add);
     m_layout->addWidget(buttons);

@@ -71,7 +71,7 @@ LinkButton *commandLink(const QString &title, const QString &identifier, std::fu
     const bool available = static_cast<bool>(action);
     auto *link = new LinkButton(title, LinkButton::Kind::Command, identifier, std::move(action), parent);
     link->setEnabled(available);
-    return link;
+    return natural(link);
 }
 
 NativeButton *nativeButton(const QString &title, NativeButton::Role role, const QString &identifier,
@@ -80,7 +80,7 @@ NativeButton *nativeButton(const QString &title, NativeButton::Role role, const 
     const bool available = static_cast<bool>(action);
     auto *button = new NativeButton(title, role, identifier, std::move(action), parent);
     button->setEnabled(available);
-    return button;
+    return natural(button);
 }
 
 QWidget *lineWidget(const Line &line, int glyphSize, const DynamicColor &color, QWidget *parent)
@@ -408,12 +408,12 @@ QWidget *RecoveryUSBPanel::statusRow(const USBSummaryRow &row, const RecoveryUSB
     textLayout->addWidget(supportingLabel(row.detail, text));
     columnLayout->addWidget(text);
     if (row.kind == USBSummaryRow::Kind::OpenCore && row.tone != Tone::Positive) {
-        columnLayout->addWidget(new LinkButton(
-                                    QStringLiteral("How to check with OCLP"), LinkButton::Kind::External,
-                                    QStringLiteral("usb-opencore-guide-") + drive.id,
-                                    [open = m_actions.openLink] { open(QString::fromLatin1(OfficialLinks::oclpBoot)); },
-                                    column),
-                                0, Qt::AlignLeft);
+        columnLayout->addWidget(
+            natural(new LinkButton(
+                QStringLiteral("How to check with OCLP"), LinkButton::Kind::External,
+                QStringLiteral("usb-opencore-guide-") + drive.id,
+                [open = m_actions.openLink] { open(QString::fromLatin1(OfficialLinks::oclpBoot)); }, column)),
+            0, Qt::AlignLeft);
     }
     layout->addWidget(column, 1);
     return block;
@@ -457,17 +457,17 @@ QWidget *RecoveryUSBPanel::actions(const RecoveryUSBSummary &summary, const Reco
         const bool canAct = !busy && !m_state.verifying;
         if (summary.primary) {
             const USBKitAction action = *summary.primary;
-            auto *button = new NativeButton(
+            auto *button = natural(new NativeButton(
                 actionTitle(action.kind, true), NativeButton::Role::Primary, QStringLiteral("usb-primary-") + drive.id,
-                [this, action, drive, summary] { perform(action, drive, summary); }, row);
+                [this, action, drive, summary] { perform(action, drive, summary); }, row));
             button->setEnabled(canAct);
             rowLayout->addWidget(button, 0, Qt::AlignVCenter);
         }
         for (const USBKitAction &action : summary.secondary) {
-            auto *link = new LinkButton(
+            auto *link = natural(new LinkButton(
                 actionTitle(action.kind, false), LinkButton::Kind::Command,
                 QStringLiteral("usb-secondary-") + actionWord(action.kind) + QLatin1Char('-') + drive.id,
-                [this, action, drive, summary] { perform(action, drive, summary); }, row);
+                [this, action, drive, summary] { perform(action, drive, summary); }, row));
             link->setEnabled(canAct);
             rowLayout->addWidget(link, 0, Qt::AlignVCenter);
         }
