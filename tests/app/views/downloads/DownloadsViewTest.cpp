@@ -1,5 +1,6 @@
 #include "views/downloads/DownloadsView.h"
 
+#include "app/models/PreflightTesting.h"
 #include "app/views/ViewTesting.h"
 #include "app/views/downloads/DownloadsTesting.h"
 #include "design/LinkButton.h"
@@ -229,6 +230,52 @@ TEST(KitConfirmationSheet, EveryWayOfClosingCancelsOnce)
     find<NativeButton>(sheet, "kit-confirm-cancel")->activate();
     sheet.reject();
     EXPECT_EQ(cancels, 1);
+}
+
+} // namespace
+} // namespace corbelan::testing
+
+namespace corbelan::testing {
+namespace {
+
+TEST(KitConfirmationPresenter, FollowsThePendingCopyAndWaitsForAUSBCheck)
+{
+    PreflightHarness harness;
+    harness.services.usbScan = [](const std::optional<TimeMachineStatus> &,
+                                  const std::optional<PatcherDownloadOffer> &) { return RecoveryUSBScan{}; };
+    // The copy is only started here, never run.
+    harness.services.kitOperation = [](const OfflineKit::Context &, const RecoveryKitOperation::Destination &) {
+        return std::shared_ptr<RecoveryKitOperation>();
+    };
+    const auto preflight = harness.make();
+    QWidget window;
+    KitConfirmationPresenter presenter(*preflight, &window, [] { return std::optional(patcherOffer("2.4.1")); });
+    EXPECT_EQ(presenter.sheet(), nullptr);
+
+    preflight->requestKitCopy(kitRequest(false));
+    ASSERT_NE(presenter.sheet(), nullptr);
+    EXPECT_TRUE(find<NativeButton>(*presenter.sheet(), "kit-confirm-add")->isEnabled());
+    find<NativeButton>(*presenter.sheet(), "kit-confirm-cancel")->activate();
+    EXPECT_FALSE(preflight->pendingKitCopy().has_value());
+    EXPECT_EQ(presenter.sheet(), nullptr);
+
+    preflight->requestKitCopy(kitRequest(true));
+    ASSERT_NE(presenter.sheet(), nullptr);
+    // A USB check that starts while the sheet is open: the controller would only drop the
+    // request, so the sheet says why and waits.
+    preflight->verifyRecoveryUSB(std::nullopt);
+    EXPECT_FALSE(find<NativeButton>(*presenter.sheet(), "kit-confirm-add")->isEnabled());
+    EXPECT_NE(find(*presenter.sheet(), "kit-confirm-blocked"), nullptr);
+    harness.settle();
+    EXPECT_FALSE(preflight->verifyingRecoveryUSB());
+    ASSERT_NE(presenter.sheet(), nullptr);
+    auto *add = find<NativeButton>(*presenter.sheet(), "kit-confirm-add");
+    EXPECT_TRUE(add->isEnabled());
+    add->activate();
+    EXPECT_FALSE(preflight->pendingKitCopy().has_value());
+    ASSERT_TRUE(preflight->kitOperation().has_value());
+    EXPECT_EQ(preflight->kitOperation()->kind, KitOperation::Kind::CopyToUSB);
+    EXPECT_EQ(presenter.sheet(), nullptr);
 }
 
 } // namespace
