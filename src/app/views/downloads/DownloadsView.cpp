@@ -451,7 +451,8 @@ QWidget *DownloadsView::appleList(const State &state, QWidget *parent)
     headerRow->addWidget(titles, 1, Qt::AlignTop);
     headerRow->addWidget(button(appleCheckTitle(state.checkingApple, state.appleInstallers.has_value()),
                                 QStringLiteral("downloads-check-apple"), m_actions.checkAppleInstallers,
-                                !state.checkingApple, header),
+                                // The controller loads no list while it fetches an installer.
+                                !state.checkingApple && !state.fetchingApple, header),
                          0, Qt::AlignTop);
     layout->addWidget(header);
 

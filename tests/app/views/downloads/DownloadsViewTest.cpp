@@ -95,6 +95,7 @@ TEST(DownloadsView, AppleListStates)
     state.fetch.fetching = true;
     page.refresh();
     EXPECT_FALSE(find<LinkButton>(page, "downloads-apple-get-15.3-24D60")->isEnabled());
+    EXPECT_FALSE(find<NativeButton>(page, "downloads-check-apple")->isEnabled());
     EXPECT_NE(find(page, "installer-fetch-cancel"), nullptr);
 }
 
