@@ -46,11 +46,21 @@ QWidget *healthPage(AppModel &model, HealthModel &health, HealthTab tab, QWidget
     return titlePage(title(tab), QStringLiteral("health-page-") + healthTabTable().toRaw(tab), parent);
 }
 
-// The controller's download and Apple-installer calls are not part of this build yet; their
-// controls are shown disabled until they are.
-DownloadsView::ControllerCalls downloadsCalls(PreflightModel &)
+// The page's calls into the preparation controller.
+DownloadsView::ControllerCalls downloadsCalls(PreflightModel &preflight)
 {
-    return {};
+    DownloadsView::ControllerCalls calls;
+    calls.ensureAppleInstallers = [&preflight] { preflight.ensureAppleInstallers(); };
+    calls.checkAppleInstallers = [&preflight] { preflight.checkAppleInstallers(); };
+    calls.fetchAppleInstaller = [&preflight](const AppleFullInstaller &installer) {
+        preflight.fetchAppleInstaller(installer);
+    };
+    calls.cancelAppleInstallerFetch = [&preflight] { preflight.cancelAppleInstallerFetch(); };
+    calls.startDownload = [&preflight](const PatcherDownloadOffer &offer) { preflight.startDownload(offer); };
+    calls.cancelDownload = [&preflight] { preflight.cancelDownload(); };
+    calls.reveal = [&preflight](const PatcherDownloadRecord &record) { preflight.reveal(record); };
+    calls.savedDownload = [&preflight](const PatcherDownloadOffer &offer) { return preflight.savedDownload(offer); };
+    return calls;
 }
 
 } // namespace
