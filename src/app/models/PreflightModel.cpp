@@ -14,6 +14,7 @@
 #include "models/ModelTimers.h"
 #include "models/PreflightInstallerUSBHost.h"
 #include "platform/VolumeWatching.h"
+#include "process/CommandCancellation.h"
 #include "process/DiagnosticsLog.h"
 #include "system/OfficialReleaseSnapshot.h"
 #include "system/TimeMachineScanner.h"
@@ -55,6 +56,7 @@ PreflightModel::PreflightModel(PreflightServices services, QObject *parent)
     , m_services(std::move(services))
     , m_resourceStore(m_services.resourceChecksFile)
     , m_mailbox(std::make_shared<MainThreadMailbox>(this))
+    , m_registry(m_services.patcherRegistryFile)
 {
     Q_ASSERT(m_services.executor && m_services.timers && m_services.now);
     m_resourceChecks = m_resourceStore.load();
@@ -81,6 +83,11 @@ PreflightModel::~PreflightModel()
     if (m_runningKit)
         m_runningKit->cancel();
     m_stopVerification->store(true);
+    if (m_appleVerification)
+        m_appleVerification->cancel();
+    // A download's reports find the mailbox closed; its transfer is dropped with it.
+    if (m_downloader)
+        m_downloader->setOnChange([](const PatcherDownloader::State &) {});
 }
 
 bool PreflightModel::isDownloading() const

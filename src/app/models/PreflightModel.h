@@ -1,13 +1,18 @@
 #pragma once
 
+#include "compat/engine/ReviewedPatcherRelease.h"
 #include "kit/OfflineKit.h"
 #include "kit/RecoveryKitFolderReport.h"
 #include "kit/RecoveryToolsVolumeSelection.h"
 #include "kit/RecoveryUSBReport.h"
 #include "media/AppleFullInstaller.h"
+#include "media/AppleInstallerCatalog.h"
 #include "media/AppleInstallerDownloadStatus.h"
+#include "media/AppleInstallerFetch.h"
 #include "media/LocalInstaller.h"
 #include "media/PatcherDownloadOffer.h"
+#include "media/PatcherDownloadRecord.h"
+#include "media/PatcherDownloadRegistry.h"
 #include "media/PatcherDownloader.h"
 #include "media/PatcherStatus.h"
 #include "models/InstallerUSBGuide.h"
@@ -36,6 +41,7 @@
 
 namespace corbelan {
 
+class CommandCancellation;
 class InstallerUSBFlow;
 class MainThreadMailbox;
 class PreflightInstallerUSBHost;
@@ -197,6 +203,12 @@ public:
     void openSoftwareUpdate();
     // Opens the installed patcher app, or says in kitError why not.
     void openInstalledPatcher();
+    // Selects a file or folder (an installer app) in a file manager window.
+    void showInFolder(const QString &path) const
+    {
+        if (m_services.showInFolder)
+            m_services.showInFolder(path);
+    }
 
     // --- Recovery-kit jobs -----------------------------------------------------------------
 
@@ -247,6 +259,56 @@ public:
     // Opens a terminal window again for the copied command; says so when there is none.
     void openInstallerTerminal();
 
+    // --- Patcher packages (PreflightModelDownloads.cpp) --------------------------------------
+
+    // The newest verified package saved for `offer` whose file is still in place with its size;
+    // none for no offer. Observers re-evaluate it on registryRevisionChanged.
+    [[nodiscard]] std::optional<PatcherDownloadRecord> savedDownload(
+        const std::optional<PatcherDownloadOffer> &offer) const;
+    // Asks where to save the offer's package, then downloads and verifies it there; nothing
+    // while a download or its verification runs.
+    void startDownload(const PatcherDownloadOffer &offer);
+    // Stops a running transfer; the download then reports cancelled.
+    void cancelDownload();
+    // Shows the saved package selected in the file manager.
+    void reveal(const PatcherDownloadRecord &record);
+    // Asks whether to open the saved package, then checks it again (size, SHA-256, signature)
+    // and hands exactly the checked file to the system's installer. A package that no longer
+    // verifies is reported in download() and never opened; where the system has no installer
+    // for packages, kitError() says so.
+    void openInstaller(const PatcherDownloadRecord &record, const PatcherDownloadOffer &offer);
+    // Asks the patcher project's release listing whether a release newer than the reviewed ones
+    // exists; one check at a time. The result is releaseCheck() and newerReleasePage().
+    void checkForNewerRelease(const PatcherDownloadOffer &offer, const QList<ReviewedPatcherRelease> &reviewed);
+    // Asks for the newer release's page to be opened (webPageRequested); only a release page of
+    // the patcher project on the official host is ever published, so nothing else can open.
+    void openNewerReleasePage();
+
+    // --- Apple's full installers (PreflightModelAppleInstallers.cpp) -------------------------
+
+    // Loads Apple's list when the cache rules allow an automatic run; for screens that show it.
+    void ensureAppleInstallers();
+    // The "Check Again" action: loads Apple's list unless a list run or a fetch is under way or
+    // the last attempt is under 5 s old.
+    void checkAppleInstallers();
+    // Checks the list is fresh and the startup volume has room, asks, then fetches `installer`
+    // into the applications folder and verifies it.
+    void fetchAppleInstaller(const AppleFullInstaller &installer);
+    // Stops the fetch, or the verification after it; the flag clears once it has closed.
+    void cancelAppleInstallerFetch();
+    // Shows the first local installer of `version` selected in the file manager.
+    void revealAppleInstaller(const QString &version);
+
+    // --- Quitting (PreflightModelDownloads.cpp) ----------------------------------------------
+
+    // Work a quit would cut short: a kit being copied or saved, a patcher download, or the
+    // installer USB being verified or given its kit.
+    enum class QuitSensitiveWork { None, RecoveryKit, PatcherDownload, InstallerUSBFinishing };
+    [[nodiscard]] QuitSensitiveWork quitSensitiveWork() const;
+    // Asks that work to stop: cancels the kit job and the transfer. A package being verified and
+    // a USB check are left to end by themselves; both change nothing that a quit would damage.
+    void stopWorkBeforeQuit();
+
     // --- Resource checks -------------------------------------------------------------------
 
     // The patcher project's newest releases; one check at a time.
@@ -294,6 +356,9 @@ signals:
     void checkingOfficialReleasesChanged(bool checkingOfficialReleases);
     void officialReleaseErrorChanged(const std::optional<QString> &officialReleaseError);
     void macOSUpdateFailureChanged(const std::optional<corbelan::MacOSUpdateStatus> &macOSUpdateFailure);
+    // An address to open in the browser, always an official https page; the application opens
+    // it through its https-only link opener.
+    void webPageRequested(const QString &address);
     // The installer list now differs from the one before: icons cached for it are stale.
     void installerListReplaced();
     // A sentence for assistive technology about something that just happened.
@@ -325,6 +390,16 @@ private:
     void runKitOperation(const std::shared_ptr<RecoveryKitOperation> &operation, const QUuid &id, bool toUSB,
                          const std::optional<PatcherDownloadOffer> &offer);
     void updateKit(const QUuid &id, const RecoveryKitOperationProgress &progress);
+
+    void begin(const PatcherDownloadOffer &offer, const QString &destination);
+    void applyDownload(const PatcherDownloader::State &state, const QString &version);
+    void startAppleFetch(const AppleFullInstaller &installer, const QList<AppleFullInstaller> &catalog);
+    void appleFetchEvent(const AppleInstallerFetch::Event &event, const AppleFullInstaller &installer);
+    void verifyAppleFetch(const AppleFullInstaller &installer);
+    void finishAppleVerification(const AppleInstallerCheck &check, const AppleFullInstaller &installer, bool cancelled);
+    // None when the services build no runner.
+    AppleInstallerCatalog *appleCatalog();
+    AppleInstallerFetch *appleFetcher();
     void finishKit(const QUuid &id, const KitOperation::Result &result);
 
     PreflightServices m_services;
@@ -385,6 +460,14 @@ private:
     std::unique_ptr<VolumeWatch> m_volumeWatch;
 
     std::shared_ptr<MainThreadMailbox> m_mailbox;
+    PatcherDownloadRegistry m_registry;
+    std::shared_ptr<PatcherDownloader> m_downloader;
+    // Built on first use, so a controller that never lists or fetches starts no tool thread.
+    std::unique_ptr<AppleInstallerCatalog> m_appleCatalog;
+    std::unique_ptr<AppleInstallerFetch> m_appleFetcher;
+    std::optional<QDateTime> m_appleCatalogAttempt;
+    QUuid m_appleFetchGeneration = QUuid::createUuid();
+    std::shared_ptr<CommandCancellation> m_appleVerification;
     std::shared_ptr<RecoveryKitOperation> m_runningKit;
     // Read by a verification after every report; also stops a copy or save built after the request.
     std::shared_ptr<std::atomic<bool>> m_stopVerification = std::make_shared<std::atomic<bool>>(false);

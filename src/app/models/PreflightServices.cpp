@@ -5,6 +5,14 @@
 #include "kit/RecoveryToolsVolumeInspector.h"
 #include "kit/RecoveryUSBVerifier.h"
 #include "kit/SavedRecoveryKitStore.h"
+#include "media/AppleInstallerCatalog.h"
+#include "media/AppleInstallerFetch.h"
+#include "media/AppleInstallerFetchPolicy.h"
+#include "media/AppleInstallerVerification.h"
+#include "media/CurlDownloadTransport.h"
+#include "media/DownloadStaging.h"
+#include "media/PatcherDownloadRegistry.h"
+#include "media/PkgutilSignatureChecker.h"
 #include "models/Executor.h"
 #include "models/ModelTimers.h"
 #include "platform/LinuxVolumeIdentity.h"
@@ -24,6 +32,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThreadPool>
 #include <QUrl>
 
 namespace corbelan {
@@ -49,6 +60,37 @@ std::optional<QString> askForFolder(const FolderRequest &request)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
+}
+
+std::optional<QString> askForSaveFile(const SaveFileRequest &request)
+{
+    QWidget *parent = QApplication::activeWindow();
+    const QString start =
+        request.startFolder ? QDir(*request.startFolder).filePath(request.proposedName) : request.proposedName;
+    QFileDialog dialog(parent, request.title, start,
+                       QStringLiteral("%1 (*.%2)").arg(request.suffix.toUpper(), request.suffix));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(request.suffix);
+    dialog.setLabelText(QFileDialog::Accept, request.prompt);
+    dialog.setToolTip(request.message);
+    dialog.setAccessibleDescription(request.message);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+bool askToConfirm(const Confirmation &question)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setIcon(QMessageBox::Question);
+    box.setText(question.message);
+    box.setInformativeText(question.informativeText);
+    QPushButton *confirm = box.addButton(question.confirmTitle, QMessageBox::AcceptRole);
+    box.addButton(question.cancelTitle, QMessageBox::RejectRole);
+    box.setDefaultButton(confirm);
+    box.exec();
+    return box.clickedButton() == static_cast<QAbstractButton *>(confirm);
 }
 
 // Asks the desktop's file manager to select the item; opens the parent folder when none answers.
@@ -113,6 +155,52 @@ PreflightServices PreflightServices::system(const PlatformServices &platform, bo
         return MacOSUpdateCheck::run(*runner, version, build, now);
     };
     services.resourceChecksFile = ResourceCheckStore::defaultFile(development);
+
+    // pkgutil is missing here, so no package verifies; the runner lives as long as the checker.
+    const auto packageRunner = std::make_shared<ProcessToolRunner>();
+    const std::shared_ptr<const PackageSignatureChecking> signatures(
+        new PkgutilSignatureChecker(*packageRunner),
+        [packageRunner](const PackageSignatureChecking *checker) { delete checker; });
+    services.patcherRegistryFile = PatcherDownloadRegistry::defaultFile(development);
+    services.packageSignatures = signatures;
+    services.makeDownloader = [signatures](const PatcherDownloadRegistry &registry, DispatchQueue callbackQueue) {
+        // Each downloader verifies once, so a pool thread keeps its verification in order.
+        PatcherDownloader::Services parts{
+            std::make_shared<CurlDownloadTransport>(DownloadStaging::defaultFolder()),
+            registry,
+            signatures,
+            &PatcherDownloader::availableSpace,
+            [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); },
+            std::move(callbackQueue)};
+        return PatcherDownloader::create(std::move(parts));
+    };
+    services.patcherReleases = [](const PatcherDownloadOffer &offer) { return PatcherReleaseCheck().fetch(offer); };
+    // macOS Installer does not exist here, and a package is never handed to another program.
+    services.openPackage = [](const QString &) { return false; };
+
+    services.makeAppleCatalog = [](AppleToolProcess::Delivery delivery) {
+        return std::make_unique<AppleInstallerCatalog>(std::move(delivery));
+    };
+    services.makeAppleFetch = [](AppleToolProcess::Delivery delivery) {
+        return std::make_unique<AppleInstallerFetch>(std::move(delivery));
+    };
+    services.verifyAppleInstaller = [scanner, codeSignatures = platform.codeSignatures](
+                                        const AppleFullInstaller &requested, std::function<bool()> isCancelled) {
+        AppleInstallerCheck check{ToolFailure{AppleInstallerVerification::kNotFoundSentence},
+                                  scanner->localInstallers()};
+        if (!codeSignatures)
+            return check;
+        const ProcessToolRunner cancellable(isCancelled);
+        // Never cancelled, so a mounted image is always detached.
+        const ProcessToolRunner cleanup;
+        check.result = AppleInstallerVerification::verifyDownload(
+            requested, check.scanned, cancellable, cleanup, isCancelled,
+            AppleInstallerVerification::defaultValidation(*codeSignatures), QDir::tempPath());
+        return check;
+    };
+    services.appleDownloadSpace = [] { return AppleInstallerFetchPolicy::availableForDownload(QStringLiteral("/")); };
+    services.chooseSaveFile = askForSaveFile;
+    services.confirm = askToConfirm;
     services.volumeWatching = platform.volumeWatching;
     // System Settings has no Time Machine or Software Update pane here.
     services.openSettings = [](SettingsPane) { return false; };

@@ -3,8 +3,11 @@
 #include "kit/OfflineKit.h"
 #include "kit/RecoveryKitOperation.h"
 #include "kit/RecoveryUSBReport.h"
+#include "media/AppleFullInstaller.h"
+#include "media/AppleToolProcess.h"
 #include "media/LocalInstaller.h"
 #include "media/PatcherDownloadOffer.h"
+#include "media/PatcherDownloader.h"
 #include "media/PatcherReleaseCheck.h"
 #include "media/PatcherStatus.h"
 #include "models/InstallerUSBServices.h"
@@ -19,11 +22,15 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 
 namespace corbelan {
 
+class AppleInstallerCatalog;
+class AppleInstallerFetch;
 class Executor;
 class ModelTimers;
+class PackageSignatureChecking;
 class RecoveryKitVerificationCache;
 class SavedRecoveryKitStore;
 class TimeMachineReading;
@@ -40,6 +47,35 @@ struct FolderRequest
     QString prompt;
     QString message;
     std::optional<QString> startFolder;
+};
+
+// A file to save: the panel's words, the proposed name, the one allowed suffix and where it
+// starts.
+struct SaveFileRequest
+{
+    QString title;
+    QString prompt;
+    QString message;
+    QString proposedName;
+    QString suffix;
+    std::optional<QString> startFolder;
+};
+
+// A question with a confirming and a declining answer, the confirming one first.
+struct Confirmation
+{
+    QString message;
+    QString informativeText;
+    QString confirmTitle;
+    QString cancelTitle;
+};
+
+// What the check of a fetched Apple installer found: the verified installer or why not, and the
+// installers the check listed in the applications folder.
+struct AppleInstallerCheck
+{
+    std::variant<LocalInstaller, ToolFailure> result;
+    QList<LocalInstaller> scanned;
 };
 
 // What the preparation controller works with. system() gives this computer's; tests put
@@ -96,6 +132,39 @@ struct PreflightServices
 
     // The installer-USB creation's checks, privileged runs, clipboard and terminal.
     InstallerUSBServices installerUSB;
+    // --- Patcher packages ---
+    // "Downloads.json": the registry of verified packages.
+    QString patcherRegistryFile;
+    // Builds the downloader of one package download over `registry`; its reports must reach the
+    // controller through `callbackQueue`, which runs them on the main thread.
+    std::function<std::shared_ptr<PatcherDownloader>(const PatcherDownloadRegistry &registry,
+                                                     DispatchQueue callbackQueue)>
+        makeDownloader;
+    // The installer-signature check of a saved package checked again before it is opened
+    // (background).
+    std::shared_ptr<const PackageSignatureChecking> packageSignatures;
+    // The release listing of an offer, for the newer-release check (background).
+    std::function<PatcherReleaseCheck::Result(const PatcherDownloadOffer &offer)> patcherReleases;
+    // Hands a verified package to the system's installer; false when this system has none.
+    std::function<bool(const QString &packagePath)> openPackage;
+
+    // --- Apple's full installers ---
+    // The list runner and the fetch runner, built once each; their events must reach the
+    // controller through `delivery`.
+    std::function<std::unique_ptr<AppleInstallerCatalog>(AppleToolProcess::Delivery delivery)> makeAppleCatalog;
+    std::function<std::unique_ptr<AppleInstallerFetch>(AppleToolProcess::Delivery delivery)> makeAppleFetch;
+    // Lists the installers in the applications folder afresh and checks the fetched one among
+    // them; stops early once `isCancelled` answers true (background).
+    std::function<AppleInstallerCheck(const AppleFullInstaller &requested, std::function<bool()> isCancelled)>
+        verifyAppleInstaller;
+    // Free bytes for a download into the applications folder; none when unknown.
+    std::function<std::optional<qint64>()> appleDownloadSpace;
+
+    // --- Main thread, asking ---
+    // Asks where to save a file; nothing when the person cancels.
+    std::function<std::optional<QString>(const SaveFileRequest &request)> chooseSaveFile;
+    // Asks a question; true for the confirming answer.
+    std::function<bool(const Confirmation &question)> confirm;
 
     // This computer's readers through the tool runner, the data folder (the development one
     // when `development`), the global thread pool and QTimers.

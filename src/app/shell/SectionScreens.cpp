@@ -5,6 +5,7 @@
 #include "models/HealthModel.h"
 #include "models/PreflightModel.h"
 #include "views/common/PaneLayout.h"
+#include "views/downloads/DownloadsView.h"
 #include "views/evidence/EvidenceView.h"
 #include "views/health/HealthView.h"
 #include "views/health/StartupItemsView.h"
@@ -50,6 +51,23 @@ QWidget *healthPage(AppModel &model, HealthModel &health, HealthTab tab, QWidget
     return new StartupItemsView(health, HealthLinks::system(), revealInFileManager, parent);
 }
 
+// The page's calls into the preparation controller.
+DownloadsView::ControllerCalls downloadsCalls(PreflightModel &preflight)
+{
+    DownloadsView::ControllerCalls calls;
+    calls.ensureAppleInstallers = [&preflight] { preflight.ensureAppleInstallers(); };
+    calls.checkAppleInstallers = [&preflight] { preflight.checkAppleInstallers(); };
+    calls.fetchAppleInstaller = [&preflight](const AppleFullInstaller &installer) {
+        preflight.fetchAppleInstaller(installer);
+    };
+    calls.cancelAppleInstallerFetch = [&preflight] { preflight.cancelAppleInstallerFetch(); };
+    calls.startDownload = [&preflight](const PatcherDownloadOffer &offer) { preflight.startDownload(offer); };
+    calls.cancelDownload = [&preflight] { preflight.cancelDownload(); };
+    calls.reveal = [&preflight](const PatcherDownloadRecord &record) { preflight.reveal(record); };
+    calls.savedDownload = [&preflight](const PatcherDownloadOffer &offer) { return preflight.savedDownload(offer); };
+    return calls;
+}
+
 } // namespace
 
 // TODO: the sections without a screen of their own yet show only their title.
@@ -75,6 +93,10 @@ QWidget *makeSectionScreen(AppSection section, AppModel &model, Preferences &pre
     case AppSection::InstallerUSB:
         if (PreflightModel *preflight = model.preflightModel())
             return new InstallerUSBScreen(model, *preflight, {}, parent);
+        break;
+    case AppSection::Downloads:
+        if (PreflightModel *preflight = model.preflightModel())
+            return DownloadsView::forModels(model, *preflight, downloadsCalls(*preflight), parent);
         break;
     default:
         break;

@@ -1,5 +1,6 @@
 #include "shell/SectionScreens.h"
 
+#include "app/models/PreflightTesting.h"
 #include "app/views/ViewTesting.h"
 #include "design/InteractiveControl.h"
 #include "design/SegmentedControl.h"
@@ -9,6 +10,7 @@
 #include "testing/FixtureVitalsSource.h"
 #include "testing/ManualCheckpointQueue.h"
 #include "testing/ManualSamplerQueue.h"
+#include "views/downloads/DownloadsView.h"
 #include "views/evidence/EvidenceView.h"
 #include "views/health/HealthView.h"
 #include "views/health/VitalsDashboard.h"
@@ -84,6 +86,19 @@ TEST(SectionScreens, HealthWithoutAHealthSideShowsItsTitle)
         makeSectionScreen(AppSection::Health, page.model(), *page.app.preferences, nullptr));
     EXPECT_EQ(qobject_cast<HealthView *>(screen.get()), nullptr);
     EXPECT_EQ(screen->objectName(), QStringLiteral("section-health"));
+}
+
+TEST(SectionScreens, DownloadsShowsThePageOverThePreparationController)
+{
+    PreflightHarness preflight;
+    AppModelHarness app;
+    app.makePreflight = [&preflight]() -> std::unique_ptr<PreflightControlling> { return preflight.make(); };
+    app.start();
+    app.settle();
+    const std::unique_ptr<QWidget> screen(
+        makeSectionScreen(AppSection::Downloads, *app.model, *app.preferences, nullptr));
+    EXPECT_NE(qobject_cast<DownloadsView *>(screen.get()), nullptr);
+    EXPECT_EQ(screen->objectName(), QStringLiteral("downloads"));
 }
 
 } // namespace

@@ -1,0 +1,165 @@
+#include "views/downloads/AppleInstallerProgressView.h"
+
+#include "design/DesignAccessibility.h"
+#include "design/DisclosureButton.h"
+#include "design/LinkButton.h"
+#include "design/NativeButton.h"
+#include "design/Spinner.h"
+#include "design/StatusGlyph.h"
+#include "design/ThemedLabel.h"
+#include "media/AppleInstallerFetchPolicy.h"
+#include "models/PreflightModel.h"
+#include "views/common/ClearLayout.h"
+#include "views/common/OfficialLinks.h"
+#include "views/common/PaneLayout.h"
+#include "views/downloads/DownloadsWidgets.h"
+#include "views/downloads/DownloadsWording.h"
+#include "views/preparation/PreflightWidgets.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace corbelan {
+
+AppleInstallerProgressView::State AppleInstallerProgressView::State::from(const PreflightModel &preflight)
+{
+    State state;
+    state.fetching = preflight.fetchingAppleInstaller();
+    state.status = preflight.appleFetchStatus();
+    state.message = preflight.appleFetchMessage();
+    state.failed = preflight.appleFetchFailed();
+    state.diagnostic = preflight.appleFetchDiagnostic();
+    state.fetchedVersion = preflight.appleFetchedVersion();
+    state.catalogError = preflight.appleInstallerError();
+    state.checkingList = preflight.checkingAppleInstallers();
+    return state;
+}
+
+AppleInstallerProgressView::AppleInstallerProgressView(Actions actions, bool showsCatalogError, QWidget *parent,
+                                                       const DownloadsStyle &style)
+    : QWidget(parent)
+    , m_actions(std::move(actions))
+    , m_showsCatalogError(showsCatalogError)
+    , m_style(style)
+{
+    setObjectName(QStringLiteral("installer-download-status"));
+    m_layout = stacked(this, Theme::Space::s);
+    rebuild();
+}
+
+void AppleInstallerProgressView::setState(const State &state)
+{
+    m_state = state;
+    rebuild();
+}
+
+void AppleInstallerProgressView::rebuild()
+{
+    clearLayout(m_layout);
+    if (m_showsCatalogError && !m_state.fetching && !m_state.fetchedVersion && m_state.catalogError)
+        m_layout->addWidget(makeFactLabel(
+            Fact(*m_state.catalogError, false, QStringLiteral("installer-apple-error"), Tone::Caution), this));
+    if (m_state.fetching)
+        addDownloading();
+    else if (m_state.message)
+        addOutcome();
+    else if (m_state.checkingList)
+        m_layout->addWidget(spinnerLine(m_style.smallSpinner, QStringLiteral("Loading Apple’s available installers…"),
+                                        Theme::Font::supporting(), QStringLiteral("installer-catalog-loading"), this));
+    // An empty block takes no room in its column.
+    setVisible(m_layout->count() > 0);
+}
+
+void AppleInstallerProgressView::addDownloading()
+{
+    const AppleInstallerDownloadStatus &status = m_state.status;
+    const bool percent = DownloadsWording::showsPercent(status);
+
+    QWidget *title = nullptr;
+    QHBoxLayout *titleRow = rowIn(title, Theme::Space::s, this);
+    auto *spinner = new Spinner(title);
+    spinner->setFixedSize(m_style.titleSpinner, m_style.titleSpinner);
+    markDecorative(spinner);
+    titleRow->addWidget(spinner, 0, Qt::AlignVCenter);
+    titleRow->addWidget(textLabel(DownloadsWording::fetchTitle(status, m_state.message), Theme::Font::bodyMedium(),
+                                  Theme::Color::text, title, QStringLiteral("installer-fetch-preparing")),
+                        1, Qt::AlignVCenter);
+    if (percent)
+        titleRow->addWidget(new ThemedLabel(QString::number(*status.percent) + QLatin1Char('%'),
+                                            Theme::Font::bodyMedium(), Theme::Color::accent, ThemedLabel::Wrap::Off,
+                                            title),
+                            0, Qt::AlignVCenter);
+    m_layout->addWidget(title);
+
+    if (percent) {
+        auto *bar = new DeterminateProgress(*status.percent, 100, this);
+        bar->setObjectName(QStringLiteral("installer-fetch-progress"));
+        bar->setAccessibleName(QStringLiteral("Apple installer stage progress"));
+        bar->setAccessibleDescription(QString::number(*status.percent) + QStringLiteral(" percent"));
+        m_layout->addWidget(bar);
+    } else {
+        auto *bar = new IndeterminateProgress(this);
+        bar->setObjectName(QStringLiteral("installer-fetch-active"));
+        // The phase, never the message: the bar speaks for the stage it shows.
+        bar->setAccessibleName(status.title());
+        bar->setFixedHeight(m_style.indeterminateHeight);
+        m_layout->addWidget(bar);
+    }
+
+    m_layout->addWidget(
+        supportingLabel(DownloadsWording::elapsedLine(status), this, QStringLiteral("installer-fetch-elapsed")));
+    if (status.waiting)
+        m_layout->addWidget(supportingLabel(QString::fromUtf8(DownloadsWording::kStallNote), this));
+    m_layout->addWidget(
+        natural(new NativeButton(QStringLiteral("Stop Download"), NativeButton::Role::Secondary,
+                                 QStringLiteral("installer-fetch-cancel"), m_actions.stopDownload, this)),
+        0, Qt::AlignLeft);
+}
+
+void AppleInstallerProgressView::addOutcome()
+{
+    QWidget *message = nullptr;
+    QHBoxLayout *messageRow = rowIn(message, Theme::Space::s, this);
+    if (m_state.fetchedVersion) {
+        auto *glyph = new StatusGlyph(GlyphMark::Check, Tone::Positive, m_style.messageGlyph, message);
+        messageRow->addWidget(glyph, 0, Qt::AlignTop);
+    }
+    messageRow->addWidget(textLabel(*m_state.message, Theme::Font::body(), Theme::Color::text, message,
+                                    QStringLiteral("installer-fetch-status")),
+                          1, Qt::AlignTop);
+    m_layout->addWidget(message);
+
+    if (m_state.failed) {
+        m_layout->addWidget(supportingLabel(AppleInstallerFetchPolicy::alternative(), this));
+        QWidget *links = nullptr;
+        QHBoxLayout *linkRow = rowIn(links, Theme::Space::m, this);
+        linkRow->addWidget(
+            natural(new LinkButton(QStringLiteral("Check Again"), LinkButton::Kind::Command,
+                                   QStringLiteral("installer-fetch-retry"), m_actions.checkAgain, links)));
+        linkRow->addWidget(natural(new LinkButton(
+            QStringLiteral("Apple’s download guide"), LinkButton::Kind::External,
+            QStringLiteral("installer-fetch-apple-guide"),
+            [open = m_actions.openLink] { open(QString::fromLatin1(OfficialLinks::appleDownload)); }, links)));
+        linkRow->addWidget(natural(new LinkButton(
+            QStringLiteral("Official OCLP installer guide"), LinkButton::Kind::External,
+            QStringLiteral("installer-fetch-alternative"),
+            [open = m_actions.openLink] { open(QString::fromLatin1(OfficialLinks::oclpInstaller)); }, links)));
+        linkRow->addStretch(1);
+        m_layout->addWidget(links);
+    }
+
+    if (!m_state.diagnostic.isEmpty()) {
+        auto *disclosure = new DisclosureButton(QStringLiteral("Apple download diagnostics"), m_details,
+                                                QStringLiteral("installer-fetch-diagnostics"), this);
+        connect(disclosure, &DisclosureButton::toggled, this, [this](bool expanded) {
+            m_details = expanded;
+            rebuild();
+        });
+        m_layout->addWidget(disclosure, 0, Qt::AlignLeft);
+        if (m_details)
+            m_layout->addWidget(textLabel(m_state.diagnostic, Theme::Font::mono(), Theme::Color::secondaryText, this,
+                                          QStringLiteral("installer-fetch-diagnostics-text")));
+    }
+}
+
+} // namespace corbelan

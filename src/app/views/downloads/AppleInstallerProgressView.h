@@ -1,0 +1,72 @@
+#pragma once
+
+#include "media/AppleInstallerDownloadStatus.h"
+#include "views/downloads/DownloadsStyles.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QVBoxLayout;
+
+namespace corbelan {
+
+class PreflightModel;
+
+// The status block of Apple's full installer: the list loading, one download's live progress
+// and its verification, and the outcome of the last download with its stop, reload and guide
+// controls. It shows what it is given and keeps only whether the diagnostics are expanded.
+class AppleInstallerProgressView final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // What the block reads of the preparation controller.
+    struct State
+    {
+        bool fetching = false;
+        AppleInstallerDownloadStatus status;
+        std::optional<QString> message;
+        bool failed = false;
+        QString diagnostic;
+        std::optional<QString> fetchedVersion;
+        std::optional<QString> catalogError;
+        bool checkingList = false;
+
+        [[nodiscard]] static State from(const PreflightModel &preflight);
+        bool operator==(const State &) const = default;
+    };
+    struct Actions
+    {
+        std::function<void()> stopDownload;
+        std::function<void()> checkAgain;
+        // Opens a web page; only https addresses may be handed to it.
+        std::function<void(const QString &address)> openLink;
+    };
+
+    // `showsCatalogError`: the block itself shows the last list load's error (screens whose
+    // own list shows it pass false).
+    AppleInstallerProgressView(Actions actions, bool showsCatalogError, QWidget *parent = nullptr,
+                               const DownloadsStyle &style = DownloadsStyle::standard());
+
+    // Redraws from `state`, keeping the diagnostics disclosure as it is.
+    void setState(const State &state);
+    [[nodiscard]] const State &state() const { return m_state; }
+    [[nodiscard]] bool detailsExpanded() const { return m_details; }
+
+private:
+    void rebuild();
+    void addDownloading();
+    void addOutcome();
+
+    Actions m_actions;
+    bool m_showsCatalogError = false;
+    const DownloadsStyle &m_style;
+    State m_state;
+    bool m_details = false;
+    QVBoxLayout *m_layout = nullptr;
+};
+
+} // namespace corbelan

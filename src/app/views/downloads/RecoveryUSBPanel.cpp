@@ -1,0 +1,737 @@
+#include "views/downloads/RecoveryUSBPanel.h"
+
+#include "design/Announcer.h"
+#include "design/Appearance.h"
+#include "design/DesignAccessibility.h"
+#include "design/DisclosureButton.h"
+#include "design/Divider.h"
+#include "design/ExternalLink.h"
+#include "design/LinkButton.h"
+#include "design/NativeButton.h"
+#include "design/Spinner.h"
+#include "design/StatusGlyph.h"
+#include "design/SurfacePanel.h"
+#include "design/ThemedLabel.h"
+#include "foundation/Error.h"
+#include "kit/OfflineKitSpacePlanner.h"
+#include "models/PreflightModel.h"
+#include "views/common/ClearLayout.h"
+#include "views/common/OfficialLinks.h"
+#include "views/common/PaneLayout.h"
+#include "views/downloads/DownloadsWidgets.h"
+#include "views/downloads/RecoveryKitWording.h"
+#include "views/preparation/PreflightWidgets.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace corbelan {
+
+namespace {
+
+using namespace RecoveryKitWording;
+
+// A later step's empty circle.
+class StepCircle final : public QWidget
+{
+public:
+    StepCircle(int diameter, QWidget *parent)
+        : QWidget(parent)
+    {
+        // One point of room on every side, so the stroke is not cut.
+        setFixedSize(diameter + 2, diameter + 2);
+        markDecorative(this);
+        connect(&Appearance::shared(), &Appearance::darkChanged, this, [this] { update(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(Appearance::shared().resolve(Theme::Color::border));
+        pen.setWidthF(1.5);
+        painter.setPen(pen);
+        painter.drawEllipse(QRectF(rect()).adjusted(1.75, 1.75, -1.75, -1.75));
+    }
+};
+
+QWidget *insetDivider(int inset, QWidget *parent)
+{
+    auto *frame = new QWidget(parent);
+    QVBoxLayout *layout = stacked(frame, 0, QMargins(inset, 0, 0, 0));
+    layout->addWidget(new Divider(Qt::Horizontal, frame));
+    return frame;
+}
+
+LinkButton *commandLink(const QString &title, const QString &identifier, std::function<void()> action, QWidget *parent)
+{
+    const bool available = static_cast<bool>(action);
+    auto *link = new LinkButton(title, LinkButton::Kind::Command, identifier, std::move(action), parent);
+    link->setEnabled(available);
+    return natural(link);
+}
+
+NativeButton *nativeButton(const QString &title, NativeButton::Role role, const QString &identifier,
+                           std::function<void()> action, QWidget *parent)
+{
+    const bool available = static_cast<bool>(action);
+    auto *button = new NativeButton(title, role, identifier, std::move(action), parent);
+    button->setEnabled(available);
+    return natural(button);
+}
+
+QWidget *lineWidget(const Line &line, int glyphSize, const DynamicColor &color, QWidget *parent)
+{
+    return glyphLine(line.mark, line.tone, glyphSize, line.text, Theme::Font::supporting(), color, line.id, parent);
+}
+
+} // namespace
+
+RecoveryUSBPanel::State RecoveryUSBPanel::State::from(const PreflightModel &preflight)
+{
+    return State{preflight.recoveryUSB(), preflight.verifyingRecoveryUSB(), preflight.kitOperation(),
+                 preflight.usbDestinations()};
+}
+
+std::optional<qint64> RecoveryUSBPanel::plannedBytes(const OfflineKit::Context &context)
+{
+    try {
+        return OfflineKitSpacePlanner::required(context).requiredFreeBytes;
+    } catch (const Error &) {
+        // The confirmation then leaves out its space line.
+        return std::nullopt;
+    }
+}
+
+RecoveryUSBPanel::RecoveryUSBPanel(USBPanelConfig config, Actions actions, QWidget *parent, const DownloadsStyle &style)
+    : QWidget(parent)
+    , m_config(std::move(config))
+    , m_actions(std::move(actions))
+    , m_style(style)
+{
+    if (!m_actions.requiredBytes)
+        m_actions.requiredBytes = &RecoveryUSBPanel::plannedBytes;
+    if (!m_actions.openPrivacySettings)
+        m_actions.openPrivacySettings = &OfficialLinks::openFilesAndFoldersPrivacy;
+    if (!m_actions.openLink)
+        m_actions.openLink = [](const QString &address) { ExternalLink::open(address); };
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("usb-panel"));
+    m_layout = stacked(content, 0);
+    outer->addWidget(groupedSurface(content, this));
+    rebuild();
+}
+
+RecoveryUSBPanel *RecoveryUSBPanel::forModel(PreflightModel &preflight, USBPanelConfig config,
+                                             std::function<std::optional<OfflineKit::Context>()> kitContext,
+                                             std::function<void()> saveToFolder, QWidget *parent)
+{
+    Actions actions;
+    actions.checkUSB = [&preflight](const std::optional<PatcherDownloadOffer> &offer) {
+        preflight.verifyRecoveryUSB(offer);
+    };
+    actions.verifyKit = [&preflight](const RecoveryKitFolderReport &kit, const std::optional<QString> &driveID,
+                                     const QString &volumeName) { preflight.verifyKit(kit, driveID, volumeName); };
+    actions.openKitFolder = [&preflight](const QString &folder) { preflight.openKitFolder(folder); };
+    actions.requestKitCopy = [&preflight](const PendingKitCopy &request) { preflight.requestKitCopy(request); };
+    actions.cancelKitOperation = [&preflight] { preflight.cancelKitOperation(); };
+    actions.dismissKitResult = [&preflight] { preflight.dismissKitResult(); };
+    actions.kitContext = std::move(kitContext);
+    actions.saveToFolder = std::move(saveToFolder);
+    auto *panel = new RecoveryUSBPanel(std::move(config), std::move(actions), parent);
+    panel->setState(State::from(preflight));
+    const auto redraw = [panel, &preflight] { panel->setState(State::from(preflight)); };
+    QObject::connect(&preflight, &PreflightModel::recoveryUSBChanged, panel, redraw);
+    QObject::connect(&preflight, &PreflightModel::verifyingRecoveryUSBChanged, panel, redraw);
+    QObject::connect(&preflight, &PreflightModel::kitOperationChanged, panel, redraw);
+    QObject::connect(&preflight, &PreflightModel::storageChanged, panel, redraw);
+    return panel;
+}
+
+void RecoveryUSBPanel::setState(const State &state)
+{
+    // A new job or a cleared result leaves nothing for an earlier privacy answer to explain.
+    if (!state.operation || !m_state.operation || state.operation->id != m_state.operation->id)
+        m_privacyProblem.reset();
+    m_state = state;
+    rebuild();
+}
+
+void RecoveryUSBPanel::setConfig(USBPanelConfig config)
+{
+    m_config = std::move(config);
+    rebuild();
+}
+
+std::optional<RecoveryUSBReport> RecoveryUSBPanel::shownDrive() const
+{
+    if (!m_state.scan || m_state.scan->limitation)
+        return std::nullopt;
+    const auto index = currentDrive(m_state.scan->drives, m_state.operation, m_selectedDrive);
+    if (!index)
+        return std::nullopt;
+    return m_state.scan->drives.at(*index);
+}
+
+RecoveryUSBSummary::Context RecoveryUSBPanel::summaryContext() const
+{
+    RecoveryUSBSummary::Context context;
+    context.targetName = m_config.targetName;
+    context.needsOpenCore = m_config.needsOpenCore;
+    context.modelId = m_config.modelId;
+    if (m_config.offer)
+        context.requiredPatcherVersion = m_config.offer->version;
+    context.patcherAvailable = m_config.patcherAvailable;
+    context.destinations = m_state.destinations;
+    return context;
+}
+
+void RecoveryUSBPanel::rebuild()
+{
+    clearLayout(m_layout);
+    const std::optional<RecoveryUSBReport> drive = shownDrive();
+    m_layout->addWidget(drive ? driveView(*drive) : emptyState());
+}
+
+bool RecoveryUSBPanel::completedHere(const RecoveryUSBReport &drive) const
+{
+    const std::optional<KitOperation> &operation = m_state.operation;
+    return operation && operation->driveID == drive.id && operation->result
+           && std::holds_alternative<KitCopySuccess>(*operation->result);
+}
+
+QWidget *RecoveryUSBPanel::checkButton(const QString &title)
+{
+    auto *button =
+        nativeButton(m_state.verifying ? QStringLiteral("Checking…") : title, NativeButton::Role::Secondary,
+                     QStringLiteral("usb-check"),
+                     m_actions.checkUSB ? std::function<void()>([this] { m_actions.checkUSB(m_config.offer); })
+                                        : std::function<void()>(),
+                     nullptr);
+    if (m_state.verifying || m_state.busy())
+        button->setEnabled(false);
+    return button;
+}
+
+QWidget *RecoveryUSBPanel::emptyState()
+{
+    auto *view = new QWidget;
+    const int inset = Theme::Space::l;
+    QVBoxLayout *layout = stacked(view, Theme::Space::s, QMargins(inset, inset, inset, inset));
+    if (m_state.verifying) {
+        layout->addWidget(spinnerLine(m_style.smallSpinner,
+                                      QStringLiteral("Checking drives and verifying recovery-kit checksums… Nothing is "
+                                                     "changed."),
+                                      Theme::Font::body(), QStringLiteral("recovery-usb-checking"), view));
+    } else if (m_state.scan) {
+        layout->addWidget(textLabel(m_state.scan->limitation.value_or(
+                                        QStringLiteral("No external USB drive found. Connect one, then check again.")),
+                                    Theme::Font::body(), Theme::Color::text, view,
+                                    QStringLiteral("recovery-usb-status")));
+        layout->addWidget(checkButton(QStringLiteral("Check Again")), 0, Qt::AlignLeft);
+    } else {
+        layout->addWidget(headingLabel(QStringLiteral("Check your USB"), Theme::Font::rowTitle(), view));
+        layout->addWidget(supportingLabel(QStringLiteral("Tessary reads the drive’s layout and files to see what’s "
+                                                         "already there. Nothing is changed."),
+                                          view));
+        layout->addWidget(checkButton(QStringLiteral("Check USB")), 0, Qt::AlignLeft);
+    }
+    if (m_state.busy() && !m_state.verifying)
+        layout->addWidget(makeFactLabel(Fact(busyLine(m_state.operation), true), view));
+
+    const std::optional<KitOperation> &operation = m_state.operation;
+    if (operation && operation->kind != KitOperation::Kind::SaveToFolder && operation->result) {
+        bool driveListed = false;
+        if (operation->driveID && m_state.scan) {
+            for (const RecoveryUSBReport &drive : m_state.scan->drives)
+                driveListed = driveListed || drive.id == *operation->driveID;
+        }
+        if (!driveListed)
+            layout->addWidget(resultView(*operation->result, *operation, std::nullopt));
+    }
+    return view;
+}
+
+QWidget *RecoveryUSBPanel::driveView(const RecoveryUSBReport &drive)
+{
+    const bool busy = m_state.busy();
+    const RecoveryUSBSummary summary = RecoveryUSBSummary::make(drive, summaryContext());
+    const std::optional<KitOperation> &operation = m_state.operation;
+    const bool onThisDrive = operation && operation->driveID && *operation->driveID == drive.id;
+
+    auto *view = new QWidget;
+    QVBoxLayout *layout = stacked(view, 0);
+    layout->addWidget(header(drive, busy));
+    layout->addWidget(overview(summary, drive));
+    layout->addWidget(new Divider(Qt::Horizontal, view));
+    for (qsizetype index = 0; index < summary.rows.size(); ++index) {
+        if (index > 0)
+            layout->addWidget(insetDivider(m_style.rowDividerInset, view));
+        layout->addWidget(statusRow(summary.rows.at(index), drive));
+    }
+    layout->addWidget(new Divider(Qt::Horizontal, view));
+
+    auto *bottom = new QWidget(view);
+    const int inset = Theme::Space::l;
+    QVBoxLayout *bottomLayout = stacked(bottom, Theme::Space::s, QMargins(inset, inset, inset, inset));
+    if (onThisDrive && operation->kind != KitOperation::Kind::SaveToFolder) {
+        if (operation->isRunning())
+            bottomLayout->addWidget(progressView(*operation));
+        else
+            bottomLayout->addWidget(resultView(*operation->result, *operation, summary));
+    }
+    if (!(onThisDrive && busy) && !completedHere(drive))
+        bottomLayout->addWidget(actions(summary, drive, busy));
+    auto *disclosure = new DisclosureButton(QStringLiteral("Technical Details"), m_detailsExpanded,
+                                            QStringLiteral("usb-details-") + drive.id, bottom);
+    connect(disclosure, &DisclosureButton::toggled, this, [this](bool expanded) {
+        m_detailsExpanded = expanded;
+        rebuild();
+    });
+    bottomLayout->addWidget(disclosure, 0, Qt::AlignLeft);
+    if (m_detailsExpanded)
+        bottomLayout->addWidget(technicalDetails(drive, summary));
+    layout->addWidget(bottom);
+    return view;
+}
+
+QWidget *RecoveryUSBPanel::header(const RecoveryUSBReport &drive, bool busy)
+{
+    auto *block = new QWidget;
+    QVBoxLayout *layout =
+        stacked(block, Theme::Space::xxs, QMargins(Theme::Space::l, Theme::Space::m, Theme::Space::l, Theme::Space::m));
+    QWidget *row = nullptr;
+    QHBoxLayout *rowLayout = rowIn(row, Theme::Space::m, block);
+    const QList<RecoveryUSBReport> &drives = m_state.scan->drives;
+    if (drives.size() < 2) {
+        rowLayout->addWidget(
+            headingLabel(driveTitle(drive), Theme::Font::rowTitle(), row, QStringLiteral("usb-drive-name")), 1,
+            Qt::AlignVCenter);
+    } else {
+        auto *picker = new QComboBox(row);
+        picker->setObjectName(QStringLiteral("usb-drive-picker"));
+        picker->setAccessibleName(QStringLiteral("USB drive"));
+        for (const RecoveryUSBReport &listed : drives)
+            picker->addItem(driveTitle(listed), listed.id);
+        picker->setCurrentIndex(picker->findData(drive.id));
+        picker->setEnabled(!busy);
+        connect(picker, &QComboBox::activated, this, [this, picker](int index) {
+            m_selectedDrive = picker->itemData(index).toString();
+            rebuild();
+        });
+        rowLayout->addWidget(picker, 0, Qt::AlignVCenter);
+        rowLayout->addStretch(1);
+    }
+    if (m_state.verifying) {
+        auto *spinner = new Spinner(row);
+        spinner->setFixedSize(m_style.stepCircle, m_style.stepCircle);
+        markDecorative(spinner);
+        rowLayout->addWidget(spinner, 0, Qt::AlignVCenter);
+    }
+    auto *check = commandLink(m_state.verifying ? QStringLiteral("Checking…") : QStringLiteral("Check Again"),
+                              QStringLiteral("usb-check-again"),
+                              m_actions.checkUSB ? std::function<void()>([this] { m_actions.checkUSB(m_config.offer); })
+                                                 : std::function<void()>(),
+                              row);
+    // The controller would only note the check for later: say so by disabling it.
+    if (m_state.verifying || busy)
+        check->setEnabled(false);
+    rowLayout->addWidget(check, 0, Qt::AlignVCenter);
+    layout->addWidget(row);
+    layout->addWidget(supportingLabel(hostLine(m_config), block, QStringLiteral("usb-host-line")));
+    return block;
+}
+
+QWidget *RecoveryUSBPanel::overview(const RecoveryUSBSummary &summary, const RecoveryUSBReport &drive)
+{
+    auto *block = new QWidget;
+    QVBoxLayout *layout =
+        stacked(block, Theme::Space::xs, QMargins(Theme::Space::l, 0, Theme::Space::l, Theme::Space::m));
+
+    QWidget *connected = nullptr;
+    QHBoxLayout *connectedRow = rowIn(connected, Theme::Space::s, block);
+    connectedRow->addWidget(new StatusGlyph(GlyphMark::Check, Tone::Positive, m_style.overviewGlyph, connected), 0,
+                            Qt::AlignVCenter);
+    connectedRow->addWidget(new ThemedLabel(QStringLiteral("USB connected"), Theme::Font::label(), Theme::Color::text,
+                                            ThemedLabel::Wrap::Off, connected),
+                            0, Qt::AlignVCenter);
+    connectedRow->addWidget(supportingLabel(QStringLiteral("On it: ") + summary.contents, connected,
+                                            QStringLiteral("usb-contents-") + drive.id),
+                            1, Qt::AlignVCenter);
+    layout->addWidget(connected);
+
+    QWidget *next = nullptr;
+    QHBoxLayout *nextRow = rowIn(next, Theme::Space::s, block);
+    nextRow->addWidget(new ThemedLabel(QStringLiteral("NEXT"), Theme::Font::eyebrow(), Theme::Color::accent,
+                                       ThemedLabel::Wrap::Off, next),
+                       0, Qt::AlignVCenter);
+    nextRow->addWidget(textLabel(summary.nextStep, Theme::Font::bodyMedium(), Theme::Color::text, next,
+                                 QStringLiteral("usb-next-") + drive.id),
+                       1, Qt::AlignVCenter);
+    layout->addWidget(next);
+    return block;
+}
+
+QWidget *RecoveryUSBPanel::statusRow(const USBSummaryRow &row, const RecoveryUSBReport &drive)
+{
+    auto *block = new QWidget;
+    QHBoxLayout *layout = rowLayout(Theme::Space::m);
+    block->setLayout(layout);
+    layout->setContentsMargins(Theme::Space::l, Theme::Space::s + 2, Theme::Space::l, Theme::Space::s + 2);
+
+    auto *glyphColumn = new QWidget(block);
+    glyphColumn->setFixedWidth(m_style.rowGlyphColumn);
+    QVBoxLayout *glyphLayout = stacked(glyphColumn, 0, QMargins(0, 1, 0, 0));
+    glyphLayout->addWidget(new StatusGlyph(rowMark(row.tone), row.tone, m_style.rowGlyph, glyphColumn), 0,
+                           Qt::AlignHCenter);
+    glyphLayout->addStretch(1);
+    layout->addWidget(glyphColumn, 0, Qt::AlignTop);
+
+    auto *column = new QWidget(block);
+    QVBoxLayout *columnLayout = stacked(column, 2);
+    auto *text = new QWidget(column);
+    text->setObjectName(QStringLiteral("usb-row-") + rowWord(row.kind) + QLatin1Char('-') + drive.id);
+    text->setAccessibleName(row.title + QStringLiteral(": ") + row.value + QStringLiteral(". ") + row.detail);
+    QVBoxLayout *textLayout = stacked(text, 2);
+    QWidget *line = nullptr;
+    QHBoxLayout *lineLayout = rowIn(line, Theme::Space::s, text);
+    lineLayout->addWidget(textLabel(row.title, Theme::Font::rowTitle(), Theme::Color::text, line), 1, Qt::AlignTop);
+    auto *value = textLabel(row.value, Theme::Font::label(), Theme::Color::tone(row.tone), line);
+    value->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    lineLayout->addWidget(value, 0, Qt::AlignTop);
+    textLayout->addWidget(line);
+    textLayout->addWidget(supportingLabel(row.detail, text));
+    columnLayout->addWidget(text);
+    if (row.kind == USBSummaryRow::Kind::OpenCore && row.tone != Tone::Positive) {
+        columnLayout->addWidget(
+            natural(new LinkButton(
+                QStringLiteral("How to check with OCLP"), LinkButton::Kind::External,
+                QStringLiteral("usb-opencore-guide-") + drive.id,
+                [open = m_actions.openLink] { open(QString::fromLatin1(OfficialLinks::oclpBoot)); }, column)),
+            0, Qt::AlignLeft);
+    }
+    layout->addWidget(column, 1);
+    return block;
+}
+
+QWidget *RecoveryUSBPanel::actions(const RecoveryUSBSummary &summary, const RecoveryUSBReport &drive, bool busy)
+{
+    auto *block = new QWidget;
+    QVBoxLayout *layout = stacked(block, Theme::Space::s);
+    const std::optional<KitOperation> &operation = m_state.operation;
+    const bool onThisDrive = operation && operation->driveID && *operation->driveID == drive.id;
+    if (busy && !onThisDrive)
+        layout->addWidget(makeFactLabel(Fact(busyLine(operation), true), block));
+    if (const auto reason = waitReason(m_state.verifying, busy))
+        layout->addWidget(makeFactLabel(Fact(*reason, true, QStringLiteral("usb-wait-") + drive.id), block));
+    if (summary.note)
+        layout->addWidget(makeFactLabel(Fact(*summary.note, true, QStringLiteral("usb-note-") + drive.id), block));
+
+    const auto hintRow = [&](const QString &text) {
+        QWidget *row = nullptr;
+        QHBoxLayout *rowLayout = rowIn(row, Theme::Space::s, block);
+        rowLayout->addWidget(makeFactLabel(Fact(text, true), row), 1, Qt::AlignVCenter);
+        if (m_config.showInstallerStep)
+            rowLayout->addWidget(commandLink(QStringLiteral("Show Me"),
+                                             QStringLiteral("usb-installer-step-") + drive.id,
+                                             m_config.showInstallerStep, row),
+                                 0, Qt::AlignVCenter);
+        layout->addWidget(row);
+    };
+    if (summary.installer.kind == USBInstallerFinding::Kind::Mismatch && m_config.showInstallerStep)
+        hintRow(QStringLiteral("Another USB works too. Making a replacement installer is in the installer step."));
+    else if (summary.installer.kind == USBInstallerFinding::Kind::Missing
+             && summary.kit.kind == USBKitFinding::Kind::NotPresent && m_config.installerHint)
+        hintRow(*m_config.installerHint);
+
+    if (summary.primary || !summary.secondary.isEmpty()) {
+        QWidget *row = nullptr;
+        QHBoxLayout *rowLayout = rowIn(row, Theme::Space::l, block);
+        // Neither a kit job nor a USB check leaves room for another request: the controller
+        // would drop it, so the controls are disabled and the lines above say why.
+        const bool canAct = !busy && !m_state.verifying;
+        if (summary.primary) {
+            const USBKitAction action = *summary.primary;
+            auto *button = natural(new NativeButton(
+                actionTitle(action.kind, true), NativeButton::Role::Primary, QStringLiteral("usb-primary-") + drive.id,
+                [this, action, drive, summary] { perform(action, drive, summary); }, row));
+            button->setEnabled(canAct);
+            rowLayout->addWidget(button, 0, Qt::AlignVCenter);
+        }
+        for (const USBKitAction &action : summary.secondary) {
+            auto *link = natural(new LinkButton(
+                actionTitle(action.kind, false), LinkButton::Kind::Command,
+                QStringLiteral("usb-secondary-") + actionWord(action.kind) + QLatin1Char('-') + drive.id,
+                [this, action, drive, summary] { perform(action, drive, summary); }, row));
+            link->setEnabled(canAct);
+            rowLayout->addWidget(link, 0, Qt::AlignVCenter);
+        }
+        rowLayout->addStretch(1);
+        layout->addWidget(row);
+    }
+    return block;
+}
+
+void RecoveryUSBPanel::perform(const USBKitAction &action, const RecoveryUSBReport &drive,
+                               const RecoveryUSBSummary &summary)
+{
+    switch (action.kind) {
+    case USBKitAction::Kind::AddKit:
+    case USBKitAction::Kind::CopyFreshKit:
+        if (action.volume)
+            requestCopy(*action.volume, drive, summary, action.kind == USBKitAction::Kind::CopyFreshKit);
+        return;
+    case USBKitAction::Kind::VerifyKit:
+        if (action.kit && m_actions.verifyKit)
+            m_actions.verifyKit(*action.kit, drive.id, drive.name);
+        return;
+    case USBKitAction::Kind::OpenKit:
+        if (action.kit && m_actions.openKitFolder)
+            m_actions.openKitFolder(action.kit->path);
+        return;
+    case USBKitAction::Kind::CheckUSB:
+        if (m_actions.checkUSB)
+            m_actions.checkUSB(m_config.offer);
+        return;
+    case USBKitAction::Kind::SaveToFolder:
+        if (m_actions.saveToFolder)
+            m_actions.saveToFolder();
+        return;
+    }
+}
+
+void RecoveryUSBPanel::requestCopy(const RecoveryToolsVolumeSelection &selection, const RecoveryUSBReport &drive,
+                                   const RecoveryUSBSummary &summary, bool fresh)
+{
+    if (!m_actions.kitContext || !m_actions.requestKitCopy)
+        return;
+    const std::optional<OfflineKit::Context> context = m_actions.kitContext();
+    if (!context)
+        return;
+    m_actions.requestKitCopy(PendingKitCopy(selection, drive.name, summary, *context,
+                                            requestIsFresh(fresh, summary.kit), m_config.host, planFor(m_config),
+                                            m_actions.requiredBytes(*context)));
+}
+
+// --- Job progress and outcome ---------------------------------------------------------------
+
+QWidget *RecoveryUSBPanel::progressView(const KitOperation &operation)
+{
+    const RecoveryKitOperationProgress &progress = operation.progress;
+    auto *block = new QWidget;
+    block->setObjectName(QStringLiteral("kit-progress-block"));
+    QVBoxLayout *layout = stacked(block, Theme::Space::s);
+    layout->addWidget(headingLabel(progressHeading(operation), Theme::Font::rowTitle(), block));
+
+    auto *list = new QWidget(block);
+    list->setObjectName(QStringLiteral("kit-phases"));
+    QVBoxLayout *listLayout = stacked(list, Theme::Space::xs);
+    const QList<Step> table = steps(operation.kind);
+    const int current = currentStep(table, progress.phase);
+    for (int index = 0; index < table.size(); ++index) {
+        const Step &step = table.at(index);
+        QWidget *row = nullptr;
+        QHBoxLayout *rowLayout =
+            rowIn(row, Theme::Space::s, list, QStringLiteral("kit-phase-") + QString::number(index));
+        row->setAccessibleName(stepAccessibleLabel(step, index, current));
+        auto *marker = new QWidget(row);
+        marker->setFixedWidth(m_style.stepMarker);
+        QVBoxLayout *markerLayout = stacked(marker, 0);
+        if (index < current) {
+            markerLayout->addWidget(new StatusGlyph(GlyphMark::Check, Tone::Positive, m_style.stepGlyph, marker), 0,
+                                    Qt::AlignCenter);
+        } else if (index == current) {
+            auto *spinner = new Spinner(marker);
+            spinner->setFixedSize(m_style.stepGlyph, m_style.stepGlyph);
+            markDecorative(spinner);
+            markerLayout->addWidget(spinner, 0, Qt::AlignCenter);
+        } else {
+            markerLayout->addWidget(new StepCircle(m_style.stepCircle, marker), 0, Qt::AlignCenter);
+        }
+        rowLayout->addWidget(marker, 0, Qt::AlignVCenter);
+        rowLayout->addWidget(new ThemedLabel(step.label,
+                                             index == current ? Theme::Font::bodyMedium() : Theme::Font::body(),
+                                             index > current ? Theme::Color::secondaryText : Theme::Color::text,
+                                             ThemedLabel::Wrap::On, row),
+                             1, Qt::AlignVCenter);
+        listLayout->addWidget(row);
+    }
+    layout->addWidget(list);
+
+    if (showsBar(progress)) {
+        const double fraction = *progress.fraction();
+        auto *bar = new DeterminateProgress(fraction, 1, block);
+        bar->setObjectName(QStringLiteral("kit-progress"));
+        bar->setMaximumWidth(m_style.kitBarWidth);
+        bar->setAccessibleName(progress.phase == RecoveryKitPhase::Copying ? QStringLiteral("Copying files")
+                                                                           : QStringLiteral("Verifying integrity"));
+        bar->setAccessibleDescription(percentValue(fraction));
+        layout->addWidget(bar);
+    }
+    layout->addWidget(supportingLabel(progressDetail(progress), block, QStringLiteral("kit-phase")));
+    if (const auto stop = stopTitle(progress.phase))
+        layout->addWidget(nativeButton(*stop, NativeButton::Role::Secondary, QStringLiteral("kit-cancel"),
+                                       m_actions.cancelKitOperation, block),
+                          0, Qt::AlignLeft);
+    return block;
+}
+
+QWidget *RecoveryUSBPanel::resultView(const KitOperation::Result &result, const KitOperation &operation,
+                                      const std::optional<RecoveryUSBSummary> &summary)
+{
+    if (const auto line = resultLine(result))
+        return lineWidget(*line, m_style.resultGlyph, Theme::Color::text, nullptr);
+    if (const auto *failure = std::get_if<RecoveryKitFailure>(&result))
+        return failureView(*failure);
+    if (const auto *success = std::get_if<KitCopySuccess>(&result))
+        return completion(*success, operation, summary);
+    return new QWidget;
+}
+
+QWidget *RecoveryUSBPanel::failureView(const RecoveryKitFailure &failure)
+{
+    auto *outer = new QWidget;
+    QVBoxLayout *outerLayout = stacked(outer, Theme::Space::s);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("kit-failure-panel"));
+    const int padding = Theme::Space::m;
+    QVBoxLayout *layout = stacked(content, Theme::Space::s, QMargins(padding, padding, padding, padding));
+
+    QWidget *top = nullptr;
+    QHBoxLayout *topRow = rowIn(top, Theme::Space::s, content);
+    auto *glyphFrame = new QWidget(top);
+    QVBoxLayout *glyphLayout = stacked(glyphFrame, 0, QMargins(0, 1, 0, 0));
+    glyphLayout->addWidget(new StatusGlyph(GlyphMark::Cross, Tone::Critical, m_style.failureGlyph, glyphFrame));
+    topRow->addWidget(glyphFrame, 0, Qt::AlignTop);
+    auto *texts = new QWidget(top);
+    QVBoxLayout *textLayout = stacked(texts, Theme::Space::xxs);
+    textLayout->addWidget(textLabel(failureTitle(failure.kind), Theme::Font::rowTitle(), Theme::Color::text, texts,
+                                    QStringLiteral("kit-failure-title")));
+    textLayout->addWidget(textLabel(failure.message, Theme::Font::supporting(), Theme::Color::text, texts,
+                                    QStringLiteral("kit-failure")));
+    topRow->addWidget(texts, 1);
+    layout->addWidget(top);
+
+    QWidget *controls = nullptr;
+    QHBoxLayout *controlRow = rowIn(controls, Theme::Space::l, content);
+    switch (failureRemedy(failure)) {
+    case Remedy::SaveToFolder:
+        controlRow->addWidget(nativeButton(QStringLiteral("Save Kit to a Folder…"), NativeButton::Role::Secondary,
+                                           QStringLiteral("kit-failure-folder"), m_actions.saveToFolder, controls),
+                              0, Qt::AlignVCenter);
+        break;
+    case Remedy::OpenPrivacySettings:
+        controlRow->addWidget(nativeButton(
+                                  QStringLiteral("Open Privacy Settings"), NativeButton::Role::Secondary,
+                                  QStringLiteral("kit-failure-privacy"),
+                                  [this] {
+                                      m_privacyProblem = m_actions.openPrivacySettings();
+                                      if (m_privacyProblem)
+                                          Announcer::announce(*m_privacyProblem);
+                                      rebuild();
+                                  },
+                                  controls),
+                              0, Qt::AlignVCenter);
+        break;
+    case Remedy::OpenLeftFolder:
+        controlRow->addWidget(commandLink(QStringLiteral("Open in Finder"), QStringLiteral("kit-failure-open"),
+                                          m_actions.openKitFolder
+                                              ? std::function<void()>([open = m_actions.openKitFolder,
+                                                                       folder = *failure.leftFolder] { open(folder); })
+                                              : std::function<void()>(),
+                                          controls),
+                              0, Qt::AlignVCenter);
+        break;
+    case Remedy::None:
+        break;
+    }
+    controlRow->addWidget(commandLink(QStringLiteral("Dismiss"), QStringLiteral("kit-failure-dismiss"),
+                                      m_actions.dismissKitResult, controls),
+                          0, Qt::AlignVCenter);
+    controlRow->addStretch(1);
+    layout->addWidget(controls);
+    outerLayout->addWidget(tonePanel(content, Tone::Critical, outer));
+    if (m_privacyProblem)
+        outerLayout->addWidget(
+            makeFactLabel(Fact(*m_privacyProblem, true, QStringLiteral("kit-failure-privacy-note")), outer));
+    return outer;
+}
+
+QWidget *RecoveryUSBPanel::completion(const KitCopySuccess &success, const KitOperation &operation,
+                                      const std::optional<RecoveryUSBSummary> &summary)
+{
+    auto *block = new QWidget;
+    block->setObjectName(QStringLiteral("kit-completion"));
+    const int padding = Theme::Space::m;
+    QVBoxLayout *layout = stacked(block, Theme::Space::s, QMargins(padding, padding, padding, padding));
+
+    QWidget *header = nullptr;
+    QHBoxLayout *headerRow = rowIn(header, Theme::Space::s, block);
+    headerRow->addWidget(new StatusGlyph(GlyphMark::Check, Tone::Positive, m_style.completionGlyph, header), 0,
+                         Qt::AlignVCenter);
+    headerRow->addWidget(
+        headingLabel(QStringLiteral("Files verified"), Theme::Font::section(), header, QStringLiteral("kit-complete")),
+        1, Qt::AlignVCenter);
+    layout->addWidget(header);
+
+    QWidget *controls = nullptr;
+    QHBoxLayout *controlRow = rowIn(controls, Theme::Space::l, block);
+    controlRow->addWidget(nativeButton(QStringLiteral("Open in Finder"), NativeButton::Role::Primary,
+                                       QStringLiteral("kit-open-finder"),
+                                       m_actions.openKitFolder ? std::function<void()>(
+                                           [open = m_actions.openKitFolder, folder = success.folder] { open(folder); })
+                                                               : std::function<void()>(),
+                                       controls),
+                          0, Qt::AlignVCenter);
+    if (const auto report = copiedKitReport(success, summary)) {
+        controlRow->addWidget(commandLink(QStringLiteral("Verify Again"), QStringLiteral("kit-verify-again"),
+                                          m_actions.verifyKit ? std::function<void()>(
+                                              [verify = m_actions.verifyKit, kit = *report, drive = operation.driveID,
+                                               volume = operation.volumeName] { verify(kit, drive, volume); })
+                                                              : std::function<void()>(),
+                                          controls),
+                              0, Qt::AlignVCenter);
+    }
+    controlRow->addWidget(
+        commandLink(QStringLiteral("Done"), QStringLiteral("kit-dismiss"), m_actions.dismissKitResult, controls), 0,
+        Qt::AlignVCenter);
+    controlRow->addStretch(1);
+    layout->addWidget(controls);
+
+    auto *next = new QWidget(block);
+    QVBoxLayout *nextLayout = stacked(next, Theme::Space::xs, QMargins(0, Theme::Space::xxs, 0, 0));
+    for (const Line &line : completionLines(success, summary, m_config)) {
+        QWidget *widget = lineWidget(line, m_style.nextGlyph, Theme::Color::text, next);
+        if (line.id == QStringLiteral("kit-next-oclp") && line.tone != Tone::Positive && m_config.getPatcher) {
+            QWidget *row = nullptr;
+            QHBoxLayout *rowLayout = rowIn(row, Theme::Space::s, next);
+            rowLayout->addWidget(widget, 1);
+            rowLayout->addWidget(
+                commandLink(QStringLiteral("Get It"), QStringLiteral("kit-next-get-oclp"), m_config.getPatcher, row), 0,
+                Qt::AlignTop);
+            widget = row;
+        }
+        nextLayout->addWidget(widget);
+    }
+    nextLayout->addWidget(supportingLabel(QString::fromUtf8(kBootNote), next, QStringLiteral("kit-next-boot")));
+    layout->addWidget(next);
+    return block;
+}
+
+QWidget *RecoveryUSBPanel::technicalDetails(const RecoveryUSBReport &drive, const RecoveryUSBSummary &summary)
+{
+    auto *block = new QWidget;
+    block->setObjectName(QStringLiteral("usb-technical-") + drive.id);
+    QVBoxLayout *layout = stacked(block, Theme::Space::xxs, QMargins(Theme::Space::l, 0, 0, 0));
+    for (const DetailLine &line : RecoveryKitWording::technicalDetails(drive, summary, m_config))
+        layout->addWidget(
+            makeFactLabel(Fact(line.text, true, line.id.isEmpty() ? std::nullopt : std::optional(line.id)), block));
+    return block;
+}
+
+} // namespace corbelan

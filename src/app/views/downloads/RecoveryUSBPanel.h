@@ -1,0 +1,119 @@
+#pragma once
+
+#include "kit/OfflineKit.h"
+#include "kit/RecoveryToolsVolumeSelection.h"
+#include "kit/RecoveryUSBReport.h"
+#include "kit/RecoveryUSBSummary.h"
+#include "models/KitOperation.h"
+#include "models/PendingKitCopy.h"
+#include "views/downloads/DownloadsStyles.h"
+#include "views/downloads/USBPanelConfig.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QVBoxLayout;
+
+namespace corbelan {
+
+class PreflightModel;
+
+// The recovery-kit card: one connected USB drive at a time with what the last read-only scan
+// found on it, the next step, the kit actions its summary offers, a running kit job's progress,
+// the job's outcome and the drive's technical details. It changes no drive itself: every
+// control calls one action. Actions the controller cannot take now (a kit job or a USB check
+// runs) are drawn disabled, with a line that says why. It keeps only the picked drive, the
+// "Technical Details" flag and the last privacy-settings answer; everything else is redrawn
+// from the state it is given.
+class RecoveryUSBPanel final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // What the panel reads of the preparation controller.
+    struct State
+    {
+        std::optional<RecoveryUSBScan> scan;
+        bool verifying = false;
+        std::optional<KitOperation> operation;
+        QList<RecoveryToolsVolumeSelection> destinations;
+
+        [[nodiscard]] static State from(const PreflightModel &preflight);
+        // A kit job of any kind runs.
+        [[nodiscard]] bool busy() const { return operation && operation->isRunning(); }
+        bool operator==(const State &) const = default;
+    };
+    struct Actions
+    {
+        std::function<void(const std::optional<PatcherDownloadOffer> &offer)> checkUSB;
+        std::function<void(const RecoveryKitFolderReport &kit, const std::optional<QString> &driveID,
+                           const QString &volumeName)>
+            verifyKit;
+        std::function<void(const QString &folder)> openKitFolder;
+        std::function<void(const PendingKitCopy &request)> requestKitCopy;
+        std::function<void()> cancelKitOperation;
+        std::function<void()> dismissKitResult;
+        // The plan's kit inputs; none when the plan cannot have a kit (its supplier says why).
+        std::function<std::optional<OfflineKit::Context>()> kitContext;
+        std::function<void()> saveToFolder;
+        // The free space a kit copy needs; none when it cannot be measured. The default sizes
+        // the kit with the space planner.
+        std::function<std::optional<qint64>(const OfflineKit::Context &context)> requiredBytes;
+        // Opens the Files and Folders privacy settings; answers why not when they cannot open.
+        std::function<std::optional<QString>()> openPrivacySettings;
+        // Opens a web page; only https addresses may be handed to it.
+        std::function<void(const QString &address)> openLink;
+    };
+
+    RecoveryUSBPanel(USBPanelConfig config, Actions actions, QWidget *parent = nullptr,
+                     const DownloadsStyle &style = DownloadsStyle::standard());
+
+    // The panel over the controller, redrawn whenever it publishes a change.
+    [[nodiscard]] static RecoveryUSBPanel *forModel(PreflightModel &preflight, USBPanelConfig config,
+                                                    std::function<std::optional<OfflineKit::Context>()> kitContext,
+                                                    std::function<void()> saveToFolder, QWidget *parent = nullptr);
+    // The default sizing: the space planner's required free bytes, none when it cannot measure.
+    [[nodiscard]] static std::optional<qint64> plannedBytes(const OfflineKit::Context &context);
+
+    void setState(const State &state);
+    void setConfig(USBPanelConfig config);
+    [[nodiscard]] const State &state() const { return m_state; }
+    [[nodiscard]] const std::optional<QString> &selectedDrive() const { return m_selectedDrive; }
+    // The drive shown now, if any.
+    [[nodiscard]] std::optional<RecoveryUSBReport> shownDrive() const;
+
+private:
+    void rebuild();
+    [[nodiscard]] RecoveryUSBSummary::Context summaryContext() const;
+    [[nodiscard]] QWidget *emptyState();
+    [[nodiscard]] QWidget *driveView(const RecoveryUSBReport &drive);
+    [[nodiscard]] QWidget *header(const RecoveryUSBReport &drive, bool busy);
+    [[nodiscard]] QWidget *overview(const RecoveryUSBSummary &summary, const RecoveryUSBReport &drive);
+    [[nodiscard]] QWidget *statusRow(const USBSummaryRow &row, const RecoveryUSBReport &drive);
+    [[nodiscard]] QWidget *actions(const RecoveryUSBSummary &summary, const RecoveryUSBReport &drive, bool busy);
+    [[nodiscard]] QWidget *progressView(const KitOperation &operation);
+    [[nodiscard]] QWidget *resultView(const KitOperation::Result &result, const KitOperation &operation,
+                                      const std::optional<RecoveryUSBSummary> &summary);
+    [[nodiscard]] QWidget *failureView(const RecoveryKitFailure &failure);
+    [[nodiscard]] QWidget *completion(const KitCopySuccess &success, const KitOperation &operation,
+                                      const std::optional<RecoveryUSBSummary> &summary);
+    [[nodiscard]] QWidget *technicalDetails(const RecoveryUSBReport &drive, const RecoveryUSBSummary &summary);
+    [[nodiscard]] QWidget *checkButton(const QString &title);
+    void perform(const USBKitAction &action, const RecoveryUSBReport &drive, const RecoveryUSBSummary &summary);
+    void requestCopy(const RecoveryToolsVolumeSelection &selection, const RecoveryUSBReport &drive,
+                     const RecoveryUSBSummary &summary, bool fresh);
+    [[nodiscard]] bool completedHere(const RecoveryUSBReport &drive) const;
+
+    USBPanelConfig m_config;
+    Actions m_actions;
+    const DownloadsStyle &m_style;
+    State m_state;
+    std::optional<QString> m_selectedDrive;
+    bool m_detailsExpanded = false;
+    std::optional<QString> m_privacyProblem;
+    QVBoxLayout *m_layout = nullptr;
+};
+
+} // namespace corbelan

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "media/PatcherDownloadOffer.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace corbelan {
+
+// What the embedding screen tells the recovery-kit panel about the plan in hand.
+struct USBPanelConfig
+{
+    // The target macOS name: host line, the copy request's plan words, the drive summary.
+    QString targetName;
+    bool needsOpenCore = false;
+    // The destination Mac's model identifier.
+    std::optional<QString> modelId;
+    // The plan is for a Mac entered by hand.
+    bool manual = false;
+    // Words naming the Mac the USB is connected to ("this preparation Mac").
+    QString host;
+    // The plan's patcher package: the version a kit must carry; handed to every USB check.
+    std::optional<PatcherDownloadOffer> offer;
+    // A verified patcher package is at hand.
+    bool patcherAvailable = false;
+    // Gets the patcher package; offered after a copy without it.
+    std::function<void()> getPatcher;
+    // Hint for a USB with neither installer nor kit.
+    std::optional<QString> installerHint;
+    // Shows the installer step; target of the "Show Me" links.
+    std::function<void()> showInstallerStep;
+};
+
+} // namespace corbelan
