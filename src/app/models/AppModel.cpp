@@ -57,12 +57,17 @@ AppModel::AppModel(Preferences &preferences, AppModelServices services, QObject 
     , m_makeHealthServices(std::move(services.makeHealthServices))
     , m_chooseExportFile(std::move(services.chooseExportFile))
     , m_programDescription(std::move(services.programDescription))
+    , m_kitAppBundle(std::move(services.kitAppBundle))
+    , m_kitAppVersion(std::move(services.kitAppVersion))
     , m_operatingSystem(std::move(services.operatingSystem))
     , m_logicalCores(services.logicalCores)
     , m_physicalMemory(services.physicalMemory)
     , m_isVirtualMachine(std::move(services.isVirtualMachine))
 {
     Q_ASSERT(m_preflight);
+    // The planner never keeps the app model alive: a snapshot asked for after it is gone is none.
+    m_scenario->setGuideSnapshotSource(
+        [guard = QPointer<AppModel>(this)] { return guard ? guard->installationGuideSnapshot() : std::nullopt; });
     forwardSignals();
     connect(m_reading.get(), &MacReading::readingFinished, this, &AppModel::finishReading);
     connect(m_reading.get(), &MacReading::preparationReadingFinished, m_scenario.get(),

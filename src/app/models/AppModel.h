@@ -4,7 +4,10 @@
 #include "compat/engine/CompatibilityAssessment.h"
 #include "compat/engine/Release.h"
 #include "compat/plan/InstallationGuide.h"
+#include "compat/plan/InstallationGuideSnapshot.h"
 #include "health/PerformanceSession.h"
+#include "kit/OfflineKit.h"
+#include "kit/RecoveryUSBReport.h"
 #include "models/AppModelServices.h"
 #include "models/AppSection.h"
 #include "models/MacReading.h"
@@ -148,6 +151,27 @@ public:
     [[nodiscard]] QString startupGuideKey() const { return m_scenario->startupGuideKey(); }
     [[nodiscard]] const InstallationGuide::Route &startupGuideRoute() const;
 
+    // --- Installation guide, USB and recovery-kit context (AppModelInstallationContext.cpp) ---
+    // Computed from the current plan and the preparation controller's readings on each call.
+
+    // The installation guide's route for the current plan: "unknown" without a planner or a route
+    // the engine vouches for; "installed" or "postInstall" on the target; "oclp" when OpenCore is
+    // needed; "appleUpgrade" for a supported upgrade with no matching installer USB; else
+    // "silicon" or "intel" by the scenario's architecture.
+    [[nodiscard]] QString installationGuideKey() const;
+    // The connected drive that holds the installer for the plan (and, where the route needs it,
+    // its verified kit); a drive with kit files but no installer never matches. None without a
+    // planner or such a drive.
+    [[nodiscard]] std::optional<RecoveryUSBReport> matchingInstallerUSB() const;
+    // What the installation guide is told about the media: the matching drive's installer, EFI
+    // and OpenCore evidence, and whether the plan's patcher package is at hand. None without a
+    // planner.
+    [[nodiscard]] std::optional<InstallationGuideSnapshot> installationGuideSnapshot() const;
+    // The inputs a recovery kit is written from, with the plan's offer and its saved package;
+    // none without a planner or when the phone plan cannot be made (the caller says so).
+    [[nodiscard]] std::optional<OfflineKit::Context> recoveryKitContext(
+        const std::optional<PatcherDownloadOffer> &offer, const std::optional<PatcherDownloadRecord> &saved) const;
+
     // --- Health and support ----------------------------------------------------------------
 
     // The health model, created on first use and kept; none when the services have no health
@@ -204,6 +228,8 @@ private:
     std::function<HealthModelServices()> m_makeHealthServices;
     std::function<std::optional<QString>(const QString &, const QString &)> m_chooseExportFile;
     QString m_programDescription;
+    std::optional<QString> m_kitAppBundle;
+    std::optional<QString> m_kitAppVersion;
     QString m_operatingSystem;
     qint64 m_logicalCores = 0;
     quint64 m_physicalMemory = 0;

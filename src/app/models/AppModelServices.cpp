@@ -6,11 +6,12 @@
 #include "health/StartupItemsInventory.h"
 #include "health/SystemVitalsSource.h"
 #include "health/VitalsSampler.h"
+#include "kit/KitAppSource.h"
 #include "models/Executor.h"
 #include "models/HealthModel.h"
+#include "models/PreflightModel.h"
 #include "platform/FreedesktopNotifications.h"
 #include "platform/LogindSleepWake.h"
-#include "models/PreflightModel.h"
 #include "platform/PlatformServices.h"
 #include "process/DiagnosticsLog.h"
 #include "process/LocalCommandRunner.h"
@@ -18,6 +19,7 @@
 #include "system/PatchedMacReport.h"
 #include "system/PreparationScanner.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QSysInfo>
 #include <QThread>
@@ -63,6 +65,10 @@ AppModelServices AppModelServices::system()
     services.hardware = std::make_shared<HardwareScanner>(std::make_shared<LocalCommandRunner>(kHardwareToolTimeout));
     const PlatformServices platform = PlatformServices::system();
     services.preparation = std::make_shared<PreparationScanner>(platform);
+    // Only the program's own installed copy goes into a kit; a build run from anywhere else has none.
+    if (const auto source =
+            KitAppSource::identify(QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath()))
+        services.kitAppBundle = source->folder;
     services.makeEngine = [] { return std::make_unique<CompatibilityService>(); };
     services.plannerStore = std::make_shared<FilePlannerStore>();
     services.preflight = std::make_unique<PreflightModel>(PreflightServices::system(platform, false));

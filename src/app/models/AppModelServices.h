@@ -46,6 +46,10 @@ struct AppModelServices
     std::function<HealthModelServices()> makeHealthServices;
     // Asks where to export a recorded session (see HealthModelServices); set by the delegate.
     std::function<std::optional<QString>(const QString &proposedName, const QString &message)> chooseExportFile;
+    // The program's installed copy a recovery kit carries (none for a build run from elsewhere),
+    // and its version as the kit's guide shows it: "1.2 (45)".
+    std::optional<QString> kitAppBundle;
+    std::optional<QString> kitAppVersion;
     // The program as the support report names it: "Tessary 1.2 (45) · 0123456789ab".
     QString programDescription = QStringLiteral("Tessary development ()");
     // The system's own name and version of the operating system.

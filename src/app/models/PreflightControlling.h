@@ -1,6 +1,8 @@
 #pragma once
 
+#include "kit/RecoveryUSBReport.h"
 #include "media/PatcherDownloadOffer.h"
+#include "media/PatcherDownloadRecord.h"
 #include "media/PatcherStatus.h"
 
 #include <QString>
@@ -32,6 +34,15 @@ public:
     [[nodiscard]] virtual bool savingKit() const { return false; }
     // A patcher package downloads or is being verified.
     [[nodiscard]] virtual bool isDownloading() const { return false; }
+    // The last connected-USB reading; none while a new one is pending.
+    [[nodiscard]] virtual std::optional<RecoveryUSBScan> connectedUSB() const { return std::nullopt; }
+    // The newest verified package saved for `offer` whose file is still in place; none for no offer.
+    [[nodiscard]] virtual std::optional<PatcherDownloadRecord> savedPackage(
+        const std::optional<PatcherDownloadOffer> &offer) const
+    {
+        (void)offer;
+        return std::nullopt;
+    }
 
     // Starts the controller's own readings (Time Machine, storage, installers, patcher).
     virtual void refresh() = 0;

@@ -176,6 +176,12 @@ public:
     }
     // A patcher package is being downloaded or verified.
     [[nodiscard]] bool isDownloading() const override;
+    [[nodiscard]] std::optional<RecoveryUSBScan> connectedUSB() const override { return m_recoveryUSB; }
+    [[nodiscard]] std::optional<PatcherDownloadRecord> savedPackage(
+        const std::optional<PatcherDownloadOffer> &offer) const override
+    {
+        return savedDownload(offer);
+    }
 
     // --- The app model's calls -------------------------------------------------------------
 

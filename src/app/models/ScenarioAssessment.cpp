@@ -193,9 +193,11 @@ void ScenarioAssessment::rebuildPlanner()
         publishPlannerError(kPlannerFailedPrefix + failure.message());
         return;
     }
-    // The installation-media snapshot comes from the USB and kit context, which the app model
-    // does not hold yet: until then the phone plan is told nothing about the media.
-    planner->setGuideSnapshot([] { return std::optional<InstallationGuideSnapshot>(); });
+    // The installation-media snapshot comes from the app model's USB and kit context.
+    if (m_guideSnapshotSource)
+        planner->setGuideSnapshot(m_guideSnapshotSource);
+    else
+        planner->setGuideSnapshot([] { return std::optional<InstallationGuideSnapshot>(); });
     replacePlanner(std::move(planner));
     m_preflight.restoreLocalKit(m_planner->document().context.key, false, false);
     publishPlannerError(std::nullopt);

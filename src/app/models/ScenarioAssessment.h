@@ -5,6 +5,7 @@
 #include "compat/engine/Release.h"
 #include "compat/engine/ReviewedPatcherRelease.h"
 #include "compat/engine/ScenarioTargets.h"
+#include "compat/plan/InstallationGuideSnapshot.h"
 #include "media/PatcherDownloadOffer.h"
 
 #include <QList>
@@ -107,6 +108,15 @@ public:
     // Patcher, else "silicon" or "intel" by the scenario's architecture.
     [[nodiscard]] QString startupGuideKey() const;
 
+    // The architecture of the Mac shown: the catalog's for a hand-entered model, the reading's
+    // for this Mac.
+    [[nodiscard]] std::optional<QString> scenarioArchitecture(const CompatibilityAssessment &assessment) const;
+    // Where every planner built from now on asks for the installation-media snapshot.
+    void setGuideSnapshotSource(std::function<std::optional<InstallationGuideSnapshot>()> source)
+    {
+        m_guideSnapshotSource = std::move(source);
+    }
+
     // The scenario's identity: mode, model identifier, macOS version and target joined by "|",
     // "?" for a missing part, the target as its shortest decimal text ("12.0", "10.15").
     [[nodiscard]] static QString scenarioIdentity(bool manual, const HardwareProfile &profile,
@@ -133,9 +143,6 @@ private:
     void rebuildPlanner();
     void replacePlanner(std::unique_ptr<PlannerModel> planner);
     [[nodiscard]] bool isCatalogRelease(double major) const;
-    // The architecture of the Mac shown: the catalog's for a hand-entered model, the reading's
-    // for this Mac.
-    [[nodiscard]] std::optional<QString> scenarioArchitecture(const CompatibilityAssessment &assessment) const;
 
     void publishAssessment(const std::optional<CompatibilityAssessment> &assessment);
     void publishEngineError(const std::optional<QString> &error);
@@ -158,6 +165,7 @@ private:
     // The target picked in this run for a scenario the engine gives no key.
     std::optional<double> m_transientTarget;
     std::optional<QString> m_scenarioIdentity;
+    std::function<std::optional<InstallationGuideSnapshot>()> m_guideSnapshotSource;
     // The planner is declared after the engine it uses, so it is destroyed first.
     std::unique_ptr<CompatibilityService> m_engine;
     std::unique_ptr<PlannerModel> m_planner;

@@ -54,6 +54,39 @@ bool askToStopInstallerUSB()
     return alert.clickedButton() == stop;
 }
 
+// Asks before a quit cuts short work other than the installer USB's creation.
+bool askToStopWork(PreflightModel::QuitSensitiveWork work)
+{
+    using Work = PreflightModel::QuitSensitiveWork;
+    QString message = QStringLiteral("A recovery kit is still being saved");
+    QString detail = QStringLiteral("If you quit now, Tessary stops it and the kit is left unfinished. Save it "
+                                    "again before relying on it.");
+    QString keepTitle = QStringLiteral("Keep Saving");
+    if (work == Work::PatcherDownload) {
+        message = QStringLiteral("OpenCore Legacy Patcher is still downloading");
+        detail = QStringLiteral("If you quit now, Tessary stops the download. A package that wasn’t checked and "
+                                "saved yet isn’t kept.");
+        keepTitle = QStringLiteral("Keep Downloading");
+    } else if (work == Work::InstallerUSBFinishing) {
+        message = QStringLiteral("The installer USB is still being finished");
+        detail = QStringLiteral("If you quit now, Tessary stops checking the USB drive and adding the recovery kit. "
+                                "Check the drive again before relying on it.");
+        keepTitle = QStringLiteral("Keep Finishing");
+    }
+    QMessageBox alert(QApplication::activeWindow());
+    alert.setObjectName(QStringLiteral("quit-work-question"));
+    alert.setIcon(QMessageBox::Warning);
+    alert.setText(message);
+    alert.setInformativeText(detail);
+    QPushButton *keep = alert.addButton(keepTitle, QMessageBox::RejectRole);
+    QPushButton *stop = alert.addButton(QStringLiteral("Stop and Quit"), QMessageBox::DestructiveRole);
+    keep->setObjectName(QStringLiteral("quit-keep-working"));
+    stop->setObjectName(QStringLiteral("quit-stop-and-quit"));
+    alert.setDefaultButton(keep);
+    alert.exec();
+    return alert.clickedButton() == stop;
+}
+
 const QString kAppleGuideReference = QStringLiteral("apple-download");
 
 AppearancePreference appearancePreference(Preferences::Appearance appearance)
@@ -120,22 +153,40 @@ void AppDelegate::applicationDidFinishLaunching()
     connect(m_preferences.get(), &Preferences::appearanceChanged, this, &applyAppearance);
     AppModelServices services = m_makeServices();
     services.programDescription = diagnosticsProgramLine();
+    services.kitAppVersion = AppBrand::build().isEmpty()
+                                 ? AppBrand::version()
+                                 : QStringLiteral("%1 (%2)").arg(AppBrand::version(), AppBrand::build());
     services.chooseExportFile = chooseSessionExportFile;
     m_model = std::make_unique<AppModel>(*m_preferences, std::move(services));
     // The model's first reading is already running; its announcement arrives later, on this thread.
     connect(m_model.get(), &AppModel::announcementRequested, this, &Announcer::announce);
     // A new installer list may hold apps whose icons the map cached as missing.
-    if (PreflightModel *preflight = m_model->preflightModel())
+    if (PreflightModel *preflight = m_model->preflightModel()) {
         connect(preflight, &PreflightModel::installerListReplaced, this, [] { InstallerIconCache::reset(); });
+        // Pages from the network open only through the https-only opener.
+        connect(preflight, &PreflightModel::webPageRequested, this,
+                [](const QString &address) { ExternalLink::open(address); });
+    }
 
     QuitOperations operations;
     operations.confirmStopInstallerUSB = askToStopInstallerUSB;
-    if (PreflightModel *preflight = m_model->preflightModel()) {
-        operations.installerUSBRunning = [preflight] { return preflight->installerUSBRunning(); };
-        operations.stopInstallerUSBBeforeQuit = [preflight](std::chrono::seconds limit) {
+    operations.installerUSBRunning = [this] {
+        const PreflightModel *preflight = m_model->preflightModel();
+        return preflight && preflight->installerUSBRunning();
+    };
+    operations.stopInstallerUSBBeforeQuit = [this](std::chrono::seconds limit) {
+        if (PreflightModel *preflight = m_model->preflightModel())
             preflight->stopInstallerUSBBeforeQuit(limit);
-        };
-    }
+    };
+    operations.sensitiveWork = [this] {
+        const PreflightModel *preflight = m_model->preflightModel();
+        return preflight ? preflight->quitSensitiveWork() : PreflightModel::QuitSensitiveWork::None;
+    };
+    operations.confirmStopWork = askToStopWork;
+    operations.stopWork = [this] {
+        if (PreflightModel *preflight = m_model->preflightModel())
+            preflight->stopWorkBeforeQuit();
+    };
     operations.finishBeforeQuit = [this] {
         if (HealthModel *health = m_model->existingHealth())
             health->finishBeforeQuit();

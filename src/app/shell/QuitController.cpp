@@ -41,6 +41,38 @@ void QuitController::requestQuit()
         m_operations.stopInstallerUSBBeforeQuit(kInstallerUSBStopLimit);
         m_waiting = false;
     }
+    const PreflightModel::QuitSensitiveWork work = m_operations.sensitiveWork();
+    if (work == PreflightModel::QuitSensitiveWork::None) {
+        finishQuit();
+        return;
+    }
+    if (!m_operations.confirmStopWork(work)) {
+        emit quitCancelled();
+        return;
+    }
+    m_operations.stopWork();
+    m_waiting = true;
+    checkStoppedWork(m_clock().addSecs(kWorkStopLimit.count()));
+}
+
+void QuitController::checkStoppedWork(const QDateTime &deadline)
+{
+    QPointer<QuitController> guard(this);
+    m_schedule(kWorkStopCheck, [guard, deadline] {
+        if (!guard)
+            return;
+        QuitController &self = *guard;
+        if (self.m_operations.sensitiveWork() != PreflightModel::QuitSensitiveWork::None && self.m_clock() < deadline) {
+            self.checkStoppedWork(deadline);
+            return;
+        }
+        self.m_waiting = false;
+        self.finishQuit();
+    });
+}
+
+void QuitController::finishQuit()
+{
     if (!m_operations.fetchingAppleInstaller()) {
         m_terminate();
         return;

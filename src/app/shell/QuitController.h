@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/PreflightModel.h"
+
 #include <QDateTime>
 #include <QObject>
 
@@ -19,6 +21,16 @@ struct QuitOperations
     std::function<bool()> confirmStopInstallerUSB = [] { return false; };
     // Stops the creation and waits for it to finish, at most `limit`.
     std::function<void(std::chrono::seconds limit)> stopInstallerUSBBeforeQuit = [](std::chrono::seconds) {};
+    // Other work a quit would cut short: a kit being copied or saved, a patcher download, the
+    // installer USB being verified or given its kit.
+    std::function<PreflightModel::QuitSensitiveWork()> sensitiveWork = [] {
+        return PreflightModel::QuitSensitiveWork::None;
+    };
+    // Asks whether to stop that work and quit; true only for "Stop and Quit".
+    std::function<bool(PreflightModel::QuitSensitiveWork work)> confirmStopWork =
+        [](PreflightModel::QuitSensitiveWork) { return false; };
+    // Asks the work to stop; the quit then waits for it, at most the stop limit.
+    std::function<void()> stopWork = [] {};
     std::function<bool()> fetchingAppleInstaller = [] { return false; };
     std::function<void()> cancelAppleInstallerFetch = [] {};
 };
@@ -39,15 +51,20 @@ public:
     static constexpr std::chrono::seconds kInstallerUSBStopLimit{8};
     static constexpr std::chrono::seconds kAppleCleanupLimit{45};
     static constexpr std::chrono::milliseconds kAppleCleanupCheck{100};
+    // How long a quit waits for other stopped work, checking every tenth of a second; the quit
+    // goes on after it, as after the installer USB's stop.
+    static constexpr std::chrono::seconds kWorkStopLimit{8};
+    static constexpr std::chrono::milliseconds kWorkStopCheck{100};
 
     explicit QuitController(QuitOperations operations, std::function<void()> terminate, QObject *parent = nullptr);
     QuitController(QuitOperations operations, std::function<void()> terminate, Schedule schedule, Clock clock,
                    QObject *parent = nullptr);
 
-    // Runs the quit rules: quits now, refuses, or waits for Apple's installer fetch to close.
+    // Runs the quit rules: quits now, refuses, or waits for stopped work and for Apple's installer
+    // fetch to close. The waits run from the event loop, which keeps turning meanwhile.
     void requestQuit();
 
-    // True while a quit waits for the installer fetch to close.
+    // True while a quit waits for stopped work or the installer fetch to close.
     [[nodiscard]] bool isWaiting() const { return m_waiting; }
 
 signals:
@@ -55,6 +72,9 @@ signals:
     void quitCancelled();
 
 private:
+    void checkStoppedWork(const QDateTime &deadline);
+    // The rules after the questions: quit now, or wait for Apple's installer fetch to close.
+    void finishQuit();
     void checkAppleCleanup(const QDateTime &deadline);
 
     QuitOperations m_operations;

@@ -160,7 +160,16 @@ public:
     [[nodiscard]] bool fetchingAppleInstaller() const override { return fetching; }
     [[nodiscard]] bool savingKit() const override { return kitJob; }
     [[nodiscard]] bool isDownloading() const override { return downloading; }
+    [[nodiscard]] std::optional<RecoveryUSBScan> connectedUSB() const override { return usb; }
+    // The saved package for any offer, none for no offer.
+    [[nodiscard]] std::optional<PatcherDownloadRecord> savedPackage(
+        const std::optional<PatcherDownloadOffer> &offer) const override
+    {
+        return offer ? package : std::nullopt;
+    }
 
+    std::optional<RecoveryUSBScan> usb;
+    std::optional<PatcherDownloadRecord> package;
     std::optional<PatcherStatus> patcher;
     bool fetching = false;
     bool kitJob = false;

@@ -253,6 +253,17 @@ TEST_F(PreflightDownloadsTest, OpensOnlyAPackageThatVerifiesAfterTheQuestion)
     EXPECT_EQ(model->downloadVersion(), QStringLiteral("2.4.1"));
 }
 
+TEST_F(PreflightDownloadsTest, AQuitStopsARunningDownload)
+{
+    using Work = PreflightModel::QuitSensitiveWork;
+    EXPECT_EQ(model->quitSensitiveWork(), Work::None);
+    model->startDownload(offer);
+    EXPECT_EQ(model->quitSensitiveWork(), Work::PatcherDownload);
+    model->stopWorkBeforeQuit();
+    EXPECT_EQ(model->download().phase, Phase::Cancelled);
+    EXPECT_EQ(model->quitSensitiveWork(), Work::None);
+}
+
 struct ReleaseCase
 {
     const char *name;

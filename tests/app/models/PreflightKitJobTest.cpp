@@ -171,6 +171,29 @@ TEST_F(PreflightKitJobTest, ACancelBeforeTheCopyIsUnderWayIsHonouredAndStartsNoR
     EXPECT_TRUE(scanOffers.empty());
 }
 
+TEST_F(PreflightKitJobTest, AQuitStopsASaveButLeavesAVerificationAlone)
+{
+    using Work = PreflightModel::QuitSensitiveWork;
+    EXPECT_EQ(model->quitSensitiveWork(), Work::None);
+    model->saveOfflineKit(context, std::nullopt);
+    EXPECT_EQ(model->quitSensitiveWork(), Work::RecoveryKit);
+    model->stopWorkBeforeQuit();
+    settleAll();
+    ASSERT_TRUE(job().result);
+    ASSERT_TRUE(std::holds_alternative<RecoveryKitFailure>(*job().result));
+    EXPECT_EQ(std::get<RecoveryKitFailure>(*job().result).kind, RecoveryKitFailure::Kind::Cancelled);
+    EXPECT_EQ(model->quitSensitiveWork(), Work::None);
+
+    // A verification changes nothing on disk: a quit need not ask about it.
+    const QString folder = savedKit();
+    const RecoveryKitFolderReport kit = RecoveryKitFolderReport::make(
+        QFileInfo(folder).fileName(), folder, RecoveryKitState::Verified, true, false, true, {}, 3);
+    model->verifyKit(kit, std::nullopt, QStringLiteral("Kits"));
+    EXPECT_TRUE(model->savingKit());
+    EXPECT_EQ(model->quitSensitiveWork(), Work::None);
+    settleAll();
+}
+
 TEST_F(PreflightKitJobTest, JobsAreRefusedWhileAnotherRunsAndAConfirmationAlwaysCloses)
 {
     model->confirmKitCopy(copyRequest(), std::nullopt);

@@ -24,6 +24,9 @@ struct Operations
     int asked = 0;
     std::optional<std::chrono::seconds> stoppedWithin;
     int cancelled = 0;
+    PreflightModel::QuitSensitiveWork work = PreflightModel::QuitSensitiveWork::None;
+    QList<PreflightModel::QuitSensitiveWork> workAskedAbout;
+    int workStops = 0;
 
     QuitOperations make()
     {
@@ -40,6 +43,12 @@ struct Operations
         };
         operations.fetchingAppleInstaller = [this] { return fetching; };
         operations.cancelAppleInstallerFetch = [this] { ++cancelled; };
+        operations.sensitiveWork = [this] { return work; };
+        operations.confirmStopWork = [this](PreflightModel::QuitSensitiveWork question) {
+            workAskedAbout.append(question);
+            return stopAndQuit;
+        };
+        operations.stopWork = [this] { ++workStops; };
         return operations;
     }
 };
@@ -173,6 +182,58 @@ TEST_F(QuitRules, ASecondQuitWhileWaitingIsIgnored)
     operations.fetching = false;
     pass(100ms);
     EXPECT_EQ(terminated, 1);
+}
+
+using Work = PreflightModel::QuitSensitiveWork;
+
+TEST_F(QuitRules, OtherWorkIsAskedAboutAndKeepingItCancelsTheQuit)
+{
+    for (const Work running : {Work::RecoveryKit, Work::PatcherDownload, Work::InstallerUSBFinishing}) {
+        operations.work = running;
+        QSignalSpy cancelled(&controller, &QuitController::quitCancelled);
+        controller.requestQuit();
+        EXPECT_EQ(operations.workAskedAbout.constLast(), running);
+        EXPECT_EQ(operations.workStops, 0);
+        EXPECT_EQ(cancelled.count(), 1);
+        EXPECT_FALSE(controller.isWaiting());
+    }
+    EXPECT_EQ(terminated, 0);
+}
+
+TEST_F(QuitRules, StoppedWorkIsWaitedForInTenthsOfASecondThenTheFetchRulesFollow)
+{
+    operations.work = Work::RecoveryKit;
+    operations.stopAndQuit = true;
+    operations.fetching = true;
+    controller.requestQuit();
+    EXPECT_EQ(operations.workStops, 1);
+    EXPECT_TRUE(controller.isWaiting());
+    // The event loop keeps turning: each check is one scheduled tenth of a second.
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending.front().first, now.addMSecs(100));
+    pass(2900ms);
+    EXPECT_EQ(operations.cancelled, 0);
+    operations.work = Work::None;
+    pass(100ms);
+    // The kit stopped; Apple's fetch is cancelled next and waited for as before.
+    EXPECT_EQ(operations.cancelled, 1);
+    EXPECT_TRUE(controller.isWaiting());
+    operations.fetching = false;
+    pass(100ms);
+    EXPECT_EQ(terminated, 1);
+}
+
+TEST_F(QuitRules, WorkThatDoesNotStopWithinEightSecondsDoesNotHoldTheQuit)
+{
+    operations.work = Work::PatcherDownload;
+    operations.stopAndQuit = true;
+    controller.requestQuit();
+    pass(7900ms);
+    EXPECT_EQ(terminated, 0);
+    EXPECT_TRUE(controller.isWaiting());
+    pass(100ms);
+    EXPECT_EQ(terminated, 1);
+    EXPECT_TRUE(pending.empty());
 }
 
 } // namespace
