@@ -9,6 +9,7 @@
 #include "views/health/VitalsDashboard.h"
 #include "views/health/workbench/WorkbenchView.h"
 #include "views/overview/OverviewPage.h"
+#include "views/preparation/PreparationPane.h"
 #include "views/troubleshooting/TroubleshootingView.h"
 
 #include <QVBoxLayout>
@@ -65,6 +66,8 @@ QWidget *makeSectionScreen(AppSection section, AppModel &model, Preferences &pre
         return new TroubleshootingView(model, parent);
     case AppSection::Evidence:
         return new EvidenceView(model, preferences, parent);
+    case AppSection::Preparation:
+        return new PreparationPane(paneModel(model), PreparationPane::standardParts(), parent);
     default:
         break;
     }
