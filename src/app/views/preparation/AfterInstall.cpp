@@ -184,10 +184,9 @@ QWidget *directAppleUpgrade(const PaneInputs &in, const PaneActions &actions, QW
         check = [action = actions.verifyRecoveryUSB, offer = PreparationState(in.base).reviewedOffer()] {
             action(offer);
         };
-    auto *checkLink = new LinkButton(in.base.verifyingRecoveryUSB ? QStringLiteral("Checking…")
-                                                                  : QStringLiteral("Check an Existing Installer USB"),
-                                     LinkButton::Kind::Command, QStringLiteral("installation-check-existing"), check,
-                                     section);
+    auto *checkLink = new LinkButton(
+        in.base.verifyingRecoveryUSB ? QStringLiteral("Checking…") : QStringLiteral("Check an Existing Installer USB"),
+        LinkButton::Kind::Command, QStringLiteral("installation-check-existing"), check, section);
     checkLink->setEnabled(check && !in.base.verifyingRecoveryUSB);
     layout->addWidget(checkLink, 0, Qt::AlignLeft);
     if (actions.sharePlanButton)
@@ -215,10 +214,11 @@ QWidget *afterInstallation(const PaneInputs &in, PaneView &view, const PaneActio
                                 Theme::Color::text, section));
     if (!in.base.assessment.requiresOpenCore())
         return section;
-    layout->addWidget(makeFactLabel(Fact(QStringLiteral("Graphics or Wi-Fi may need OCLP post-install root patches "
-                                                        "for this destination. Exact-build downloads may need internet."),
-                                         false, QStringLiteral("installation-root-patch-note"), Tone::Caution),
-                                    section));
+    layout->addWidget(
+        makeFactLabel(Fact(QStringLiteral("Graphics or Wi-Fi may need OCLP post-install root patches "
+                                          "for this destination. Exact-build downloads may need internet."),
+                           false, QStringLiteral("installation-root-patch-note"), Tone::Caution),
+                      section));
     layout->addWidget(OpenCoreGuidance::offlineRecoveryDetails(in, view, actions, section));
     layout->addWidget(new LinkButton(QStringLiteral("Dortania · Post-Installation"), LinkButton::Kind::External,
                                      QStringLiteral("installation-post-guide"),
@@ -248,9 +248,11 @@ QWidget *postInstallRecovery(const PaneInputs &in, PaneView &view, const PaneAct
     auto *textColumn = stacked(texts, kCardTextSpacing);
     textColumn->addWidget(
         headingLabel(advice.headline, Theme::Font::rowTitle(), texts, QStringLiteral("postinstall-headline")));
-    textColumn->addWidget(makeFactLabel(Fact(advice.explanation, false, QStringLiteral("postinstall-guidance")), texts));
+    textColumn->addWidget(
+        makeFactLabel(Fact(advice.explanation, false, QStringLiteral("postinstall-guidance")), texts));
     if (const std::optional<QString> summary = rootPatchSummary(in))
-        textColumn->addWidget(makeFactLabel(Fact(*summary, true, QStringLiteral("postinstall-rootpatch-summary")), texts));
+        textColumn->addWidget(
+            makeFactLabel(Fact(*summary, true, QStringLiteral("postinstall-rootpatch-summary")), texts));
     auto *actionsRow = rowLayout(kActionSpacing);
     if (QWidget *action = actionButton(in, actions, texts))
         actionsRow->addWidget(action, 0, Qt::AlignVCenter);

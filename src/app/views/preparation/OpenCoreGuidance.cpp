@@ -21,7 +21,8 @@ namespace {
 // The patcher project's documentation site; the kit's START HERE guide links to the same host.
 const QString kDocumentationSite = QStringLiteral("https://dortania.github.io");
 const QString kBuildGuidePath = QStringLiteral("/OpenCore-Legacy-Patcher/BUILD.html");
-const QString kPackagesPath = QStringLiteral("/OpenCore-Legacy-Patcher/POST-INSTALL.html#packages-requiring-networking");
+const QString kPackagesPath =
+    QStringLiteral("/OpenCore-Legacy-Patcher/POST-INSTALL.html#packages-requiring-networking");
 constexpr int kStepSpacing = 7;
 constexpr int kStepTextSpacing = 2;
 
@@ -191,7 +192,8 @@ std::optional<QString> rootPatchLine(const PatcherStatus &patcher, const std::op
         return text + QStringLiteral(".");
     if (*match)
         return text + QStringLiteral(". This Mac runs the same build")
-               + (host.isEmpty() ? QString() : QStringLiteral(" (") + host.join(QStringLiteral(", ")) + QStringLiteral(")"))
+               + (host.isEmpty() ? QString()
+                                 : QStringLiteral(" (") + host.join(QStringLiteral(", ")) + QStringLiteral(")"))
                + QStringLiteral(".");
     return text + QStringLiteral(". This Mac runs ")
            + (host.isEmpty() ? QStringLiteral("a different build") : host.join(QStringLiteral(", ")))
@@ -211,10 +213,11 @@ QList<Fact> patcherFacts(const PaneInputs &in, const PaneActions &actions)
                           + QStringLiteral(", published ") + DateText::medium(offer->publishedAt) + QStringLiteral("."),
                       true, QStringLiteral("patcher-release"));
         if (offer->channel == QLatin1String("prerelease"))
-            facts << Fact(QStringLiteral("Dortania warns this prerelease can cause instability, crashes and data loss."),
-                          true);
+            facts << Fact(
+                QStringLiteral("Dortania warns this prerelease can cause instability, crashes and data loss."), true);
         if (manual) {
-            facts << Fact(QStringLiteral("You're preparing for ") + assessment.modelId.value_or(QStringLiteral("another Mac"))
+            facts << Fact(QStringLiteral("You're preparing for ")
+                              + assessment.modelId.value_or(QStringLiteral("another Mac"))
                               + QStringLiteral(" using THIS Mac. In OCLP Settings, select that target model before "
                                                "Build and Install OpenCore. Host settings are not proof of the "
                                                "destination's configuration."),
@@ -240,8 +243,9 @@ QList<Fact> patcherFacts(const PaneInputs &in, const PaneActions &actions)
                           true, QStringLiteral("patcher-installed"));
         if (patcher.isBootedThroughOpenCore())
             facts << Fact(QStringLiteral("This Mac started up through OpenCore built by OCLP ") + *patcher.bootedVersion
-                              + (patcher.bootedModel ? QStringLiteral(" (as ") + *patcher.bootedModel + QStringLiteral(")")
-                                                     : QString())
+                              + (patcher.bootedModel
+                                     ? QStringLiteral(" (as ") + *patcher.bootedModel + QStringLiteral(")")
+                                     : QString())
                               + QStringLiteral("."),
                           true);
         if (const std::optional<QString> line = rootPatchLine(patcher, in.osVersion, in.osBuild))
@@ -276,7 +280,8 @@ QWidget *beginnerOpenCore(const PaneInputs &in, const PaneActions &actions, QWid
         break;
     case PatcherAccess::GetPackageFirst:
         layout->addWidget(wrapped(
-            QStringLiteral("Get the verified OCLP package using the download card above, then install it before this step."),
+            QStringLiteral(
+                "Get the verified OCLP package using the download card above, then install it before this step."),
             Theme::Font::body(), Theme::Color::text, section));
         break;
     }
@@ -284,11 +289,11 @@ QWidget *beginnerOpenCore(const PaneInputs &in, const PaneActions &actions, QWid
                                              "EFI partition after creating the installer."),
                               Theme::Font::body(), Theme::Color::text, section));
     if (in.base.manual)
-        layout->addWidget(makeFactLabel(
-            Fact(QStringLiteral("In OCLP Settings, select destination ")
-                     + in.base.assessment.modelId.value_or(QStringLiteral("model")) + QStringLiteral(" before building."),
-                 false, QStringLiteral("patcher-manual-target"), Tone::Info),
-            section));
+        layout->addWidget(makeFactLabel(Fact(QStringLiteral("In OCLP Settings, select destination ")
+                                                 + in.base.assessment.modelId.value_or(QStringLiteral("model"))
+                                                 + QStringLiteral(" before building."),
+                                             false, QStringLiteral("patcher-manual-target"), Tone::Info),
+                                        section));
 
     auto *steps = new QWidget(section);
     steps->setObjectName(QStringLiteral("opencore-instructions"));
@@ -296,13 +301,12 @@ QWidget *beginnerOpenCore(const PaneInputs &in, const PaneActions &actions, QWid
     stepsLayout->addWidget(workflowLine(QStringLiteral("hammer.fill"),
                                         QStringLiteral("Build and Install OpenCore → Build"),
                                         QStringLiteral("Wait for the build to finish."), steps));
-    stepsLayout->addWidget(workflowLine(QStringLiteral("externaldrive"),
-                                        QStringLiteral("Install OpenCore → Install to Disk"),
-                                        QStringLiteral("Select the external USB physical disk, not the internal disk."),
-                                        steps));
-    stepsLayout->addWidget(workflowLine(QStringLiteral("square.stack.3d.up"),
-                                        QStringLiteral("Select that USB’s EFI partition"),
-                                        QStringLiteral("Not the installer data volume. Wait until OCLP finishes."), steps));
+    stepsLayout->addWidget(
+        workflowLine(QStringLiteral("externaldrive"), QStringLiteral("Install OpenCore → Install to Disk"),
+                     QStringLiteral("Select the external USB physical disk, not the internal disk."), steps));
+    stepsLayout->addWidget(
+        workflowLine(QStringLiteral("square.stack.3d.up"), QStringLiteral("Select that USB’s EFI partition"),
+                     QStringLiteral("Not the installer data volume. Wait until OCLP finishes."), steps));
     layout->addWidget(steps);
 
     if (found)
@@ -332,20 +336,22 @@ QWidget *installationHandoff(const PaneInputs &in, PaneView &view, const PaneAct
             changed();
     };
     const auto previewLink = [&] {
-        addLeading(layout, new LinkButton(QStringLiteral("Preview installation instructions"), LinkButton::Kind::Command,
-                                          QStringLiteral("installation-preview-guide"), showGuide, section));
+        addLeading(layout,
+                   new LinkButton(QStringLiteral("Preview installation instructions"), LinkButton::Kind::Command,
+                                  QStringLiteral("installation-preview-guide"), showGuide, section));
     };
     switch (kind) {
     case Handoff::AddOpenCore: {
         if (!view.compact)
-            addLeading(layout, new NativeButton(QStringLiteral("Next: Add OpenCore to USB"), NativeButton::Role::Primary,
-                                                QStringLiteral("installation-next-opencore"),
-                                                [&view, changed = actions.viewChanged] {
-                                                    view.showingOpenCoreSteps = true;
-                                                    if (changed)
-                                                        changed();
-                                                },
-                                                section));
+            addLeading(layout, new NativeButton(
+                                   QStringLiteral("Next: Add OpenCore to USB"), NativeButton::Role::Primary,
+                                   QStringLiteral("installation-next-opencore"),
+                                   [&view, changed = actions.viewChanged] {
+                                       view.showingOpenCoreSteps = true;
+                                       if (changed)
+                                           changed();
+                                   },
+                                   section));
         layout->addWidget(wrapped(handoffStatus(state, kind), Theme::Font::supporting(), Theme::Color::text, section,
                                   QStringLiteral("installation-handoff-status")));
         if (view.compact || view.showingOpenCoreSteps) {
@@ -374,10 +380,10 @@ QWidget *installationHandoff(const PaneInputs &in, PaneView &view, const PaneAct
         }
         if (actions.installerDownloadProgress)
             layout->addWidget(actions.installerDownloadProgress(section));
-        NativeButton *check = button(in.base.verifyingRecoveryUSB ? QStringLiteral("Checking…")
-                                                                  : QStringLiteral("Check Existing USB"),
-                                     NativeButton::Role::Secondary, QStringLiteral("installation-check-existing"),
-                                     bind(actions.verifyRecoveryUSB, state.reviewedOffer()), section);
+        NativeButton *check =
+            button(in.base.verifyingRecoveryUSB ? QStringLiteral("Checking…") : QStringLiteral("Check Existing USB"),
+                   NativeButton::Role::Secondary, QStringLiteral("installation-check-existing"),
+                   bind(actions.verifyRecoveryUSB, state.reviewedOffer()), section);
         check->setEnabled(check->isEnabled() && !in.base.verifyingRecoveryUSB);
         addLeading(layout, check);
         layout->addWidget(wrapped(
@@ -416,9 +422,9 @@ QWidget *offlineRecoveryDetails(const PaneInputs &in, PaneView &view, const Pane
                                                         "does not guarantee offline patching."),
                                          false, QStringLiteral("installation-offline-limitation"), Tone::Caution),
                                     section));
-    auto *disclosure = new DisclosureButton(QStringLiteral("Prepare for recovery without Wi-Fi"),
-                                            view.offlineDetailsExpanded,
-                                            QStringLiteral("installation-offline-details"), section);
+    auto *disclosure =
+        new DisclosureButton(QStringLiteral("Prepare for recovery without Wi-Fi"), view.offlineDetailsExpanded,
+                             QStringLiteral("installation-offline-details"), section);
     QObject::connect(disclosure, &DisclosureButton::toggled, disclosure,
                      [&view, changed = actions.viewChanged](bool expanded) {
                          view.offlineDetailsExpanded = expanded;
@@ -432,11 +438,12 @@ QWidget *offlineRecoveryDetails(const PaneInputs &in, PaneView &view, const Pane
                            "check Post-Install Root Patch for required packages; keep a tested Ethernet or tethered "
                            "connection available. Tessary does not download or verify KDK or MetallibSupportPkg."),
             Theme::Font::body(), Theme::Color::text, section));
-        layout->addWidget(wrapped(
-            QStringLiteral("Sequoia or newer with Ivy Bridge, Haswell or NVIDIA Kepler graphics may need an exact-build "
-                           "MetallibSupportPkg. AMD Legacy GCN on Ventura or newer may need a KDK. Use Dortania’s "
-                           "model/GPU table and package links; don’t guess from the Mac’s year."),
-            Theme::Font::supporting(), Theme::Color::text, section));
+        layout->addWidget(
+            wrapped(QStringLiteral(
+                        "Sequoia or newer with Ivy Bridge, Haswell or NVIDIA Kepler graphics may need an exact-build "
+                        "MetallibSupportPkg. AMD Legacy GCN on Ventura or newer may need a KDK. Use Dortania’s "
+                        "model/GPU table and package links; don’t guess from the Mac’s year."),
+                    Theme::Font::supporting(), Theme::Color::text, section));
         addLeading(layout, new LinkButton(QStringLiteral("Required packages & official download links"),
                                           LinkButton::Kind::External, QStringLiteral("installation-patch-packages"),
                                           opening(actions, kDocumentationSite + kPackagesPath), section));
@@ -462,10 +469,10 @@ QWidget *patcherDetail(const PaneInputs &in, const PaneActions &actions, QWidget
     if (in.base.hasSavedPackage && !in.isDownloading)
         links->addWidget(new LinkButton(QStringLiteral("Show in Finder"), LinkButton::Kind::Command,
                                         QStringLiteral("patcher-reveal"), bind(actions.revealSavedPackage), section));
-    links->addWidget(new LinkButton(in.checkingReleases ? QStringLiteral("Checking…")
-                                                        : QStringLiteral("Check for a Newer Release"),
-                                    LinkButton::Kind::Command, QStringLiteral("patcher-check-release"),
-                                    bind(actions.checkForNewerRelease, *offer), section));
+    links->addWidget(
+        new LinkButton(in.checkingReleases ? QStringLiteral("Checking…") : QStringLiteral("Check for a Newer Release"),
+                       LinkButton::Kind::Command, QStringLiteral("patcher-check-release"),
+                       bind(actions.checkForNewerRelease, *offer), section));
     // The page comes from the network: it opens only through the https-only opener.
     if (in.newerReleasePage)
         links->addWidget(new LinkButton(QStringLiteral("Release Notes on GitHub"), LinkButton::Kind::External,

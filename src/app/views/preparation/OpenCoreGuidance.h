@@ -28,7 +28,8 @@ enum class PatcherAccess { OpenInstalled, InstallSavedPackage, GetPackageFirst }
 [[nodiscard]] QString withoutVersionPrefix(const QString &version);
 // "Root patches from OCLP …": what the root-patch record says against this Mac's build; none
 // without a recorded root-patch version.
-[[nodiscard]] std::optional<QString> rootPatchLine(const PatcherStatus &patcher, const std::optional<QString> &osVersion,
+[[nodiscard]] std::optional<QString> rootPatchLine(const PatcherStatus &patcher,
+                                                   const std::optional<QString> &osVersion,
                                                    const std::optional<QString> &osBuild);
 // The status lines of the patcher's technical details: the offer, this Mac's patcher state
 // (never for a hand-entered Mac) and the last release check.

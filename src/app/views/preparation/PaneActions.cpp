@@ -45,15 +45,15 @@ NativeButton *reviewButton(const PaneInputs &in, const PaneActions &actions, QWi
     const PreparationState state(in.base);
     const QString key = state.reviewKey();
     const std::optional<QString> stored = in.base.installationReviewedFor;
-    auto *control = new NativeButton(reviewButtonTitle(stored, key), NativeButton::Role::Secondary,
-                                     QStringLiteral("installation-confirm"),
-                                     [set = actions.setInstallationReviewed, changed = actions.viewChanged, stored, key] {
-                                         if (set)
-                                             set(toggledReview(stored, key));
-                                         if (changed)
-                                             changed();
-                                     },
-                                     parent);
+    auto *control = new NativeButton(
+        reviewButtonTitle(stored, key), NativeButton::Role::Secondary, QStringLiteral("installation-confirm"),
+        [set = actions.setInstallationReviewed, changed = actions.viewChanged, stored, key] {
+            if (set)
+                set(toggledReview(stored, key));
+            if (changed)
+                changed();
+        },
+        parent);
     control->setEnabled(actions.setInstallationReviewed && state.canReviewInstallation());
     return control;
 }
@@ -61,15 +61,14 @@ NativeButton *reviewButton(const PaneInputs &in, const PaneActions &actions, QWi
 NativeButton *chooseUSBButton(const PaneInputs &in, const PaneActions &actions, QWidget *parent)
 {
     const std::optional<LocalInstaller> host = hostInstaller(in.base);
-    auto *control =
-        new NativeButton(QStringLiteral("Choose USB…"), NativeButton::Role::Primary,
-                         QStringLiteral("installer-usb-assistant"),
-                         [prepare = actions.prepareAppleInstallerUSB, host] {
-                             // Pressed without a host installer (the button is disabled then): nothing happens.
-                             if (prepare && host)
-                                 prepare(*host);
-                         },
-                         parent);
+    auto *control = new NativeButton(
+        QStringLiteral("Choose USB…"), NativeButton::Role::Primary, QStringLiteral("installer-usb-assistant"),
+        [prepare = actions.prepareAppleInstallerUSB, host] {
+            // Pressed without a host installer (the button is disabled then): nothing happens.
+            if (prepare && host)
+                prepare(*host);
+        },
+        parent);
     control->setEnabled(host && actions.prepareAppleInstallerUSB);
     return control;
 }
@@ -85,14 +84,15 @@ QWidget *alternativeInstallerLinks(const QList<AppleFullInstaller> &installers, 
     auto *links = new QWidget(parent);
     auto *layout = stacked(links, Theme::Space::xs);
     for (const AppleFullInstaller &installer : installers) {
-        layout->addWidget(new LinkButton(alternativeInstallerTitle(installer), LinkButton::Kind::Command,
-                                         QStringLiteral("installer-version-") + installer.version,
-                                         [&view, changed = actions.viewChanged, version = installer.version] {
-                                             view.selectedAppleVersion = version;
-                                             if (changed)
-                                                 changed();
-                                         },
-                                         links),
+        layout->addWidget(new LinkButton(
+                              alternativeInstallerTitle(installer), LinkButton::Kind::Command,
+                              QStringLiteral("installer-version-") + installer.version,
+                              [&view, changed = actions.viewChanged, version = installer.version] {
+                                  view.selectedAppleVersion = version;
+                                  if (changed)
+                                      changed();
+                              },
+                              links),
                           0, Qt::AlignLeft);
     }
     return links;

@@ -166,7 +166,8 @@ std::optional<PaneInputs> readInputs(AppModel &model)
     const PreparationState state(in.base);
     static const QStringList routable{QStringLiteral("official"), QStringLiteral("experimental"),
                                       QStringLiteral("downgrade")};
-    const bool onTarget = assessment.currentOs && assessment.targetMajor && *assessment.currentOs == *assessment.targetMajor;
+    const bool onTarget =
+        assessment.currentOs && assessment.targetMajor && *assessment.currentOs == *assessment.targetMajor;
     const bool direct = assessment.status == QLatin1String("official") && !onTarget && !state.usbProgress().driveID;
     // TODO: the app model's own installation-guide key replaces this once it has one; a
     // hand-entered Mac's architecture is not known here.
@@ -185,7 +186,7 @@ std::optional<PaneInputs> readInputs(AppModel &model)
 
 // Sets one review mark of the current planner.
 std::function<void(const std::optional<QString> &)> markSetter(AppModel &model,
-                                                              std::optional<QString> ReviewMarks::*mark)
+                                                               std::optional<QString> ReviewMarks::*mark)
 {
     return [&model, mark](const std::optional<QString> &key) {
         if (PlannerModel *planner = model.planner())
@@ -442,19 +443,19 @@ QWidget *PreparationPane::body(const PaneInputs &in)
     };
     if (in.plannerNotice)
         layout->addWidget(new Callout(Tone::Info, GlyphMark::Info, *in.plannerNotice, std::nullopt,
-                                      QStringLiteral("planner-notice"), reviewRequired ? reviewButton(nullptr) : nullptr,
-                                      stack));
+                                      QStringLiteral("planner-notice"),
+                                      reviewRequired ? reviewButton(nullptr) : nullptr, stack));
     else if (reviewRequired)
         layout->addWidget(reviewButton(stack), 0, Qt::AlignLeft);
 
     layout->addWidget(workspace(in, stack));
     const Route route = state.route();
     if (in.base.manual && (route == Route::Official || route == Route::Downgrade || route == Route::OpenCore))
-        layout->addWidget(new LinkButton(in.scanning ? QStringLiteral("Refreshing…")
-                                                     : QStringLiteral("Refresh Tools on This Mac"),
-                                         LinkButton::Kind::Command, QStringLiteral("manual-refresh-host"),
-                                         m_model.refreshHostTools, stack),
-                          0, Qt::AlignLeft);
+        layout->addWidget(
+            new LinkButton(in.scanning ? QStringLiteral("Refreshing…") : QStringLiteral("Refresh Tools on This Mac"),
+                           LinkButton::Kind::Command, QStringLiteral("manual-refresh-host"), m_model.refreshHostTools,
+                           stack),
+            0, Qt::AlignLeft);
     if (QWidget *status = saveStatus(in, stack))
         layout->addWidget(status);
     layout->addStretch(1);
@@ -482,19 +483,19 @@ QWidget *PreparationPane::workspace(const PaneInputs &in, QWidget *parent)
 
     auto *rail = rowLayout(kRailSpacing);
     for (const PreparationArea area : kAreas) {
-        rail->addWidget(new AreaRailItem(area, state.state(area), area == selected,
-                                         [setArea = m_model.setArea, area] {
-                                             if (setArea)
-                                                 setArea(area);
-                                         },
-                                         space),
+        rail->addWidget(new AreaRailItem(
+                            area, state.state(area), area == selected,
+                            [setArea = m_model.setArea, area] {
+                                if (setArea)
+                                    setArea(area);
+                            },
+                            space),
                         1);
     }
     layout->addLayout(rail);
-    layout->addWidget(textLabel(preparationAreaTitle(selected) + QStringLiteral(" · ")
-                                    + PreparationState::text(state.state(selected)),
-                                Theme::Font::supporting(), Theme::Color::secondaryText, space,
-                                QStringLiteral("preparation-area-status")));
+    layout->addWidget(textLabel(
+        preparationAreaTitle(selected) + QStringLiteral(" · ") + PreparationState::text(state.state(selected)),
+        Theme::Font::supporting(), Theme::Color::secondaryText, space, QStringLiteral("preparation-area-status")));
 
     auto *panelContent = new QWidget;
     stacked(panelContent, Theme::Space::m)->addWidget(areaContent(in, selected, panelContent));
@@ -553,13 +554,15 @@ QWidget *PreparationPane::saveStatus(const PaneInputs &in, QWidget *parent)
     if (in.plannerError) {
         auto *retry = new NativeButton(QStringLiteral("Retry saving preparation"), NativeButton::Role::Secondary,
                                        QStringLiteral("Retry saving preparation"), m_model.save, block);
-        layout->addWidget(new Callout(Tone::Critical, GlyphMark::Cross, QStringLiteral("Your latest answers weren’t saved"),
-                                      *in.plannerError, QStringLiteral("planner-error"), retry, block));
+        layout->addWidget(new Callout(Tone::Critical, GlyphMark::Cross,
+                                      QStringLiteral("Your latest answers weren’t saved"), *in.plannerError,
+                                      QStringLiteral("planner-error"), retry, block));
     }
     if (!in.saveIdle) {
         auto *row = rowLayout(Theme::Space::xs);
         if (in.saved)
-            row->addWidget(new StatusGlyph(GlyphMark::Check, Tone::Neutral, kSaveGlyphSize, block), 0, Qt::AlignVCenter);
+            row->addWidget(new StatusGlyph(GlyphMark::Check, Tone::Neutral, kSaveGlyphSize, block), 0,
+                           Qt::AlignVCenter);
         row->addWidget(textLabel(in.saveStatus, Theme::Font::supporting(), Theme::Color::secondaryText, block,
                                  QStringLiteral("planner-save-status")),
                        1);
@@ -570,8 +573,12 @@ QWidget *PreparationPane::saveStatus(const PaneInputs &in, QWidget *parent)
 
 void PreparationPane::updateCompactBar(const std::optional<PaneInputs> &in)
 {
-    if (m_bar)
+    if (m_bar) {
+        // Deleted later: one of its controls may be what asked for this drawing.
+        m_bar->hide();
+        m_bar->setParent(nullptr);
         m_bar->deleteLater();
+    }
     m_bar = nullptr;
     const bool installation = m_model.area && m_model.area() == PreparationArea::Installation;
     if (!m_view.compact || !in || !installation || !m_parts.compactBar)
@@ -601,11 +608,12 @@ void PreparationPane::updateSheets(const std::optional<PaneInputs> &in)
         auto *dialog = new QDialog(this);
         dialog->setObjectName(identifier);
         dialog->setWindowModality(Qt::WindowModal);
-        auto *layout = stacked(dialog, Theme::Space::m, QMargins(Theme::Space::l, Theme::Space::l, Theme::Space::l,
-                                                                 Theme::Space::l));
+        auto *layout = stacked(dialog, Theme::Space::m,
+                               QMargins(Theme::Space::l, Theme::Space::l, Theme::Space::l, Theme::Space::l));
         layout->addWidget(make(*in, m_view, m_actions, dialog));
-        auto *close = new NativeButton(QStringLiteral("Close"), NativeButton::Role::Secondary, std::nullopt,
-                                       [dialog] { dialog->reject(); }, dialog);
+        auto *close = new NativeButton(
+            QStringLiteral("Close"), NativeButton::Role::Secondary, std::nullopt, [dialog] { dialog->reject(); },
+            dialog);
         layout->addWidget(close, 0, Qt::AlignRight);
         connect(dialog, &QDialog::finished, this, [this, &sheet, dismissed] {
             if (sheet)

@@ -51,8 +51,8 @@ struct PreparationPaneModel
 // (noted at each), so every area shows something of the plan.
 struct PreparationPaneParts
 {
-    using Area = std::function<QWidget *(const PaneInputs &in, PaneView &view, const PaneActions &actions,
-                                         QWidget *parent)>;
+    using Area =
+        std::function<QWidget *(const PaneInputs &in, PaneView &view, const PaneActions &actions, QWidget *parent)>;
     // The recovery area; the fallback shows what the recovery kit holds.
     Area recovery;
     // The installation workspace; the fallback places the hand-off, the after-install notes and
