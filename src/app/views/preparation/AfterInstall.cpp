@@ -64,8 +64,10 @@ QWidget *actionButton(const PaneInputs &in, const PaneActions &actions, QWidget 
         std::function<void()> open;
         if (actions.openKitFolder)
             open = [action = actions.openKitFolder, folder = *in.kitFolder] { action(folder); };
-        return new LinkButton(QStringLiteral("Open Recovery Kit"), LinkButton::Kind::Command,
-                              QStringLiteral("postinstall-offline-kit"), open, parent);
+        auto *kit = new LinkButton(QStringLiteral("Open Recovery Kit"), LinkButton::Kind::Command,
+                                   QStringLiteral("postinstall-offline-kit"), open, parent);
+        kit->setEnabled(static_cast<bool>(open));
+        return kit;
     }
     case RecoveryAction::GetPatcher: {
         std::function<void()> get;

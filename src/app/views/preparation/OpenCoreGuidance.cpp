@@ -91,6 +91,16 @@ NativeButton *button(const QString &title, NativeButton::Role role, const QStrin
     return control;
 }
 
+// A link that does nothing without its action is shown disabled.
+LinkButton *link(const QString &title, LinkButton::Kind kind, const QString &identifier, std::function<void()> action,
+                 QWidget *parent)
+{
+    const bool enabled = static_cast<bool>(action);
+    auto *control = new LinkButton(title, kind, identifier, std::move(action), parent);
+    control->setEnabled(enabled);
+    return control;
+}
+
 std::function<void()> bind(const std::function<void()> &action)
 {
     return action;
@@ -313,9 +323,9 @@ QWidget *beginnerOpenCore(const PaneInputs &in, const PaneActions &actions, QWid
         addLeading(layout, reviewToggle(QStringLiteral("I completed these steps in OCLP"),
                                         QStringLiteral("opencore-handoff-reviewed"), in.base.handoffReviewedFor,
                                         state.reviewKey(), actions.setHandoffReviewed, actions.viewChanged, section));
-    addLeading(layout, new LinkButton(QStringLiteral("Dortania’s illustrated guide"), LinkButton::Kind::External,
-                                      QStringLiteral("opencore-official-guide"),
-                                      opening(actions, kDocumentationSite + kBuildGuidePath), section));
+    addLeading(layout, link(QStringLiteral("Dortania’s illustrated guide"), LinkButton::Kind::External,
+                            QStringLiteral("opencore-official-guide"),
+                            opening(actions, kDocumentationSite + kBuildGuidePath), section));
     return section;
 }
 
@@ -336,9 +346,8 @@ QWidget *installationHandoff(const PaneInputs &in, PaneView &view, const PaneAct
             changed();
     };
     const auto previewLink = [&] {
-        addLeading(layout,
-                   new LinkButton(QStringLiteral("Preview installation instructions"), LinkButton::Kind::Command,
-                                  QStringLiteral("installation-preview-guide"), showGuide, section));
+        addLeading(layout, link(QStringLiteral("Preview installation instructions"), LinkButton::Kind::Command,
+                                QStringLiteral("installation-preview-guide"), showGuide, section));
     };
     switch (kind) {
     case Handoff::AddOpenCore: {
@@ -444,9 +453,9 @@ QWidget *offlineRecoveryDetails(const PaneInputs &in, PaneView &view, const Pane
                         "MetallibSupportPkg. AMD Legacy GCN on Ventura or newer may need a KDK. Use Dortania’s "
                         "model/GPU table and package links; don’t guess from the Mac’s year."),
                     Theme::Font::supporting(), Theme::Color::text, section));
-        addLeading(layout, new LinkButton(QStringLiteral("Required packages & official download links"),
-                                          LinkButton::Kind::External, QStringLiteral("installation-patch-packages"),
-                                          opening(actions, kDocumentationSite + kPackagesPath), section));
+        addLeading(layout, link(QStringLiteral("Required packages & official download links"),
+                                LinkButton::Kind::External, QStringLiteral("installation-patch-packages"),
+                                opening(actions, kDocumentationSite + kPackagesPath), section));
     }
     addLeading(layout, reviewToggle(QStringLiteral("I reviewed patch downloads and have a recovery connection"),
                                     QStringLiteral("installation-offline-reviewed"), in.offlineReviewedFor,
@@ -467,17 +476,17 @@ QWidget *patcherDetail(const PaneInputs &in, const PaneActions &actions, QWidget
         return section;
     auto *links = rowLayout(Theme::Space::l);
     if (in.base.hasSavedPackage && !in.isDownloading)
-        links->addWidget(new LinkButton(QStringLiteral("Show in Finder"), LinkButton::Kind::Command,
-                                        QStringLiteral("patcher-reveal"), bind(actions.revealSavedPackage), section));
+        links->addWidget(link(QStringLiteral("Show in Finder"), LinkButton::Kind::Command,
+                              QStringLiteral("patcher-reveal"), bind(actions.revealSavedPackage), section));
     links->addWidget(
-        new LinkButton(in.checkingReleases ? QStringLiteral("Checking…") : QStringLiteral("Check for a Newer Release"),
-                       LinkButton::Kind::Command, QStringLiteral("patcher-check-release"),
-                       bind(actions.checkForNewerRelease, *offer), section));
+        link(in.checkingReleases ? QStringLiteral("Checking…") : QStringLiteral("Check for a Newer Release"),
+             LinkButton::Kind::Command, QStringLiteral("patcher-check-release"),
+             bind(actions.checkForNewerRelease, *offer), section));
     // The page comes from the network: it opens only through the https-only opener.
     if (in.newerReleasePage)
-        links->addWidget(new LinkButton(QStringLiteral("Release Notes on GitHub"), LinkButton::Kind::External,
-                                        QStringLiteral("patcher-newer-page"),
-                                        opening(actions, in.newerReleasePage->toString()), section));
+        links->addWidget(link(QStringLiteral("Release Notes on GitHub"), LinkButton::Kind::External,
+                              QStringLiteral("patcher-newer-page"), opening(actions, in.newerReleasePage->toString()),
+                              section));
     links->addStretch(1);
     layout->addLayout(links);
     return section;

@@ -86,6 +86,8 @@ struct PaneActions
     std::function<void(const std::optional<QString> &key)> setHandoffReviewed;
     std::function<void(const std::optional<QString> &key)> setOfflineReviewed;
     std::function<void(const std::optional<QString> &key)> setInstallationReviewed;
+    // Opens Evidence & Sources.
+    std::function<void()> showEvidence;
     // Something of the pane's view state changed: the pane draws again.
     std::function<void()> viewChanged;
 

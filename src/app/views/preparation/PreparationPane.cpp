@@ -3,9 +3,11 @@
 #include "compat/advice/VerdictPresentation.h"
 #include "compat/plan/InstallationGuide.h"
 #include "design/Callout.h"
+#include "design/DisclosureButton.h"
 #include "design/ExternalLink.h"
 #include "design/LinkButton.h"
 #include "design/NativeButton.h"
+#include "design/SectionHeading.h"
 #include "design/StatusGlyph.h"
 #include "design/SurfacePanel.h"
 #include "design/Theme.h"
@@ -70,9 +72,26 @@ QWidget *fallbackInstallation(const PaneInputs &in, PaneView &view, const PaneAc
         layout->addWidget(AfterInstall::postInstallRecovery(in, view, actions, area));
         layout->addWidget(PaneControls::reviewButton(in, actions, area), 0, Qt::AlignLeft);
         return area;
+    case Route::Unconfirmed:
+        layout->addWidget(new SectionHeading(
+            QStringLiteral("Confirm your installation route"),
+            QStringLiteral("Review compatibility before preparing an installer for this destination."), area));
+        layout->addWidget(new LinkButton(QStringLiteral("Review Compatibility"), LinkButton::Kind::Command,
+                                         QStringLiteral("issues-evidence"), actions.showEvidence, area),
+                          0, Qt::AlignLeft);
+        return area;
     case Route::Official:
         if (!state.usbProgress().installerFound && !view.usbAlternativeExpanded) {
             layout->addWidget(AfterInstall::directAppleUpgrade(in, actions, area));
+            auto *alternative = new DisclosureButton(QStringLiteral("Use an installer USB instead"), false,
+                                                     QStringLiteral("installation-usb-alternative"), area);
+            QObject::connect(alternative, &DisclosureButton::toggled, alternative,
+                             [&view, changed = actions.viewChanged](bool expanded) {
+                                 view.usbAlternativeExpanded = expanded;
+                                 if (changed)
+                                     changed();
+                             });
+            layout->addWidget(alternative, 0, Qt::AlignLeft);
             return area;
         }
         break;
@@ -232,6 +251,7 @@ PreparationPaneModel paneModel(AppModel &model)
     };
     pane.rows.reviewEvidence = [&model] { model.setSection(AppSection::Evidence); };
     PaneActions &actions = pane.actions;
+    actions.showEvidence = pane.rows.reviewEvidence;
     actions.openLink = [](const QString &address) { ExternalLink::open(address); };
     actions.setHandoffReviewed = markSetter(model, &ReviewMarks::handoff);
     actions.setOfflineReviewed = markSetter(model, &ReviewMarks::offline);

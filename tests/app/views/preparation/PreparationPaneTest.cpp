@@ -54,6 +54,26 @@ struct FakePaneModel
         };
         pane.ensureAppleInstallers = [this] { ++appleInstallerLoads; };
         pane.refresh = [this] { ++refreshes; };
+        // Every control has something to call, as in the program.
+        PaneActions &actions = pane.actions;
+        actions.openInstalledPatcher = [] {};
+        actions.openSavedInstaller = [] {};
+        actions.startDownload = [](const PatcherDownloadOffer &) {};
+        actions.verifyRecoveryUSB = [](const std::optional<PatcherDownloadOffer> &) {};
+        actions.prepareAppleInstallerUSB = [](const LocalInstaller &) {};
+        actions.revealSavedPackage = [] {};
+        actions.checkForNewerRelease = [](const PatcherDownloadOffer &) {};
+        actions.openSoftwareUpdate = [] {};
+        actions.openKitFolder = [](const QString &) {};
+        actions.openLink = [](const QString &) {};
+        actions.setHandoffReviewed = [this](const std::optional<QString> &key) {
+            inputs->base.handoffReviewedFor = key;
+        };
+        actions.setOfflineReviewed = [this](const std::optional<QString> &key) { inputs->offlineReviewedFor = key; };
+        actions.setInstallationReviewed = [this](const std::optional<QString> &key) {
+            inputs->base.installationReviewedFor = key;
+        };
+        actions.showEvidence = [] {};
         pane.observe = [this](QObject *, std::function<void()> onChange, std::function<void(PreparationArea)> onArea) {
             changed = std::move(onChange);
             areaChanged = std::move(onArea);
@@ -234,6 +254,107 @@ TEST(PreparationPane, ThePreparationSectionShowsThePane)
         makeSectionScreen(AppSection::Preparation, page.model(), *page.app.preferences, nullptr));
     EXPECT_NE(qobject_cast<PreparationPane *>(screen.get()), nullptr);
     EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("section-title")), nullptr);
+}
+
+} // namespace
+} // namespace corbelan
+
+namespace corbelan {
+namespace {
+
+struct ShotFixture
+{
+    const char *name;
+    std::function<PaneInputs()> inputs;
+    const char *expand = "";
+};
+
+PaneInputs officialMac()
+{
+    return paneInputs(QStringLiteral("official"), false);
+}
+
+PaneInputs patcherWithPackage()
+{
+    PaneInputs in = paneInputs(QStringLiteral("experimental"), true);
+    in.base.hasSavedPackage = true;
+    in.base.recoveryUSB = testing::scanOf({testing::openCoreUnknownDrive()});
+    return in;
+}
+
+PaneInputs patcherWithoutPackage()
+{
+    return paneInputs(QStringLiteral("experimental"), true);
+}
+
+PaneInputs blocked()
+{
+    PaneInputs in = paneInputs(QStringLiteral("blocked"), false);
+    in.verdictLabel = QStringLiteral("Not possible on this Mac");
+    return in;
+}
+
+PaneInputs handEntered()
+{
+    PaneInputs in = paneInputs(QStringLiteral("experimental"), true);
+    in.base.manual = true;
+    in.patcher = testing::patchedMac();
+    return in;
+}
+
+PaneInputs alreadyOnTarget()
+{
+    PaneInputs in = paneInputs(QStringLiteral("experimental"), true);
+    in.base.assessment.currentOs = 15;
+    in.patcher = testing::patchedMac();
+    in.osVersion = QStringLiteral("15.6");
+    in.osBuild = QStringLiteral("24G84");
+    return in;
+}
+
+// TESSARY_SCREENSHOTS=1 build/tests/app_tests --gtest_filter='PreparationPaneScreenshots.*'
+TEST(PreparationPaneScreenshots, SixScenariosOnTheInstallationArea)
+{
+    if (qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
+        GTEST_SKIP() << "set TESSARY_SCREENSHOTS to write the screenshots";
+    const testing::LocaleScope locale(testing::americanEnglish());
+    // Reduced motion, so opened disclosures are drawn turned.
+    Appearance::shared().setDesktop(std::make_unique<FixedDesktopAppearance>(std::nullopt, true));
+    const QList<ShotFixture> fixtures{
+        {"official-mac", officialMac},
+        {"patcher-with-package", patcherWithPackage, "installation-next-opencore"},
+        {"patcher-without-package", patcherWithoutPackage, "installation-offline-details"},
+        {"blocked", blocked},
+        {"hand-entered", handEntered},
+        {"already-on-target", alreadyOnTarget, "postinstall-technical"},
+    };
+    const QString folder = QStringLiteral(TESSARY_BINARY_DIR "/screenshots");
+    QDir().mkpath(folder);
+    for (const bool dark : {false, true}) {
+        testing::AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
+        for (const ShotFixture &fixture : fixtures) {
+            FakePaneModel fake;
+            fake.inputs = fixture.inputs();
+            fake.area = PreparationArea::Installation;
+            auto *pane = new PreparationPane(fake.model());
+            testing::CanvasHost host(pane);
+            host.resize(900, 1000);
+            host.show();
+            testing::deliver();
+            if (*fixture.expand) {
+                pane->findChild<InteractiveControl *>(QString::fromUtf8(fixture.expand))->activate();
+                testing::deliver();
+            }
+            auto *scroll = pane->findChild<QScrollArea *>(QStringLiteral("preparation"));
+            const int needed = scroll->widget()->heightForWidth(scroll->viewport()->width());
+            host.resize(900, std::max(700, needed + 2));
+            testing::deliver();
+            ASSERT_TRUE(
+                testing::rendered(host).save(folder + QStringLiteral("/prep-pane-") + QString::fromUtf8(fixture.name)
+                                             + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"))));
+        }
+    }
+    Appearance::shared().setDesktop(std::make_unique<FixedDesktopAppearance>());
 }
 
 } // namespace
