@@ -156,30 +156,36 @@ public:
 std::optional<PaneInputs> readInputs(AppModel &model)
 {
     PlannerModel *planner = model.planner();
-    PreflightModel *preflight = model.preflightModel();
-    if (!planner || !preflight)
+    if (!planner)
         return std::nullopt;
     PaneInputs in;
-    in.base = PreparationInputs::from(*planner, *preflight, model.manual());
-    in.base.usbDestinations = preflight->usbDestinations();
+    // Without the controller (a stand-in runs in its place) the plan shows without readings.
+    if (PreflightModel *preflight = model.preflightModel()) {
+        in.base = PreparationInputs::from(*planner, *preflight, model.manual());
+        in.base.usbDestinations = preflight->usbDestinations();
+        in.patcher = preflight->patcher();
+        in.releaseCheck = preflight->releaseCheck();
+        in.newerReleasePage = preflight->newerReleasePage();
+        in.checkingReleases = preflight->checkingReleases();
+        in.isDownloading = preflight->isDownloading();
+        in.fetchingAppleInstaller = preflight->fetchingAppleInstaller();
+        in.scanning = preflight->scanning();
+        in.kitFolder = preflight->kitFolder();
+        in.kitCopyPending = preflight->pendingKitCopy().has_value();
+        in.installerUSBOpen = preflight->installerUSBGuide().has_value();
+    } else {
+        in.base.assessment = planner->assessment();
+        in.base.document = planner->document();
+        in.base.manual = model.manual();
+    }
     const ReviewMarks &marks = ReviewMarks::of(planner);
     in.base.installationReviewedFor = marks.installation;
     in.base.handoffReviewedFor = marks.handoff;
     in.offlineReviewedFor = marks.offline;
-    in.patcher = preflight->patcher();
     if (model.profile()) {
         in.osVersion = model.profile()->osVersion;
         in.osBuild = model.profile()->osBuild;
     }
-    in.releaseCheck = preflight->releaseCheck();
-    in.newerReleasePage = preflight->newerReleasePage();
-    in.checkingReleases = preflight->checkingReleases();
-    in.isDownloading = preflight->isDownloading();
-    in.fetchingAppleInstaller = preflight->fetchingAppleInstaller();
-    in.scanning = preflight->scanning();
-    in.kitFolder = preflight->kitFolder();
-    in.kitCopyPending = preflight->pendingKitCopy().has_value();
-    in.installerUSBOpen = preflight->installerUSBGuide().has_value();
 
     const CompatibilityAssessment &assessment = in.base.assessment;
     const PreparationState state(in.base);

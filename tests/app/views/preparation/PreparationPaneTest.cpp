@@ -1,6 +1,8 @@
 #include "views/preparation/PreparationPane.h"
 
 #include "PaneTesting.h"
+#include "app/AppTesting.h"
+#include "app/LayoutChecks.h"
 #include "app/design/DesignTesting.h"
 #include "app/models/ModelTesting.h"
 #include "app/views/ViewTesting.h"
@@ -8,6 +10,8 @@
 #include "design/Callout.h"
 #include "design/FixedDesktopAppearance.h"
 #include "design/NativeButton.h"
+#include "shell/MainWindow.h"
+#include "shell/MainWindowController.h"
 #include "shell/SectionScreens.h"
 #include "views/preparation/PaneActions.h"
 
@@ -359,3 +363,40 @@ TEST(PreparationPaneScreenshots, SixScenariosOnTheInstallationArea)
 
 } // namespace
 } // namespace corbelan
+
+namespace corbelan::testing {
+namespace {
+
+// The program's main window with the Preparation section chosen shows the pane with its plan;
+// with TESSARY_SCREENSHOTS set the window is written to build/screenshots/prep-pane-main-window-*.png.
+TEST(PreparationPaneInTheProgram, ThePreparationSectionShowsThePaneInTheMainWindow)
+{
+    for (const bool dark : {false, true}) {
+        AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
+        LaunchedApp app;
+        app.delegate.preferences().setAppearance(dark ? Preferences::Appearance::Dark : Preferences::Appearance::Light);
+        app.setup.runJobs();
+        ASSERT_NE(app.model().planner(), nullptr);
+        app.delegate.mainWindow()->showWindow();
+        app.model().setSection(AppSection::Preparation);
+        QWidget *window = app.delegate.mainWindow()->window();
+        window->resize(1000, 760);
+        layOut(*window);
+        auto *pane = window->findChild<PreparationPane *>();
+        ASSERT_NE(pane, nullptr);
+        EXPECT_TRUE(pane->isVisible());
+        EXPECT_NE(pane->findChild<QWidget *>(QStringLiteral("preparation-workspace")), nullptr);
+        EXPECT_EQ(window->findChild<QWidget *>(QStringLiteral("section-title")), nullptr);
+        const QImage image = rendered(*window);
+        EXPECT_EQ(image.size(), QSize(1000, 760));
+        if (qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
+            continue;
+        const QString folder = QStringLiteral(TESSARY_BINARY_DIR "/screenshots");
+        QDir().mkpath(folder);
+        ASSERT_TRUE(image.save(folder + QStringLiteral("/prep-pane-main-window-")
+                               + (dark ? QStringLiteral("dark.png") : QStringLiteral("light.png"))));
+    }
+}
+
+} // namespace
+} // namespace corbelan::testing
