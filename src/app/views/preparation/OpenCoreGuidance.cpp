@@ -162,8 +162,8 @@ QString handoffStatus(const PreparationState &state, Handoff kind)
 
 PatcherAccess patcherAccess(const PaneInputs &in)
 {
-    // The installed app is this Mac's: a hand-entered Mac has no live reading to go by.
-    if (!in.base.manual && in.patcher && in.patcher->isInstalled())
+    // OpenCore is built in the patcher on this Mac, also for a Mac entered by hand.
+    if (in.patcher && in.patcher->isInstalled())
         return PatcherAccess::OpenInstalled;
     if (PreparationState(in.base).reviewedOffer() && in.base.hasSavedPackage)
         return PatcherAccess::InstallSavedPackage;

@@ -620,6 +620,9 @@ void PreparationPane::updateSheets(const std::optional<PaneInputs> &in)
     // state back.
     const auto follow = [this, &in](QPointer<QDialog> &sheet, bool shown, const PreparationPaneParts::Area &make,
                                     const QString &identifier, std::function<void()> dismissed) {
+        // A sheet whose planner went away stays up, empty of new readings, until it is closed.
+        if (sheet && shown && !in)
+            return;
         if (!shown || !in || !make) {
             if (sheet) {
                 sheet->disconnect(this);

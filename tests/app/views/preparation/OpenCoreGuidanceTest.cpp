@@ -12,6 +12,7 @@
 #include "views/preparation/InstallationNextStep.h"
 
 #include <QLabel>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -294,7 +295,38 @@ TEST(OpenCoreGuidance, AHandEnteredMacShowsNoneOfThisMacsPatcherLines)
     EXPECT_TRUE(texts.contains(
         QStringLiteral("OCLP is available on this Mac. Its installed state does not describe the Mac you entered.")));
     EXPECT_EQ(AfterInstall::rootPatchSummary(in), std::nullopt);
-    EXPECT_EQ(OpenCoreGuidance::patcherAccess(in), OpenCoreGuidance::PatcherAccess::GetPackageFirst);
+    // OpenCore for the entered Mac is still built in the patcher here.
+    EXPECT_EQ(OpenCoreGuidance::patcherAccess(in), OpenCoreGuidance::PatcherAccess::OpenInstalled);
+}
+
+TEST(OpenCoreGuidance, TheStepsReachThePatcherTheFirstWayThatWorks)
+{
+    using Access = OpenCoreGuidance::PatcherAccess;
+    struct Case
+    {
+        bool installed;
+        bool offer;
+        bool saved;
+        Access access;
+        const char *identifier;
+    };
+    for (const Case &c : {Case{true, true, true, Access::OpenInstalled, "opencore-open-oclp"},
+                          Case{false, true, true, Access::InstallSavedPackage, "patcher-open"},
+                          Case{false, true, false, Access::GetPackageFirst, ""},
+                          // A saved package without the reviewed offer is not this plan's.
+                          Case{false, false, true, Access::GetPackageFirst, ""}}) {
+        PaneInputs in = installerFound();
+        if (c.installed)
+            in.patcher = testing::patchedMac();
+        if (!c.offer)
+            in.base.assessment.compatibility.reset();
+        in.base.hasSavedPackage = c.saved;
+        EXPECT_EQ(OpenCoreGuidance::patcherAccess(in), c.access) << c.identifier;
+        const std::unique_ptr<QWidget> steps(OpenCoreGuidance::beginnerOpenCore(in, {}));
+        const QStringList buttons =
+            namesUnder(*steps).filter(QRegularExpression(QStringLiteral("^(opencore-open-oclp|patcher-open)$")));
+        EXPECT_EQ(buttons, *c.identifier ? QStringList{QString::fromUtf8(c.identifier)} : QStringList{});
+    }
 }
 
 TEST(OpenCoreGuidance, OnlyAnHttpsReleasePageOpens)
