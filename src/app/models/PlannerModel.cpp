@@ -284,6 +284,24 @@ void PlannerModel::publishExportError(const std::optional<QString> &error)
     emit exportErrorChanged(m_exportError);
 }
 
+void PlannerModel::setInstallationReviewedFor(const std::optional<QString> &key)
+{
+    m_installationReviewedFor = key;
+    emit installationReviewedForChanged(m_installationReviewedFor);
+}
+
+void PlannerModel::setHandoffReviewedFor(const std::optional<QString> &key)
+{
+    m_handoffReviewedFor = key;
+    emit handoffReviewedForChanged(m_handoffReviewedFor);
+}
+
+void PlannerModel::setOfflineReviewedFor(const std::optional<QString> &key)
+{
+    m_offlineReviewedFor = key;
+    emit offlineReviewedForChanged(m_offlineReviewedFor);
+}
+
 void PlannerModel::publishExportedURL(const std::optional<QUrl> &url)
 {
     m_exportedURL = url;

@@ -105,6 +105,16 @@ public:
     // failure is also announced through announcementRequested.
     void save();
 
+    // The review keys under which the user reviewed the installation guidance, completed the
+    // OpenCore hand-off and reviewed the offline-recovery notes. A review counts only while its
+    // key equals the current one; the keys live for the session and are never saved.
+    [[nodiscard]] const std::optional<QString> &installationReviewedFor() const { return m_installationReviewedFor; }
+    [[nodiscard]] const std::optional<QString> &handoffReviewedFor() const { return m_handoffReviewedFor; }
+    [[nodiscard]] const std::optional<QString> &offlineReviewedFor() const { return m_offlineReviewedFor; }
+    void setInstallationReviewedFor(const std::optional<QString> &key);
+    void setHandoffReviewedFor(const std::optional<QString> &key);
+    void setOfflineReviewedFor(const std::optional<QString> &key);
+
     [[nodiscard]] const GuideSnapshotSource &guideSnapshot() const { return m_guideSnapshot; }
     void setGuideSnapshot(GuideSnapshotSource source);
 
@@ -149,6 +159,9 @@ signals:
     void shareStatusChanged(const std::optional<QString> &shareStatus);
     void exportErrorChanged(const std::optional<QString> &exportError);
     void exportedURLChanged(const std::optional<QUrl> &exportedURL);
+    void installationReviewedForChanged(const std::optional<QString> &key);
+    void handoffReviewedForChanged(const std::optional<QString> &key);
+    void offlineReviewedForChanged(const std::optional<QString> &key);
     // A sentence for assistive technology about something that just happened.
     void announcementRequested(const QString &message);
 
@@ -178,6 +191,9 @@ private:
     std::optional<QString> m_shareStatus;
     std::optional<QString> m_exportError;
     std::optional<QUrl> m_exportedURL;
+    std::optional<QString> m_installationReviewedFor;
+    std::optional<QString> m_handoffReviewedFor;
+    std::optional<QString> m_offlineReviewedFor;
     SharePickerFactory m_sharePicker;
     SaveLocationChooser m_saveChooser;
 };

@@ -571,6 +571,17 @@ void PreflightModel::openKitFolder(const QString &folder)
     m_services.showInFolder(QFileInfo::exists(guide) ? guide : folder);
 }
 
+void PreflightModel::setKitError(const std::optional<QString> &message)
+{
+    publish(m_kitError, message, &PreflightModel::kitErrorChanged);
+}
+
+void PreflightModel::showInFolder(const QString &path)
+{
+    if (m_services.showInFolder)
+        m_services.showInFolder(path);
+}
+
 void PreflightModel::saveOfflineKit(const OfflineKit::Context &context, const std::optional<QString> &planKey)
 {
     if (savingKit() || !m_services.chooseFolder || !m_services.kitOperation)

@@ -212,6 +212,10 @@ public:
     void dismissKitResult();
     // Selects the kit's guide in the file manager, else the folder.
     void openKitFolder(const QString &folder);
+    // The kit error line; the screens set it when a kit cannot be put together.
+    void setKitError(const std::optional<QString> &message);
+    // Shows a file selected in the desktop's file manager, else opens its folder.
+    void showInFolder(const QString &path);
     // Asks for a folder and saves a kit into it, remembered for `planKey` when one is given.
     void saveOfflineKit(const OfflineKit::Context &context, const std::optional<QString> &planKey);
 

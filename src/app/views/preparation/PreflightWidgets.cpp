@@ -6,12 +6,16 @@
 #include "design/NativeButton.h"
 #include "design/ScrollAnchors.h"
 #include "design/StatusGlyph.h"
+#include "design/Styles.h"
 #include "design/Theme.h"
 #include "design/ThemedLabel.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace corbelan {
 
@@ -233,6 +237,36 @@ DeterminateProgress::DeterminateProgress(double value, double total, QWidget *pa
     setRange(0, kSteps);
     setTextVisible(false);
     setProgress(value, total);
+    connect(&Appearance::shared(), &Appearance::darkChanged, this, [this] { update(); });
+}
+
+QSize DeterminateProgress::sizeHint() const
+{
+    const IndeterminateProgressStyle &style = IndeterminateProgressStyle::standard();
+    return {style.minimumWidth, style.height};
+}
+
+QSize DeterminateProgress::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void DeterminateProgress::paintEvent(QPaintEvent *)
+{
+    const IndeterminateProgressStyle &style = IndeterminateProgressStyle::standard();
+    const Appearance &appearance = Appearance::shared();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF track(0, (height() - style.height) / 2.0, width(), style.height);
+    const qreal radius = style.height / 2.0;
+    QPainterPath trackPath;
+    trackPath.addRoundedRect(track, radius, radius);
+    painter.fillPath(trackPath, appearance.resolve(style.trackColor));
+    const qreal fraction = double(value() - minimum()) / double(std::max(1, maximum() - minimum()));
+    QPainterPath bar;
+    bar.addRoundedRect(QRectF(track.left(), track.top(), track.width() * fraction, track.height()), radius, radius);
+    painter.setClipPath(trackPath);
+    painter.fillPath(bar, appearance.resolve(style.barColor));
 }
 
 void DeterminateProgress::setProgress(double value, double total)

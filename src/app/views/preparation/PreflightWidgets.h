@@ -127,6 +127,13 @@ public:
 
     DeterminateProgress(double value, double total, QWidget *parent = nullptr);
     void setProgress(double value, double total);
+
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+
+protected:
+    // Drawn from the theme like the indeterminate bar, so light and dark need no style sheet.
+    void paintEvent(QPaintEvent *event) override;
 };
 
 } // namespace corbelan

@@ -9,7 +9,8 @@
 
 namespace corbelan {
 
-PreparationInputs PreparationInputs::from(const PlannerModel &planner, const PreflightModel &preflight, bool manual)
+PreparationInputs PreparationInputs::from(const PlannerModel &planner, const PreflightModel &preflight, bool manual,
+                                          const SavedPackageLookup &savedPackage)
 {
     PreparationInputs in;
     in.assessment = planner.assessment();
@@ -26,6 +27,23 @@ PreparationInputs PreparationInputs::from(const PlannerModel &planner, const Pre
     in.savedLocalKit = preflight.savedLocalKit();
     in.kitOperation = preflight.kitOperation();
     in.installerCreationRevision = preflight.installerCreationRevision();
+    in.usbDestinations = preflight.usbDestinations();
+    in.installationReviewedFor = planner.installationReviewedFor();
+    in.handoffReviewedFor = planner.handoffReviewedFor();
+    in.offlineReviewedFor = planner.offlineReviewedFor();
+    if (savedPackage) {
+        if (const std::optional<PatcherDownloadOffer> offer = PreparationState(in).reviewedOffer())
+            in.savedPackage = savedPackage(*offer);
+    }
+    in.hasSavedPackage = in.savedPackage.has_value();
+    in.checkingLocalKit = preflight.checkingLocalKit();
+    in.localKitMessage = preflight.localKitMessage();
+    in.kitError = preflight.kitError();
+    in.download = preflight.download();
+    in.downloadVersion = preflight.downloadVersion();
+    in.shareStatus = planner.shareStatus();
+    in.exportedURL = planner.exportedURL();
+    in.exportError = planner.exportError();
     return in;
 }
 

@@ -9,6 +9,8 @@
 #include "kit/RecoveryUSBSummary.h"
 #include "media/AppleFullInstaller.h"
 #include "media/LocalInstaller.h"
+#include "media/PatcherDownloadRecord.h"
+#include "media/PatcherDownloader.h"
 #include "models/KitOperation.h"
 #include "models/PreparationArea.h"
 #include "system/StorageInventory.h"
@@ -17,7 +19,9 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QUrl>
 
+#include <functional>
 #include <optional>
 
 namespace corbelan {
@@ -53,9 +57,34 @@ struct PreparationInputs
     std::optional<QString> installationReviewedFor;
     std::optional<QString> handoffReviewedFor;
     QDateTime now = QDateTime::currentDateTimeUtc();
+    // The review key of the offline-recovery notes; session only.
+    std::optional<QString> offlineReviewedFor;
+    // The verified package saved for the reviewed offer.
+    std::optional<PatcherDownloadRecord> savedPackage;
+    // The remembered folder kit is being checked; what that check or a restore said.
+    bool checkingLocalKit = false;
+    std::optional<QString> localKitMessage;
+    std::optional<QString> kitError;
+    // The patcher package download and the offer version its state belongs to.
+    PatcherDownloader::State download;
+    std::optional<QString> downloadVersion;
+    // The phone copy's progress, the saved HTML copy and the last share or save error.
+    std::optional<QString> shareStatus;
+    std::optional<QUrl> exportedURL;
+    std::optional<QString> exportError;
+
+    // The verified package saved for an offer; none when none is.
+    using SavedPackageLookup = std::function<std::optional<PatcherDownloadRecord>(const PatcherDownloadOffer &offer)>;
 
     [[nodiscard]] static PreparationInputs from(const PlannerModel &planner, const PreflightModel &preflight,
-                                                bool manual);
+                                                bool manual, const SavedPackageLookup &savedPackage = {});
+
+    // A patcher package is being downloaded or verified.
+    [[nodiscard]] bool isDownloading() const
+    {
+        return download.phase == PatcherDownloader::State::Phase::Downloading
+               || download.phase == PatcherDownloader::State::Phase::Verifying;
+    }
 };
 
 // The jump and disclosure state the pane keeps across redraws.

@@ -1,0 +1,111 @@
+#include "views/preparation/PatcherCard.h"
+
+#include "design/ExternalLink.h"
+#include "design/LinkButton.h"
+#include "design/Theme.h"
+#include "views/common/Formats.h"
+
+#include <QFileInfo>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace corbelan::PatcherCard {
+
+namespace {
+
+using Phase = PatcherDownloader::State::Phase;
+
+const QString kStatusId = QStringLiteral("patcher-status");
+// The bar never grows wider than this, so the line under it stays readable.
+constexpr int kProgressMaximumWidth = 360;
+
+Lines restingLines(const PatcherDownloadOffer &offer, const std::optional<PatcherDownloadRecord> &saved,
+                   const QDateTime &now)
+{
+    Lines lines;
+    if (!saved) {
+        lines.facts << Fact(
+            QStringLiteral("About ") + Formats::bytes(offer.size)
+                + QStringLiteral(" from Dortania’s GitHub. Tessary checks the size, SHA-256 and "
+                                 "Dortania’s signature before saving it, and never installs it for you."),
+            true, kStatusId);
+        return lines;
+    }
+    const QString file = QFileInfo(QUrl::fromLocalFile(saved->path).toLocalFile()).fileName();
+    lines.facts << Fact(QStringLiteral("Downloaded and verified ") + Formats::dateTime(saved->verifiedAt, now)
+                            + QStringLiteral(": ") + file + QStringLiteral(". SHA-256 and Dortania’s signature match."),
+                        false, kStatusId);
+    return lines;
+}
+
+} // namespace
+
+Lines downloadLines(const PatcherDownloadOffer &offer, const std::optional<PatcherDownloadRecord> &saved,
+                    const PatcherDownloader::State &download, const std::optional<QString> &downloadVersion,
+                    const QDateTime &now)
+{
+    const bool counts = downloadVersion && *downloadVersion == offer.version;
+    if (!counts)
+        return restingLines(offer, saved, now);
+    Lines lines;
+    switch (download.phase) {
+    case Phase::Downloading: {
+        const qint64 total = download.expected >= 1 ? download.expected : 1;
+        // Truncated toward zero; a count beyond the total reads above 100.
+        const auto percent = static_cast<qint64>(std::trunc(double(download.received) / double(total) * 100.0));
+        lines.progress =
+            Progress{double(download.received), double(total), QString::number(percent) + QStringLiteral(" percent")};
+        lines.facts << Fact(QStringLiteral("Downloading ") + Formats::bytes(download.received) + QStringLiteral(" of ")
+                                + Formats::bytes(download.expected) + QStringLiteral(" from Dortania’s GitHub…"),
+                            true, kStatusId);
+        return lines;
+    }
+    case Phase::Verifying:
+        lines.facts << Fact(QStringLiteral("Checking size, SHA-256 and Dortania’s signature…"), false, kStatusId);
+        return lines;
+    case Phase::Failed:
+        lines.facts << Fact(download.message, false, kStatusId);
+        lines.releasePageLink = true;
+        return lines;
+    case Phase::Cancelled:
+        lines.facts << Fact(QStringLiteral("Download cancelled. Nothing was saved."), true, kStatusId);
+        return lines;
+    case Phase::Idle:
+    case Phase::Finished:
+        break;
+    }
+    return restingLines(offer, saved, now);
+}
+
+QWidget *downloadState(const PatcherDownloadOffer &offer, const std::optional<PatcherDownloadRecord> &saved,
+                       const PatcherDownloader::State &download, const std::optional<QString> &downloadVersion,
+                       QWidget *parent)
+{
+    const Lines lines = downloadLines(offer, saved, download, downloadVersion);
+    auto *column = new QWidget(parent);
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(Theme::Space::xs);
+    if (lines.progress) {
+        auto *bar = new DeterminateProgress(lines.progress->value, lines.progress->total, column);
+        bar->setObjectName(QStringLiteral("patcher-progress"));
+        bar->setMaximumWidth(kProgressMaximumWidth);
+        bar->setAccessibleName(QStringLiteral("Downloading OpenCore Legacy Patcher"));
+        bar->setAccessibleDescription(lines.progress->spoken);
+        layout->addWidget(bar);
+    }
+    for (const Fact &fact : lines.facts)
+        layout->addWidget(makeFactLabel(fact, column));
+    if (lines.releasePageLink) {
+        const QString page = offer.releasePage;
+        layout->addWidget(new LinkButton(
+                              QStringLiteral("Official release page"), LinkButton::Kind::External,
+                              QStringLiteral("patcher-release-page"), [page] { ExternalLink::open(page); }, column),
+                          0, Qt::AlignLeft);
+    }
+    return column;
+}
+
+} // namespace corbelan::PatcherCard

@@ -1,0 +1,388 @@
+#include "views/preparation/RecoveryArea.h"
+
+#include "design/Callout.h"
+#include "design/Divider.h"
+#include "design/LinkButton.h"
+#include "design/NativeButton.h"
+#include "design/QuietButton.h"
+#include "design/ScrollAnchors.h"
+#include "design/StatusChip.h"
+#include "design/Theme.h"
+#include "design/ThemedLabel.h"
+#include "models/PlannerModel.h"
+#include "models/PreflightModel.h"
+#include "views/common/SharePlanButton.h"
+#include "views/preparation/PatcherCard.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace corbelan::RecoveryArea {
+
+namespace {
+
+// One rule of the status chip. A rule without text leaves the text to later rules; one without
+// a tone leaves the tone to later rules.
+struct ChipRule
+{
+    std::optional<QString> text;
+    std::optional<Tone> tone;
+};
+
+const RecoveryKitFolderReport *verifiedSavedKit(const PreparationState &state)
+{
+    const std::optional<RecoveryKitFolderReport> &kit = state.inputs().savedLocalKit;
+    return kit && kit->state == RecoveryKitState::Verified ? &*kit : nullptr;
+}
+
+std::optional<ChipRule> kitDestinationRule(const PreparationState &state)
+{
+    const std::optional<PreparationState::KitDestination> destination = state.kitDestination();
+    if (!destination)
+        return std::nullopt;
+    switch (destination->summary.kit.kind) {
+    case USBKitFinding::Kind::Unverified:
+        return ChipRule{QStringLiteral("Not verified"), Tone::Neutral};
+    case USBKitFinding::Kind::Verified:
+        return ChipRule{QStringLiteral("Files verified"), Tone::Neutral};
+    case USBKitFinding::Kind::Incomplete:
+        return ChipRule{QStringLiteral("Incomplete"), Tone::Caution};
+    case USBKitFinding::Kind::Failed:
+        return ChipRule{QStringLiteral("Verification failed"), Tone::Critical};
+    case USBKitFinding::Kind::Unreadable:
+        return ChipRule{QStringLiteral("Unknown"), Tone::Neutral};
+    case USBKitFinding::Kind::NotPresent:
+        // The text goes on to the scan rules; the tone ends here.
+        return ChipRule{std::nullopt, Tone::Neutral};
+    }
+    return std::nullopt;
+}
+
+QList<ChipRule> chipRules(const PreparationState &state)
+{
+    const PreparationInputs &in = state.inputs();
+    const bool needsOpenCore = state.needsOpenCore();
+    const bool usbKitVerified = state.usbProgress().kitVerified;
+    QList<ChipRule> rules;
+    if (const RecoveryKitFolderReport *kit = verifiedSavedKit(state)) {
+        if (!needsOpenCore || kit->includesPatcher)
+            rules << ChipRule{QStringLiteral("Saved locally"), Tone::Positive};
+        else if (usbKitVerified)
+            rules << ChipRule{QStringLiteral("Verified on USB"), Tone::Positive};
+        else
+            rules << ChipRule{QStringLiteral("Local kit incomplete"), Tone::Caution};
+    }
+    if (in.checkingLocalKit)
+        rules << ChipRule{QStringLiteral("Checking local copy"), std::nullopt};
+    if (const KitOperation *job = folderJob(state)) {
+        if (job->isRunning()) {
+            rules << ChipRule{QStringLiteral("Copying"), std::nullopt};
+        } else if (const auto *copied = std::get_if<KitCopySuccess>(&*job->result)) {
+            if (needsOpenCore && !copied->includesPatcher)
+                rules << ChipRule{QStringLiteral("Incomplete"), Tone::Caution};
+            else
+                rules << ChipRule{QStringLiteral("Verified"), Tone::Positive};
+        } else if (std::holds_alternative<RecoveryKitFailure>(*job->result)) {
+            rules << ChipRule{QStringLiteral("Failed"), Tone::Critical};
+        }
+    }
+    if (usbKitVerified)
+        rules << ChipRule{QStringLiteral("Verified"), Tone::Positive};
+    if (const std::optional<ChipRule> rule = kitDestinationRule(state))
+        rules << *rule;
+    rules << ChipRule{in.recoveryUSB ? QStringLiteral("Not on USB") : QStringLiteral("Not checked"), Tone::Neutral};
+    return rules;
+}
+
+QVBoxLayout *column(QWidget *widget, int spacing)
+{
+    auto *layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+void addFact(QVBoxLayout *layout, QWidget *parent, const Fact &fact)
+{
+    layout->addWidget(makeFactLabel(fact, parent));
+}
+
+// Buttons keep their natural width.
+void addButton(QVBoxLayout *layout, QWidget *button)
+{
+    layout->addWidget(button, 0, Qt::AlignLeft);
+}
+
+void addSavedKit(QVBoxLayout *layout, QWidget *area, const PreparationState &state, const Actions &actions,
+                 const PreparationViewState &view)
+{
+    const RecoveryKitFolderReport *kit = verifiedSavedKit(state);
+    if (!kit)
+        return;
+    const PreparationInputs &in = state.inputs();
+    const std::optional<QString> planKey = in.document.context.key;
+    auto *open = new NativeButton(
+        QStringLiteral("Open Recovery Kit"), NativeButton::Role::Primary, QStringLiteral("open-local-recovery-kit"),
+        [restore = actions.restoreLocalKit, planKey] {
+            if (restore)
+                restore(planKey, true, true);
+        },
+        area);
+    open->setEnabled(!in.checkingLocalKit);
+    addButton(layout, open);
+    addFact(layout, area,
+            Fact(QStringLiteral("Saved to: ") + kit->path, true, QStringLiteral("local-kit-destination")));
+    auto *inventory = new RecoveryKitInventory(*kit, state.needsOpenCore(), area);
+    (new ScrollJumpAnchor(inventory))->setRequest(PreparationState::anchor(view, QStringLiteral("kit-contents")));
+    layout->addWidget(inventory);
+    addFact(layout, area,
+            Fact(QStringLiteral("File integrity checked · USB startup not verified"), true,
+                 QStringLiteral("local-kit-integrity")));
+}
+
+void addPatcherLines(QVBoxLayout *layout, QWidget *area, const PreparationState &state, const Actions &actions)
+{
+    const PreparationInputs &in = state.inputs();
+    if (!state.needsOpenCore() || in.hasSavedPackage)
+        return;
+    const std::optional<PatcherDownloadOffer> offer = state.reviewedOffer();
+    auto *row = new QHBoxLayout;
+    row->setSpacing(Theme::Space::s);
+    row->addWidget(new StatusChip(QStringLiteral("OCLP package not downloaded here"), Tone::Caution, area));
+    if (offer) {
+        auto *get = new NativeButton(
+            in.isDownloading() ? QStringLiteral("Downloading…")
+                               : QStringLiteral("Get OCLP ") + offer->version + QStringLiteral("…"),
+            NativeButton::Role::Primary, QStringLiteral("recovery-download-oclp"),
+            [start = actions.startDownload, offer = *offer] {
+                if (start)
+                    start(offer);
+            },
+            area);
+        get->setEnabled(!in.isDownloading());
+        row->addWidget(get);
+    }
+    row->addWidget(new LinkButton(
+                       QStringLiteral("Details"), LinkButton::Kind::Command, QStringLiteral("recovery-get-patcher"),
+                       [jump = actions.usb.jump] {
+                           if (jump)
+                               jump(QStringLiteral("patcher"));
+                       },
+                       area),
+                   0, Qt::AlignVCenter);
+    row->addStretch();
+    layout->addLayout(row);
+    if (offer && in.isDownloading())
+        layout->addWidget(PatcherCard::downloadState(*offer, std::nullopt, in.download, in.downloadVersion, area));
+}
+
+void addPlanCopies(QVBoxLayout *layout, QWidget *area, const PreparationState &state, const Actions &actions,
+                   PlannerModel *planner)
+{
+    const PreparationInputs &in = state.inputs();
+    addButton(layout, new SharePlanButton(planner, QString::fromUtf8(SharePlanButton::kDefaultTitle),
+                                          QString::fromLatin1(SharePlanButton::kDefaultIdentifier), area));
+    addButton(layout, new QuietButton(
+                          QStringLiteral("Save Plan to File…"), QStringLiteral("planner-export"),
+                          [exportPlan = actions.exportPlan] {
+                              if (exportPlan)
+                                  exportPlan();
+                          },
+                          area));
+    if (in.shareStatus)
+        addFact(layout, area, Fact(*in.shareStatus, false, QStringLiteral("planner-share-status")));
+    if (in.exportedURL) {
+        const QString path = in.exportedURL->toLocalFile();
+        addButton(layout,
+                  new LinkButton(
+                      QStringLiteral("Show saved plan"), LinkButton::Kind::Command, QStringLiteral("reveal-export"),
+                      [show = actions.showInFolder, path] {
+                          if (show)
+                              show(path);
+                      },
+                      area));
+    }
+    if (in.exportError)
+        addFact(layout, area, Fact(*in.exportError, false, QStringLiteral("planner-export-error")));
+    if (in.kitError)
+        addFact(layout, area, Fact(*in.kitError, false, QStringLiteral("planner-kit-error")));
+}
+
+} // namespace
+
+Actions modelActions(PlannerModel &planner, PreflightModel &preflight)
+{
+    const QPointer<PlannerModel> plan(&planner);
+    const QPointer<PreflightModel> controller(&preflight);
+    Actions actions;
+    actions.restoreLocalKit = [controller](const std::optional<QString> &planKey, bool force, bool open) {
+        if (controller)
+            controller->restoreLocalKit(planKey, force, open);
+    };
+    actions.kit.setKitError = [controller](const std::optional<QString> &message) {
+        if (controller)
+            controller->setKitError(message);
+    };
+    actions.kit.saveOfflineKit = [controller](const OfflineKit::Context &context,
+                                              const std::optional<QString> &planKey) {
+        if (controller)
+            controller->saveOfflineKit(context, planKey);
+    };
+    actions.exportPlan = [plan] {
+        if (plan)
+            plan->exportPlan();
+    };
+    actions.showInFolder = [controller](const QString &path) {
+        if (controller)
+            controller->showInFolder(path);
+    };
+    actions.openKitFolder = [controller](const QString &folder) {
+        if (controller)
+            controller->openKitFolder(folder);
+    };
+    actions.usb.verifyRecoveryUSB = [controller](const std::optional<PatcherDownloadOffer> &offer) {
+        if (controller)
+            controller->verifyRecoveryUSB(offer);
+    };
+    return actions;
+}
+
+QString recoveryStatus(const PreparationState &state)
+{
+    for (const ChipRule &rule : chipRules(state)) {
+        if (rule.text)
+            return *rule.text;
+    }
+    return {};
+}
+
+Tone recoveryTone(const PreparationState &state)
+{
+    for (const ChipRule &rule : chipRules(state)) {
+        if (rule.tone)
+            return *rule.tone;
+    }
+    return Tone::Neutral;
+}
+
+const KitOperation *folderJob(const PreparationState &state)
+{
+    const std::optional<KitOperation> &job = state.inputs().kitOperation;
+    return job && job->kind == KitOperation::Kind::SaveToFolder ? &*job : nullptr;
+}
+
+QString saveButtonTitle(const PreparationState &state)
+{
+    const PreparationInputs &in = state.inputs();
+    if (in.kitOperation && in.kitOperation->isRunning())
+        return QStringLiteral("Saving…");
+    if (state.needsOpenCore() && in.hasSavedPackage && in.savedLocalKit && !in.savedLocalKit->includesPatcher)
+        return QStringLiteral("Save Updated Kit to Folder…");
+    return QStringLiteral("Save to Folder…");
+}
+
+std::optional<Fact> incompleteKitLine(const PreparationState &state)
+{
+    const RecoveryKitFolderReport *kit = verifiedSavedKit(state);
+    if (!state.needsOpenCore() || !kit || kit->includesPatcher)
+        return std::nullopt;
+    const QString text =
+        state.inputs().hasSavedPackage
+            ? QStringLiteral("Your saved folder kit does not contain OCLP. Save an updated kit with the verified "
+                             "package; the original folder is kept.")
+            : QStringLiteral("Your saved folder kit does not contain OCLP. Download and verify it, then save an "
+                             "updated kit. The original folder is kept.");
+    return Fact(text, false, QStringLiteral("recovery-local-kit-incomplete"), Tone::Caution);
+}
+
+QWidget *folderKitStatus(const KitOperation &job, const PreparationState &state, const Actions &actions,
+                         QWidget *parent)
+{
+    if (!job.result)
+        return RecoveryKitStatus::runningContents(job, parent);
+    if (const auto *copied = std::get_if<KitCopySuccess>(&*job.result))
+        return RecoveryKitStatus::savedContents(*copied, state.inputs().savedLocalKit, actions.openKitFolder, parent);
+    if (const auto *failure = std::get_if<RecoveryKitFailure>(&*job.result)) {
+        const bool cancelled = failure->kind == RecoveryKitFailure::Kind::Cancelled;
+        return new Callout(cancelled ? Tone::Neutral : Tone::Critical, cancelled ? GlyphMark::Info : GlyphMark::Cross,
+                           QStringLiteral("The recovery kit wasn’t saved"), failure->message,
+                           QStringLiteral("planner-kit-error"), nullptr, parent);
+    }
+    return nullptr;
+}
+
+QWidget *recoveryWorkspace(const PreparationState &state, const Actions &actions, PlannerModel *planner,
+                           const PreparationViewState &view, QWidget *parent)
+{
+    const PreparationInputs &in = state.inputs();
+    auto *area = new QWidget(parent);
+    area->setObjectName(QStringLiteral("recovery-workspace"));
+    QVBoxLayout *layout = column(area, Theme::Space::m);
+
+    auto *header = new QHBoxLayout;
+    header->addWidget(new ThemedLabel(QStringLiteral("Recovery Kit"), Theme::Font::section(), Theme::Color::text,
+                                      ThemedLabel::Wrap::On, area),
+                      0, Qt::AlignTop);
+    header->addStretch();
+    auto *chip = new StatusChip(recoveryStatus(state), recoveryTone(state), area);
+    chip->setObjectName(QStringLiteral("recovery-kit-state"));
+    header->addWidget(chip, 0, Qt::AlignTop);
+    layout->addLayout(header);
+
+    auto *optional = new ThemedLabel(
+        QStringLiteral(
+            "Optional files to help if startup or networking fails. You can continue without creating a kit."),
+        Theme::Font::supporting(), Theme::Color::text, ThemedLabel::Wrap::On, area);
+    optional->setObjectName(QStringLiteral("recovery-optional"));
+    layout->addWidget(optional);
+
+    addSavedKit(layout, area, state, actions, view);
+    if (in.checkingLocalKit)
+        addFact(layout, area,
+                Fact(QStringLiteral("Checking saved recovery kit…"), true, QStringLiteral("local-kit-checking")));
+    if (in.localKitMessage)
+        addFact(layout, area, Fact(*in.localKitMessage, false, QStringLiteral("local-kit-warning")));
+    if (const KitOperation *job = folderJob(state)) {
+        if (QWidget *status = folderKitStatus(*job, state, actions, area))
+            layout->addWidget(status);
+    }
+    if (in.recoveryUSB && !in.recoveryUSB->drives.isEmpty()) {
+        addFact(layout, area,
+                Fact(QStringLiteral("USB: ")
+                         + (state.usbProgress().kitVerified ? QStringLiteral("Recovery kit verified")
+                                                            : QStringLiteral("Recovery kit not verified")),
+                     true, QStringLiteral("recovery-usb-separate-state")));
+    }
+    addPatcherLines(layout, area, state, actions);
+    if (const std::optional<Fact> line = incompleteKitLine(state))
+        addFact(layout, area, *line);
+    if (const std::optional<PreparationState::KitDestination> destination = state.kitDestination()) {
+        const USBKitFinding &finding = destination->summary.kit;
+        if (finding.kind == USBKitFinding::Kind::Incomplete && finding.report
+            && finding.report->state == RecoveryKitState::Verified) {
+            auto *verified = new StatusChip(QStringLiteral("Files verified"), Tone::Positive, area);
+            verified->setObjectName(QStringLiteral("recovery-usb-files-verified"));
+            layout->addWidget(verified, 0, Qt::AlignLeft);
+        }
+    }
+    const bool savingKit = in.kitOperation && in.kitOperation->isRunning();
+    auto *save = new NativeButton(
+        saveButtonTitle(state), NativeButton::Role::Secondary, QStringLiteral("planner-kit"),
+        [state, kit = actions.kit] { RecoveryKitStatus::saveToFolder(state, kit); }, area);
+    save->setEnabled(!savingKit);
+    addButton(layout, save);
+
+    layout->addWidget(new Divider(Qt::Horizontal, area));
+    addPlanCopies(layout, area, state, actions, planner);
+    layout->addWidget(new Divider(Qt::Horizontal, area));
+    ConnectedUSBSection::Actions usb = actions.usb;
+    usb.kitContext = [state, kit = actions.kit] { return RecoveryKitStatus::kitContext(state, kit); };
+    usb.saveToFolder = [state, kit = actions.kit] { RecoveryKitStatus::saveToFolder(state, kit); };
+    layout->addWidget(
+        ConnectedUSBSection::section(state, usb, PreparationState::anchor(view, QStringLiteral("usb")), area));
+    (new ScrollJumpAnchor(area))->setRequest(PreparationState::anchor(view, QStringLiteral("recovery")));
+    return area;
+}
+
+} // namespace corbelan::RecoveryArea

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "kit/OfflineKit.h"
+#include "kit/RecoveryKitFolderReport.h"
+#include "models/KitOperation.h"
+#include "views/preparation/PreparationState.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace corbelan {
+
+// The folder kit of the recovery area: the kit context of the current plan, the save-to-folder
+// action, the status of a running or finished save, the contents of the remembered kit and the
+// offline-review confirmation. Main thread; the save itself runs in the preparation controller.
+namespace RecoveryKitStatus {
+
+// What the kit context and the save need from the models.
+struct KitServices
+{
+    // The app model's kit context for the reviewed offer and its saved package; none when the
+    // offline plan cannot be made.
+    std::function<std::optional<OfflineKit::Context>(const std::optional<PatcherDownloadOffer> &offer,
+                                                     const std::optional<PatcherDownloadRecord> &saved)>
+        context;
+    std::function<void(const std::optional<QString> &message)> setKitError;
+    // Asks for a folder and saves the kit there, remembered for the plan key.
+    std::function<void(const OfflineKit::Context &context, const std::optional<QString> &planKey)> saveOfflineKit;
+};
+
+inline constexpr const char *kContextFailed = "The offline plan couldn’t be created, so no recovery kit was made.";
+
+// The kit context of the current plan; without one the error line says why and none is given.
+// The error line is never cleared here.
+[[nodiscard]] std::optional<OfflineKit::Context> kitContext(const PreparationState &state, const KitServices &services);
+// Builds the context and, when there is one, saves the kit under the plan's key.
+void saveToFolder(const PreparationState &state, const KitServices &services);
+
+// The phase line of a running save.
+[[nodiscard]] QString phaseText(const RecoveryKitOperationProgress &progress);
+// A spinner until the progress has a fraction ("kit-folder-progress" bar after), and the phase
+// line ("kit-folder-phase").
+[[nodiscard]] QWidget *runningContents(const KitOperation &job, QWidget *parent = nullptr);
+// The check mark, "<n> files verified" ("planner-kit-saved") and "Open Recovery Kit"
+// ("reveal-kit"), which is left out when the remembered kit is this very folder.
+[[nodiscard]] QWidget *savedContents(const KitCopySuccess &success,
+                                     const std::optional<RecoveryKitFolderReport> &savedLocalKit,
+                                     const std::function<void(const QString &folder)> &openKitFolder,
+                                     QWidget *parent = nullptr);
+
+// One line of "What’s included".
+struct InventoryEntry
+{
+    QString title;
+    QString symbol; // empty for the app's own icon
+    QString status;
+    QString identifier;
+
+    // "Missing" and "Check failed" read in the caution colour.
+    [[nodiscard]] bool caution() const;
+
+    bool operator==(const InventoryEntry &) const = default;
+};
+
+[[nodiscard]] QList<InventoryEntry> inventory(const RecoveryKitFolderReport &kit, bool needsOpenCore);
+
+// Whether the offline-recovery notes count as reviewed for the current review key.
+[[nodiscard]] bool offlineReviewed(const PreparationState &state);
+// The key to store when the confirmation is pressed: the current key to turn it on, none to
+// turn it off.
+[[nodiscard]] std::optional<QString> offlineReviewToggled(const PreparationState &state);
+
+} // namespace RecoveryKitStatus
+
+// The "What’s included" list of a kit folder ("local-kit-contents").
+class RecoveryKitInventory final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    RecoveryKitInventory(const RecoveryKitFolderReport &kit, bool needsOpenCore, QWidget *parent = nullptr);
+};
+
+} // namespace corbelan

@@ -1,0 +1,192 @@
+#include "views/preparation/ConnectedUSBSection.h"
+
+#include "RecoveryTesting.h"
+
+#include "design/NativeButton.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace corbelan {
+namespace {
+
+using namespace testing;
+using Kind = KitOperation::Kind;
+using Guidance = ConnectedUSBSection::Guidance;
+
+struct Recorder
+{
+    QStringList log;
+    int panels = 0;
+
+    ConnectedUSBSection::Actions actions(bool withPanel = true)
+    {
+        ConnectedUSBSection::Actions a;
+        a.jump = [this](const QString &id) { log << QStringLiteral("jump:") + id; };
+        a.showInstallerUSBSection = [this] { log << QStringLiteral("installerUSB"); };
+        a.verifyRecoveryUSB = [this](const std::optional<PatcherDownloadOffer> &offer) {
+            log << QStringLiteral("verify:") + (offer ? offer->version : QStringLiteral("none"));
+        };
+        if (withPanel) {
+            a.panel = [this](const ConnectedUSBSection::PanelConfig &,
+                             const std::function<std::optional<OfflineKit::Context>()> &, const std::function<void()> &,
+                             QWidget *parent) {
+                ++panels;
+                auto *panel = new QWidget(parent);
+                panel->setObjectName(QStringLiteral("usb-panel"));
+                return panel;
+            };
+        }
+        return a;
+    }
+};
+
+TEST(ConnectedUSBSectionSwitch, PanelOrStatusLine)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(PreparationInputs &)> setup;
+        bool panel;
+        const char *status;
+    } cases[] = {
+        {"no scan", [](PreparationInputs &) {}, false, "USB not checked"},
+        {"scan without drives", [](PreparationInputs &in) { in.recoveryUSB = scanOf({}); }, false, "No USB connected"},
+        {"scan with a limitation",
+         [](PreparationInputs &in) {
+             in.recoveryUSB = scanOf({});
+             in.recoveryUSB->limitation = QStringLiteral("Drives couldn’t be read.");
+         },
+         false, "Drives couldn’t be read."},
+        {"drives with a limitation",
+         [](PreparationInputs &in) {
+             in.recoveryUSB = scanOf({installerDrive()});
+             in.recoveryUSB->limitation = QStringLiteral("Drives couldn’t be read.");
+         },
+         true, "Drives couldn’t be read."},
+        {"finished copy, drive gone",
+         [](PreparationInputs &in) {
+             in.recoveryUSB = scanOf({});
+             in.kitOperation = kitJob(Kind::CopyToUSB, copied(true));
+         },
+         true, "No USB connected"},
+        {"running verification, nothing scanned", [](PreparationInputs &in) { in.kitOperation = kitJob(Kind::Verify); },
+         true, "USB not checked"},
+        {"folder save never brings the panel",
+         [](PreparationInputs &in) { in.kitOperation = kitJob(Kind::SaveToFolder); }, false, "USB not checked"},
+    };
+    for (const auto &c : cases) {
+        PreparationInputs in = recoveryInputs(false);
+        c.setup(in);
+        const PreparationState state(in);
+        EXPECT_EQ(ConnectedUSBSection::showsPanel(state), c.panel) << c.name;
+        EXPECT_EQ(ConnectedUSBSection::statusLine(state), QString::fromUtf8(c.status)) << c.name;
+        Recorder recorder;
+        std::unique_ptr<QWidget> section(ConnectedUSBSection::section(state, recorder.actions()));
+        EXPECT_EQ(bool(section->findChild<QWidget *>(QStringLiteral("usb-panel"))), c.panel) << c.name;
+        EXPECT_EQ(bool(section->findChild<QWidget *>(QStringLiteral("usb-check"))), !c.panel) << c.name;
+    }
+}
+
+TEST(ConnectedUSBSectionSwitch, CheckUSBIsDisabledWhileAScanOrAKitJobRuns)
+{
+    Recorder recorder;
+    PreparationInputs in = recoveryInputs(true);
+    std::unique_ptr<QWidget> section(ConnectedUSBSection::section(PreparationState(in), recorder.actions()));
+    auto *check = section->findChild<NativeButton *>(QStringLiteral("usb-check"));
+    ASSERT_TRUE(check);
+    EXPECT_TRUE(check->isEnabled());
+    EXPECT_EQ(check->title(), QStringLiteral("Check USB"));
+    check->activate();
+    EXPECT_EQ(recorder.log, QStringList{"verify:2.4.1"});
+
+    in.verifyingRecoveryUSB = true;
+    section.reset(ConnectedUSBSection::section(PreparationState(in), recorder.actions()));
+    check = section->findChild<NativeButton *>(QStringLiteral("usb-check"));
+    EXPECT_EQ(check->title(), QStringLiteral("Checking…"));
+    EXPECT_FALSE(check->isEnabled());
+
+    in.verifyingRecoveryUSB = false;
+    in.kitOperation = kitJob(Kind::SaveToFolder);
+    section.reset(ConnectedUSBSection::section(PreparationState(in), recorder.actions()));
+    EXPECT_FALSE(section->findChild<NativeButton *>(QStringLiteral("usb-check"))->isEnabled());
+}
+
+TEST(ConnectedUSBSectionGuidance, ByRouteAndInstaller)
+{
+    PreparationInputs openCore = recoveryInputs(true);
+    openCore.recoveryUSB = scanOf({installerDrive()});
+    EXPECT_EQ(ConnectedUSBSection::guidance(PreparationState(openCore)), Guidance::InstallerDetected);
+
+    PreparationInputs unconfirmed = recoveryInputs(false);
+    unconfirmed.assessment.assessmentScope = QStringLiteral("model-family");
+    EXPECT_EQ(ConnectedUSBSection::guidance(PreparationState(unconfirmed)), Guidance::None);
+
+    // The create button jumps within the pane, or switches to the Installer USB section when the
+    // Mac already runs its target.
+    const struct
+    {
+        const char *name;
+        PreparationInputs inputs;
+        QStringList log;
+    } creates[] = {
+        {"official", recoveryInputs(false), {"jump:usb-create"}},
+        {"on target",
+         [] {
+             PreparationInputs in = recoveryInputs(false);
+             in.assessment.currentOs = 15;
+             return in;
+         }(),
+         {"installerUSB"}},
+    };
+    for (const auto &c : creates) {
+        const PreparationState state(c.inputs);
+        EXPECT_EQ(ConnectedUSBSection::guidance(state), Guidance::CreateInstaller) << c.name;
+        Recorder recorder;
+        std::unique_ptr<QWidget> section(ConnectedUSBSection::section(state, recorder.actions()));
+        auto *create = section->findChild<NativeButton *>(QStringLiteral("recovery-create-installer"));
+        ASSERT_TRUE(create) << c.name;
+        EXPECT_TRUE(create->isEnabled());
+        create->activate();
+        EXPECT_EQ(recorder.log, c.log) << c.name;
+    }
+}
+
+TEST(ConnectedUSBSectionConfig, OfferPatcherAndInstallerStep)
+{
+    Recorder recorder;
+    const auto jump = [&](const QString &id) { recorder.log << id; };
+
+    PreparationInputs official = recoveryInputs(false);
+    ConnectedUSBSection::PanelConfig config = ConnectedUSBSection::panelConfig(PreparationState(official), jump);
+    EXPECT_EQ(config.targetName, QStringLiteral("Sequoia"));
+    EXPECT_EQ(config.host, QStringLiteral("this preparation Mac"));
+    EXPECT_FALSE(config.offer);
+    EXPECT_FALSE(config.patcherAvailable);
+    EXPECT_FALSE(config.getPatcher);
+    EXPECT_FALSE(config.showInstallerStep) << "this Mac on the official route";
+    EXPECT_EQ(config.installerHint,
+              QStringLiteral("Create the installer first, then inspect it here or add a recovery kit."));
+
+    official.manual = true;
+    config = ConnectedUSBSection::panelConfig(PreparationState(official), jump);
+    ASSERT_TRUE(config.showInstallerStep);
+    config.showInstallerStep();
+
+    PreparationInputs openCore = recoveryInputs(true);
+    openCore.hasSavedPackage = true;
+    config = ConnectedUSBSection::panelConfig(PreparationState(openCore), jump);
+    EXPECT_TRUE(config.needsOpenCore);
+    EXPECT_EQ(config.offer, patcherOffer());
+    EXPECT_TRUE(config.patcherAvailable);
+    ASSERT_TRUE(config.getPatcher);
+    config.getPatcher();
+    config.showInstallerStep();
+    EXPECT_EQ(recorder.log, (QStringList{"usb-create", "patcher", "usb-create"}));
+}
+
+} // namespace
+} // namespace corbelan
