@@ -67,7 +67,7 @@ QWidget *makeSectionScreen(AppSection section, AppModel &model, Preferences &pre
     case AppSection::Evidence:
         return new EvidenceView(model, preferences, parent);
     case AppSection::Preparation:
-        return new PreparationPane(paneModel(model), PreparationPane::standardParts(), parent);
+        return new PreparationPane(paneModel(model), programParts(model), parent);
     default:
         break;
     }

@@ -19,9 +19,11 @@
 #include "views/common/PaneScrollArea.h"
 #include "views/common/SharePlanButton.h"
 #include "views/preparation/AfterInstall.h"
+#include "views/preparation/CompactActionBar.h"
 #include "views/preparation/OpenCoreGuidance.h"
 #include "views/preparation/PaneActions.h"
 #include "views/preparation/PreparationAreaText.h"
+#include "views/preparation/RecoveryArea.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -130,29 +132,6 @@ QWidget *fallbackGuide(const PaneInputs &in, PaneView &, const PaneActions &, QW
     return sheet;
 }
 
-// The review marks of one planner: kept beside it in memory, so they end with it.
-class ReviewMarks final : public QObject
-{
-public:
-    explicit ReviewMarks(QObject *planner)
-        : QObject(planner)
-    {
-        setObjectName(QStringLiteral("preparation-review-marks"));
-    }
-    static ReviewMarks &of(QObject *planner)
-    {
-        for (QObject *child : planner->children()) {
-            if (auto *marks = dynamic_cast<ReviewMarks *>(child))
-                return *marks;
-        }
-        return *new ReviewMarks(planner);
-    }
-
-    std::optional<QString> installation;
-    std::optional<QString> handoff;
-    std::optional<QString> offline;
-};
-
 std::optional<PaneInputs> readInputs(AppModel &model)
 {
     PlannerModel *planner = model.planner();
@@ -178,10 +157,10 @@ std::optional<PaneInputs> readInputs(AppModel &model)
         in.base.document = planner->document();
         in.base.manual = model.manual();
     }
-    const ReviewMarks &marks = ReviewMarks::of(planner);
-    in.base.installationReviewedFor = marks.installation;
-    in.base.handoffReviewedFor = marks.handoff;
-    in.offlineReviewedFor = marks.offline;
+    in.base.installationReviewedFor = planner->installationReviewedFor();
+    in.base.handoffReviewedFor = planner->handoffReviewedFor();
+    in.base.offlineReviewedFor = planner->offlineReviewedFor();
+    in.offlineReviewedFor = planner->offlineReviewedFor();
     if (model.profile()) {
         in.osVersion = model.profile()->osVersion;
         in.osBuild = model.profile()->osBuild;
@@ -209,13 +188,13 @@ std::optional<PaneInputs> readInputs(AppModel &model)
     return in;
 }
 
-// Sets one review mark of the current planner.
-std::function<void(const std::optional<QString> &)> markSetter(AppModel &model,
-                                                               std::optional<QString> ReviewMarks::*mark)
+// Stores one review key in the current planner.
+std::function<void(const std::optional<QString> &)> reviewSetter(
+    AppModel &model, void (PlannerModel::*set)(const std::optional<QString> &))
 {
-    return [&model, mark](const std::optional<QString> &key) {
+    return [&model, set](const std::optional<QString> &key) {
         if (PlannerModel *planner = model.planner())
-            ReviewMarks::of(planner).*mark = key;
+            (planner->*set)(key);
     };
 }
 
@@ -259,9 +238,9 @@ PreparationPaneModel paneModel(AppModel &model)
     PaneActions &actions = pane.actions;
     actions.showEvidence = pane.rows.reviewEvidence;
     actions.openLink = [](const QString &address) { ExternalLink::open(address); };
-    actions.setHandoffReviewed = markSetter(model, &ReviewMarks::handoff);
-    actions.setOfflineReviewed = markSetter(model, &ReviewMarks::offline);
-    actions.setInstallationReviewed = markSetter(model, &ReviewMarks::installation);
+    actions.setHandoffReviewed = reviewSetter(model, &PlannerModel::setHandoffReviewedFor);
+    actions.setOfflineReviewed = reviewSetter(model, &PlannerModel::setOfflineReviewedFor);
+    actions.setInstallationReviewed = reviewSetter(model, &PlannerModel::setInstallationReviewedFor);
     actions.sharePlanButton = [&model](QWidget *parent) -> QWidget * {
         auto *button = new SharePlanButton(model.planner());
         button->setParent(parent);
@@ -318,6 +297,32 @@ PreparationPaneModel paneModel(AppModel &model)
         any(&PreflightModel::registryRevisionChanged);
     };
     return pane;
+}
+
+PreparationPaneParts programParts(AppModel &model)
+{
+    PreparationPaneParts parts = PreparationPane::standardParts();
+    parts.recovery = [&model](const PaneInputs &in, PaneView &view, const PaneActions &actions,
+                              QWidget *parent) -> QWidget * {
+        PlannerModel *planner = model.planner();
+        PreflightModel *preflight = model.preflightModel();
+        if (!planner || !preflight)
+            return fallbackRecovery(in, view, actions, parent);
+        return RecoveryArea::recoveryWorkspace(
+            PreparationState(in.base), RecoveryArea::modelActions(*planner, *preflight), planner, view.jump, parent);
+    };
+    parts.compactBar = [](const PaneInputs &in, PaneView &view, const PaneActions &actions, QWidget *parent) {
+        const auto raise = [&view, changed = actions.viewChanged](bool PaneView::*flag) {
+            return [&view, changed, flag] {
+                view.*flag = true;
+                if (changed)
+                    changed();
+            };
+        };
+        return new CompactInstallationAction(in.base, raise(&PaneView::showingInstallGuide),
+                                             raise(&PaneView::showingOpenCoreSteps), parent);
+    };
+    return parts;
 }
 
 PreparationPaneParts PreparationPane::standardParts()

@@ -120,6 +120,9 @@ private:
     bool m_rebuildPending = false;
 };
 
+// The parts built so far over the app model: the recovery area and the compact bar.
+[[nodiscard]] PreparationPaneParts programParts(AppModel &model);
+
 // The program's model of the pane over the app model and its preparation controller.
 [[nodiscard]] PreparationPaneModel paneModel(AppModel &model);
 
