@@ -13,6 +13,7 @@
 #include "views/health/workbench/WorkbenchView.h"
 #include "views/library/MacLibrarySheet.h"
 #include "views/overview/OverviewPage.h"
+#include "views/preparation/PreparationPane.h"
 #include "views/troubleshooting/TroubleshootingView.h"
 #include "views/usb/InstallerUSBScreen.h"
 
@@ -98,6 +99,8 @@ QWidget *makeSectionScreen(AppSection section, AppModel &model, Preferences &pre
         if (PreflightModel *preflight = model.preflightModel())
             return DownloadsView::forModels(model, *preflight, downloadsCalls(*preflight), parent);
         break;
+    case AppSection::Preparation:
+        return new PreparationPane(paneModel(model), programParts(model), parent);
     default:
         break;
     }

@@ -1,0 +1,302 @@
+#include "views/preparation/AfterInstall.h"
+
+#include "compat/plan/InstallationGuide.h"
+#include "design/DisclosureButton.h"
+#include "design/LinkButton.h"
+#include "design/NativeButton.h"
+#include "design/ScrollAnchors.h"
+#include "design/SectionHeading.h"
+#include "design/StatusGlyph.h"
+#include "design/SurfacePanel.h"
+#include "design/Theme.h"
+#include "design/ThemedLabel.h"
+#include "views/common/OfficialLinks.h"
+#include "views/common/PaneLayout.h"
+#include "views/preparation/OpenCoreGuidance.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace corbelan::AfterInstall {
+
+namespace {
+
+constexpr int kGlyphSize = 20;
+constexpr int kColumnSpacing = 8;
+constexpr int kCardPadding = 16;
+constexpr int kCardRowSpacing = 12;
+constexpr int kCardTextSpacing = 6;
+constexpr int kActionSpacing = 16;
+constexpr int kTechnicalIndent = 32;
+
+bool patcherInstalledHere(const PaneInputs &in)
+{
+    return !in.base.manual && in.patcher && in.patcher->isInstalled();
+}
+
+std::function<void()> opening(const PaneActions &actions, const QString &address)
+{
+    if (!actions.openLink)
+        return {};
+    return [open = actions.openLink, address] { open(address); };
+}
+
+NativeButton *button(const QString &title, NativeButton::Role role, const QString &identifier,
+                     std::function<void()> action, QWidget *parent)
+{
+    const bool enabled = static_cast<bool>(action);
+    auto *control = new NativeButton(title, role, identifier, std::move(action), parent);
+    control->setEnabled(enabled);
+    return control;
+}
+
+QWidget *actionButton(const PaneInputs &in, const PaneActions &actions, QWidget *parent)
+{
+    const std::optional<PatcherDownloadOffer> offer = PreparationState(in.base).reviewedOffer();
+    switch (recoveryAction(in)) {
+    case RecoveryAction::OpenPatcher:
+        return button(QStringLiteral("Open OCLP"), NativeButton::Role::Primary, QStringLiteral("postinstall-open-oclp"),
+                      actions.openInstalledPatcher, parent);
+    case RecoveryAction::OpenSavedInstaller:
+        return button(QStringLiteral("Open Saved OCLP Installer…"), NativeButton::Role::Secondary,
+                      QStringLiteral("postinstall-saved-pkg"), actions.openSavedInstaller, parent);
+    case RecoveryAction::OpenKit: {
+        std::function<void()> open;
+        if (actions.openKitFolder)
+            open = [action = actions.openKitFolder, folder = *in.kitFolder] { action(folder); };
+        auto *kit = new LinkButton(QStringLiteral("Open Recovery Kit"), LinkButton::Kind::Command,
+                                   QStringLiteral("postinstall-offline-kit"), open, parent);
+        kit->setEnabled(static_cast<bool>(open));
+        return kit;
+    }
+    case RecoveryAction::GetPatcher: {
+        std::function<void()> get;
+        if (actions.startDownload)
+            get = [action = actions.startDownload, offer = *offer] { action(offer); };
+        NativeButton *control =
+            button(in.isDownloading ? QStringLiteral("Downloading…") : QStringLiteral("Get OCLP"),
+                   NativeButton::Role::Secondary, QStringLiteral("postinstall-get-oclp"), get, parent);
+        control->setEnabled(control->isEnabled() && !in.isDownloading);
+        return control;
+    }
+    case RecoveryAction::None:
+        break;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+PostInstallAssessment postInstallResult(const PaneInputs &in)
+{
+    const CompatibilityAssessment &assessment = in.base.assessment;
+    return PostInstallAdvisor::evaluate(assessment.requiresOpenCore(), assessment.currentOs, assessment.targetMajor,
+                                        in.osBuild, in.base.manual ? std::nullopt : in.patcher);
+}
+
+std::optional<QString> rootPatchSummary(const PaneInputs &in)
+{
+    if (in.base.manual || !in.patcher || !in.patcher->rootPatchVersion)
+        return std::nullopt;
+    const QString prefix = QStringLiteral("Root patches recorded by OCLP ")
+                           + OpenCoreGuidance::withoutVersionPrefix(*in.patcher->rootPatchVersion);
+    const std::optional<QString> build = in.patcher->rootPatchBuild();
+    if (!build)
+        return prefix + QStringLiteral(".");
+    const QString forBuild = prefix + QStringLiteral(" for build ") + *build;
+    const std::optional<bool> match = in.patcher->rootPatchesMatch(in.osBuild);
+    if (!match)
+        return forBuild + QStringLiteral(".");
+    if (*match)
+        return forBuild + QStringLiteral(", the build this Mac is running.");
+    return forBuild + QStringLiteral("; this Mac now runs build ") + in.osBuild.value_or(QStringLiteral("unknown"))
+           + QStringLiteral(".");
+}
+
+RecoveryAction recoveryAction(const PaneInputs &in)
+{
+    if (patcherInstalledHere(in))
+        return RecoveryAction::OpenPatcher;
+    const std::optional<PatcherDownloadOffer> offer = PreparationState(in.base).reviewedOffer();
+    if (offer && in.base.hasSavedPackage)
+        return RecoveryAction::OpenSavedInstaller;
+    if (in.kitFolder)
+        return RecoveryAction::OpenKit;
+    if (offer && !in.base.manual)
+        return RecoveryAction::GetPatcher;
+    return RecoveryAction::None;
+}
+
+QWidget *alreadySupportedMac(const PaneInputs &in, const PaneActions &actions, QWidget *parent)
+{
+    auto *section = new QWidget(parent);
+    section->setObjectName(QStringLiteral("installed-supported"));
+    auto *layout = stacked(section, Theme::Space::m);
+    auto *row = rowLayout(kColumnSpacing);
+    row->addWidget(new StatusGlyph(GlyphMark::Check, Tone::Positive, kGlyphSize, section), 0, Qt::AlignTop);
+    row->addWidget(headingLabel(QStringLiteral("macOS ") + in.base.assessment.targetName + QStringLiteral(" is ")
+                                    + (in.base.manual ? QStringLiteral("reported installed on the destination")
+                                                      : QStringLiteral("already installed")),
+                                Theme::Font::rowTitle(), section),
+                   1);
+    layout->addLayout(row);
+    if (in.base.manual)
+        layout->addWidget(new LinkButton(QStringLiteral("Update on Destination Mac"), LinkButton::Kind::External,
+                                         QStringLiteral("installed-remote-update-guide"),
+                                         opening(actions, QString::fromLatin1(OfficialLinks::appleUpdate)), section),
+                          0, Qt::AlignLeft);
+    else
+        layout->addWidget(button(QStringLiteral("Open Software Update"), NativeButton::Role::Secondary,
+                                 QStringLiteral("installed-open-software-update"), actions.openSoftwareUpdate, section),
+                          0, Qt::AlignLeft);
+    return section;
+}
+
+QWidget *directAppleUpgrade(const PaneInputs &in, const PaneActions &actions, QWidget *parent)
+{
+    const CompatibilityAssessment &assessment = in.base.assessment;
+    const bool manual = in.base.manual;
+    auto *section = new QWidget(parent);
+    section->setObjectName(QStringLiteral("installation-apple-upgrade"));
+    auto *layout = stacked(section, Theme::Space::s);
+    layout->addWidget(new SectionHeading(QStringLiteral("Upgrade with Apple"),
+                                         QStringLiteral("Destination: ")
+                                             + assessment.modelId.value_or(QStringLiteral("unconfirmed"))
+                                             + QStringLiteral(" · macOS ") + assessment.targetName,
+                                         section));
+    layout->addWidget(textLabel(manual ? QStringLiteral("Open Software Update on the destination Mac. It checks what "
+                                                        "Apple offers for that Mac.")
+                                       : QStringLiteral("Software Update checks the compatible versions Apple offers. "
+                                                        "A USB is optional."),
+                                Theme::Font::body(), Theme::Color::text, section));
+    if (manual)
+        layout->addWidget(button(QStringLiteral("Apple’s Software Update Steps ↗"), NativeButton::Role::Primary,
+                                 QStringLiteral("installation-apple-destination"),
+                                 opening(actions, QString::fromLatin1(OfficialLinks::appleUpdate)), section),
+                          0, Qt::AlignLeft);
+    else
+        layout->addWidget(button(QStringLiteral("Open Software Update"), NativeButton::Role::Primary,
+                                 QStringLiteral("installation-apple-update"), actions.openSoftwareUpdate, section),
+                          0, Qt::AlignLeft);
+    layout->addWidget(textLabel(QStringLiteral("Keep a restorable backup. Select macOS ") + assessment.targetName
+                                    + QStringLiteral(" if offered; review the choice before confirming installation."),
+                                Theme::Font::supporting(), Theme::Color::secondaryText, section));
+    std::function<void()> check;
+    if (actions.verifyRecoveryUSB)
+        check = [action = actions.verifyRecoveryUSB, offer = PreparationState(in.base).reviewedOffer()] {
+            action(offer);
+        };
+    auto *checkLink = new LinkButton(
+        in.base.verifyingRecoveryUSB ? QStringLiteral("Checking…") : QStringLiteral("Check an Existing Installer USB"),
+        LinkButton::Kind::Command, QStringLiteral("installation-check-existing"), check, section);
+    checkLink->setEnabled(check && !in.base.verifyingRecoveryUSB);
+    layout->addWidget(checkLink, 0, Qt::AlignLeft);
+    if (actions.sharePlanButton)
+        layout->addWidget(actions.sharePlanButton(section), 0, Qt::AlignLeft);
+    return section;
+}
+
+QWidget *afterInstallation(const PaneInputs &in, PaneView &view, const PaneActions &actions, QWidget *parent)
+{
+    auto *section = new QWidget(parent);
+    section->setObjectName(QStringLiteral("installation-after"));
+    auto *layout = stacked(section, Theme::Space::s);
+    auto *disclosure = new DisclosureButton(QStringLiteral("After macOS is installed"), view.afterInstallExpanded,
+                                            QStringLiteral("installation-after-details"), section);
+    QObject::connect(disclosure, &DisclosureButton::toggled, disclosure,
+                     [&view, changed = actions.viewChanged](bool expanded) {
+                         view.afterInstallExpanded = expanded;
+                         if (changed)
+                             changed();
+                     });
+    layout->addWidget(disclosure, 0, Qt::AlignLeft);
+    if (!view.afterInstallExpanded)
+        return section;
+    layout->addWidget(textLabel(InstallationGuide::shared().route(in.guideKey).after, Theme::Font::body(),
+                                Theme::Color::text, section));
+    if (!in.base.assessment.requiresOpenCore())
+        return section;
+    layout->addWidget(
+        makeFactLabel(Fact(QStringLiteral("Graphics or Wi-Fi may need OCLP post-install root patches "
+                                          "for this destination. Exact-build downloads may need internet."),
+                           false, QStringLiteral("installation-root-patch-note"), Tone::Caution),
+                      section));
+    layout->addWidget(OpenCoreGuidance::offlineRecoveryDetails(in, view, actions, section));
+    layout->addWidget(new LinkButton(QStringLiteral("Dortania · Post-Installation"), LinkButton::Kind::External,
+                                     QStringLiteral("installation-post-guide"),
+                                     opening(actions, QString::fromLatin1(OfficialLinks::oclpPostInstall)), section),
+                      0, Qt::AlignLeft);
+    return section;
+}
+
+QWidget *postInstallRecovery(const PaneInputs &in, PaneView &view, const PaneActions &actions, QWidget *parent)
+{
+    const PostInstallAssessment advice = postInstallResult(in);
+    auto *section = new QWidget(parent);
+    section->setObjectName(QStringLiteral("postinstall"));
+    auto *layout = stacked(section, kColumnSpacing);
+    layout->addWidget(new SectionHeading(in.base.manual ? QStringLiteral("Restore what macOS needs on that Mac")
+                                                        : QStringLiteral("Restore what macOS needs on this Mac"),
+                                         std::nullopt, section));
+
+    auto *content = new QWidget;
+    auto *column = stacked(content, kColumnSpacing, QMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding));
+    auto *row = rowLayout(kCardRowSpacing);
+    const bool checkFeatures = advice.action == PostInstallNextAction::CheckHardwareFeatures;
+    row->addWidget(new StatusGlyph(checkFeatures ? GlyphMark::Check : GlyphMark::Info,
+                                   checkFeatures ? Tone::Positive : Tone::Info, kGlyphSize, content),
+                   0, Qt::AlignTop);
+    auto *texts = new QWidget(content);
+    auto *textColumn = stacked(texts, kCardTextSpacing);
+    textColumn->addWidget(
+        headingLabel(advice.headline, Theme::Font::rowTitle(), texts, QStringLiteral("postinstall-headline")));
+    textColumn->addWidget(
+        makeFactLabel(Fact(advice.explanation, false, QStringLiteral("postinstall-guidance")), texts));
+    if (const std::optional<QString> summary = rootPatchSummary(in))
+        textColumn->addWidget(
+            makeFactLabel(Fact(*summary, true, QStringLiteral("postinstall-rootpatch-summary")), texts));
+    auto *actionsRow = rowLayout(kActionSpacing);
+    if (QWidget *action = actionButton(in, actions, texts))
+        actionsRow->addWidget(action, 0, Qt::AlignVCenter);
+    actionsRow->addWidget(new LinkButton(QStringLiteral("Dortania: Post-Install Patches"), LinkButton::Kind::External,
+                                         QStringLiteral("postinstall-guide"),
+                                         opening(actions, QString::fromLatin1(OfficialLinks::oclpPostInstall)), texts),
+                          0, Qt::AlignVCenter);
+    actionsRow->addStretch(1);
+    textColumn->addLayout(actionsRow);
+    row->addWidget(texts, 1);
+    column->addLayout(row);
+
+    auto *indented = rowLayout(0);
+    indented->addSpacing(kTechnicalIndent);
+    auto *disclosure = new DisclosureButton(QStringLiteral("Technical Details"), view.oclpDetailsExpanded,
+                                            QStringLiteral("postinstall-technical"), content);
+    QObject::connect(disclosure, &DisclosureButton::toggled, disclosure,
+                     [&view, changed = actions.viewChanged](bool expanded) {
+                         view.oclpDetailsExpanded = expanded;
+                         if (changed)
+                             changed();
+                     });
+    indented->addWidget(disclosure, 0, Qt::AlignLeft);
+    indented->addStretch(1);
+    column->addLayout(indented);
+    if (view.oclpDetailsExpanded) {
+        auto *technical = new QWidget(content);
+        technical->setObjectName(QStringLiteral("postinstall-technical-content"));
+        auto *technicalColumn = stacked(technical, kCardTextSpacing, QMargins(kTechnicalIndent, 0, 0, 0));
+        technicalColumn->addWidget(OpenCoreGuidance::patcherDetail(in, actions, technical));
+        technicalColumn->addWidget(makeFactLabel(
+            Fact(QStringLiteral("Matching root-patch records show what OCLP applied. They don’t test Wi-Fi, graphics, "
+                                "sleep or startup, and opening OCLP doesn’t apply anything."),
+                 true),
+            technical));
+        column->addWidget(technical);
+    }
+    SurfacePanel *card = groupedSurface(content, section);
+    // A jump to the patcher lands on this card.
+    (new ScrollJumpAnchor(card))->setRequest(PreparationState::anchor(view.jump, QStringLiteral("patcher")));
+    layout->addWidget(card);
+    return section;
+}
+
+} // namespace corbelan::AfterInstall

@@ -1,0 +1,164 @@
+#include "views/preparation/AfterInstall.h"
+
+#include "PaneTesting.h"
+
+#include "design/LinkButton.h"
+#include "design/NativeButton.h"
+#include "design/StatusGlyph.h"
+
+#include <QLabel>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace corbelan {
+namespace {
+
+using testing::namesUnder;
+using testing::paneInputs;
+using Action = AfterInstall::RecoveryAction;
+
+// The OpenCore route on a Mac that already runs the target.
+PaneInputs onTarget()
+{
+    PaneInputs in = paneInputs(QStringLiteral("experimental"), true);
+    in.base.assessment.currentOs = 15;
+    return in;
+}
+
+struct ActionCase
+{
+    const char *name;
+    bool installed;
+    bool saved;
+    bool kit;
+    bool offer;
+    bool manual;
+    Action action;
+    const char *identifier;
+};
+
+class RecoveryActionTable : public ::testing::TestWithParam<ActionCase>
+{
+};
+
+TEST_P(RecoveryActionTable, FirstMatchWins)
+{
+    const ActionCase &c = GetParam();
+    PaneInputs in = onTarget();
+    if (c.installed)
+        in.patcher = testing::patchedMac();
+    in.base.hasSavedPackage = c.saved;
+    if (c.kit)
+        in.kitFolder = QStringLiteral("/media/usb/Tessary Recovery Kit");
+    if (!c.offer)
+        in.base.assessment.compatibility.reset();
+    in.base.manual = c.manual;
+    EXPECT_EQ(AfterInstall::recoveryAction(in), c.action);
+
+    PaneView view;
+    PaneActions actions;
+    actions.openInstalledPatcher = [] {};
+    actions.openSavedInstaller = [] {};
+    actions.openKitFolder = [](const QString &) {};
+    actions.startDownload = [](const PatcherDownloadOffer &) {};
+    const std::unique_ptr<QWidget> card(AfterInstall::postInstallRecovery(in, view, actions));
+    const QStringList buttons =
+        namesUnder(*card, QStringLiteral("postinstall-")).filter(QRegularExpression(QStringLiteral("oclp|pkg|kit")));
+    EXPECT_EQ(buttons, *c.identifier ? QStringList{QString::fromUtf8(c.identifier)} : QStringList{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AfterInstall, RecoveryActionTable,
+    ::testing::Values(
+        ActionCase{"installed_wins", true, true, true, true, false, Action::OpenPatcher, "postinstall-open-oclp"},
+        ActionCase{"saved_package", false, true, true, true, false, Action::OpenSavedInstaller,
+                   "postinstall-saved-pkg"},
+        ActionCase{"kit_folder", false, false, true, true, false, Action::OpenKit, "postinstall-offline-kit"},
+        ActionCase{"offer_only", false, false, false, true, false, Action::GetPatcher, "postinstall-get-oclp"},
+        // This Mac's installed patcher is no button for a Mac entered by hand.
+        ActionCase{"hand_entered", true, false, false, true, true, Action::None, ""},
+        ActionCase{"nothing", false, false, false, false, false, Action::None, ""}),
+    [](const ::testing::TestParamInfo<ActionCase> &param) { return std::string(param.param.name); });
+
+TEST(AfterInstall, TheHeadingAndGlyphFollowTheMacAndTheAdvice)
+{
+    PaneInputs in = onTarget();
+    in.patcher = testing::patchedMac();
+    in.osBuild = QStringLiteral("24G84");
+    PaneView view;
+    std::unique_ptr<QWidget> card(AfterInstall::postInstallRecovery(in, view, {}));
+    EXPECT_EQ(AfterInstall::postInstallResult(in).action, PostInstallNextAction::CheckHardwareFeatures);
+    auto glyphs = card->findChildren<StatusGlyph *>();
+    ASSERT_FALSE(glyphs.isEmpty());
+    EXPECT_EQ(glyphs.first()->mark(), GlyphMark::Check);
+    EXPECT_NE(card->findChild<QWidget *>(QStringLiteral("postinstall-rootpatch-summary")), nullptr);
+
+    in.base.manual = true;
+    card.reset(AfterInstall::postInstallRecovery(in, view, {}));
+    glyphs = card->findChildren<StatusGlyph *>();
+    EXPECT_EQ(glyphs.first()->mark(), GlyphMark::Info);
+    EXPECT_EQ(card->findChild<QWidget *>(QStringLiteral("postinstall-rootpatch-summary")), nullptr);
+    bool thatMac = false;
+    for (const QLabel *label : card->findChildren<QLabel *>())
+        thatMac = thatMac || label->text() == QStringLiteral("Restore what macOS needs on that Mac");
+    EXPECT_TRUE(thatMac);
+}
+
+TEST(AfterInstall, HandEnteredMacsGetTheAppleArticleAndDetectedOnesSoftwareUpdate)
+{
+    PaneActions actions;
+    actions.openSoftwareUpdate = [] {};
+    actions.openLink = [](const QString &) {};
+    for (const bool manual : {false, true}) {
+        PaneInputs in = paneInputs(QStringLiteral("official"), false);
+        in.base.manual = manual;
+        const std::unique_ptr<QWidget> upgrade(AfterInstall::directAppleUpgrade(in, actions));
+        const QStringList names = namesUnder(*upgrade, QStringLiteral("installation-apple-"));
+        EXPECT_EQ(names, QStringList{manual ? QStringLiteral("installation-apple-destination")
+                                            : QStringLiteral("installation-apple-update")});
+        in.base.assessment.currentOs = 15;
+        const std::unique_ptr<QWidget> installed(AfterInstall::alreadySupportedMac(in, actions));
+        EXPECT_EQ(namesUnder(*installed, QStringLiteral("installed-")),
+                  QStringList{manual ? QStringLiteral("installed-remote-update-guide")
+                                     : QStringLiteral("installed-open-software-update")});
+    }
+}
+
+TEST(AfterInstall, TheUpgradeNamesAnUnconfirmedDestinationAndWaitsForAUSBCheck)
+{
+    PaneInputs in = paneInputs(QStringLiteral("official"), false);
+    in.base.assessment.modelId.reset();
+    in.base.verifyingRecoveryUSB = true;
+    PaneActions actions;
+    actions.verifyRecoveryUSB = [](const std::optional<PatcherDownloadOffer> &) {};
+    const std::unique_ptr<QWidget> upgrade(AfterInstall::directAppleUpgrade(in, actions));
+    bool detail = false;
+    for (const QLabel *label : upgrade->findChildren<QLabel *>())
+        detail = detail || label->text() == QStringLiteral("Destination: unconfirmed · macOS Sequoia");
+    EXPECT_TRUE(detail);
+    auto *check = upgrade->findChild<LinkButton *>(QStringLiteral("installation-check-existing"));
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(check->title(), QStringLiteral("Checking…"));
+    EXPECT_FALSE(check->isEnabled());
+}
+
+TEST(AfterInstall, OnlyTheOpenCoreRouteAddsRootPatchNotesAfterInstalling)
+{
+    PaneView view;
+    view.afterInstallExpanded = true;
+    for (const bool openCore : {false, true}) {
+        const PaneInputs in =
+            paneInputs(openCore ? QStringLiteral("experimental") : QStringLiteral("official"), openCore);
+        const std::unique_ptr<QWidget> after(AfterInstall::afterInstallation(in, view, {}));
+        const QStringList names = namesUnder(*after);
+        EXPECT_EQ(names.contains(QStringLiteral("installation-root-patch-note")), openCore);
+        EXPECT_EQ(names.contains(QStringLiteral("installation-offline-limitation")), openCore);
+        EXPECT_EQ(names.contains(QStringLiteral("installation-post-guide")), openCore);
+    }
+}
+
+} // namespace
+} // namespace corbelan
