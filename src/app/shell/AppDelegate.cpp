@@ -22,7 +22,9 @@
 #include "platform/PlatformServices.h"
 #include "settings/SettingsWindowController.h"
 #include "system/BuildProvenance.h"
+#include "views/downloads/RecoveryKitConfirmationSheet.h"
 #include "views/overview/InstallerIconCache.h"
+#include "views/usb/ConnectedUSBBinding.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -227,6 +229,10 @@ void AppDelegate::bindMainWindow(SidebarView *sidebar)
             &NavigationState::setSidebarCollapsed);
     navigation.setSidebarCollapsed(controller.isSidebarCollapsed());
     controller.window()->setEscapeHandler([&model] { return model.handleEscape(); });
+    // A kit copy asked for on any screen is confirmed in one sheet over the main window.
+    if (PreflightModel *preflight = model.preflightModel())
+        new KitConfirmationPresenter(
+            *preflight, controller.window(), [&model] { return planPatcherOffer(model); }, this);
     controller.window()->setCloseHandler([this] { m_quit->requestQuit(); });
     connect(controller.window(), &MainWindow::visibilityChanged, &model, [&model](bool visible) {
         if (HealthModel *health = model.health())

@@ -71,7 +71,7 @@ DownloadsView::ControllerCalls downloadsCalls(PreflightModel &preflight)
 
 } // namespace
 
-// TODO: the sections without a screen of their own yet show only their title.
+// Sections without a screen of their own show only their title.
 QWidget *makeSectionScreen(AppSection section, AppModel &model, Preferences &preferences, QWidget *parent)
 {
     switch (section) {
@@ -93,7 +93,7 @@ QWidget *makeSectionScreen(AppSection section, AppModel &model, Preferences &pre
         return new EvidenceView(model, preferences, parent);
     case AppSection::InstallerUSB:
         if (PreflightModel *preflight = model.preflightModel())
-            return new InstallerUSBScreen(model, *preflight, {}, parent);
+            return new InstallerUSBScreen(model, *preflight, modelHooks(model, *preflight), parent);
         break;
     case AppSection::Downloads:
         if (PreflightModel *preflight = model.preflightModel())

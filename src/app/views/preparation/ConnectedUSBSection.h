@@ -2,6 +2,7 @@
 
 #include "kit/OfflineKit.h"
 #include "media/PatcherDownloadOffer.h"
+#include "views/downloads/USBPanelConfig.h"
 #include "views/preparation/PreparationState.h"
 
 #include <QString>
@@ -18,20 +19,8 @@ namespace corbelan {
 // "Check USB".
 namespace ConnectedUSBSection {
 
-// What the connected-USB panel is given, field by field.
-struct PanelConfig
-{
-    QString targetName;
-    bool needsOpenCore = false;
-    std::optional<QString> modelId;
-    bool manual = false;
-    QString host;
-    std::optional<PatcherDownloadOffer> offer;
-    bool patcherAvailable = false;
-    std::function<void()> getPatcher;
-    std::optional<QString> installerHint;
-    std::function<void()> showInstallerStep;
-};
+// What the connected-USB panel is given: the panel's own configuration.
+using PanelConfig = USBPanelConfig;
 
 enum class Guidance { CreateInstaller, InstallerDetected, None };
 

@@ -18,12 +18,14 @@
 #include "views/common/PaneLayout.h"
 #include "views/common/PaneScrollArea.h"
 #include "views/common/SharePlanButton.h"
+#include "views/downloads/RecoveryUSBPanel.h"
 #include "views/preparation/AfterInstall.h"
 #include "views/preparation/CompactActionBar.h"
 #include "views/preparation/OpenCoreGuidance.h"
 #include "views/preparation/PaneActions.h"
 #include "views/preparation/PreparationAreaText.h"
 #include "views/preparation/RecoveryArea.h"
+#include "views/usb/InstallerUSBScreen.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -140,7 +142,9 @@ std::optional<PaneInputs> readInputs(AppModel &model)
     PaneInputs in;
     // Without the controller (a stand-in runs in its place) the plan shows without readings.
     if (PreflightModel *preflight = model.preflightModel()) {
-        in.base = PreparationInputs::from(*planner, *preflight, model.manual());
+        in.base = PreparationInputs::from(
+            *planner, *preflight, model.manual(),
+            [preflight](const PatcherDownloadOffer &offer) { return preflight->savedDownload(offer); });
         in.base.usbDestinations = preflight->usbDestinations();
         in.patcher = preflight->patcher();
         in.releaseCheck = preflight->releaseCheck();
@@ -167,18 +171,7 @@ std::optional<PaneInputs> readInputs(AppModel &model)
     }
 
     const CompatibilityAssessment &assessment = in.base.assessment;
-    const PreparationState state(in.base);
-    static const QStringList routable{QStringLiteral("official"), QStringLiteral("experimental"),
-                                      QStringLiteral("downgrade")};
-    const bool onTarget =
-        assessment.currentOs && assessment.targetMajor && *assessment.currentOs == *assessment.targetMajor;
-    const bool direct = assessment.status == QLatin1String("official") && !onTarget && !state.usbProgress().driveID;
-    // TODO: the app model's own installation-guide key replaces this once it has one; a
-    // hand-entered Mac's architecture is not known here.
-    in.guideKey = InstallationGuide::routeKey(
-        assessment.assessmentScope == QLatin1String("reported-hardware") && routable.contains(assessment.status),
-        onTarget, assessment.requiresOpenCore(),
-        !model.manual() && model.profile() ? model.profile()->architecture : std::nullopt, direct);
+    in.guideKey = model.installationGuideKey();
     in.verdictLabel = presentation(assessment).label;
     in.plannerNotice = planner->notice();
     in.plannerError = planner->error();
@@ -208,9 +201,6 @@ PreparationPaneModel paneModel(AppModel &model)
     pane.area = [&model] { return model.navigation().preparationArea(); };
     pane.setArea = [&model](PreparationArea area) { model.navigation().setPreparationArea(area); };
     pane.refreshPreparation = [&model](bool force) { model.refreshPreparation(force); };
-    // TODO: Apple's installer list is not loaded by the controller yet; wire its
-    // ensureAppleInstallers() here once it is.
-    pane.ensureAppleInstallers = [] {};
     pane.refresh = [&model] { model.refresh(); };
     pane.reviewSavedConfirmations = [&model] {
         if (PlannerModel *planner = model.planner())
@@ -256,10 +246,28 @@ PreparationPaneModel paneModel(AppModel &model)
         actions.openInstalledPatcher = [preflight] { preflight->openInstalledPatcher(); };
         actions.openSoftwareUpdate = [preflight] { preflight->openSoftwareUpdate(); };
         actions.openKitFolder = [preflight](const QString &folder) { preflight->openKitFolder(folder); };
-        // TODO: the patcher download, its saved package, the release check and the installer-USB
-        // flow are not on the controller yet (startDownload, openSavedInstaller,
-        // revealSavedPackage, checkForNewerRelease, prepareAppleInstallerUSB,
-        // cancelInstallerUSB); their controls stay disabled until they are wired here.
+        pane.ensureAppleInstallers = [preflight] { preflight->ensureAppleInstallers(); };
+        actions.startDownload = [preflight](const PatcherDownloadOffer &offer) { preflight->startDownload(offer); };
+        actions.checkForNewerRelease = [&model, preflight](const PatcherDownloadOffer &offer) {
+            preflight->checkForNewerRelease(offer, model.scenario().reviewedPatcherReleases());
+        };
+        actions.prepareAppleInstallerUSB = [&model, preflight](const LocalInstaller &installer) {
+            preflight->prepareAppleInstallerUSB(installer, installerUSBConfig(model, modelHooks(model, *preflight)));
+            // The creation's sheet lives on the Installer USB page.
+            model.setSection(AppSection::InstallerUSB);
+        };
+        actions.revealSavedPackage = [&model, preflight] {
+            const std::optional<PaneInputs> in = readInputs(model);
+            if (in && in->base.savedPackage)
+                preflight->reveal(*in->base.savedPackage);
+        };
+        actions.openSavedInstaller = [&model, preflight] {
+            const std::optional<PaneInputs> in = readInputs(model);
+            if (!in || !in->base.savedPackage)
+                return;
+            if (const std::optional<PatcherDownloadOffer> offer = PreparationState(in->base).reviewedOffer())
+                preflight->openInstaller(*in->base.savedPackage, *offer);
+        };
     }
 
     pane.observe = [&model, preflight](QObject *context, std::function<void()> changed,
@@ -308,8 +316,27 @@ PreparationPaneParts programParts(AppModel &model)
         PreflightModel *preflight = model.preflightModel();
         if (!planner || !preflight)
             return fallbackRecovery(in, view, actions, parent);
-        return RecoveryArea::recoveryWorkspace(
-            PreparationState(in.base), RecoveryArea::modelActions(*planner, *preflight), planner, view.jump, parent);
+        RecoveryArea::Actions recoveryActions = RecoveryArea::modelActions(*planner, *preflight);
+        recoveryActions.kit.context = [&model](const std::optional<PatcherDownloadOffer> &offer,
+                                               const std::optional<PatcherDownloadRecord> &saved) {
+            return model.recoveryKitContext(offer, saved);
+        };
+        recoveryActions.startDownload = actions.startDownload;
+        recoveryActions.usb.jump = [&model, &view, base = in.base, changed = actions.viewChanged](const QString &id) {
+            PreparationArea area = model.navigation().preparationArea();
+            PreparationState(base).jump(id, area, view.jump);
+            model.navigation().setPreparationArea(area);
+            if (changed)
+                changed();
+        };
+        recoveryActions.usb.showInstallerUSBSection = [&model] { model.setSection(AppSection::InstallerUSB); };
+        recoveryActions.usb.panel = [preflight](const ConnectedUSBSection::PanelConfig &config,
+                                                const std::function<std::optional<OfflineKit::Context>()> &kitContext,
+                                                const std::function<void()> &saveToFolder,
+                                                QWidget *panelParent) -> QWidget * {
+            return RecoveryUSBPanel::forModel(*preflight, config, kitContext, saveToFolder, panelParent);
+        };
+        return RecoveryArea::recoveryWorkspace(PreparationState(in.base), recoveryActions, planner, view.jump, parent);
     };
     parts.compactBar = [](const PaneInputs &in, PaneView &view, const PaneActions &actions, QWidget *parent) {
         const auto raise = [&view, changed = actions.viewChanged](bool PaneView::*flag) {

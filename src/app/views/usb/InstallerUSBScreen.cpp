@@ -12,6 +12,7 @@
 #include "views/usb/ConnectedUSBBinding.h"
 #include "views/usb/InstallerUSBSheet.h"
 
+#include <QPointer>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -78,20 +79,57 @@ InstallerUSBScreen::InstallerUSBScreen(AppModel &model, PreflightModel &prefligh
 
 InstallerUSBConfig InstallerUSBScreen::config() const
 {
-    const std::optional<CompatibilityAssessment> &assessment = m_model.assessment();
-    const std::optional<PatcherDownloadOffer> offer = planPatcherOffer(m_model);
+    return installerUSBConfig(m_model, m_hooks);
+}
+
+UsbScreenHooks modelHooks(AppModel &model, PreflightModel &preflight)
+{
+    const QPointer<AppModel> app(&model);
+    const QPointer<PreflightModel> controller(&preflight);
+    UsbScreenHooks hooks;
+    hooks.savedDownload = [controller](const std::optional<PatcherDownloadOffer> &offer) {
+        return controller ? controller->savedDownload(offer) : std::nullopt;
+    };
+    hooks.recoveryKitContext = [app](const std::optional<PatcherDownloadOffer> &offer,
+                                     const std::optional<PatcherDownloadRecord> &saved) {
+        return app ? app->recoveryKitContext(offer, saved) : std::nullopt;
+    };
+    hooks.matchingInstallerUSB = [app] { return app ? app->matchingInstallerUSB() : std::nullopt; };
+    hooks.ensureAppleInstallers = [controller] {
+        if (controller)
+            controller->ensureAppleInstallers();
+    };
+    hooks.checkAppleInstallers = [controller] {
+        if (controller)
+            controller->checkAppleInstallers();
+    };
+    hooks.fetchAppleInstaller = [controller](const AppleFullInstaller &installer) {
+        if (controller)
+            controller->fetchAppleInstaller(installer);
+    };
+    hooks.startDownload = [controller](const PatcherDownloadOffer &offer) {
+        if (controller)
+            controller->startDownload(offer);
+    };
+    return hooks;
+}
+
+InstallerUSBConfig installerUSBConfig(AppModel &model, const UsbScreenHooks &hooks)
+{
+    const std::optional<CompatibilityAssessment> &assessment = model.assessment();
+    const std::optional<PatcherDownloadOffer> offer = planPatcherOffer(model);
     InstallerUSBConfig made;
     made.targetName = assessment ? assessment->targetName : QString();
     made.needsOpenCore = assessment && assessment->requiresOpenCore();
     made.modelId = assessment ? assessment->modelId : std::nullopt;
-    made.patcherAvailable = m_hooks.savedDownload && m_hooks.savedDownload(offer).has_value();
+    made.patcherAvailable = hooks.savedDownload && hooks.savedDownload(offer).has_value();
     made.offer = offer;
     made.host = QStringLiteral("this Mac");
     // The request reads the plan when the controller asks, after the USB was written.
-    made.kitRequest = [model = &m_model, hooks = m_hooks](const RecoveryToolsVolumeSelection &selection,
-                                                          const RecoveryUSBSummary &summary,
-                                                          bool includePatcher) -> std::optional<PendingKitCopy> {
-        const std::optional<PatcherDownloadOffer> currentOffer = planPatcherOffer(*model);
+    made.kitRequest = [app = &model, hooks = hooks](const RecoveryToolsVolumeSelection &selection,
+                                                    const RecoveryUSBSummary &summary,
+                                                    bool includePatcher) -> std::optional<PendingKitCopy> {
+        const std::optional<PatcherDownloadOffer> currentOffer = planPatcherOffer(*app);
         const std::optional<PatcherDownloadRecord> saved =
             includePatcher && hooks.savedDownload ? hooks.savedDownload(currentOffer) : std::nullopt;
         const std::optional<OfflineKit::Context> context =
@@ -105,21 +143,21 @@ InstallerUSBConfig InstallerUSBScreen::config() const
             // Without an estimate the confirmation shows no size; the copy checks space itself.
         }
         const bool fresh = summary.kit.folder().has_value();
-        const std::optional<CompatibilityAssessment> &plan = model->assessment();
+        const std::optional<CompatibilityAssessment> &plan = app->assessment();
         return PendingKitCopy(selection, selection.volumeName, summary, *context, fresh, QStringLiteral("this Mac"),
                               QStringLiteral("macOS ") + (plan ? plan->targetName : QString()), required);
     };
-    if (m_model.planner()) {
-        made.savePlanToPhone = [model = &m_model] {
-            if (PlannerModel *planner = model->planner())
+    if (model.planner()) {
+        made.savePlanToPhone = [app = &model] {
+            if (PlannerModel *planner = app->planner())
                 planner->sharePlan();
         };
-        made.savePlanHTML = [model = &m_model] {
-            if (PlannerModel *planner = model->planner())
+        made.savePlanHTML = [app = &model] {
+            if (PlannerModel *planner = app->planner())
                 planner->exportPlan();
         };
     }
-    made.phonePlanner = m_model.planner();
+    made.phonePlanner = model.planner();
     return made;
 }
 

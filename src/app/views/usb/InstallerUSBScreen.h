@@ -51,4 +51,10 @@ private:
     QPointer<InstallerUSBSheet> m_sheet;
 };
 
+// The hooks filled from the app model and the controller; both must outlive them.
+[[nodiscard]] UsbScreenHooks modelHooks(AppModel &model, PreflightModel &preflight);
+// The configuration "Choose USB…" hands to the controller, built from the plan as it is now;
+// its kit request reads the plan again when the controller asks.
+[[nodiscard]] InstallerUSBConfig installerUSBConfig(AppModel &model, const UsbScreenHooks &hooks);
+
 } // namespace corbelan
