@@ -3,6 +3,7 @@
 #include "media/LocalInstaller.h"
 #include "media/PatcherDownloadOffer.h"
 #include "media/PatcherStatus.h"
+#include "views/preparation/InstallationScene.h"
 #include "views/preparation/PreflightWidgets.h"
 #include "views/preparation/PreparationState.h"
 
@@ -64,6 +65,8 @@ struct PaneView
     bool usbAlternativeExpanded = false;
     // The Apple installer version picked among the alternates.
     std::optional<QString> selectedAppleVersion;
+    // The installation workspace's disclosures, kept across its redraws.
+    InstallationViewState installation;
 };
 
 // What the sections' controls call. Each control calls exactly one; a missing function leaves

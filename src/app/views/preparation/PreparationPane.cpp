@@ -21,15 +21,18 @@
 #include "views/downloads/RecoveryUSBPanel.h"
 #include "views/preparation/AfterInstall.h"
 #include "views/preparation/CompactActionBar.h"
+#include "views/preparation/InstallationWorkspace.h"
 #include "views/preparation/OpenCoreGuidance.h"
 #include "views/preparation/PaneActions.h"
 #include "views/preparation/PreparationAreaText.h"
 #include "views/preparation/RecoveryArea.h"
+#include "views/preparation/RecoveryKitStatus.h"
 #include "views/usb/InstallerUSBScreen.h"
 
 #include <QDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -337,6 +340,79 @@ PreparationPaneParts programParts(AppModel &model)
             return RecoveryUSBPanel::forModel(*preflight, config, kitContext, saveToFolder, panelParent);
         };
         return RecoveryArea::recoveryWorkspace(PreparationState(in.base), recoveryActions, planner, view.jump, parent);
+    };
+    parts.installation = [&model](const PaneInputs &in, PaneView &view, const PaneActions &actions,
+                                  QWidget *parent) -> QWidget * {
+        PreflightModel *preflight = model.preflightModel();
+        if (!preflight)
+            return fallbackInstallation(in, view, actions, parent);
+        const QPointer<PreflightModel> controller(preflight);
+        InstallationActions work;
+        work.showSection = [&model](AppSection section) { model.setSection(section); };
+        work.showArea = [&model](PreparationArea area) { model.navigation().setPreparationArea(area); };
+        work.showTroubleshooting = [&model](const QString &topic) { model.showTroubleshooting(topic); };
+        work.verifyRecoveryUSB = actions.verifyRecoveryUSB;
+        work.prepareAppleInstallerUSB = actions.prepareAppleInstallerUSB;
+        // The same request the installer-USB follow-up makes: the plan's kit with its package.
+        work.addKitToUSB = [&model, controller, base = in.base] {
+            const std::optional<PreparationState::KitDestination> target = PreparationState(base).kitDestination();
+            if (!controller || !target)
+                return;
+            const InstallerUSBConfig config = installerUSBConfig(model, modelHooks(model, *controller));
+            if (const std::optional<PendingKitCopy> request =
+                    config.kitRequest(target->destination, target->summary, true))
+                controller->requestKitCopy(*request);
+            else
+                controller->setKitError(QString::fromUtf8(RecoveryKitStatus::kContextFailed));
+        };
+        work.sharePlan = [&model] {
+            if (PlannerModel *planner = model.planner())
+                planner->sharePlan();
+        };
+        work.startDownload = actions.startDownload;
+        work.cancelDownload = [controller] {
+            if (controller)
+                controller->cancelDownload();
+        };
+        work.revealPackage = [controller](const PatcherDownloadRecord &record) {
+            if (controller)
+                controller->reveal(record);
+        };
+        work.fetchAppleInstaller = [controller](const AppleFullInstaller &installer) {
+            if (controller)
+                controller->fetchAppleInstaller(installer);
+        };
+        work.checkAppleInstallers = [controller] {
+            if (controller)
+                controller->checkAppleInstallers();
+        };
+        work.openInstalledPatcher = actions.openInstalledPatcher;
+        work.setInstallationReviewedFor = actions.setInstallationReviewed;
+
+        // The workspace places these again on each of its own redraws, so they hold copies.
+        InstallationSections sections;
+        sections.alreadySupportedMac = [in, actions] { return AfterInstall::alreadySupportedMac(in, actions); };
+        sections.postInstallRecovery = [in, &view, actions] {
+            return AfterInstall::postInstallRecovery(in, view, actions);
+        };
+        sections.directAppleUpgrade = [in, actions] { return AfterInstall::directAppleUpgrade(in, actions); };
+        sections.afterInstallation = [in, &view, actions] {
+            return AfterInstall::afterInstallation(in, view, actions);
+        };
+        sections.installationHandoff = [in, &view, actions] {
+            return OpenCoreGuidance::installationHandoff(in, view, actions);
+        };
+        sections.beginnerOpenCore = [in, actions] { return OpenCoreGuidance::beginnerOpenCore(in, actions); };
+        sections.offlineRecoveryDetails = [in, &view, actions] {
+            return OpenCoreGuidance::offlineRecoveryDetails(in, view, actions);
+        };
+
+        auto *workspace = new InstallationWorkspace(std::move(work), std::move(sections), parent);
+        workspace->setViewState(view.installation);
+        workspace->setScene(PreparationState(in.base), InstallationInputs::from(*preflight, in.base.savedPackage));
+        QObject::connect(workspace, &InstallationWorkspace::viewStateChanged, workspace,
+                         [&view](const InstallationViewState &state) { view.installation = state; });
+        return workspace;
     };
     parts.compactBar = [](const PaneInputs &in, PaneView &view, const PaneActions &actions, QWidget *parent) {
         const auto raise = [&view, changed = actions.viewChanged](bool PaneView::*flag) {
