@@ -21,6 +21,7 @@
 #include "views/downloads/RecoveryUSBPanel.h"
 #include "views/preparation/AfterInstall.h"
 #include "views/preparation/CompactActionBar.h"
+#include "views/preparation/HandoffSheet.h"
 #include "views/preparation/InstallationWorkspace.h"
 #include "views/preparation/OpenCoreGuidance.h"
 #include "views/preparation/PaneActions.h"
@@ -414,6 +415,17 @@ PreparationPaneParts programParts(AppModel &model)
                          [&view](const InstallationViewState &state) { view.installation = state; });
         return workspace;
     };
+    parts.installGuideSheet = [&model](const PaneInputs &in, QWidget *parent) -> QDialog * {
+        HandoffInputs handoff;
+        handoff.useGuide(InstallationGuide::shared(), in.guideKey);
+        handoff.manual = in.base.manual;
+        handoff.needsOpenCore = in.base.assessment.requiresOpenCore();
+        handoff.assessment = in.base.assessment;
+        handoff.recoveryUSB = in.base.recoveryUSB;
+        return new InstallationHandoffSheet(
+            std::move(handoff), [&model](const QString &topic) { model.showTroubleshooting(topic); }, model.planner(),
+            parent);
+    };
     parts.compactBar = [](const PaneInputs &in, PaneView &view, const PaneActions &actions, QWidget *parent) {
         const auto raise = [&view, changed = actions.viewChanged](bool PaneView::*flag) {
             return [&view, changed, flag] {
@@ -727,11 +739,12 @@ void PreparationPane::updateSheets(const std::optional<PaneInputs> &in)
     // One window-modal dialog per sheet, open while its state holds; closing it writes the
     // state back.
     const auto follow = [this, &in](QPointer<QDialog> &sheet, bool shown, const PreparationPaneParts::Area &make,
-                                    const QString &identifier, std::function<void()> dismissed) {
+                                    const QString &identifier, std::function<void()> dismissed,
+                                    const std::function<QDialog *(const PaneInputs &, QWidget *)> &own = {}) {
         // A sheet whose planner went away stays up, empty of new readings, until it is closed.
         if (sheet && shown && !in)
             return;
-        if (!shown || !in || !make) {
+        if (!shown || !in || (!make && !own)) {
             if (sheet) {
                 sheet->disconnect(this);
                 sheet->close();
@@ -742,16 +755,18 @@ void PreparationPane::updateSheets(const std::optional<PaneInputs> &in)
         }
         if (sheet)
             return;
-        auto *dialog = new QDialog(this);
+        QDialog *dialog = own ? own(*in, this) : new QDialog(this);
         dialog->setObjectName(identifier);
         dialog->setWindowModality(Qt::WindowModal);
-        auto *layout = stacked(dialog, Theme::Space::m,
-                               QMargins(Theme::Space::l, Theme::Space::l, Theme::Space::l, Theme::Space::l));
-        layout->addWidget(make(*in, m_view, m_actions, dialog));
-        auto *close = new NativeButton(
-            QStringLiteral("Close"), NativeButton::Role::Secondary, std::nullopt, [dialog] { dialog->reject(); },
-            dialog);
-        layout->addWidget(close, 0, Qt::AlignRight);
+        if (!own) {
+            auto *layout = stacked(dialog, Theme::Space::m,
+                                   QMargins(Theme::Space::l, Theme::Space::l, Theme::Space::l, Theme::Space::l));
+            layout->addWidget(make(*in, m_view, m_actions, dialog));
+            auto *close = new NativeButton(
+                QStringLiteral("Close"), NativeButton::Role::Secondary, std::nullopt, [dialog] { dialog->reject(); },
+                dialog);
+            layout->addWidget(close, 0, Qt::AlignRight);
+        }
         connect(dialog, &QDialog::finished, this, [this, &sheet, dismissed] {
             if (sheet)
                 sheet->deleteLater();
@@ -763,8 +778,9 @@ void PreparationPane::updateSheets(const std::optional<PaneInputs> &in)
         sheet = dialog;
         dialog->open();
     };
-    follow(m_guideSheet, m_view.showingInstallGuide, m_parts.installGuide, QStringLiteral("installation-guide-sheet"),
-           [this] { m_view.showingInstallGuide = false; });
+    follow(
+        m_guideSheet, m_view.showingInstallGuide, m_parts.installGuide, QStringLiteral("installation-guide-sheet"),
+        [this] { m_view.showingInstallGuide = false; }, m_parts.installGuideSheet);
     follow(m_kitSheet, in && in->kitCopyPending, m_parts.kitCopy, QStringLiteral("kit-copy-sheet"),
            m_model.dismissKitCopy);
     follow(m_usbSheet, in && in->installerUSBOpen, m_parts.installerUSB, QStringLiteral("installer-usb-sheet"),

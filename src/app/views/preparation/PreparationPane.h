@@ -62,6 +62,9 @@ struct PreparationPaneParts
     Area compactBar;
     // Sheet contents; the pane shows each in a window-modal dialog while its state holds.
     Area installGuide;
+    // The installation guide as a sheet of its own; when set it is shown in place of a dialog
+    // around `installGuide`.
+    std::function<QDialog *(const PaneInputs &in, QWidget *parent)> installGuideSheet;
     Area kitCopy;
     Area installerUSB;
 };

@@ -220,7 +220,16 @@ void InstallerUSBSheet::fillFooter()
         NativeButton *create = button(
             guide.stage == Stage::Checking ? QStringLiteral("Checking the drive…") : QStringLiteral("Erase & Create"),
             Role::DestructivePrimary, QStringLiteral("usb-guide-continue"), m_actions.confirmInstallerUSB, owner);
-        create->setEnabled(create->isEnabled() && InstallerUSBText::canCreate(guide, m_readings.savedPackage));
+        create->setEnabled(create->isEnabled() && InstallerUSBText::canCreate(guide, m_readings.savedPackage)
+                           && !m_readings.savingKit);
+        // The controller takes no creation while a kit job runs; say so rather than ignore the press.
+        if (m_readings.savingKit && guide.stage == Stage::Choose)
+            m_footer->insertWidget(0,
+                                   makeFactLabel(Fact(QStringLiteral("A recovery kit is being saved. Erase & "
+                                                                     "Create is available when it has finished."),
+                                                      true, QStringLiteral("usb-guide-kit-busy")),
+                                                 owner),
+                                   1);
         m_footer->addWidget(create);
         return;
     }

@@ -4,6 +4,8 @@
 #include "app/views/usb/UsbTesting.h"
 #include "design/NativeButton.h"
 
+#include <QCoreApplication>
+
 namespace corbelan::testing {
 namespace {
 
@@ -104,8 +106,12 @@ TEST_F(InstallerUSBScreenTest, TheSheetFollowsTheControllersGuide)
     fixtures.installerList = {tahoe};
     InstallerUSBScreen screen(*app.model, *preflight, {});
     screen.show();
+    // The page's first appearance asks for a USB check; its widgets appear on a later pass of
+    // the event loop, so both passes run before the check's results are settled.
+    QCoreApplication::processEvents();
     while (fixtures.executor->pending() > 0)
         fixtures.settle();
+    QCoreApplication::processEvents();
 
     shown<NativeButton>(screen, QStringLiteral("usb-workspace-choose"))->activate();
     ASSERT_TRUE(preflight->installerUSBGuide().has_value());

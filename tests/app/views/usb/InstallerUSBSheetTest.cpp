@@ -207,6 +207,14 @@ TEST(InstallerUSBSheet, ChooseAndCheckingControls)
     EXPECT_TRUE(enabled(sheet, QStringLiteral("usb-guide-terminal")));
     shown<NativeButton>(sheet, QStringLiteral("usb-guide-continue"))->activate();
     EXPECT_EQ(calls.confirm, 1);
+    EXPECT_FALSE(has(sheet, QStringLiteral("usb-guide-kit-busy")));
+
+    // The controller takes no creation while a kit job runs: the button is off and a line says why.
+    InstallerUSBSheetReadings kitBusy = readingsFor(sequoiaGuide());
+    kitBusy.savingKit = true;
+    sheet.setReadings(kitBusy);
+    EXPECT_FALSE(enabled(sheet, QStringLiteral("usb-guide-continue")));
+    EXPECT_TRUE(has(sheet, QStringLiteral("usb-guide-kit-busy")));
 
     // While checking, the chooser stays, Cancel is off and the continue button says why.
     InstallerUSBSheetReadings checking = readingsFor(sequoiaGuide(Stage::Checking));
