@@ -19,10 +19,10 @@
 #include "views/common/WrappingRowLayout.h"
 #include "views/health/StartupItemsContent.h"
 #include "views/health/instruments/Instrument.h"
+#include "views/health/instruments/InstrumentPanel.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -53,18 +53,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const bool dark = Appearance::shared().isDark();
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Theme::Radius::container,
-                             Theme::Radius::container);
-        painter.fillPath(shape, Instrument::panel.resolved(dark));
-        painter.setPen(QPen(Theme::Color::border.resolved(dark), 1));
-        painter.drawPath(shape);
-    }
+    void paintEvent(QPaintEvent *) override { paintInstrumentSurface(*this); }
 };
 
 // A status word in a hairline capsule.

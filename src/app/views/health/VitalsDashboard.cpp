@@ -21,12 +21,11 @@
 #include "views/health/ThisMacPanel.h"
 #include "views/health/instruments/DialGauge.h"
 #include "views/health/instruments/Instrument.h"
+#include "views/health/instruments/InstrumentPanel.h"
 #include "views/health/instruments/Sparkline.h"
 #include "views/health/instruments/WhyDisclosure.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
 #include <QResizeEvent>
 #include <QThread>
 #include <QVBoxLayout>
@@ -51,18 +50,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const bool dark = Appearance::shared().isDark();
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Theme::Radius::container,
-                             Theme::Radius::container);
-        painter.fillPath(shape, Instrument::panel.resolved(dark));
-        painter.setPen(QPen(Theme::Color::border.resolved(dark), 1));
-        painter.drawPath(shape);
-    }
+    void paintEvent(QPaintEvent *) override { paintInstrumentSurface(*this); }
 };
 
 QWidget *dialView(const DashboardContent::Dial &dial, qreal size, QWidget *parent)

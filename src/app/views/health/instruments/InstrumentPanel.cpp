@@ -58,14 +58,19 @@ void InstrumentPanel::setAccessory(QWidget *accessory)
 
 void InstrumentPanel::paintEvent(QPaintEvent *)
 {
+    paintInstrumentSurface(*this, m_style);
+}
+
+void paintInstrumentSurface(QWidget &widget, const InstrumentPanelStyle &style)
+{
     const bool dark = Appearance::shared().isDark();
-    QPainter painter(this);
+    QPainter painter(&widget);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal half = m_style.borderWidth / 2;
+    const qreal half = style.borderWidth / 2;
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), m_style.radius, m_style.radius);
-    painter.fillPath(shape, m_style.fill.resolved(dark));
-    painter.setPen(QPen(m_style.border.resolved(dark), m_style.borderWidth));
+    shape.addRoundedRect(QRectF(widget.rect()).adjusted(half, half, -half, -half), style.radius, style.radius);
+    painter.fillPath(shape, style.fill.resolved(dark));
+    painter.setPen(QPen(style.border.resolved(dark), style.borderWidth));
     painter.drawPath(shape);
 }
 

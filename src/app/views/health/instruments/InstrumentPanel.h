@@ -43,4 +43,8 @@ private:
     QVBoxLayout *m_content = nullptr;
 };
 
+// Paints the instrument panel's surface over the whole of `widget`: the fill with a hairline
+// outline, as every card of the Health screens has it.
+void paintInstrumentSurface(QWidget &widget, const InstrumentPanelStyle &style = InstrumentPanelStyle::standard());
+
 } // namespace corbelan
