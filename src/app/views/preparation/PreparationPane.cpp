@@ -19,6 +19,7 @@
 #include "views/common/PaneScrollArea.h"
 #include "views/common/SharePlanButton.h"
 #include "views/downloads/RecoveryUSBPanel.h"
+#include "views/evidence/EvidenceWording.h"
 #include "views/preparation/AfterInstall.h"
 #include "views/preparation/CompactActionBar.h"
 #include "views/preparation/HandoffSheet.h"
@@ -617,7 +618,7 @@ QWidget *PreparationPane::workspace(const PaneInputs &in, QWidget *parent)
     auto *layout = stacked(space, Theme::Space::l);
 
     auto *header = rowLayout(kHeaderGap);
-    header->addWidget(textLabel(QStringLiteral("macOS ") + in.base.assessment.targetName, Theme::Font::rowTitle(),
+    header->addWidget(textLabel(EvidenceWording::targetTitle(in.base.assessment), Theme::Font::rowTitle(),
                                 Theme::Color::text, space, QStringLiteral("planner-readiness")),
                       0, Qt::AlignBottom);
     header->addStretch(1);

@@ -207,6 +207,23 @@ TEST(PreparationPane, AppearingOnTheInstallationAreaLoadsTheAppleInstallers)
     EXPECT_EQ(fake.appleInstallerLoads, 1);
 }
 
+// Without a chosen release the engine's own words stand alone: never "macOS No target".
+TEST(PreparationPane, TheTargetLineHasNoMacOSPrefixWithoutATarget)
+{
+    FakePaneModel fake;
+    fake.inputs->base.assessment.targetMajor.reset();
+    fake.inputs->base.assessment.targetName = QStringLiteral("No target");
+    PreparationPane pane(fake.model());
+    pane.resize(900, 900);
+    pane.show();
+    testing::deliver();
+    QStringList texts;
+    for (const QLabel *label : pane.findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("No target")));
+    EXPECT_FALSE(texts.join(QLatin1Char('\n')).contains(QStringLiteral("macOS No target")));
+}
+
 TEST(PreparationPane, TheRailAndPreviousNextSelectAreas)
 {
     FakePaneModel fake;
