@@ -179,6 +179,9 @@ void InstallerUSBWorkspace::addInstallerChoice()
         m_dynamic->addWidget(download, 0, Qt::AlignLeft);
         return;
     }
+    // A list that failed to load is not loading: its error line says what happened.
+    if (!m_readings.appleInstallers && m_readings.appleInstallerError && !m_readings.checkingAppleInstallers)
+        return;
     m_dynamic->addWidget(textLabel(InstallerUSBText::availability(m_readings.appleInstallers.has_value()),
                                    Theme::Font::body(), Theme::Color::text, this,
                                    QStringLiteral("usb-installer-availability")));

@@ -108,7 +108,8 @@ TEST(InstallerUSBWorkspace, InstallerChoiceOrder)
     EXPECT_FALSE(enabled(page, QStringLiteral("usb-workspace-download")));
     EXPECT_FALSE(enabled(page, QStringLiteral("usb-workspace-check-apple")));
 
-    // Nothing for the target: a list says so, no list yet says it is loading.
+    // Nothing for the target: a list says so, a list being loaded says it is loading, and a list
+    // that failed to load shows only its error, never "Loading…".
     readings.fetchingAppleInstaller = false;
     readings.appleInstallers = QList<AppleFullInstaller>{};
     readings.appleInstallerError = QStringLiteral("Software Update isn’t available on this system.");
@@ -116,9 +117,13 @@ TEST(InstallerUSBWorkspace, InstallerChoiceOrder)
     EXPECT_EQ(labelText(page, QStringLiteral("usb-installer-availability")),
               QStringLiteral("Apple’s current list has no matching installer for this Mac."));
     readings.appleInstallers.reset();
+    readings.checkingAppleInstallers = true;
     page.setReadings(readings);
     EXPECT_EQ(labelText(page, QStringLiteral("usb-installer-availability")),
               QStringLiteral("Loading Apple’s installers for this preparation Mac…"));
+    readings.checkingAppleInstallers = false;
+    page.setReadings(readings);
+    EXPECT_FALSE(has(page, QStringLiteral("usb-installer-availability")));
     EXPECT_EQ(labelText(page, QStringLiteral("usb-workspace-apple-error")), *readings.appleInstallerError);
 }
 
