@@ -14,6 +14,7 @@
 #include "media/PatcherDownloadRegistry.h"
 #include "media/PkgutilSignatureChecker.h"
 #include "models/Executor.h"
+#include "models/FileReveal.h"
 #include "models/ModelTimers.h"
 #include "platform/LinuxVolumeIdentity.h"
 #include "platform/PlatformServices.h"
@@ -26,8 +27,7 @@
 #include "system/TimeMachineScanner.h"
 
 #include <QApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -93,19 +93,6 @@ bool askToConfirm(const Confirmation &question)
     return box.clickedButton() == static_cast<QAbstractButton *>(confirm);
 }
 
-// Asks the desktop's file manager to select the item; opens the parent folder when none answers.
-void selectInFileManager(const QString &path)
-{
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
-    if (reply.type() == QDBusMessage::ReplyMessage)
-        return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
-}
-
 } // namespace
 
 PreflightServices PreflightServices::system(const PlatformServices &platform, bool development)
@@ -146,7 +133,7 @@ PreflightServices PreflightServices::system(const PlatformServices &platform, bo
                                                     .filePath(QStringLiteral("RecoveryKitLocations.json")),
                                                 identity);
     services.chooseFolder = askForFolder;
-    services.showInFolder = selectInFileManager;
+    services.showInFolder = revealInFileManager;
     services.installerUSB = InstallerUSBServices::system(runner, platform.codeSignatures, development);
     services.startBackup = [runner] { return TimeMachineAction::startBackup(*runner); };
     services.releaseListing = [] { return PatcherReleaseCheck().fetch(QString::fromLatin1(kReleaseListing)); };

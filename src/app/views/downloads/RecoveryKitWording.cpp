@@ -39,22 +39,6 @@ QString kitState(const RecoveryKitFolderReport &kit)
     return QStringLiteral("couldn’t be read");
 }
 
-QString capacity(RecoveryUSBSizeVerdict verdict)
-{
-    switch (verdict) {
-    case RecoveryUSBSizeVerdict::ProtectedDisk:
-        return QStringLiteral("Keep this drive untouched. It isn’t eligible for USB creation.");
-    case RecoveryUSBSizeVerdict::TooSmallForKnownFiles:
-        return QStringLiteral("Too small even for the known recovery files. No disk changes made.");
-    case RecoveryUSBSizeVerdict::UnknownRequirements:
-        return QStringLiteral("The full recovery USB's space needs aren't known yet. Installer contents, tools, EFI or "
-                              "patch-support files may take more space than measured.");
-    case RecoveryUSBSizeVerdict::LayoutNotValidated:
-        break;
-    }
-    return QStringLiteral("Known file sizes fit on paper; partition layout and boot support still need validation.");
-}
-
 std::optional<Line> installerNext(const USBInstallerFinding &installer)
 {
     const QString id = QStringLiteral("kit-next-installer");
@@ -456,7 +440,7 @@ QList<DetailLine> technicalDetails(const RecoveryUSBReport &report, const std::o
     const RecoveryUSBSizeAssessment size =
         RecoveryUSBSizePlanner::assess(report, {RecoveryUSBPayload{QStringLiteral("macOS installer"), std::nullopt},
                                                 RecoveryUSBPayload{QStringLiteral("Recovery kit"), std::nullopt}});
-    lines << DetailLine{capacity(size.verdict), QStringLiteral("recovery-usb-capacity-") + report.id};
+    lines << DetailLine{size.explanation(), QStringLiteral("recovery-usb-capacity-") + report.id};
     lines << DetailLine{
         QStringLiteral("From the last read-only check. Check again after plugging in, removing or changing "
                        "a USB. Files being present doesn’t prove the USB starts up."),

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "health/StartupItem.h"
-#include "views/common/FileReveal.h"
+#include "models/FileReveal.h"
 #include "views/common/PaneScrollArea.h"
 #include "views/health/HealthLinks.h"
 

@@ -6,6 +6,7 @@
 #include "design/SymbolIcon.h"
 #include "design/Theme.h"
 #include "design/ThemedLabel.h"
+#include "views/preparation/InstallationStyles.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -15,55 +16,48 @@ namespace corbelan {
 
 namespace {
 
-// The step's symbol sits in a 46 × 44 frame at 30 points; the number badge, a 20-point circle,
-// covers its bottom-trailing corner.
-constexpr int kIconWidth = 46;
-constexpr int kIconHeight = 44;
-constexpr int kSymbolSize = 30;
-constexpr int kBadgeSide = 20;
-// The heading and status lines stand this close together.
-constexpr int kTextSpacing = 3;
-
+// The number of a step drawn in a filled circle; numbers of two digits keep the font.
 class NumberBadge final : public QWidget
 {
 public:
-    NumberBadge(int number, QWidget *parent)
+    NumberBadge(int number, const StepCardStyle &style, QWidget *parent)
         : QWidget(parent)
         , m_number(number)
+        , m_style(style)
     {
-        setFixedSize(kBadgeSide, kBadgeSide);
-        connect(&Appearance::shared(), &Appearance::darkChanged, this, [this] { update(); });
+        setFixedSize(style.badgeSize, style.badgeSize);
+        connect(&Appearance::shared(), &Appearance::darkChanged, this, qOverload<>(&QWidget::update));
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const bool dark = Appearance::shared().isDark();
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(Theme::Color::accent.resolved(dark));
+        painter.setBrush(Appearance::shared().resolve(m_style.badgeFill));
         painter.drawEllipse(QRectF(rect()));
-        painter.setPen(Qt::white);
+        painter.setPen(Appearance::shared().resolve(m_style.badgeText));
         painter.setFont(Theme::Font::label());
-        // Numbers of two digits keep the font; the circle does not grow.
         painter.drawText(rect(), Qt::AlignCenter, QString::number(m_number));
     }
 
 private:
     int m_number;
+    const StepCardStyle &m_style;
 };
 
 QWidget *stepIcon(int number, const QString &symbolName, QWidget *parent)
 {
+    const StepCardStyle &style = StepCardStyle::standard();
     auto *icon = new QWidget(parent);
-    icon->setFixedSize(kIconWidth, kIconHeight);
+    icon->setFixedSize(style.symbolFrame);
     auto *symbol = new SymbolIcon(symbolName, icon);
     symbol->setColor(Theme::Color::link);
-    symbol->setIconSize(kSymbolSize);
-    symbol->setGeometry(0, 0, kIconWidth, kIconHeight);
-    auto *badge = new NumberBadge(number, icon);
-    badge->move(kIconWidth - kBadgeSide, kIconHeight - kBadgeSide);
+    symbol->setIconSize(style.symbolSize);
+    symbol->setGeometry(QRect(QPoint(0, 0), style.symbolFrame));
+    auto *badge = new NumberBadge(number, style, icon);
+    badge->move(style.symbolFrame.width() - style.badgeSize, style.symbolFrame.height() - style.badgeSize);
     markDecorative(icon);
     markDecorative(symbol);
     markDecorative(badge);
@@ -86,7 +80,7 @@ InstallationCard::InstallationCard(int number, const QString &symbol, const QStr
     headingRow->setSpacing(Theme::Space::m);
     headingRow->addWidget(stepIcon(number, symbol, inner), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(kTextSpacing);
+    texts->setSpacing(StepCardStyle::standard().textSpacing);
     auto *headingLabel = new ThemedLabel(heading(number, title), Theme::Font::section(), Theme::Color::text,
                                          ThemedLabel::Wrap::On, inner);
     headingLabel->setObjectName(identifier + QStringLiteral("-heading"));

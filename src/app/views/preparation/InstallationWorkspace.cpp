@@ -1,14 +1,13 @@
 #include "views/preparation/InstallationWorkspace.h"
 
+#include "views/preparation/InstallationCard.h"
+
 #include "compat/advice/VerdictPresentation.h"
-#include "design/Appearance.h"
-#include "design/DesignAccessibility.h"
 #include "design/DisclosureButton.h"
 #include "design/LinkButton.h"
 #include "design/NativeButton.h"
 #include "design/SectionHeading.h"
 #include "design/SurfacePanel.h"
-#include "design/SymbolIcon.h"
 #include "design/Theme.h"
 #include "design/ThemedLabel.h"
 #include "views/common/ClearLayout.h"
@@ -19,8 +18,6 @@
 #include "views/preparation/RouteMap.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace corbelan {
@@ -28,71 +25,6 @@ namespace corbelan {
 namespace {
 
 using Route = PreparationState::Route;
-
-// The number of a step card drawn in a filled circle.
-class StepNumberBadge final : public QWidget
-{
-public:
-    StepNumberBadge(int number, const StepCardStyle &style, QWidget *parent)
-        : QWidget(parent)
-        , m_number(number)
-        , m_style(style)
-    {
-        setFixedSize(style.badgeSize, style.badgeSize);
-        markDecorative(this);
-        connect(&Appearance::shared(), &Appearance::darkChanged, this, qOverload<>(&QWidget::update));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Appearance::shared().resolve(m_style.badgeFill));
-        painter.drawEllipse(QRectF(rect()));
-        painter.setPen(Appearance::shared().resolve(m_style.badgeText));
-        painter.setFont(Theme::Font::label());
-        painter.drawText(rect(), Qt::AlignCenter, QString::number(m_number));
-    }
-
-private:
-    int m_number;
-    const StepCardStyle &m_style;
-};
-
-// One numbered step: the symbol with the number over its corner, the heading and the status,
-// then the step's content; one container for assistive technology.
-QWidget *stepCardFrame(const InstallationWorkspace::StepCard &card, QWidget *content, QWidget *parent,
-                       const StepCardStyle &style = StepCardStyle::standard())
-{
-    auto *inner = new QWidget;
-    auto *column =
-        stacked(inner, Theme::Space::s, QMargins(Theme::Space::l, Theme::Space::l, Theme::Space::l, Theme::Space::l));
-    auto *header = rowLayout(Theme::Space::m);
-    auto *icon = new QWidget(inner);
-    markDecorative(icon);
-    icon->setFixedSize(style.symbolFrame);
-    auto *symbol = new SymbolIcon(card.symbol, icon);
-    symbol->setIconSize(style.symbolSize);
-    symbol->setColor(Theme::Color::link);
-    symbol->setGeometry(QRect(QPoint(0, 0), style.symbolFrame));
-    auto *badge = new StepNumberBadge(card.number, style, icon);
-    badge->move(style.symbolFrame.width() - style.badgeSize, style.symbolFrame.height() - style.badgeSize);
-    header->addWidget(icon, 0, Qt::AlignTop);
-    auto *texts = new QWidget(inner);
-    auto *textColumn = stacked(texts, style.textSpacing);
-    textColumn->addWidget(
-        headingLabel(QString::number(card.number) + QStringLiteral(". ") + card.title, Theme::Font::section(), texts));
-    textColumn->addWidget(textLabel(card.status, Theme::Font::supporting(), Theme::Color::secondaryText, texts));
-    header->addWidget(texts, 1);
-    column->addLayout(header);
-    if (content)
-        column->addWidget(content);
-    SurfacePanel *panel = groupedSurface(inner, parent);
-    panel->setObjectName(card.id);
-    return panel;
-}
 
 ThemedLabel *bodyText(const QString &text, QWidget *parent)
 {
@@ -527,7 +459,8 @@ void InstallationWorkspace::buildSteps(const InstallationScene &scene, QVBoxLayo
         if (scene.state.needsOpenCore())
             layout->addWidget(InstallerReadiness::packageCard(scene, m_actions, m_sections, owner));
         for (const StepCard &card : stepCards(scene))
-            layout->addWidget(stepCardFrame(card, stepContent(scene, card.number, owner), owner));
+            layout->addWidget(new InstallationCard(card.number, card.symbol, card.title, card.status, card.id,
+                                                   stepContent(scene, card.number, owner), owner));
     }
     place(m_sections.afterInstallation, layout, owner);
 }

@@ -1,4 +1,4 @@
-#include "views/common/FileReveal.h"
+#include "models/FileReveal.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
