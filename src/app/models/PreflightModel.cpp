@@ -34,7 +34,7 @@ struct USBReadings
 };
 
 // What one preparation scan read.
-struct PreparationReadings
+struct ScanReadings
 {
     TimeMachineStatus timeMachine;
     StorageInventory storage;
@@ -59,7 +59,7 @@ PreflightModel::PreflightModel(PreflightServices services, QObject *parent)
     , m_registry(m_services.patcherRegistryFile)
 {
     Q_ASSERT(m_services.executor && m_services.timers && m_services.now);
-    m_resourceChecks = m_resourceStore.load();
+    m_resources.resourceChecks = m_resourceStore.load();
     if (!m_services.volumeWatching)
         return;
     // The handlers run on this thread while the watch lives; the model destroys it first.
@@ -93,19 +93,20 @@ PreflightModel::~PreflightModel()
 bool PreflightModel::isDownloading() const
 {
     using Phase = PatcherDownloader::State::Phase;
-    return m_download.phase == Phase::Downloading || m_download.phase == Phase::Verifying;
+    return m_patcherDownload.download.phase == Phase::Downloading
+           || m_patcherDownload.download.phase == Phase::Verifying;
 }
 
 bool PreflightModel::installerUSBWorking() const
 {
-    return m_installerUSBGuide && m_installerUSBGuide->isWorking();
+    return m_usb.installerUSBGuide && m_usb.installerUSBGuide->isWorking();
 }
 
 void PreflightModel::setInstallers(QList<LocalInstaller> installers)
 {
-    const QList<LocalInstaller> old = m_installers;
-    publish(m_installers, std::move(installers), &PreflightModel::installersChanged);
-    if (old != m_installers)
+    const QList<LocalInstaller> old = m_readings.installers;
+    publish(m_readings, &PreparationReadings::installers, std::move(installers));
+    if (old != m_readings.installers)
         emit installerListReplaced();
 }
 
@@ -113,34 +114,34 @@ void PreflightModel::setInstallers(QList<LocalInstaller> installers)
 
 void PreflightModel::refresh()
 {
-    if (m_scanning)
+    if (m_readings.scanning)
         return;
-    publish(m_scanning, true, &PreflightModel::scanningChanged);
+    publish(m_readings, &PreparationReadings::scanning, true);
     const quint64 generation = ++m_generation;
     const quint64 readNumber = ++m_timeMachineReads;
     const PreflightServices &services = m_services;
-    runInBackground<PreparationReadings>(
+    runInBackground<ScanReadings>(
         *services.executor, this, Executor::Priority::UserInitiated,
         [timeMachine = services.timeMachine, storage = services.storage, installers = services.installers,
          patcher = services.patcher] {
-            PreparationReadings readings;
+            ScanReadings readings;
             readings.timeMachine = timeMachine->read();
             readings.storage = storage(readings.timeMachine);
             readings.installers = installers();
             readings.patcher = patcher();
             return readings;
         },
-        [this, generation, readNumber](PreparationReadings readings) {
+        [this, generation, readNumber](ScanReadings readings) {
             if (generation != m_generation)
                 return;
             const bool running = readings.timeMachine.state == TimeMachineStatus::State::Running;
             const bool shown = applyTimeMachine(readings.timeMachine, readNumber);
-            publish(m_storage, std::optional<StorageInventory>(std::move(readings.storage)),
-                    &PreflightModel::storageChanged);
+            publish(m_readings, &PreparationReadings::storage,
+                    std::optional<StorageInventory>(std::move(readings.storage)));
             setInstallers(std::move(readings.installers));
-            publish(m_patcher, std::optional<PatcherStatus>(std::move(readings.patcher)),
-                    &PreflightModel::patcherChanged);
-            publish(m_scanning, false, &PreflightModel::scanningChanged);
+            publish(m_readings, &PreparationReadings::patcher,
+                    std::optional<PatcherStatus>(std::move(readings.patcher)));
+            publish(m_readings, &PreparationReadings::scanning, false);
             if (running && shown)
                 pollBackup();
         });
@@ -152,7 +153,7 @@ bool PreflightModel::applyTimeMachine(const TimeMachineStatus &reading, quint64 
     if (readNumber < m_newestTimeMachineRead)
         return false;
     m_newestTimeMachineRead = readNumber;
-    publish(m_timeMachine, std::optional<TimeMachineStatus>(reading), &PreflightModel::timeMachineChanged);
+    publish(m_readings, &PreparationReadings::timeMachine, std::optional<TimeMachineStatus>(reading));
     return true;
 }
 
@@ -160,25 +161,25 @@ bool PreflightModel::applyTimeMachine(const TimeMachineStatus &reading, quint64 
 
 void PreflightModel::backUpNow()
 {
-    if (m_startingBackup)
+    if (m_readings.startingBackup)
         return;
-    if (m_timeMachine && m_timeMachine->state == TimeMachineStatus::State::Running)
+    if (m_readings.timeMachine && m_readings.timeMachine->state == TimeMachineStatus::State::Running)
         return;
-    publish(m_startingBackup, true, &PreflightModel::startingBackupChanged);
-    publish(m_backupMessage, std::optional<QString>(), &PreflightModel::backupMessageChanged);
+    publish(m_readings, &PreparationReadings::startingBackup, true);
+    publish(m_readings, &PreparationReadings::backupMessage, std::optional<QString>());
     runInBackground<std::optional<QString>>(
         *m_services.executor, this, Executor::Priority::UserInitiated, m_services.startBackup,
         [this](std::optional<QString> reason) {
-            publish(m_startingBackup, false, &PreflightModel::startingBackupChanged);
+            publish(m_readings, &PreparationReadings::startingBackup, false);
             if (reason) {
-                publish(m_backupMessage, std::optional<QString>(QString::fromUtf8(kBackupFailedPrefix) + *reason),
-                        &PreflightModel::backupMessageChanged);
+                publish(m_readings, &PreparationReadings::backupMessage,
+                        std::optional<QString>(QString::fromUtf8(kBackupFailedPrefix) + *reason));
             } else {
-                publish(m_backupMessage, std::optional<QString>(QString::fromUtf8(kBackupStarted)),
-                        &PreflightModel::backupMessageChanged);
+                publish(m_readings, &PreparationReadings::backupMessage,
+                        std::optional<QString>(QString::fromUtf8(kBackupStarted)));
                 pollBackup();
             }
-            emit announcementRequested(*m_backupMessage);
+            emit announcementRequested(*m_readings.backupMessage);
         });
 }
 
@@ -230,33 +231,34 @@ PreflightModel::ScenarioReset PreflightModel::scenarioReset(const RunningWork &w
 void PreflightModel::scenarioChanged()
 {
     const ScenarioReset reset =
-        scenarioReset({m_kitOperation, m_installerUSBGuide, m_fetchingAppleInstaller, m_checkingReleases, m_download});
+        scenarioReset({m_kits.kitOperation, m_usb.installerUSBGuide, m_apple.fetchingAppleInstaller,
+                       m_patcherDownload.checkingReleases, m_patcherDownload.download});
     m_usbOffer.reset();
     m_usbRefreshPending = false;
     ++m_usbGeneration;
-    publish(m_recoveryUSB, std::optional<RecoveryUSBScan>(), &PreflightModel::recoveryUSBChanged);
-    publish(m_verifyingRecoveryUSB, false, &PreflightModel::verifyingRecoveryUSBChanged);
+    publish(m_usb, &ConnectedUSBState::recoveryUSB, std::optional<RecoveryUSBScan>());
+    publish(m_usb, &ConnectedUSBState::verifyingRecoveryUSB, false);
     if (reset.kitResult) {
-        publish(m_kitOperation, std::optional<KitOperation>(), &PreflightModel::kitOperationChanged);
-        publish(m_kitError, std::optional<QString>(), &PreflightModel::kitErrorChanged);
+        publish(m_kits, &KitJobState::kitOperation, std::optional<KitOperation>());
+        publish(m_kits, &KitJobState::kitError, std::optional<QString>());
     }
-    publish(m_pendingKitCopy, std::optional<PendingKitCopy>(), &PreflightModel::pendingKitCopyChanged);
+    publish(m_kits, &KitJobState::pendingKitCopy, std::optional<PendingKitCopy>());
     if (reset.installerUSBGuide) {
         // The dropped guide's run folder and watches go with it.
         if (m_installerFlow)
             m_installerFlow->endObservers();
-        publish(m_installerUSBGuide, std::optional<InstallerUSBGuide>(), &PreflightModel::installerUSBGuideChanged);
+        publish(m_usb, &ConnectedUSBState::installerUSBGuide, std::optional<InstallerUSBGuide>());
     }
     if (reset.appleFetchMessage)
-        publish(m_appleFetchMessage, std::optional<QString>(), &PreflightModel::appleFetchMessageChanged);
-    publish(m_backupMessage, std::optional<QString>(), &PreflightModel::backupMessageChanged);
+        publish(m_apple, &AppleInstallerState::appleFetchMessage, std::optional<QString>());
+    publish(m_readings, &PreparationReadings::backupMessage, std::optional<QString>());
     if (reset.releaseCheck) {
-        publish(m_releaseCheck, std::optional<QString>(), &PreflightModel::releaseCheckChanged);
-        publish(m_newerReleasePage, std::optional<QUrl>(), &PreflightModel::newerReleasePageChanged);
+        publish(m_patcherDownload, &PatcherDownloadState::releaseCheck, std::optional<QString>());
+        publish(m_patcherDownload, &PatcherDownloadState::newerReleasePage, std::optional<QUrl>());
     }
     if (reset.download) {
-        publish(m_download, PatcherDownloader::State(), &PreflightModel::downloadChanged);
-        publish(m_downloadVersion, std::optional<QString>(), &PreflightModel::downloadVersionChanged);
+        publish(m_patcherDownload, &PatcherDownloadState::download, PatcherDownloader::State());
+        publish(m_patcherDownload, &PatcherDownloadState::downloadVersion, std::optional<QString>());
     }
 }
 
@@ -264,22 +266,20 @@ void PreflightModel::scenarioChanged()
 
 void PreflightModel::volumesChanged()
 {
-    publish(m_installerCreationRevision, m_installerCreationRevision + 1,
-            &PreflightModel::installerCreationRevisionChanged);
+    publish(m_usb, &ConnectedUSBState::installerCreationRevision, m_usb.installerCreationRevision + 1);
     // Every kit is verified afresh: the drive at a mount point may be another one now.
     if (m_services.kitVerifications)
         m_services.kitVerifications->invalidate();
     // A running scan may describe the drives as they were.
-    if (m_verifyingRecoveryUSB)
+    if (m_usb.verifyingRecoveryUSB)
         m_usbRefreshPending = true;
-    publish(m_recoveryUSB, std::optional<RecoveryUSBScan>(), &PreflightModel::recoveryUSBChanged);
-    if (m_installerUSBGuide && m_installerUSBGuide->stage == InstallerUSBGuide::Stage::Choose) {
-        InstallerUSBGuide guide = *m_installerUSBGuide;
+    publish(m_usb, &ConnectedUSBState::recoveryUSB, std::optional<RecoveryUSBScan>());
+    if (m_usb.installerUSBGuide && m_usb.installerUSBGuide->stage == InstallerUSBGuide::Stage::Choose) {
+        InstallerUSBGuide guide = *m_usb.installerUSBGuide;
         guide.choices.clear();
         guide.selected.reset();
         guide.acknowledged = false;
-        publish(m_installerUSBGuide, std::optional<InstallerUSBGuide>(std::move(guide)),
-                &PreflightModel::installerUSBGuideChanged);
+        publish(m_usb, &ConnectedUSBState::installerUSBGuide, std::optional<InstallerUSBGuide>(std::move(guide)));
     }
     // A burst of events gives one scan, a quarter second after the last one.
     m_volumeRefreshWork = m_services.timers->once(kVolumeSettleDelay, this, [this] {
@@ -301,17 +301,17 @@ void PreflightModel::verifyRecoveryUSB(const std::optional<PatcherDownloadOffer>
 {
     m_usbOffer = offer;
     // Drives being written, or already being read, are scanned once that work ends.
-    if (installerUSBWorking() || m_verifyingRecoveryUSB || savingKit()) {
+    if (installerUSBWorking() || m_usb.verifyingRecoveryUSB || savingKit()) {
         m_usbRefreshPending = true;
         return;
     }
-    publish(m_verifyingRecoveryUSB, true, &PreflightModel::verifyingRecoveryUSBChanged);
+    publish(m_usb, &ConnectedUSBState::verifyingRecoveryUSB, true);
     const quint64 request = ++m_usbGeneration;
-    publish(m_recoveryUSB, std::optional<RecoveryUSBScan>(), &PreflightModel::recoveryUSBChanged);
+    publish(m_usb, &ConnectedUSBState::recoveryUSB, std::optional<RecoveryUSBScan>());
     emit announcementRequested(QString::fromUtf8(kCheckingUSB));
     runInBackground<USBReadings>(
         *m_services.executor, this, Executor::Priority::UserInitiated,
-        [timeMachine = m_timeMachine, reader = m_services.timeMachine, scan = m_services.usbScan,
+        [timeMachine = m_readings.timeMachine, reader = m_services.timeMachine, scan = m_services.usbScan,
          storage = m_services.storage, offer] {
             const std::optional<TimeMachineStatus> reading = timeMachine ? timeMachine : reader->read();
             USBReadings readings;
@@ -326,22 +326,21 @@ void PreflightModel::completedUSBScan(const RecoveryUSBScan &scan, const Storage
 {
     if (request != m_usbGeneration)
         return;
-    publish(m_verifyingRecoveryUSB, false, &PreflightModel::verifyingRecoveryUSBChanged);
+    publish(m_usb, &ConnectedUSBState::verifyingRecoveryUSB, false);
     if (m_usbRefreshPending) {
         m_usbRefreshPending = false;
         verifyRecoveryUSB(m_usbOffer);
         return;
     }
-    publish(m_storage, std::optional<StorageInventory>(storage), &PreflightModel::storageChanged);
-    publish(m_recoveryUSB, std::optional<RecoveryUSBScan>(scan), &PreflightModel::recoveryUSBChanged);
-    if (m_installerUSBGuide && m_installerUSBGuide->stage == InstallerUSBGuide::Stage::Choose) {
-        InstallerUSBGuide guide = *m_installerUSBGuide;
+    publish(m_readings, &PreparationReadings::storage, std::optional<StorageInventory>(storage));
+    publish(m_usb, &ConnectedUSBState::recoveryUSB, std::optional<RecoveryUSBScan>(scan));
+    if (m_usb.installerUSBGuide && m_usb.installerUSBGuide->stage == InstallerUSBGuide::Stage::Choose) {
+        InstallerUSBGuide guide = *m_usb.installerUSBGuide;
         guide.choices = AppleInstallerUSBCommand::eligibleVolumes(storage);
         guide.selected.reset();
         guide.acknowledged = false;
         guide.contents.reset();
-        publish(m_installerUSBGuide, std::optional<InstallerUSBGuide>(std::move(guide)),
-                &PreflightModel::installerUSBGuideChanged);
+        publish(m_usb, &ConnectedUSBState::installerUSBGuide, std::optional<InstallerUSBGuide>(std::move(guide)));
     }
     emit announcementRequested(usbAnnouncement(scan));
 }
@@ -361,9 +360,9 @@ QString PreflightModel::usbAnnouncement(const RecoveryUSBScan &scan)
 QList<RecoveryToolsVolumeSelection> PreflightModel::usbDestinations() const
 {
     QList<RecoveryToolsVolumeSelection> destinations;
-    if (!m_storage || !m_storage->externalDisks)
+    if (!m_readings.storage || !m_readings.storage->externalDisks)
         return destinations;
-    for (const ExternalDisk &disk : *m_storage->externalDisks) {
+    for (const ExternalDisk &disk : *m_readings.storage->externalDisks) {
         if (disk.isTimeMachineDestination)
             continue;
         for (const ExternalDisk::Volume &volume : disk.volumes) {
@@ -376,23 +375,23 @@ QList<RecoveryToolsVolumeSelection> PreflightModel::usbDestinations() const
 
 void PreflightModel::requestKitCopy(const PendingKitCopy &request)
 {
-    if (savingKit() || m_verifyingRecoveryUSB)
+    if (savingKit() || m_usb.verifyingRecoveryUSB)
         return;
-    publish(m_kitError, std::optional<QString>(), &PreflightModel::kitErrorChanged);
-    publish(m_pendingKitCopy, std::optional<PendingKitCopy>(request), &PreflightModel::pendingKitCopyChanged);
+    publish(m_kits, &KitJobState::kitError, std::optional<QString>());
+    publish(m_kits, &KitJobState::pendingKitCopy, std::optional<PendingKitCopy>(request));
 }
 
 void PreflightModel::startKitJob(KitOperation job, const QString &announcement)
 {
     m_stopVerification->store(false);
-    publish(m_kitOperation, std::optional<KitOperation>(std::move(job)), &PreflightModel::kitOperationChanged);
+    publish(m_kits, &KitJobState::kitOperation, std::optional<KitOperation>(std::move(job)));
     emit announcementRequested(announcement);
 }
 
 void PreflightModel::confirmKitCopy(const PendingKitCopy &request, const std::optional<PatcherDownloadOffer> &offer)
 {
-    publish(m_pendingKitCopy, std::optional<PendingKitCopy>(), &PreflightModel::pendingKitCopyChanged);
-    if (savingKit() || m_verifyingRecoveryUSB || !m_services.kitOperation)
+    publish(m_kits, &KitJobState::pendingKitCopy, std::optional<PendingKitCopy>());
+    if (savingKit() || m_usb.verifyingRecoveryUSB || !m_services.kitOperation)
         return;
     KitOperation job;
     job.id = QUuid::createUuid();
@@ -406,13 +405,13 @@ void PreflightModel::confirmKitCopy(const PendingKitCopy &request, const std::op
     // reading leaves the last one in force.
     runInBackground<std::optional<TimeMachineStatus>>(
         *m_services.executor, this, Executor::Priority::UserInitiated,
-        [reader = m_services.timeMachine, shown = m_timeMachine] {
+        [reader = m_services.timeMachine, shown = m_readings.timeMachine] {
             const TimeMachineStatus fresh = reader->read();
             return fresh.limitation ? shown : std::optional<TimeMachineStatus>(fresh);
         },
         [this, id, context = request.context, selection = request.selection,
          offer](std::optional<TimeMachineStatus> timeMachine) {
-            if (!m_kitOperation || m_kitOperation->id != id)
+            if (!m_kits.kitOperation || m_kits.kitOperation->id != id)
                 return;
             const auto operation =
                 m_services.kitOperation(context, RecoveryKitOperation::USBDestination{selection, timeMachine});
@@ -462,12 +461,12 @@ void PreflightModel::runKitOperation(const std::shared_ptr<RecoveryKitOperation>
 
 void PreflightModel::updateKit(const QUuid &id, const RecoveryKitOperationProgress &progress)
 {
-    if (!m_kitOperation || m_kitOperation->id != id || !m_kitOperation->isRunning())
+    if (!m_kits.kitOperation || m_kits.kitOperation->id != id || !m_kits.kitOperation->isRunning())
         return;
-    KitOperation job = *m_kitOperation;
+    KitOperation job = *m_kits.kitOperation;
     const RecoveryKitPhase before = job.progress.phase;
     job.progress = progress;
-    publish(m_kitOperation, std::optional<KitOperation>(std::move(job)), &PreflightModel::kitOperationChanged);
+    publish(m_kits, &KitJobState::kitOperation, std::optional<KitOperation>(std::move(job)));
     if (progress.phase == before)
         return;
     if (progress.phase == RecoveryKitPhase::Copying)
@@ -478,9 +477,9 @@ void PreflightModel::updateKit(const QUuid &id, const RecoveryKitOperationProgre
 
 void PreflightModel::finishKit(const QUuid &id, const KitOperation::Result &result)
 {
-    if (!m_kitOperation || m_kitOperation->id != id)
+    if (!m_kits.kitOperation || m_kits.kitOperation->id != id)
         return;
-    KitOperation job = *m_kitOperation;
+    KitOperation job = *m_kits.kitOperation;
     job.result = result;
     if (const auto *success = std::get_if<KitCopySuccess>(&result)) {
         if (job.kind == KitOperation::Kind::SaveToFolder) {
@@ -496,8 +495,8 @@ void PreflightModel::finishKit(const QUuid &id, const KitOperation::Result &resu
                 } catch (const Error &) {
                 }
                 if (!remembered)
-                    publish(m_localKitMessage, std::optional<QString>(QString::fromUtf8(kKitLocationNotRemembered)),
-                            &PreflightModel::localKitMessageChanged);
+                    publish(m_kits, &KitJobState::localKitMessage,
+                            std::optional<QString>(QString::fromUtf8(kKitLocationNotRemembered)));
                 else if (m_localKitContext == key)
                     restoreLocalKit(key, true, false);
             }
@@ -511,7 +510,7 @@ void PreflightModel::finishKit(const QUuid &id, const KitOperation::Result &resu
                                         QStringLiteral("Copy failed: ") + failure->message);
     }
     const QString volume = job.volumeName;
-    publish(m_kitOperation, std::optional<KitOperation>(std::move(job)), &PreflightModel::kitOperationChanged);
+    publish(m_kits, &KitJobState::kitOperation, std::optional<KitOperation>(std::move(job)));
     emit announcementRequested(announcement(result, volume));
     if (m_usbRefreshPending) {
         m_usbRefreshPending = false;
@@ -522,7 +521,7 @@ void PreflightModel::finishKit(const QUuid &id, const KitOperation::Result &resu
 void PreflightModel::verifyKit(const RecoveryKitFolderReport &kit, const std::optional<QString> &driveID,
                                const QString &volumeName)
 {
-    if (savingKit() || m_verifyingRecoveryUSB)
+    if (savingKit() || m_usb.verifyingRecoveryUSB)
         return;
     KitOperation job;
     job.id = QUuid::createUuid();
@@ -547,12 +546,11 @@ void PreflightModel::verifyKit(const RecoveryKitFolderReport &kit, const std::op
             mailbox->post([this, id, folder, integrity] {
                 if (integrity.outcome != OfflineKitIntegrity::Outcome::Cancelled && m_services.kitVerifications)
                     m_services.kitVerifications->store(integrity, folder);
-                if (m_recoveryUSB) {
-                    RecoveryUSBScan scan = *m_recoveryUSB;
+                if (m_usb.recoveryUSB) {
+                    RecoveryUSBScan scan = *m_usb.recoveryUSB;
                     for (RecoveryUSBReport &drive : scan.drives)
                         drive = drive.updatingKit(folder, integrity);
-                    publish(m_recoveryUSB, std::optional<RecoveryUSBScan>(std::move(scan)),
-                            &PreflightModel::recoveryUSBChanged);
+                    publish(m_usb, &ConnectedUSBState::recoveryUSB, std::optional<RecoveryUSBScan>(std::move(scan)));
                 }
                 if (integrity.outcome == OfflineKitIntegrity::Outcome::Verified)
                     finishKit(id, KitOperation::Verified{integrity});
@@ -572,8 +570,8 @@ void PreflightModel::cancelKitOperation()
 
 void PreflightModel::dismissKitResult()
 {
-    if (m_kitOperation && !m_kitOperation->isRunning())
-        publish(m_kitOperation, std::optional<KitOperation>(), &PreflightModel::kitOperationChanged);
+    if (m_kits.kitOperation && !m_kits.kitOperation->isRunning())
+        publish(m_kits, &KitJobState::kitOperation, std::optional<KitOperation>());
 }
 
 void PreflightModel::openKitFolder(const QString &folder)
@@ -586,7 +584,7 @@ void PreflightModel::openKitFolder(const QString &folder)
 
 void PreflightModel::setKitError(const std::optional<QString> &message)
 {
-    publish(m_kitError, message, &PreflightModel::kitErrorChanged);
+    publish(m_kits, &KitJobState::kitError, message);
 }
 
 void PreflightModel::showInFolder(const QString &path)
@@ -618,7 +616,7 @@ void PreflightModel::saveOfflineKit(const OfflineKit::Context &context, const st
     job.kind = KitOperation::Kind::SaveToFolder;
     job.volumeName = QFileInfo(QDir::cleanPath(*chosen)).fileName();
     const QUuid id = job.id;
-    publish(m_kitError, std::optional<QString>(), &PreflightModel::kitErrorChanged);
+    publish(m_kits, &KitJobState::kitError, std::optional<QString>());
     if (planKey)
         m_localCopyContexts.insert(id, *planKey);
     startKitJob(std::move(job), QStringLiteral("Saving the recovery kit. Preparing the kit."));
@@ -632,13 +630,13 @@ void PreflightModel::restoreLocalKit(const std::optional<QString> &planKey, bool
         return;
     m_localKitContext = planKey;
     m_localKitGeneration = QUuid::createUuid();
-    publish(m_savedLocalKit, std::optional<RecoveryKitFolderReport>(), &PreflightModel::savedLocalKitChanged);
-    publish(m_localKitMessage, std::optional<QString>(), &PreflightModel::localKitMessageChanged);
+    publish(m_kits, &KitJobState::savedLocalKit, std::optional<RecoveryKitFolderReport>());
+    publish(m_kits, &KitJobState::localKitMessage, std::optional<QString>());
     if (!planKey || !m_services.kitLocations) {
-        publish(m_checkingLocalKit, false, &PreflightModel::checkingLocalKitChanged);
+        publish(m_kits, &KitJobState::checkingLocalKit, false);
         return;
     }
-    publish(m_checkingLocalKit, true, &PreflightModel::checkingLocalKitChanged);
+    publish(m_kits, &KitJobState::checkingLocalKit, true);
     const QUuid generation = m_localKitGeneration;
     runInBackground<RememberedKit>(
         *m_services.executor, this, Executor::Priority::UserInitiated,
@@ -654,18 +652,18 @@ void PreflightModel::restoreLocalKit(const std::optional<QString> &planKey, bool
         [this, generation, open](RememberedKit found) {
             if (generation != m_localKitGeneration)
                 return;
-            publish(m_checkingLocalKit, false, &PreflightModel::checkingLocalKitChanged);
+            publish(m_kits, &KitJobState::checkingLocalKit, false);
             if (found.failed) {
-                publish(m_localKitMessage, std::optional<QString>(QString::fromUtf8(kSavedKitUnavailable)),
-                        &PreflightModel::localKitMessageChanged);
+                publish(m_kits, &KitJobState::localKitMessage,
+                        std::optional<QString>(QString::fromUtf8(kSavedKitUnavailable)));
                 return;
             }
-            publish(m_savedLocalKit, found.report, &PreflightModel::savedLocalKitChanged);
+            publish(m_kits, &KitJobState::savedLocalKit, found.report);
             if (!found.report)
                 return;
             if (found.report->state != RecoveryKitState::Verified)
-                publish(m_localKitMessage, std::optional<QString>(QString::fromUtf8(kSavedKitNotVerified)),
-                        &PreflightModel::localKitMessageChanged);
+                publish(m_kits, &KitJobState::localKitMessage,
+                        std::optional<QString>(QString::fromUtf8(kSavedKitNotVerified)));
             else if (open)
                 openKitFolder(found.report->path);
         });
@@ -673,9 +671,9 @@ void PreflightModel::restoreLocalKit(const std::optional<QString> &planKey, bool
 
 bool PreflightModel::dismissPendingKitCopy()
 {
-    if (!m_pendingKitCopy)
+    if (!m_kits.pendingKitCopy)
         return false;
-    publish(m_pendingKitCopy, std::optional<PendingKitCopy>(), &PreflightModel::pendingKitCopyChanged);
+    publish(m_kits, &KitJobState::pendingKitCopy, std::optional<PendingKitCopy>());
     return true;
 }
 
@@ -695,39 +693,37 @@ void PreflightModel::openSoftwareUpdate()
 
 void PreflightModel::openInstalledPatcher()
 {
-    const bool installed = m_patcher && m_patcher->isInstalled();
+    const bool installed = m_readings.patcher && m_readings.patcher->isInstalled();
     if (!installed || !m_services.patcherAppExists || !m_services.patcherAppExists()) {
-        publish(m_kitError, std::optional<QString>(QString::fromUtf8(kPatcherMissing)),
-                &PreflightModel::kitErrorChanged);
+        publish(m_kits, &KitJobState::kitError, std::optional<QString>(QString::fromUtf8(kPatcherMissing)));
         return;
     }
     if (!m_services.openPatcherApp || !m_services.openPatcherApp())
-        publish(m_kitError, std::optional<QString>(QString::fromUtf8(kPatcherNotOpened)),
-                &PreflightModel::kitErrorChanged);
+        publish(m_kits, &KitJobState::kitError, std::optional<QString>(QString::fromUtf8(kPatcherNotOpened)));
 }
 
 // --- Resource checks --------------------------------------------------------------------------
 
 void PreflightModel::checkOfficialReleases()
 {
-    if (m_checkingOfficialReleases)
+    if (m_resources.checkingOfficialReleases)
         return;
-    publish(m_checkingOfficialReleases, true, &PreflightModel::checkingOfficialReleasesChanged);
-    publish(m_officialReleaseError, std::optional<QString>(), &PreflightModel::officialReleaseErrorChanged);
+    publish(m_resources, &ResourceCheckState::checkingOfficialReleases, true);
+    publish(m_resources, &ResourceCheckState::officialReleaseError, std::optional<QString>());
     runInBackground<PatcherReleaseCheck::Result>(
         *m_services.executor, this, Executor::Priority::UserInitiated, m_services.releaseListing,
         [this](PatcherReleaseCheck::Result result) {
-            publish(m_checkingOfficialReleases, false, &PreflightModel::checkingOfficialReleasesChanged);
+            publish(m_resources, &ResourceCheckState::checkingOfficialReleases, false);
             if (const auto *failure = std::get_if<ToolFailure>(&result)) {
-                publish(m_officialReleaseError, std::optional<QString>(failure->message),
-                        &PreflightModel::officialReleaseErrorChanged);
+                publish(m_resources, &ResourceCheckState::officialReleaseError,
+                        std::optional<QString>(failure->message));
                 emit announcementRequested(failure->message);
                 return;
             }
-            ResourceChecks checks = m_resourceChecks;
+            ResourceChecks checks = m_resources.resourceChecks;
             checks.releases =
                 OfficialReleaseSnapshot::from(std::get<QList<UpstreamPatcherRelease>>(result), m_services.now());
-            publish(m_resourceChecks, std::move(checks), &PreflightModel::resourceChecksChanged);
+            publish(m_resources, &ResourceCheckState::resourceChecks, std::move(checks));
             saveResourceChecks();
             emit announcementRequested(QString::fromUtf8(kReleasesChecked));
         });
@@ -735,9 +731,9 @@ void PreflightModel::checkOfficialReleases()
 
 void PreflightModel::checkMacOSUpdates(const std::optional<QString> &version, const std::optional<QString> &build)
 {
-    if (m_checkingMacOSUpdates)
+    if (m_resources.checkingMacOSUpdates)
         return;
-    publish(m_checkingMacOSUpdates, true, &PreflightModel::checkingMacOSUpdatesChanged);
+    publish(m_resources, &ResourceCheckState::checkingMacOSUpdates, true);
     emit announcementRequested(QString::fromUtf8(kAskingSoftwareUpdate));
     runInBackground<MacOSUpdateStatus>(
         *m_services.executor, this, Executor::Priority::UserInitiated,
@@ -745,24 +741,23 @@ void PreflightModel::checkMacOSUpdates(const std::optional<QString> &version, co
             return check(version, build, now);
         },
         [this](MacOSUpdateStatus status) {
-            publish(m_checkingMacOSUpdates, false, &PreflightModel::checkingMacOSUpdatesChanged);
+            publish(m_resources, &ResourceCheckState::checkingMacOSUpdates, false);
             if (status.state == MacOSUpdateStatus::State::Unavailable) {
                 const QString message = status.message.value_or(QString::fromUtf8(kSoftwareUpdateFailed));
-                publish(m_macOSUpdateFailure, std::optional<MacOSUpdateStatus>(std::move(status)),
-                        &PreflightModel::macOSUpdateFailureChanged);
+                publish(m_resources, &ResourceCheckState::macOSUpdateFailure,
+                        std::optional<MacOSUpdateStatus>(std::move(status)));
                 emit announcementRequested(message);
                 return;
             }
-            publish(m_macOSUpdateFailure, std::optional<MacOSUpdateStatus>(),
-                    &PreflightModel::macOSUpdateFailureChanged);
+            publish(m_resources, &ResourceCheckState::macOSUpdateFailure, std::optional<MacOSUpdateStatus>());
             QString announcement = QString::fromUtf8(kNoMacOSUpdate);
             if (status.state == MacOSUpdateStatus::State::UpdateAvailable)
                 announcement = QStringLiteral("Software Update offers %1.")
                                    .arg(status.updates.isEmpty() ? QStringLiteral("a macOS update")
                                                                  : status.updates.first().title);
-            ResourceChecks checks = m_resourceChecks;
+            ResourceChecks checks = m_resources.resourceChecks;
             checks.macOSUpdates = std::move(status);
-            publish(m_resourceChecks, std::move(checks), &PreflightModel::resourceChecksChanged);
+            publish(m_resources, &ResourceCheckState::resourceChecks, std::move(checks));
             saveResourceChecks();
             emit announcementRequested(announcement);
         });
@@ -772,7 +767,7 @@ void PreflightModel::saveResourceChecks()
 {
     // The published answer stands; the next launch shows the previous saved one.
     try {
-        m_resourceStore.save(m_resourceChecks);
+        m_resourceStore.save(m_resources.resourceChecks);
     } catch (const FileError &) {
     }
 }

@@ -20,6 +20,7 @@
 #include "models/PendingKitCopy.h"
 #include "models/PreflightControlling.h"
 #include "models/PreflightServices.h"
+#include "models/PreflightState.h"
 #include "system/MacOSUpdateStatus.h"
 #include "system/ResourceCheckStore.h"
 #include "system/ResourceChecks.h"
@@ -53,8 +54,9 @@ struct DiskEvent;
 // The preparation controller: the one long-lived object that runs the long operations of the
 // preparation side and publishes their state to the screens.
 //
-// Main thread only. Each published value has a getter and a change signal carrying the new
-// value, emitted on every assignment, also of an equal one. Work runs on the executor and comes
+// Main thread only. The state is published as six families (PreflightState.h), each with one
+// change signal carrying the record, emitted after the state changed and only when it did.
+// Work runs on the executor and comes
 // back through runInBackground, so a result that arrives after the model is gone is dropped;
 // results whose family moved on are dropped too: the preparation scan by its generation,
 // connected-USB scans by theirs, Time Machine readings by the order they were started in.
@@ -120,63 +122,77 @@ public:
     explicit PreflightModel(PreflightServices services, QObject *parent = nullptr);
     ~PreflightModel() override;
 
-    // --- Published state -------------------------------------------------------------------
+    // --- Published state: six families, each with one change signal; the getters below read
+    // single fields of them -------------------------------------------------------------------
 
-    [[nodiscard]] const std::optional<TimeMachineStatus> &timeMachine() const { return m_timeMachine; }
-    [[nodiscard]] const std::optional<StorageInventory> &storage() const { return m_storage; }
-    [[nodiscard]] bool verifyingRecoveryUSB() const { return m_verifyingRecoveryUSB; }
-    [[nodiscard]] const QList<LocalInstaller> &installers() const { return m_installers; }
-    [[nodiscard]] const std::optional<PatcherStatus> &patcher() const { return m_patcher; }
-    [[nodiscard]] bool scanning() const { return m_scanning; }
-    [[nodiscard]] bool startingBackup() const { return m_startingBackup; }
-    [[nodiscard]] const std::optional<QString> &backupMessage() const { return m_backupMessage; }
-    [[nodiscard]] const PatcherDownloader::State &download() const { return m_download; }
-    [[nodiscard]] const std::optional<QString> &downloadVersion() const { return m_downloadVersion; }
-    [[nodiscard]] const std::optional<QList<AppleFullInstaller>> &appleInstallers() const { return m_appleInstallers; }
-    [[nodiscard]] const std::optional<QDateTime> &appleInstallersCheckedAt() const
+    [[nodiscard]] const PreparationReadings &readings() const { return m_readings; }
+    [[nodiscard]] const ConnectedUSBState &usbState() const { return m_usb; }
+    [[nodiscard]] const KitJobState &kitJobs() const { return m_kits; }
+    [[nodiscard]] const PatcherDownloadState &patcherDownload() const { return m_patcherDownload; }
+    [[nodiscard]] const AppleInstallerState &appleInstallerState() const { return m_apple; }
+    [[nodiscard]] const ResourceCheckState &resourceCheckState() const { return m_resources; }
+
+    [[nodiscard]] const std::optional<TimeMachineStatus> &timeMachine() const { return m_readings.timeMachine; }
+    [[nodiscard]] const std::optional<StorageInventory> &storage() const { return m_readings.storage; }
+    [[nodiscard]] bool verifyingRecoveryUSB() const { return m_usb.verifyingRecoveryUSB; }
+    [[nodiscard]] const QList<LocalInstaller> &installers() const { return m_readings.installers; }
+    [[nodiscard]] const std::optional<PatcherStatus> &patcher() const { return m_readings.patcher; }
+    [[nodiscard]] bool scanning() const { return m_readings.scanning; }
+    [[nodiscard]] bool startingBackup() const { return m_readings.startingBackup; }
+    [[nodiscard]] const std::optional<QString> &backupMessage() const { return m_readings.backupMessage; }
+    [[nodiscard]] const PatcherDownloader::State &download() const { return m_patcherDownload.download; }
+    [[nodiscard]] const std::optional<QString> &downloadVersion() const { return m_patcherDownload.downloadVersion; }
+    [[nodiscard]] const std::optional<QList<AppleFullInstaller>> &appleInstallers() const
     {
-        return m_appleInstallersCheckedAt;
+        return m_apple.appleInstallers;
     }
-    [[nodiscard]] const std::optional<QString> &appleInstallerError() const { return m_appleInstallerError; }
-    [[nodiscard]] bool checkingAppleInstallers() const { return m_checkingAppleInstallers; }
-    [[nodiscard]] bool fetchingAppleInstaller() const override { return m_fetchingAppleInstaller; }
-    [[nodiscard]] const std::optional<qint64> &appleFetchPercent() const { return m_appleFetchPercent; }
-    [[nodiscard]] const AppleInstallerDownloadStatus &appleFetchStatus() const { return m_appleFetchStatus; }
-    [[nodiscard]] const QString &appleFetchDiagnostic() const { return m_appleFetchDiagnostic; }
-    [[nodiscard]] bool appleFetchFailed() const { return m_appleFetchFailed; }
-    [[nodiscard]] const std::optional<QString> &appleFetchMessage() const { return m_appleFetchMessage; }
-    [[nodiscard]] const std::optional<QString> &appleFetchedVersion() const { return m_appleFetchedVersion; }
-    [[nodiscard]] const std::optional<QString> &releaseCheck() const { return m_releaseCheck; }
-    [[nodiscard]] const std::optional<QUrl> &newerReleasePage() const { return m_newerReleasePage; }
-    [[nodiscard]] bool checkingReleases() const { return m_checkingReleases; }
-    [[nodiscard]] const std::optional<RecoveryKitFolderReport> &savedLocalKit() const { return m_savedLocalKit; }
-    [[nodiscard]] const std::optional<QString> &localKitMessage() const { return m_localKitMessage; }
-    [[nodiscard]] bool checkingLocalKit() const { return m_checkingLocalKit; }
-    [[nodiscard]] const std::optional<InstallerUSBGuide> &installerUSBGuide() const { return m_installerUSBGuide; }
-    [[nodiscard]] qint64 installerCreationRevision() const { return m_installerCreationRevision; }
-    [[nodiscard]] const std::optional<QString> &kitError() const { return m_kitError; }
-    [[nodiscard]] qint64 registryRevision() const { return m_registryRevision; }
-    [[nodiscard]] const ResourceChecks &resourceChecks() const { return m_resourceChecks; }
-    [[nodiscard]] bool checkingMacOSUpdates() const { return m_checkingMacOSUpdates; }
-    [[nodiscard]] bool checkingOfficialReleases() const { return m_checkingOfficialReleases; }
-    [[nodiscard]] const std::optional<QString> &officialReleaseError() const { return m_officialReleaseError; }
-    [[nodiscard]] const std::optional<MacOSUpdateStatus> &macOSUpdateFailure() const { return m_macOSUpdateFailure; }
+    [[nodiscard]] const std::optional<QDateTime> &appleInstallersCheckedAt() const { return m_apple.appleInstallersCheckedAt; }
+    [[nodiscard]] const std::optional<QString> &appleInstallerError() const { return m_apple.appleInstallerError; }
+    [[nodiscard]] bool checkingAppleInstallers() const { return m_apple.checkingAppleInstallers; }
+    [[nodiscard]] bool fetchingAppleInstaller() const override { return m_apple.fetchingAppleInstaller; }
+    [[nodiscard]] const std::optional<qint64> &appleFetchPercent() const { return m_apple.appleFetchPercent; }
+    [[nodiscard]] const AppleInstallerDownloadStatus &appleFetchStatus() const { return m_apple.appleFetchStatus; }
+    [[nodiscard]] const QString &appleFetchDiagnostic() const { return m_apple.appleFetchDiagnostic; }
+    [[nodiscard]] bool appleFetchFailed() const { return m_apple.appleFetchFailed; }
+    [[nodiscard]] const std::optional<QString> &appleFetchMessage() const { return m_apple.appleFetchMessage; }
+    [[nodiscard]] const std::optional<QString> &appleFetchedVersion() const { return m_apple.appleFetchedVersion; }
+    [[nodiscard]] const std::optional<QString> &releaseCheck() const { return m_patcherDownload.releaseCheck; }
+    [[nodiscard]] const std::optional<QUrl> &newerReleasePage() const { return m_patcherDownload.newerReleasePage; }
+    [[nodiscard]] bool checkingReleases() const { return m_patcherDownload.checkingReleases; }
+    [[nodiscard]] const std::optional<RecoveryKitFolderReport> &savedLocalKit() const { return m_kits.savedLocalKit; }
+    [[nodiscard]] const std::optional<QString> &localKitMessage() const { return m_kits.localKitMessage; }
+    [[nodiscard]] bool checkingLocalKit() const { return m_kits.checkingLocalKit; }
+    [[nodiscard]] const std::optional<InstallerUSBGuide> &installerUSBGuide() const { return m_usb.installerUSBGuide; }
+    [[nodiscard]] qint64 installerCreationRevision() const { return m_usb.installerCreationRevision; }
+    [[nodiscard]] const std::optional<QString> &kitError() const { return m_kits.kitError; }
+    [[nodiscard]] qint64 registryRevision() const { return m_patcherDownload.registryRevision; }
+    [[nodiscard]] const ResourceChecks &resourceChecks() const { return m_resources.resourceChecks; }
+    [[nodiscard]] bool checkingMacOSUpdates() const { return m_resources.checkingMacOSUpdates; }
+    [[nodiscard]] bool checkingOfficialReleases() const { return m_resources.checkingOfficialReleases; }
+    [[nodiscard]] const std::optional<QString> &officialReleaseError() const
+    {
+        return m_resources.officialReleaseError;
+    }
+    [[nodiscard]] const std::optional<MacOSUpdateStatus> &macOSUpdateFailure() const
+    {
+        return m_resources.macOSUpdateFailure;
+    }
 
     // The connected-USB scan's reading; none while none is valid.
-    [[nodiscard]] const std::optional<RecoveryUSBScan> &recoveryUSB() const { return m_recoveryUSB; }
+    [[nodiscard]] const std::optional<RecoveryUSBScan> &recoveryUSB() const { return m_usb.recoveryUSB; }
     // The running or finished recovery-kit job.
-    [[nodiscard]] const std::optional<KitOperation> &kitOperation() const { return m_kitOperation; }
+    [[nodiscard]] const std::optional<KitOperation> &kitOperation() const { return m_kits.kitOperation; }
     // A kit copy that waits for the user's confirmation.
-    [[nodiscard]] const std::optional<PendingKitCopy> &pendingKitCopy() const { return m_pendingKitCopy; }
+    [[nodiscard]] const std::optional<PendingKitCopy> &pendingKitCopy() const { return m_kits.pendingKitCopy; }
     // A kit job of any kind runs.
-    [[nodiscard]] bool savingKit() const override { return m_kitOperation && m_kitOperation->isRunning(); }
+    [[nodiscard]] bool savingKit() const override { return m_kits.kitOperation && m_kits.kitOperation->isRunning(); }
     [[nodiscard]] std::optional<QString> kitFolder() const
     {
-        return m_kitOperation ? m_kitOperation->folder : std::nullopt;
+        return m_kits.kitOperation ? m_kits.kitOperation->folder : std::nullopt;
     }
     // A patcher package is being downloaded or verified.
     [[nodiscard]] bool isDownloading() const override;
-    [[nodiscard]] std::optional<RecoveryUSBScan> connectedUSB() const override { return m_recoveryUSB; }
+    [[nodiscard]] std::optional<RecoveryUSBScan> connectedUSB() const override { return m_usb.recoveryUSB; }
     [[nodiscard]] std::optional<PatcherDownloadRecord> savedPackage(
         const std::optional<PatcherDownloadOffer> &offer) const override
     {
@@ -186,9 +202,9 @@ public:
     // --- The app model's calls -------------------------------------------------------------
 
     [[nodiscard]] bool installerUSBWorking() const override;
-    [[nodiscard]] bool hasTimeMachineReading() const override { return m_timeMachine.has_value(); }
-    [[nodiscard]] bool hasPatcherReading() const override { return m_patcher.has_value(); }
-    [[nodiscard]] std::optional<PatcherStatus> patcherStatus() const override { return m_patcher; }
+    [[nodiscard]] bool hasTimeMachineReading() const override { return m_readings.timeMachine.has_value(); }
+    [[nodiscard]] bool hasPatcherReading() const override { return m_readings.patcher.has_value(); }
+    [[nodiscard]] std::optional<PatcherStatus> patcherStatus() const override { return m_readings.patcher; }
     // Forgets the scenario-bound state: the USB offer and scan, an idle kit result, a pending
     // kit copy, an idle installer-USB guide, status texts and an idle download. Work in flight
     // keeps running.
@@ -323,45 +339,12 @@ public:
     void checkMacOSUpdates(const std::optional<QString> &version, const std::optional<QString> &build);
 
 signals:
-    void recoveryUSBChanged(const std::optional<corbelan::RecoveryUSBScan> &recoveryUSB);
-    void kitOperationChanged(const std::optional<corbelan::KitOperation> &kitOperation);
-    void pendingKitCopyChanged(const std::optional<corbelan::PendingKitCopy> &pendingKitCopy);
-    void timeMachineChanged(const std::optional<corbelan::TimeMachineStatus> &timeMachine);
-    void storageChanged(const std::optional<corbelan::StorageInventory> &storage);
-    void verifyingRecoveryUSBChanged(bool verifyingRecoveryUSB);
-    void installersChanged(const QList<corbelan::LocalInstaller> &installers);
-    void patcherChanged(const std::optional<corbelan::PatcherStatus> &patcher);
-    void scanningChanged(bool scanning);
-    void startingBackupChanged(bool startingBackup);
-    void backupMessageChanged(const std::optional<QString> &backupMessage);
-    void downloadChanged(const corbelan::PatcherDownloader::State &download);
-    void downloadVersionChanged(const std::optional<QString> &downloadVersion);
-    void appleInstallersChanged(const std::optional<QList<corbelan::AppleFullInstaller>> &appleInstallers);
-    void appleInstallersCheckedAtChanged(const std::optional<QDateTime> &appleInstallersCheckedAt);
-    void appleInstallerErrorChanged(const std::optional<QString> &appleInstallerError);
-    void checkingAppleInstallersChanged(bool checkingAppleInstallers);
-    void fetchingAppleInstallerChanged(bool fetchingAppleInstaller);
-    void appleFetchPercentChanged(const std::optional<qint64> &appleFetchPercent);
-    void appleFetchStatusChanged(const corbelan::AppleInstallerDownloadStatus &appleFetchStatus);
-    void appleFetchDiagnosticChanged(const QString &appleFetchDiagnostic);
-    void appleFetchFailedChanged(bool appleFetchFailed);
-    void appleFetchMessageChanged(const std::optional<QString> &appleFetchMessage);
-    void appleFetchedVersionChanged(const std::optional<QString> &appleFetchedVersion);
-    void releaseCheckChanged(const std::optional<QString> &releaseCheck);
-    void newerReleasePageChanged(const std::optional<QUrl> &newerReleasePage);
-    void checkingReleasesChanged(bool checkingReleases);
-    void savedLocalKitChanged(const std::optional<corbelan::RecoveryKitFolderReport> &savedLocalKit);
-    void localKitMessageChanged(const std::optional<QString> &localKitMessage);
-    void checkingLocalKitChanged(bool checkingLocalKit);
-    void installerUSBGuideChanged(const std::optional<corbelan::InstallerUSBGuide> &installerUSBGuide);
-    void installerCreationRevisionChanged(qint64 installerCreationRevision);
-    void kitErrorChanged(const std::optional<QString> &kitError);
-    void registryRevisionChanged(qint64 registryRevision);
-    void resourceChecksChanged(const corbelan::ResourceChecks &resourceChecks);
-    void checkingMacOSUpdatesChanged(bool checkingMacOSUpdates);
-    void checkingOfficialReleasesChanged(bool checkingOfficialReleases);
-    void officialReleaseErrorChanged(const std::optional<QString> &officialReleaseError);
-    void macOSUpdateFailureChanged(const std::optional<corbelan::MacOSUpdateStatus> &macOSUpdateFailure);
+    void readingsChanged(const corbelan::PreparationReadings &readings);
+    void connectedUSBChanged(const corbelan::ConnectedUSBState &usb);
+    void kitJobsChanged(const corbelan::KitJobState &kits);
+    void patcherDownloadChanged(const corbelan::PatcherDownloadState &download);
+    void appleInstallerStateChanged(const corbelan::AppleInstallerState &apple);
+    void resourceCheckStateChanged(const corbelan::ResourceCheckState &checks);
     // An address to open in the browser, always an official https page; the application opens
     // it through its https-only link opener.
     void webPageRequested(const QString &address);
@@ -373,11 +356,21 @@ signals:
 private:
     friend class PreflightInstallerUSBHost;
 
-    template <typename Value, typename Signal> void publish(Value &field, Value value, Signal signal)
+    // Sets one field of a family and announces the family once it changed.
+    template <typename Family, typename Value, typename Given>
+    void publish(Family &family, Value Family::*field, Given &&value)
     {
-        field = std::move(value);
-        emit(this->*signal)(field);
+        if (family.*field == value)
+            return;
+        family.*field = std::forward<Given>(value);
+        emitChanged(family);
     }
+    void emitChanged(const PreparationReadings &family) { emit readingsChanged(family); }
+    void emitChanged(const ConnectedUSBState &family) { emit connectedUSBChanged(family); }
+    void emitChanged(const KitJobState &family) { emit kitJobsChanged(family); }
+    void emitChanged(const PatcherDownloadState &family) { emit patcherDownloadChanged(family); }
+    void emitChanged(const AppleInstallerState &family) { emit appleInstallerStateChanged(family); }
+    void emitChanged(const ResourceCheckState &family) { emit resourceCheckStateChanged(family); }
     void setInstallers(QList<LocalInstaller> installers);
 
     // Applies a Time Machine reading unless a reading started later was already applied; false
@@ -411,46 +404,13 @@ private:
     PreflightServices m_services;
     ResourceCheckStore m_resourceStore;
 
-    std::optional<TimeMachineStatus> m_timeMachine;
-    std::optional<StorageInventory> m_storage;
-    bool m_verifyingRecoveryUSB = false;
-    QList<LocalInstaller> m_installers;
-    std::optional<PatcherStatus> m_patcher;
-    bool m_scanning = false;
-    bool m_startingBackup = false;
-    std::optional<QString> m_backupMessage;
-    PatcherDownloader::State m_download;
-    std::optional<QString> m_downloadVersion;
-    std::optional<QList<AppleFullInstaller>> m_appleInstallers;
-    std::optional<QDateTime> m_appleInstallersCheckedAt;
-    std::optional<QString> m_appleInstallerError;
-    bool m_checkingAppleInstallers = false;
-    bool m_fetchingAppleInstaller = false;
-    std::optional<qint64> m_appleFetchPercent;
-    AppleInstallerDownloadStatus m_appleFetchStatus;
-    QString m_appleFetchDiagnostic;
-    bool m_appleFetchFailed = false;
-    std::optional<QString> m_appleFetchMessage;
-    std::optional<QString> m_appleFetchedVersion;
-    std::optional<QString> m_releaseCheck;
-    std::optional<QUrl> m_newerReleasePage;
-    bool m_checkingReleases = false;
-    std::optional<RecoveryKitFolderReport> m_savedLocalKit;
-    std::optional<QString> m_localKitMessage;
-    bool m_checkingLocalKit = false;
-    std::optional<InstallerUSBGuide> m_installerUSBGuide;
-    qint64 m_installerCreationRevision = 0;
-    std::optional<QString> m_kitError;
-    qint64 m_registryRevision = 0;
-    ResourceChecks m_resourceChecks;
-    bool m_checkingMacOSUpdates = false;
-    bool m_checkingOfficialReleases = false;
-    std::optional<QString> m_officialReleaseError;
-    std::optional<MacOSUpdateStatus> m_macOSUpdateFailure;
+    PreparationReadings m_readings;
+    ConnectedUSBState m_usb;
+    KitJobState m_kits;
+    PatcherDownloadState m_patcherDownload;
+    AppleInstallerState m_apple;
+    ResourceCheckState m_resources;
 
-    std::optional<RecoveryUSBScan> m_recoveryUSB;
-    std::optional<KitOperation> m_kitOperation;
-    std::optional<PendingKitCopy> m_pendingKitCopy;
     quint64 m_generation = 0;
     // Time Machine reads are numbered as they start; the newest applied one wins.
     quint64 m_timeMachineReads = 0;

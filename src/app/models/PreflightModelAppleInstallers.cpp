@@ -46,73 +46,73 @@ AppleInstallerFetch *PreflightModel::appleFetcher()
 
 void PreflightModel::ensureAppleInstallers()
 {
-    if (AppleInstallerCatalogCachePolicy::shouldRefresh(m_services.now(), m_appleInstallersCheckedAt,
+    if (AppleInstallerCatalogCachePolicy::shouldRefresh(m_services.now(), m_apple.appleInstallersCheckedAt,
                                                         m_appleCatalogAttempt, false))
         checkAppleInstallers();
 }
 
 void PreflightModel::checkAppleInstallers()
 {
-    if (m_checkingAppleInstallers || m_fetchingAppleInstaller)
+    if (m_apple.checkingAppleInstallers || m_apple.fetchingAppleInstaller)
         return;
     const QDateTime now = m_services.now();
-    if (!AppleInstallerCatalogCachePolicy::shouldRefresh(now, m_appleInstallersCheckedAt, m_appleCatalogAttempt, true))
+    if (!AppleInstallerCatalogCachePolicy::shouldRefresh(now, m_apple.appleInstallersCheckedAt, m_appleCatalogAttempt,
+                                                         true))
         return;
     m_appleCatalogAttempt = now;
-    publish(m_checkingAppleInstallers, true, &PreflightModel::checkingAppleInstallersChanged);
-    publish(m_appleInstallerError, std::optional<QString>(), &PreflightModel::appleInstallerErrorChanged);
+    publish(m_apple, &AppleInstallerState::checkingAppleInstallers, true);
+    publish(m_apple, &AppleInstallerState::appleInstallerError, std::optional<QString>());
     AppleInstallerCatalog *catalog = appleCatalog();
     // The catalog drops its handlers when it goes, and it goes with this controller.
     const bool started =
         catalog
         && catalog->start(
             [this](const QList<AppleFullInstaller> &items) {
-                publish(m_appleInstallers, std::optional<QList<AppleFullInstaller>>(items),
-                        &PreflightModel::appleInstallersChanged);
+                publish(m_apple, &AppleInstallerState::appleInstallers,
+                        std::optional<QList<AppleFullInstaller>>(items));
             },
             [this](const std::variant<QList<AppleFullInstaller>, ToolFailure> &result) {
-                publish(m_checkingAppleInstallers, false, &PreflightModel::checkingAppleInstallersChanged);
+                publish(m_apple, &AppleInstallerState::checkingAppleInstallers, false);
                 if (const auto *failure = std::get_if<ToolFailure>(&result)) {
-                    publish(m_appleInstallerError, std::optional<QString>(failure->message),
-                            &PreflightModel::appleInstallerErrorChanged);
+                    publish(m_apple, &AppleInstallerState::appleInstallerError,
+                            std::optional<QString>(failure->message));
                     return;
                 }
-                publish(m_appleInstallers,
-                        std::optional<QList<AppleFullInstaller>>(std::get<QList<AppleFullInstaller>>(result)),
-                        &PreflightModel::appleInstallersChanged);
-                publish(m_appleInstallersCheckedAt, std::optional<QDateTime>(m_services.now()),
-                        &PreflightModel::appleInstallersCheckedAtChanged);
+                publish(m_apple, &AppleInstallerState::appleInstallers,
+                        std::optional<QList<AppleFullInstaller>>(std::get<QList<AppleFullInstaller>>(result)));
+                publish(m_apple, &AppleInstallerState::appleInstallersCheckedAt,
+                        std::optional<QDateTime>(m_services.now()));
             });
     if (started)
         return;
-    publish(m_checkingAppleInstallers, false, &PreflightModel::checkingAppleInstallersChanged);
-    publish(m_appleInstallerError, std::optional<QString>(QString::fromUtf8(kListCouldNotStart)),
-            &PreflightModel::appleInstallerErrorChanged);
+    publish(m_apple, &AppleInstallerState::checkingAppleInstallers, false);
+    publish(m_apple, &AppleInstallerState::appleInstallerError,
+            std::optional<QString>(QString::fromUtf8(kListCouldNotStart)));
 }
 
 // --- The fetch --------------------------------------------------------------------------------
 
 void PreflightModel::fetchAppleInstaller(const AppleFullInstaller &installer)
 {
-    if (m_fetchingAppleInstaller)
+    if (m_apple.fetchingAppleInstaller)
         return;
-    publish(m_appleFetchedVersion, std::optional<QString>(), &PreflightModel::appleFetchedVersionChanged);
-    publish(m_appleFetchFailed, false, &PreflightModel::appleFetchFailedChanged);
-    if (!m_appleInstallers || !AppleInstallerFetchPolicy::allowedVersion(installer.version, *m_appleInstallers)) {
-        publish(m_appleFetchMessage, std::optional<QString>(QString::fromUtf8(kListStale)),
-                &PreflightModel::appleFetchMessageChanged);
+    publish(m_apple, &AppleInstallerState::appleFetchedVersion, std::optional<QString>());
+    publish(m_apple, &AppleInstallerState::appleFetchFailed, false);
+    if (!m_apple.appleInstallers
+        || !AppleInstallerFetchPolicy::allowedVersion(installer.version, *m_apple.appleInstallers)) {
+        publish(m_apple, &AppleInstallerState::appleFetchMessage,
+                std::optional<QString>(QString::fromUtf8(kListStale)));
         return;
     }
     const qint64 required = AppleInstallerFetchPolicy::requiredFreeBytes(installer.sizeBytes);
     std::optional<qint64> available = m_services.appleDownloadSpace ? m_services.appleDownloadSpace() : std::nullopt;
-    if (!available && m_storage)
-        available = m_storage->startupAvailableBytes;
+    if (!available && m_readings.storage)
+        available = m_readings.storage->startupAvailableBytes;
     if (available && *available < required) {
-        publish(m_appleFetchMessage,
+        publish(m_apple, &AppleInstallerState::appleFetchMessage,
                 std::optional<QString>(QStringLiteral("Apple’s installer needs about %1 free while it downloads and "
                                                       "unpacks; this Mac has %2. Free up space, then try again.")
-                                           .arg(fileStyleByteCount(required), fileStyleByteCount(*available))),
-                &PreflightModel::appleFetchMessageChanged);
+                                           .arg(fileStyleByteCount(required), fileStyleByteCount(*available))));
         return;
     }
     if (!m_services.confirm)
@@ -127,23 +127,23 @@ void PreflightModel::fetchAppleInstaller(const AppleFullInstaller &installer)
     question.confirmTitle = QStringLiteral("Download from Apple");
     question.cancelTitle = QStringLiteral("Not Now");
     // The list as it stood when the fetch was allowed is the one the fetch is checked against.
-    const QList<AppleFullInstaller> list = *m_appleInstallers;
+    const QList<AppleFullInstaller> list = *m_apple.appleInstallers;
     if (m_services.confirm(question))
         startAppleFetch(installer, list);
 }
 
 void PreflightModel::startAppleFetch(const AppleFullInstaller &installer, const QList<AppleFullInstaller> &catalog)
 {
-    if (m_fetchingAppleInstaller || (m_appleFetcher && m_appleFetcher->isRunning()))
+    if (m_apple.fetchingAppleInstaller || (m_appleFetcher && m_appleFetcher->isRunning()))
         return;
     const AppleInstallerDownloadStatus status;
-    publish(m_fetchingAppleInstaller, true, &PreflightModel::fetchingAppleInstallerChanged);
-    publish(m_appleFetchPercent, std::optional<qint64>(), &PreflightModel::appleFetchPercentChanged);
-    publish(m_appleFetchedVersion, std::optional<QString>(), &PreflightModel::appleFetchedVersionChanged);
-    publish(m_appleFetchStatus, status, &PreflightModel::appleFetchStatusChanged);
-    publish(m_appleFetchFailed, false, &PreflightModel::appleFetchFailedChanged);
-    publish(m_appleFetchDiagnostic, QString(), &PreflightModel::appleFetchDiagnosticChanged);
-    publish(m_appleFetchMessage, std::optional<QString>(status.title()), &PreflightModel::appleFetchMessageChanged);
+    publish(m_apple, &AppleInstallerState::fetchingAppleInstaller, true);
+    publish(m_apple, &AppleInstallerState::appleFetchPercent, std::optional<qint64>());
+    publish(m_apple, &AppleInstallerState::appleFetchedVersion, std::optional<QString>());
+    publish(m_apple, &AppleInstallerState::appleFetchStatus, status);
+    publish(m_apple, &AppleInstallerState::appleFetchFailed, false);
+    publish(m_apple, &AppleInstallerState::appleFetchDiagnostic, QString());
+    publish(m_apple, &AppleInstallerState::appleFetchMessage, std::optional<QString>(status.title()));
     m_appleFetchGeneration = QUuid::createUuid();
     m_appleVerification.reset();
     const QUuid generation = m_appleFetchGeneration;
@@ -155,9 +155,9 @@ void PreflightModel::startAppleFetch(const AppleFullInstaller &installer, const 
         });
     if (started)
         return;
-    publish(m_fetchingAppleInstaller, false, &PreflightModel::fetchingAppleInstallerChanged);
-    publish(m_appleFetchMessage, std::optional<QString>(QString::fromUtf8(kFetchCouldNotStart)),
-            &PreflightModel::appleFetchMessageChanged);
+    publish(m_apple, &AppleInstallerState::fetchingAppleInstaller, false);
+    publish(m_apple, &AppleInstallerState::appleFetchMessage,
+            std::optional<QString>(QString::fromUtf8(kFetchCouldNotStart)));
 }
 
 void PreflightModel::appleFetchEvent(const AppleInstallerFetch::Event &event, const AppleFullInstaller &installer)
@@ -165,32 +165,30 @@ void PreflightModel::appleFetchEvent(const AppleInstallerFetch::Event &event, co
     switch (event.kind) {
     case FetchEvent::Kind::Status:
         // A report that arrives after the fetch was stopped describes nothing running.
-        if (!m_fetchingAppleInstaller)
+        if (!m_apple.fetchingAppleInstaller)
             return;
-        publish(m_appleFetchStatus, event.status, &PreflightModel::appleFetchStatusChanged);
-        publish(m_appleFetchPercent,
-                event.status.percent ? std::optional<qint64>(*event.status.percent) : std::optional<qint64>(),
-                &PreflightModel::appleFetchPercentChanged);
-        publish(m_appleFetchMessage, std::optional<QString>(event.status.title()),
-                &PreflightModel::appleFetchMessageChanged);
+        publish(m_apple, &AppleInstallerState::appleFetchStatus, event.status);
+        publish(m_apple, &AppleInstallerState::appleFetchPercent,
+                event.status.percent ? std::optional<qint64>(*event.status.percent) : std::optional<qint64>());
+        publish(m_apple, &AppleInstallerState::appleFetchMessage, std::optional<QString>(event.status.title()));
         return;
     case FetchEvent::Kind::Failed: {
         const QString diagnostic = m_appleFetcher ? m_appleFetcher->diagnostic() : QString();
-        publish(m_appleFetchFailed, true, &PreflightModel::appleFetchFailedChanged);
-        publish(m_appleFetchDiagnostic, diagnostic, &PreflightModel::appleFetchDiagnosticChanged);
+        publish(m_apple, &AppleInstallerState::appleFetchFailed, true);
+        publish(m_apple, &AppleInstallerState::appleFetchDiagnostic, diagnostic);
         DiagnosticsLog::shared().record(kCategory, QStringLiteral("Failed: ") + event.reason);
         DiagnosticsLog::shared().recordOutput(kCategory, diagnostic, kLoggedOutputLines);
         emit announcementRequested(event.reason);
-        publish(m_fetchingAppleInstaller, false, &PreflightModel::fetchingAppleInstallerChanged);
-        publish(m_appleFetchPercent, std::optional<qint64>(), &PreflightModel::appleFetchPercentChanged);
-        publish(m_appleFetchMessage, std::optional<QString>(event.reason), &PreflightModel::appleFetchMessageChanged);
+        publish(m_apple, &AppleInstallerState::fetchingAppleInstaller, false);
+        publish(m_apple, &AppleInstallerState::appleFetchPercent, std::optional<qint64>());
+        publish(m_apple, &AppleInstallerState::appleFetchMessage, std::optional<QString>(event.reason));
         return;
     }
     case FetchEvent::Kind::Cancelled:
-        publish(m_fetchingAppleInstaller, false, &PreflightModel::fetchingAppleInstallerChanged);
-        publish(m_appleFetchPercent, std::optional<qint64>(), &PreflightModel::appleFetchPercentChanged);
-        publish(m_appleFetchMessage, std::optional<QString>(QString::fromUtf8(kFetchStopped)),
-                &PreflightModel::appleFetchMessageChanged);
+        publish(m_apple, &AppleInstallerState::fetchingAppleInstaller, false);
+        publish(m_apple, &AppleInstallerState::appleFetchPercent, std::optional<qint64>());
+        publish(m_apple, &AppleInstallerState::appleFetchMessage,
+                std::optional<QString>(QString::fromUtf8(kFetchStopped)));
         return;
     case FetchEvent::Kind::Completed:
         verifyAppleFetch(installer);
@@ -200,14 +198,14 @@ void PreflightModel::appleFetchEvent(const AppleInstallerFetch::Event &event, co
 
 void PreflightModel::verifyAppleFetch(const AppleFullInstaller &installer)
 {
-    AppleInstallerDownloadStatus status = m_appleFetchStatus;
+    AppleInstallerDownloadStatus status = m_apple.appleFetchStatus;
     status.phase = AppleInstallerDownloadStatus::Phase::Verifying;
-    publish(m_appleFetchStatus, status, &PreflightModel::appleFetchStatusChanged);
-    publish(m_appleFetchPercent, std::optional<qint64>(), &PreflightModel::appleFetchPercentChanged);
-    publish(m_appleFetchMessage, std::optional<QString>(QString::fromUtf8(kVerifyingTitle)),
-            &PreflightModel::appleFetchMessageChanged);
-    publish(m_appleFetchDiagnostic, m_appleFetcher ? m_appleFetcher->diagnostic() : QString(),
-            &PreflightModel::appleFetchDiagnosticChanged);
+    publish(m_apple, &AppleInstallerState::appleFetchStatus, status);
+    publish(m_apple, &AppleInstallerState::appleFetchPercent, std::optional<qint64>());
+    publish(m_apple, &AppleInstallerState::appleFetchMessage,
+            std::optional<QString>(QString::fromUtf8(kVerifyingTitle)));
+    publish(m_apple, &AppleInstallerState::appleFetchDiagnostic,
+            m_appleFetcher ? m_appleFetcher->diagnostic() : QString());
     // A stop asked for since the tool ended is kept.
     if (!m_appleVerification)
         m_appleVerification = std::make_shared<CommandCancellation>();
@@ -231,16 +229,15 @@ void PreflightModel::finishAppleVerification(const AppleInstallerCheck &check, c
                                              bool cancelled)
 {
     m_appleVerification.reset();
-    publish(m_fetchingAppleInstaller, false, &PreflightModel::fetchingAppleInstallerChanged);
+    publish(m_apple, &AppleInstallerState::fetchingAppleInstaller, false);
     if (cancelled) {
-        publish(m_appleFetchMessage, std::optional<QString>(QString::fromUtf8(kVerificationStopped)),
-                &PreflightModel::appleFetchMessageChanged);
+        publish(m_apple, &AppleInstallerState::appleFetchMessage,
+                std::optional<QString>(QString::fromUtf8(kVerificationStopped)));
         return;
     }
     if (const auto *failure = std::get_if<ToolFailure>(&check.result)) {
-        publish(m_appleFetchFailed, true, &PreflightModel::appleFetchFailedChanged);
-        publish(m_appleFetchMessage, std::optional<QString>(failure->message),
-                &PreflightModel::appleFetchMessageChanged);
+        publish(m_apple, &AppleInstallerState::appleFetchFailed, true);
+        publish(m_apple, &AppleInstallerState::appleFetchMessage, std::optional<QString>(failure->message));
         DiagnosticsLog::shared().record(kCategory,
                                         QStringLiteral("Installer verification failed: ") + failure->message);
         emit announcementRequested(failure->message);
@@ -253,38 +250,36 @@ void PreflightModel::finishAppleVerification(const AppleInstallerCheck &check, c
             installers.append(scanned);
     }
     setInstallers(std::move(installers));
-    publish(m_appleFetchedVersion, std::optional<QString>(installer.version),
-            &PreflightModel::appleFetchedVersionChanged);
-    publish(m_appleFetchMessage,
+    publish(m_apple, &AppleInstallerState::appleFetchedVersion, std::optional<QString>(installer.version));
+    publish(m_apple, &AppleInstallerState::appleFetchMessage,
             std::optional<QString>(
                 QStringLiteral("macOS %1 verified in Applications. Next: choose a USB to create your installer.")
-                    .arg(installer.version)),
-            &PreflightModel::appleFetchMessageChanged);
+                    .arg(installer.version)));
     emit announcementRequested(QStringLiteral("macOS installer verified. Ready to create a USB."));
 }
 
 void PreflightModel::cancelAppleInstallerFetch()
 {
-    if (!m_fetchingAppleInstaller)
+    if (!m_apple.fetchingAppleInstaller)
         return;
     if (m_appleFetcher && m_appleFetcher->isRunning()) {
         m_appleFetcher->cancel();
-        publish(m_appleFetchMessage, std::optional<QString>(QString::fromUtf8(kStoppingFetch)),
-                &PreflightModel::appleFetchMessageChanged);
+        publish(m_apple, &AppleInstallerState::appleFetchMessage,
+                std::optional<QString>(QString::fromUtf8(kStoppingFetch)));
         return;
     }
     // The tool has ended but its verification may not have started yet: the stop waits for it.
     if (!m_appleVerification)
         m_appleVerification = std::make_shared<CommandCancellation>();
     m_appleVerification->cancel();
-    publish(m_appleFetchPercent, std::optional<qint64>(), &PreflightModel::appleFetchPercentChanged);
-    publish(m_appleFetchMessage, std::optional<QString>(QString::fromUtf8(kStoppingVerification)),
-            &PreflightModel::appleFetchMessageChanged);
+    publish(m_apple, &AppleInstallerState::appleFetchPercent, std::optional<qint64>());
+    publish(m_apple, &AppleInstallerState::appleFetchMessage,
+            std::optional<QString>(QString::fromUtf8(kStoppingVerification)));
 }
 
 void PreflightModel::revealAppleInstaller(const QString &version)
 {
-    for (const LocalInstaller &installer : m_installers) {
+    for (const LocalInstaller &installer : m_readings.installers) {
         if (installer.version == version) {
             if (m_services.showInFolder)
                 m_services.showInFolder(installer.path);

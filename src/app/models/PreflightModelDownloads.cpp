@@ -119,13 +119,13 @@ void PreflightModel::begin(const PatcherDownloadOffer &offer, const QString &des
             applyDownload(state, version);
     });
     m_downloader = std::move(downloader);
-    publish(m_downloadVersion, std::optional<QString>(offer.version), &PreflightModel::downloadVersionChanged);
+    publish(m_patcherDownload, &PatcherDownloadState::downloadVersion, std::optional<QString>(offer.version));
     m_downloader->start(offer, destination);
 }
 
 void PreflightModel::applyDownload(const PatcherDownloader::State &state, const QString &version)
 {
-    publish(m_download, state, &PreflightModel::downloadChanged);
+    publish(m_patcherDownload, &PatcherDownloadState::download, state);
     switch (state.phase) {
     case Phase::Cancelled:
         emit announcementRequested(QStringLiteral("Download cancelled."));
@@ -136,7 +136,7 @@ void PreflightModel::applyDownload(const PatcherDownloader::State &state, const 
         emit announcementRequested(state.message);
         break;
     case Phase::Finished:
-        publish(m_registryRevision, m_registryRevision + 1, &PreflightModel::registryRevisionChanged);
+        publish(m_patcherDownload, &PatcherDownloadState::registryRevision, m_patcherDownload.registryRevision + 1);
         emit announcementRequested(QStringLiteral("OpenCore Legacy Patcher %1 downloaded and verified.").arg(version));
         break;
     case Phase::Idle:
@@ -197,15 +197,14 @@ void PreflightModel::openInstaller(const PatcherDownloadRecord &record, const Pa
                     check.verification.isVerified()
                         ? QString::fromUtf8(kPackageChanged)
                         : check.verification.failureReason().value_or(QString::fromUtf8(kPackageChanged));
-                publish(m_downloadVersion, std::optional<QString>(version), &PreflightModel::downloadVersionChanged);
-                publish(m_download, PatcherDownloader::State::failed(reason + QString::fromUtf8(kWontOpen)),
-                        &PreflightModel::downloadChanged);
+                publish(m_patcherDownload, &PatcherDownloadState::downloadVersion, std::optional<QString>(version));
+                publish(m_patcherDownload, &PatcherDownloadState::download,
+                        PatcherDownloader::State::failed(reason + QString::fromUtf8(kWontOpen)));
                 return;
             }
             if (m_services.openPackage && m_services.openPackage(path))
                 return;
-            publish(m_kitError, std::optional<QString>(QString::fromUtf8(kNoPackageInstaller)),
-                    &PreflightModel::kitErrorChanged);
+            publish(m_kits, &KitJobState::kitError, std::optional<QString>(QString::fromUtf8(kNoPackageInstaller)));
             emit announcementRequested(QString::fromUtf8(kNoPackageInstaller));
         });
 }
@@ -215,18 +214,19 @@ void PreflightModel::openInstaller(const PatcherDownloadRecord &record, const Pa
 void PreflightModel::checkForNewerRelease(const PatcherDownloadOffer &offer,
                                           const QList<ReviewedPatcherRelease> &reviewed)
 {
-    if (m_checkingReleases || !m_services.patcherReleases)
+    if (m_patcherDownload.checkingReleases || !m_services.patcherReleases)
         return;
-    publish(m_checkingReleases, true, &PreflightModel::checkingReleasesChanged);
-    publish(m_releaseCheck, std::optional<QString>(), &PreflightModel::releaseCheckChanged);
-    publish(m_newerReleasePage, std::optional<QUrl>(), &PreflightModel::newerReleasePageChanged);
+    publish(m_patcherDownload, &PatcherDownloadState::checkingReleases, true);
+    publish(m_patcherDownload, &PatcherDownloadState::releaseCheck, std::optional<QString>());
+    publish(m_patcherDownload, &PatcherDownloadState::newerReleasePage, std::optional<QUrl>());
     runInBackground<PatcherReleaseCheck::Result>(
         *m_services.executor, this, Executor::Priority::UserInitiated,
         [fetch = m_services.patcherReleases, offer] { return fetch(offer); },
         [this, offered = offer.version, reviewed](PatcherReleaseCheck::Result result) {
-            publish(m_checkingReleases, false, &PreflightModel::checkingReleasesChanged);
+            publish(m_patcherDownload, &PatcherDownloadState::checkingReleases, false);
             if (const auto *failure = std::get_if<ToolFailure>(&result)) {
-                publish(m_releaseCheck, std::optional<QString>(failure->message), &PreflightModel::releaseCheckChanged);
+                publish(m_patcherDownload, &PatcherDownloadState::releaseCheck,
+                        std::optional<QString>(failure->message));
                 return;
             }
             QStringList versions;
@@ -236,21 +236,19 @@ void PreflightModel::checkForNewerRelease(const PatcherDownloadOffer &offer,
                 std::get<QList<UpstreamPatcherRelease>>(result), versions, reviewedHorizon(reviewed));
             if (newer.isEmpty()) {
                 publish(
-                    m_releaseCheck,
+                    m_patcherDownload, &PatcherDownloadState::releaseCheck,
                     std::optional<QString>(QStringLiteral("No newer release than the ones Tessary has reviewed (%1).")
-                                               .arg(versions.join(QStringLiteral(", ")))),
-                    &PreflightModel::releaseCheckChanged);
+                                               .arg(versions.join(QStringLiteral(", ")))));
                 return;
             }
             const UpstreamPatcherRelease &release = newer.constFirst();
-            publish(m_releaseCheck,
+            publish(m_patcherDownload, &PatcherDownloadState::releaseCheck,
                     std::optional<QString>(QStringLiteral("Dortania has published %1%2. Tessary hasn’t reviewed it "
                                                           "yet, so it still offers %3. You can read the release "
                                                           "notes on GitHub.")
                                                .arg(release.version,
                                                     release.prerelease ? QStringLiteral(" (prerelease)") : QString(),
-                                                    offered)),
-                    &PreflightModel::releaseCheckChanged);
+                                                    offered)));
             // The page comes from the network: only the project's release pages on the
             // official host are kept.
             std::optional<QUrl> page;
@@ -259,15 +257,15 @@ void PreflightModel::checkForNewerRelease(const PatcherDownloadOffer &offer,
                 if (url.isValid())
                     page = url;
             }
-            publish(m_newerReleasePage, page, &PreflightModel::newerReleasePageChanged);
+            publish(m_patcherDownload, &PatcherDownloadState::newerReleasePage, page);
         });
 }
 
 void PreflightModel::openNewerReleasePage()
 {
-    if (!m_newerReleasePage)
+    if (!m_patcherDownload.newerReleasePage)
         return;
-    const QString address = m_newerReleasePage->toString();
+    const QString address = m_patcherDownload.newerReleasePage->toString();
     if (DownloadPolicy::official().isReleasePage(address))
         emit webPageRequested(address);
 }
@@ -276,11 +274,12 @@ void PreflightModel::openNewerReleasePage()
 
 PreflightModel::QuitSensitiveWork PreflightModel::quitSensitiveWork() const
 {
-    if (m_installerUSBGuide
-        && (m_installerUSBGuide->stage == InstallerUSBGuide::Stage::Verifying
-            || m_installerUSBGuide->stage == InstallerUSBGuide::Stage::AddingKit))
+    if (m_usb.installerUSBGuide
+        && (m_usb.installerUSBGuide->stage == InstallerUSBGuide::Stage::Verifying
+            || m_usb.installerUSBGuide->stage == InstallerUSBGuide::Stage::AddingKit))
         return QuitSensitiveWork::InstallerUSBFinishing;
-    if (m_kitOperation && m_kitOperation->isRunning() && m_kitOperation->kind != KitOperation::Kind::Verify)
+    if (m_kits.kitOperation && m_kits.kitOperation->isRunning()
+        && m_kits.kitOperation->kind != KitOperation::Kind::Verify)
         return QuitSensitiveWork::RecoveryKit;
     if (isDownloading())
         return QuitSensitiveWork::PatcherDownload;

@@ -9,42 +9,42 @@ namespace corbelan {
 
 const std::optional<InstallerUSBGuide> &PreflightInstallerUSBHost::guide() const
 {
-    return m_model.m_installerUSBGuide;
+    return m_model.m_usb.installerUSBGuide;
 }
 
 void PreflightInstallerUSBHost::publishGuide(std::optional<InstallerUSBGuide> guide)
 {
-    m_model.publish(m_model.m_installerUSBGuide, std::move(guide), &PreflightModel::installerUSBGuideChanged);
+    m_model.publish(m_model.m_usb, &ConnectedUSBState::installerUSBGuide, std::move(guide));
 }
 
 const std::optional<StorageInventory> &PreflightInstallerUSBHost::storage() const
 {
-    return m_model.m_storage;
+    return m_model.m_readings.storage;
 }
 
 void PreflightInstallerUSBHost::publishStorage(const StorageInventory &storage)
 {
-    m_model.publish(m_model.m_storage, std::optional<StorageInventory>(storage), &PreflightModel::storageChanged);
+    m_model.publish(m_model.m_readings, &PreparationReadings::storage, std::optional<StorageInventory>(storage));
 }
 
 const std::optional<TimeMachineStatus> &PreflightInstallerUSBHost::timeMachine() const
 {
-    return m_model.m_timeMachine;
+    return m_model.m_readings.timeMachine;
 }
 
 const std::optional<RecoveryUSBScan> &PreflightInstallerUSBHost::recoveryUSB() const
 {
-    return m_model.m_recoveryUSB;
+    return m_model.m_usb.recoveryUSB;
 }
 
 void PreflightInstallerUSBHost::publishRecoveryUSB(const RecoveryUSBScan &scan)
 {
-    m_model.publish(m_model.m_recoveryUSB, std::optional<RecoveryUSBScan>(scan), &PreflightModel::recoveryUSBChanged);
+    m_model.publish(m_model.m_usb, &ConnectedUSBState::recoveryUSB, std::optional<RecoveryUSBScan>(scan));
 }
 
 bool PreflightInstallerUSBHost::verifyingRecoveryUSB() const
 {
-    return m_model.m_verifyingRecoveryUSB;
+    return m_model.m_usb.verifyingRecoveryUSB;
 }
 
 bool PreflightInstallerUSBHost::savingKit() const
@@ -54,7 +54,7 @@ bool PreflightInstallerUSBHost::savingKit() const
 
 const std::optional<KitOperation> &PreflightInstallerUSBHost::kitOperation() const
 {
-    return m_model.m_kitOperation;
+    return m_model.m_kits.kitOperation;
 }
 
 QList<RecoveryToolsVolumeSelection> PreflightInstallerUSBHost::usbDestinations() const
@@ -81,15 +81,15 @@ void PreflightInstallerUSBHost::refresh()
 void PreflightInstallerUSBHost::invalidateInstallerEvidence()
 {
     PreflightModel &model = m_model;
-    model.publish(model.m_installerCreationRevision, model.m_installerCreationRevision + 1,
-                  &PreflightModel::installerCreationRevisionChanged);
+    model.publish(model.m_usb, &ConnectedUSBState::installerCreationRevision,
+                  model.m_usb.installerCreationRevision + 1);
     // A connected-USB scan in flight describes the drives as they were before the creation.
     ++model.m_usbGeneration;
-    model.publish(model.m_recoveryUSB, std::optional<RecoveryUSBScan>(), &PreflightModel::recoveryUSBChanged);
-    model.publish(model.m_verifyingRecoveryUSB, false, &PreflightModel::verifyingRecoveryUSBChanged);
+    model.publish(model.m_usb, &ConnectedUSBState::recoveryUSB, std::optional<RecoveryUSBScan>());
+    model.publish(model.m_usb, &ConnectedUSBState::verifyingRecoveryUSB, false);
     model.m_usbRefreshPending = false;
-    if (model.m_kitOperation && !model.m_kitOperation->isRunning() && model.m_kitOperation->driveID)
-        model.publish(model.m_kitOperation, std::optional<KitOperation>(), &PreflightModel::kitOperationChanged);
+    if (model.m_kits.kitOperation && !model.m_kits.kitOperation->isRunning() && model.m_kits.kitOperation->driveID)
+        model.publish(model.m_kits, &KitJobState::kitOperation, std::optional<KitOperation>());
     if (model.m_services.kitVerifications)
         model.m_services.kitVerifications->invalidate();
 }
@@ -106,9 +106,9 @@ InstallerUSBFlow &PreflightModel::installerFlow()
     if (!m_installerFlow) {
         m_installerHost = std::make_unique<PreflightInstallerUSBHost>(*this);
         m_installerFlow = std::make_unique<InstallerUSBFlow>(m_services, *m_installerHost);
-        connect(this, &PreflightModel::kitOperationChanged, m_installerFlow.get(),
-                [flow = m_installerFlow.get()](const std::optional<KitOperation> &job) {
-                    flow->kitOperationPublished(job);
+        connect(this, &PreflightModel::kitJobsChanged, m_installerFlow.get(),
+                [flow = m_installerFlow.get()](const KitJobState &kits) {
+                    flow->kitOperationPublished(kits.kitOperation);
                 });
     }
     return *m_installerFlow;
@@ -117,8 +117,9 @@ InstallerUSBFlow &PreflightModel::installerFlow()
 bool PreflightModel::installerUSBRunning() const
 {
     using Stage = InstallerUSBGuide::Stage;
-    return m_installerUSBGuide
-           && (m_installerUSBGuide->stage == Stage::Authorizing || m_installerUSBGuide->stage == Stage::Creating);
+    return m_usb.installerUSBGuide
+           && (m_usb.installerUSBGuide->stage == Stage::Authorizing
+               || m_usb.installerUSBGuide->stage == Stage::Creating);
 }
 
 std::optional<QString> PreflightModel::installerLogText() const

@@ -95,10 +95,12 @@ bool askToConfirm(const Confirmation &question)
 
 } // namespace
 
-PreflightServices PreflightServices::system(const PlatformServices &platform, bool development)
+PreflightServices PreflightServices::system(const PlatformServices &platform, bool development,
+                                            std::shared_ptr<const ToolRunning> runner)
 {
     // Never cancelled: each scan runs to the end of its tools' time limits.
-    const auto runner = std::make_shared<ProcessToolRunner>();
+    if (!runner)
+        runner = std::make_shared<ProcessToolRunner>();
     const auto volumes = platform.mountedVolumes;
     const auto scanner = std::make_shared<InstallerAndPatcherScanner>(
         runner, InstallerAndPatcherScanner::kApplicationsFolder, InstallerAndPatcherScanner::kRootPatchRecord,

@@ -34,6 +34,7 @@ class PackageSignatureChecking;
 class RecoveryKitVerificationCache;
 class SavedRecoveryKitStore;
 class TimeMachineReading;
+class ToolRunning;
 class VolumeWatching;
 struct PlatformServices;
 
@@ -167,8 +168,10 @@ struct PreflightServices
     std::function<bool(const Confirmation &question)> confirm;
 
     // This computer's readers through the tool runner, the data folder (the development one
-    // when `development`), the global thread pool and QTimers.
-    [[nodiscard]] static PreflightServices system(const PlatformServices &platform, bool development);
+    // when `development`), the global thread pool and QTimers. `runner` runs the readers' tools;
+    // none means the system's process runner.
+    [[nodiscard]] static PreflightServices system(const PlatformServices &platform, bool development,
+                                                  std::shared_ptr<const ToolRunning> runner = {});
 };
 
 } // namespace corbelan

@@ -13,6 +13,7 @@
 #include "views/health/workbench/WorkbenchView.h"
 #include "views/library/MacLibrarySheet.h"
 #include "views/overview/OverviewPage.h"
+#include "shell/PreparationComposition.h"
 #include "views/preparation/PreparationPane.h"
 #include "views/troubleshooting/TroubleshootingView.h"
 #include "views/usb/InstallerUSBScreen.h"

@@ -174,7 +174,7 @@ protected:
 
 TEST_F(PreflightAppleInstallersTest, ListRunsFollowTheCacheRulesAndSayWhenTheToolIsMissing)
 {
-    QSignalSpy errors(model.get(), &PreflightModel::appleInstallerErrorChanged);
+    QSignalSpy errors(model.get(), &PreflightModel::appleInstallerStateChanged);
     // No dates yet: the automatic check runs, and softwareupdate is missing.
     model->ensureAppleInstallers();
     EXPECT_FALSE(model->checkingAppleInstallers());

@@ -1,3 +1,4 @@
+#include "app/models/FieldHistory.h"
 #include "models/PreflightModel.h"
 
 #include "PreflightTesting.h"
@@ -99,8 +100,11 @@ protected:
         services.showInFolder = [this](const QString &path) { shown << path; };
         model = harness.make();
         announced = std::make_unique<QSignalSpy>(model.get(), &PreflightModel::announcementRequested);
-        QObject::connect(model.get(), &PreflightModel::downloadChanged,
-                         [this](const State &state) { states.append(state); });
+        QObject::connect(model.get(), &PreflightModel::patcherDownloadChanged,
+                         [this](const PatcherDownloadState &family) {
+                             if (states.isEmpty() || states.constLast() != family.download)
+                                 states.append(family.download);
+                         });
     }
 
     [[nodiscard]] QString destination() const
@@ -150,7 +154,8 @@ protected:
 
 TEST_F(PreflightDownloadsTest, PublishesTheDownloadersStatesAndRecordsTheFinishedPackageOnce)
 {
-    QSignalSpy revisions(model.get(), &PreflightModel::registryRevisionChanged);
+    testing::FieldHistory revisions(model.get(), &PreflightModel::patcherDownloadChanged,
+                                    &PatcherDownloadState::registryRevision, qint64(0));
     ASSERT_FALSE(model->savedDownload(offer));
     EXPECT_FALSE(model->savedDownload(std::nullopt));
 
@@ -181,7 +186,7 @@ TEST_F(PreflightDownloadsTest, PublishesTheDownloadersStatesAndRecordsTheFinishe
         phases.append(state.phase);
     EXPECT_EQ(phases, (QList<Phase>{Phase::Downloading, Phase::Downloading, Phase::Verifying, Phase::Finished}));
     EXPECT_EQ(states[1], State::downloading(1024, bytes.size()));
-    EXPECT_EQ(revisions.size(), 1);
+    EXPECT_EQ(revisions.values, QList<qint64>{1});
     EXPECT_EQ(model->registryRevision(), 1);
     const std::optional<PatcherDownloadRecord> saved = model->savedDownload(offer);
     ASSERT_TRUE(saved);

@@ -1,4 +1,5 @@
 #include "models/PreflightModel.h"
+#include "app/models/FieldHistory.h"
 
 #include "CaseName.h"
 #include "PreflightTesting.h"
@@ -68,10 +69,9 @@ TEST_F(PreflightModelTest, StartsWithItsDefaultsAndReadsOnlyTheSavedChecks)
     EXPECT_EQ(harness.volumes->watchCount(), 1);
 }
 
-TEST_F(PreflightModelTest, TheSameInstallerListTwiceDropsTheIconsOnceAndNotifiesTwice)
+TEST_F(PreflightModelTest, TheSameInstallerListTwiceDropsTheIconsOnce)
 {
     const auto model = harness.make();
-    QSignalSpy changes(model.get(), &PreflightModel::installersChanged);
     QSignalSpy replaced(model.get(), &PreflightModel::installerListReplaced);
     harness.installerList = {installer("Sonoma")};
 
@@ -80,7 +80,6 @@ TEST_F(PreflightModelTest, TheSameInstallerListTwiceDropsTheIconsOnceAndNotifies
     model->refresh();
     harness.settle();
 
-    EXPECT_EQ(changes.size(), 2);
     EXPECT_EQ(replaced.size(), 1);
     EXPECT_EQ(model->installers(), harness.installerList);
 }
@@ -88,7 +87,8 @@ TEST_F(PreflightModelTest, TheSameInstallerListTwiceDropsTheIconsOnceAndNotifies
 TEST_F(PreflightModelTest, RefreshTwiceRunsOneScanThatPublishesEveryReading)
 {
     const auto model = harness.make();
-    QSignalSpy scanning(model.get(), &PreflightModel::scanningChanged);
+    testing::FieldHistory scanning(model.get(), &PreflightModel::readingsChanged, &PreparationReadings::scanning,
+                                   false);
 
     model->refresh();
     model->refresh();
@@ -100,7 +100,7 @@ TEST_F(PreflightModelTest, RefreshTwiceRunsOneScanThatPublishesEveryReading)
     EXPECT_EQ(harness.timeMachine->reads(), 1);
     EXPECT_FALSE(model->scanning());
     EXPECT_TRUE(model->timeMachine() && model->storage() && model->patcher());
-    EXPECT_EQ(scanning.size(), 2);
+    EXPECT_EQ(scanning.values, (QList<bool>{true, false}));
     // Configured, not running: no poll.
     EXPECT_EQ(harness.timers->active(), 0u);
 }
@@ -163,10 +163,11 @@ TEST_F(PreflightModelTest, ASlowReadCannotPublishRunningAfterThePollStopped)
 
     // The slow read arrives saying "running": it started before the shown reading, so it is
     // dropped and no poll starts again.
-    QSignalSpy published(model.get(), &PreflightModel::timeMachineChanged);
+    testing::FieldHistory published(model.get(), &PreflightModel::readingsChanged, &PreparationReadings::timeMachine,
+                                    model->timeMachine());
     harness.timeMachine->setState(State::Running);
     harness.settle();
-    EXPECT_EQ(published.size(), 0);
+    EXPECT_TRUE(published.values.isEmpty());
     EXPECT_EQ(model->timeMachine()->state, State::Configured);
     EXPECT_EQ(harness.timers->active(), 0u);
     EXPECT_FALSE(model->scanning());
@@ -360,11 +361,12 @@ TEST_F(PreflightModelTest, AScanRunningAcrossAScenarioChangeStillPublishes)
     harness.backupRefusal = QStringLiteral("x");
     harness.settle();
     model->refresh();
-    QSignalSpy messages(model.get(), &PreflightModel::backupMessageChanged);
+    testing::FieldHistory messages(model.get(), &PreflightModel::readingsChanged, &PreparationReadings::backupMessage,
+                                   model->backupMessage());
 
     model->scenarioChanged();
     EXPECT_FALSE(model->backupMessage());
-    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.values, QList<std::optional<QString>>{std::nullopt});
     EXPECT_TRUE(model->scanning());
     harness.settle();
     EXPECT_FALSE(model->scanning());

@@ -89,7 +89,8 @@ PatcherDownloadOffer offerOf(const char *version)
 TEST_F(PreflightUSBScanTest, ABurstOfVolumeEventsGivesOneScanAQuarterSecondAfterTheLast)
 {
     model->setRecoveryUSBOffer(offerOf("2.0.2"));
-    QSignalSpy cleared(model.get(), &PreflightModel::recoveryUSBChanged);
+    // Each event voids the installer evidence and the reading.
+    QSignalSpy cleared(model.get(), &PreflightModel::connectedUSBChanged);
     announced = std::make_unique<QSignalSpy>(model.get(), &PreflightModel::announcementRequested);
 
     harness.volumes->send(VolumeEvent{VolumeEvent::Kind::Mounted, QStringLiteral("/media/me/A"), std::nullopt});

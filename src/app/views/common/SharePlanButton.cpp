@@ -15,9 +15,14 @@ SharePlanButton::SharePlanButton(PlannerModel *planner, const QString &title, co
     setAccessibleName(title);
     setAccessibleDescription(QStringLiteral("Choose a native sharing service for the offline HTML file."));
     setAction([this] {
-        if (m_planner)
-            m_planner->sharePlan(this);
+        if (PlannerModel *planner = m_source ? m_source() : m_planner.data())
+            planner->sharePlan(this);
     });
+}
+
+void SharePlanButton::setPlanner(PlannerModel *planner)
+{
+    m_planner = planner;
 }
 
 } // namespace corbelan

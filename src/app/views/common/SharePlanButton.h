@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 namespace corbelan {
 
 class PlannerModel;
@@ -23,10 +25,14 @@ public:
                              const QString &identifier = QString::fromLatin1(kDefaultIdentifier),
                              QWidget *parent = nullptr);
 
-    void setPlanner(PlannerModel *planner) { m_planner = planner; }
+    void setPlanner(PlannerModel *planner);
+    // Shares the plan of whichever planner `source` answers at the press, for a button that a
+    // screen keeps while the scenario changes.
+    void followPlanner(std::function<PlannerModel *()> source) { m_source = std::move(source); }
 
 private:
     QPointer<PlannerModel> m_planner;
+    std::function<PlannerModel *()> m_source;
 };
 
 } // namespace corbelan

@@ -202,24 +202,10 @@ DownloadsView *DownloadsView::forModels(AppModel &model, PreflightModel &preflig
     QObject::connect(&model, &AppModel::manualChanged, view, redraw);
     QObject::connect(&model, &AppModel::assessmentChanged, view, redraw);
     QObject::connect(&model, &AppModel::releasesChanged, view, redraw);
-    QObject::connect(&preflight, &PreflightModel::patcherChanged, view, redraw);
-    QObject::connect(&preflight, &PreflightModel::installersChanged, view, redraw);
-    QObject::connect(&preflight, &PreflightModel::appleInstallersChanged, view, redraw);
-    QObject::connect(&preflight, &PreflightModel::appleInstallersCheckedAtChanged, view, redraw);
-    QObject::connect(&preflight, &PreflightModel::appleInstallerErrorChanged, view, redraw);
-    QObject::connect(&preflight, &PreflightModel::checkingAppleInstallersChanged, view, redraw);
-    QObject::connect(&preflight, &PreflightModel::fetchingAppleInstallerChanged, view, redraw);
-    QObject::connect(&preflight, &PreflightModel::appleFetchStatusChanged, view, redraw);
-    QObject::connect(&preflight, &PreflightModel::appleFetchDiagnosticChanged, view, redraw);
-    QObject::connect(&preflight, &PreflightModel::appleFetchFailedChanged, view, redraw);
-    QObject::connect(&preflight, &PreflightModel::appleFetchMessageChanged, view, redraw);
-    QObject::connect(&preflight, &PreflightModel::appleFetchedVersionChanged, view, redraw);
-    QObject::connect(&preflight, &PreflightModel::downloadChanged, view, redraw);
-    QObject::connect(&preflight, &PreflightModel::downloadVersionChanged, view, redraw);
-    QObject::connect(&preflight, &PreflightModel::registryRevisionChanged, view, redraw);
-    QObject::connect(&preflight, &PreflightModel::resourceChecksChanged, view, redraw);
-    QObject::connect(&preflight, &PreflightModel::checkingOfficialReleasesChanged, view, redraw);
-    QObject::connect(&preflight, &PreflightModel::officialReleaseErrorChanged, view, redraw);
+    QObject::connect(&preflight, &PreflightModel::readingsChanged, view, redraw);
+    QObject::connect(&preflight, &PreflightModel::appleInstallerStateChanged, view, redraw);
+    QObject::connect(&preflight, &PreflightModel::patcherDownloadChanged, view, redraw);
+    QObject::connect(&preflight, &PreflightModel::resourceCheckStateChanged, view, redraw);
     return view;
 }
 

@@ -146,9 +146,9 @@ KitConfirmationPresenter::KitConfirmationPresenter(PreflightModel &preflight, QW
     , m_window(window)
     , m_offer(std::move(offer))
 {
-    connect(&m_preflight, &PreflightModel::pendingKitCopyChanged, this, [this] { follow(); });
-    connect(&m_preflight, &PreflightModel::verifyingRecoveryUSBChanged, this, [this] { updateBlocked(); });
-    connect(&m_preflight, &PreflightModel::kitOperationChanged, this, [this] { updateBlocked(); });
+    connect(&m_preflight, &PreflightModel::kitJobsChanged, this, [this] { follow(); });
+    connect(&m_preflight, &PreflightModel::connectedUSBChanged, this, [this] { updateBlocked(); });
+    connect(&m_preflight, &PreflightModel::kitJobsChanged, this, [this] { updateBlocked(); });
     follow();
 }
 

@@ -146,10 +146,9 @@ RecoveryUSBPanel *RecoveryUSBPanel::forModel(PreflightModel &preflight, USBPanel
     auto *panel = new RecoveryUSBPanel(std::move(config), std::move(actions), parent);
     panel->setState(State::from(preflight));
     const auto redraw = [panel, &preflight] { panel->setState(State::from(preflight)); };
-    QObject::connect(&preflight, &PreflightModel::recoveryUSBChanged, panel, redraw);
-    QObject::connect(&preflight, &PreflightModel::verifyingRecoveryUSBChanged, panel, redraw);
-    QObject::connect(&preflight, &PreflightModel::kitOperationChanged, panel, redraw);
-    QObject::connect(&preflight, &PreflightModel::storageChanged, panel, redraw);
+    QObject::connect(&preflight, &PreflightModel::connectedUSBChanged, panel, redraw);
+    QObject::connect(&preflight, &PreflightModel::kitJobsChanged, panel, redraw);
+    QObject::connect(&preflight, &PreflightModel::readingsChanged, panel, redraw);
     return panel;
 }
 

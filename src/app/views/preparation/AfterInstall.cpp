@@ -29,9 +29,9 @@ constexpr int kCardTextSpacing = 6;
 constexpr int kActionSpacing = 16;
 constexpr int kTechnicalIndent = 32;
 
-bool patcherInstalledHere(const PaneInputs &in)
+bool patcherInstalledHere(const PreparationInputs &in)
 {
-    return !in.base.manual && in.patcher && in.patcher->isInstalled();
+    return !in.manual && in.patcher && in.patcher->isInstalled();
 }
 
 std::function<void()> opening(const PaneActions &actions, const QString &address)
@@ -50,9 +50,9 @@ NativeButton *button(const QString &title, NativeButton::Role role, const QStrin
     return control;
 }
 
-QWidget *actionButton(const PaneInputs &in, const PaneActions &actions, QWidget *parent)
+QWidget *actionButton(const PreparationInputs &in, const PaneActions &actions, QWidget *parent)
 {
-    const std::optional<PatcherDownloadOffer> offer = PreparationState(in.base).reviewedOffer();
+    const std::optional<PatcherDownloadOffer> offer = PreparationState(in).reviewedOffer();
     switch (recoveryAction(in)) {
     case RecoveryAction::OpenPatcher:
         return button(QStringLiteral("Open OCLP"), NativeButton::Role::Primary, QStringLiteral("postinstall-open-oclp"),
@@ -74,9 +74,9 @@ QWidget *actionButton(const PaneInputs &in, const PaneActions &actions, QWidget 
         if (actions.startDownload)
             get = [action = actions.startDownload, offer = *offer] { action(offer); };
         NativeButton *control =
-            button(in.isDownloading ? QStringLiteral("Downloading…") : QStringLiteral("Get OCLP"),
+            button(in.isDownloading() ? QStringLiteral("Downloading…") : QStringLiteral("Get OCLP"),
                    NativeButton::Role::Secondary, QStringLiteral("postinstall-get-oclp"), get, parent);
-        control->setEnabled(control->isEnabled() && !in.isDownloading);
+        control->setEnabled(control->isEnabled() && !in.isDownloading());
         return control;
     }
     case RecoveryAction::None:
@@ -87,16 +87,16 @@ QWidget *actionButton(const PaneInputs &in, const PaneActions &actions, QWidget 
 
 } // namespace
 
-PostInstallAssessment postInstallResult(const PaneInputs &in)
+PostInstallAssessment postInstallResult(const PreparationInputs &in)
 {
-    const CompatibilityAssessment &assessment = in.base.assessment;
+    const CompatibilityAssessment &assessment = in.assessment;
     return PostInstallAdvisor::evaluate(assessment.requiresOpenCore(), assessment.currentOs, assessment.targetMajor,
-                                        in.osBuild, in.base.manual ? std::nullopt : in.patcher);
+                                        in.osBuild, in.manual ? std::nullopt : in.patcher);
 }
 
-std::optional<QString> rootPatchSummary(const PaneInputs &in)
+std::optional<QString> rootPatchSummary(const PreparationInputs &in)
 {
-    if (in.base.manual || !in.patcher || !in.patcher->rootPatchVersion)
+    if (in.manual || !in.patcher || !in.patcher->rootPatchVersion)
         return std::nullopt;
     const QString prefix = QStringLiteral("Root patches recorded by OCLP ")
                            + OpenCoreGuidance::withoutVersionPrefix(*in.patcher->rootPatchVersion);
@@ -113,34 +113,34 @@ std::optional<QString> rootPatchSummary(const PaneInputs &in)
            + QStringLiteral(".");
 }
 
-RecoveryAction recoveryAction(const PaneInputs &in)
+RecoveryAction recoveryAction(const PreparationInputs &in)
 {
     if (patcherInstalledHere(in))
         return RecoveryAction::OpenPatcher;
-    const std::optional<PatcherDownloadOffer> offer = PreparationState(in.base).reviewedOffer();
-    if (offer && in.base.hasSavedPackage)
+    const std::optional<PatcherDownloadOffer> offer = PreparationState(in).reviewedOffer();
+    if (offer && in.hasSavedPackage)
         return RecoveryAction::OpenSavedInstaller;
     if (in.kitFolder)
         return RecoveryAction::OpenKit;
-    if (offer && !in.base.manual)
+    if (offer && !in.manual)
         return RecoveryAction::GetPatcher;
     return RecoveryAction::None;
 }
 
-QWidget *alreadySupportedMac(const PaneInputs &in, const PaneActions &actions, QWidget *parent)
+QWidget *alreadySupportedMac(const PreparationInputs &in, const PaneActions &actions, QWidget *parent)
 {
     auto *section = new QWidget(parent);
     section->setObjectName(QStringLiteral("installed-supported"));
     auto *layout = stacked(section, Theme::Space::m);
     auto *row = rowLayout(kColumnSpacing);
     row->addWidget(new StatusGlyph(GlyphMark::Check, Tone::Positive, kGlyphSize, section), 0, Qt::AlignTop);
-    row->addWidget(headingLabel(QStringLiteral("macOS ") + in.base.assessment.targetName + QStringLiteral(" is ")
-                                    + (in.base.manual ? QStringLiteral("reported installed on the destination")
-                                                      : QStringLiteral("already installed")),
+    row->addWidget(headingLabel(QStringLiteral("macOS ") + in.assessment.targetName + QStringLiteral(" is ")
+                                    + (in.manual ? QStringLiteral("reported installed on the destination")
+                                                 : QStringLiteral("already installed")),
                                 Theme::Font::rowTitle(), section),
                    1);
     layout->addLayout(row);
-    if (in.base.manual)
+    if (in.manual)
         layout->addWidget(new LinkButton(QStringLiteral("Update on Destination Mac"), LinkButton::Kind::External,
                                          QStringLiteral("installed-remote-update-guide"),
                                          opening(actions, QString::fromLatin1(OfficialLinks::appleUpdate)), section),
@@ -152,10 +152,10 @@ QWidget *alreadySupportedMac(const PaneInputs &in, const PaneActions &actions, Q
     return section;
 }
 
-QWidget *directAppleUpgrade(const PaneInputs &in, const PaneActions &actions, QWidget *parent)
+QWidget *directAppleUpgrade(const PreparationInputs &in, const PaneActions &actions, QWidget *parent)
 {
-    const CompatibilityAssessment &assessment = in.base.assessment;
-    const bool manual = in.base.manual;
+    const CompatibilityAssessment &assessment = in.assessment;
+    const bool manual = in.manual;
     auto *section = new QWidget(parent);
     section->setObjectName(QStringLiteral("installation-apple-upgrade"));
     auto *layout = stacked(section, Theme::Space::s);
@@ -183,20 +183,19 @@ QWidget *directAppleUpgrade(const PaneInputs &in, const PaneActions &actions, QW
                                 Theme::Font::supporting(), Theme::Color::secondaryText, section));
     std::function<void()> check;
     if (actions.verifyRecoveryUSB)
-        check = [action = actions.verifyRecoveryUSB, offer = PreparationState(in.base).reviewedOffer()] {
-            action(offer);
-        };
+        check = [action = actions.verifyRecoveryUSB, offer = PreparationState(in).reviewedOffer()] { action(offer); };
     auto *checkLink = new LinkButton(
-        in.base.verifyingRecoveryUSB ? QStringLiteral("Checking…") : QStringLiteral("Check an Existing Installer USB"),
+        in.verifyingRecoveryUSB ? QStringLiteral("Checking…") : QStringLiteral("Check an Existing Installer USB"),
         LinkButton::Kind::Command, QStringLiteral("installation-check-existing"), check, section);
-    checkLink->setEnabled(check && !in.base.verifyingRecoveryUSB);
+    checkLink->setEnabled(check && !in.verifyingRecoveryUSB);
     layout->addWidget(checkLink, 0, Qt::AlignLeft);
     if (actions.sharePlanButton)
         layout->addWidget(actions.sharePlanButton(section), 0, Qt::AlignLeft);
     return section;
 }
 
-QWidget *afterInstallation(const PaneInputs &in, PaneView &view, const PaneActions &actions, QWidget *parent)
+QWidget *afterInstallation(const PreparationInputs &in, PreparationViewState &view, const PaneActions &actions,
+                           QWidget *parent)
 {
     auto *section = new QWidget(parent);
     section->setObjectName(QStringLiteral("installation-after"));
@@ -214,7 +213,7 @@ QWidget *afterInstallation(const PaneInputs &in, PaneView &view, const PaneActio
         return section;
     layout->addWidget(textLabel(InstallationGuide::shared().route(in.guideKey).after, Theme::Font::body(),
                                 Theme::Color::text, section));
-    if (!in.base.assessment.requiresOpenCore())
+    if (!in.assessment.requiresOpenCore())
         return section;
     layout->addWidget(
         makeFactLabel(Fact(QStringLiteral("Graphics or Wi-Fi may need OCLP post-install root patches "
@@ -229,14 +228,15 @@ QWidget *afterInstallation(const PaneInputs &in, PaneView &view, const PaneActio
     return section;
 }
 
-QWidget *postInstallRecovery(const PaneInputs &in, PaneView &view, const PaneActions &actions, QWidget *parent)
+QWidget *postInstallRecovery(const PreparationInputs &in, PreparationViewState &view, const PaneActions &actions,
+                             QWidget *parent)
 {
     const PostInstallAssessment advice = postInstallResult(in);
     auto *section = new QWidget(parent);
     section->setObjectName(QStringLiteral("postinstall"));
     auto *layout = stacked(section, kColumnSpacing);
-    layout->addWidget(new SectionHeading(in.base.manual ? QStringLiteral("Restore what macOS needs on that Mac")
-                                                        : QStringLiteral("Restore what macOS needs on this Mac"),
+    layout->addWidget(new SectionHeading(in.manual ? QStringLiteral("Restore what macOS needs on that Mac")
+                                                   : QStringLiteral("Restore what macOS needs on this Mac"),
                                          std::nullopt, section));
 
     auto *content = new QWidget;
@@ -294,7 +294,7 @@ QWidget *postInstallRecovery(const PaneInputs &in, PaneView &view, const PaneAct
     }
     SurfacePanel *card = groupedSurface(content, section);
     // A jump to the patcher lands on this card.
-    (new ScrollJumpAnchor(card))->setRequest(PreparationState::anchor(view.jump, QStringLiteral("patcher")));
+    (new ScrollJumpAnchor(card))->setRequest(PreparationState::anchor(view, QStringLiteral("patcher")));
     layout->addWidget(card);
     return section;
 }

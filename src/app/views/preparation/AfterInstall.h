@@ -12,25 +12,27 @@ class QWidget;
 namespace corbelan::AfterInstall {
 
 // What the post-install advisor says for the shown Mac; no patcher reading for a hand-entered one.
-[[nodiscard]] PostInstallAssessment postInstallResult(const PaneInputs &in);
+[[nodiscard]] PostInstallAssessment postInstallResult(const PreparationInputs &in);
 
 // "Root patches recorded by OCLP …"; none for a hand-entered Mac, without a patcher reading or
 // without a recorded root-patch version.
-[[nodiscard]] std::optional<QString> rootPatchSummary(const PaneInputs &in);
+[[nodiscard]] std::optional<QString> rootPatchSummary(const PreparationInputs &in);
 
 // The one action of the post-install card, first match wins.
 enum class RecoveryAction { OpenPatcher, OpenSavedInstaller, OpenKit, GetPatcher, None };
-[[nodiscard]] RecoveryAction recoveryAction(const PaneInputs &in);
+[[nodiscard]] RecoveryAction recoveryAction(const PreparationInputs &in);
 
 // The Mac already runs the target with Apple's support.
-[[nodiscard]] QWidget *alreadySupportedMac(const PaneInputs &in, const PaneActions &actions, QWidget *parent = nullptr);
-// The upgrade through Software Update.
-[[nodiscard]] QWidget *directAppleUpgrade(const PaneInputs &in, const PaneActions &actions, QWidget *parent = nullptr);
-// What to expect once macOS is installed.
-[[nodiscard]] QWidget *afterInstallation(const PaneInputs &in, PaneView &view, const PaneActions &actions,
-                                         QWidget *parent = nullptr);
-// The Mac already runs the target through the patcher: restoring its root patches.
-[[nodiscard]] QWidget *postInstallRecovery(const PaneInputs &in, PaneView &view, const PaneActions &actions,
+[[nodiscard]] QWidget *alreadySupportedMac(const PreparationInputs &in, const PaneActions &actions,
                                            QWidget *parent = nullptr);
+// The upgrade through Software Update.
+[[nodiscard]] QWidget *directAppleUpgrade(const PreparationInputs &in, const PaneActions &actions,
+                                          QWidget *parent = nullptr);
+// What to expect once macOS is installed.
+[[nodiscard]] QWidget *afterInstallation(const PreparationInputs &in, PreparationViewState &view,
+                                         const PaneActions &actions, QWidget *parent = nullptr);
+// The Mac already runs the target through the patcher: restoring its root patches.
+[[nodiscard]] QWidget *postInstallRecovery(const PreparationInputs &in, PreparationViewState &view,
+                                           const PaneActions &actions, QWidget *parent = nullptr);
 
 } // namespace corbelan::AfterInstall

@@ -6,20 +6,6 @@
 
 namespace corbelan {
 
-InstallationInputs InstallationInputs::from(const PreflightModel &preflight,
-                                            std::optional<PatcherDownloadRecord> savedPackage)
-{
-    InstallationInputs in;
-    in.fetchingAppleInstaller = preflight.fetchingAppleInstaller();
-    in.checkingAppleInstallers = preflight.checkingAppleInstallers();
-    in.isDownloading = preflight.isDownloading();
-    in.downloadTransferring = preflight.download().phase == PatcherDownloader::State::Phase::Downloading;
-    in.patcherInstalled = preflight.patcher() && preflight.patcher()->isInstalled();
-    in.savingKit = preflight.savingKit();
-    in.savedPackage = std::move(savedPackage);
-    return in;
-}
-
 std::optional<LocalInstaller> hostInstallerOf(const PreparationInputs &inputs)
 {
     const std::optional<double> major = inputs.assessment.targetMajor;

@@ -9,55 +9,11 @@
 
 namespace corbelan {
 
-class PreflightModel;
-
-// What the installation area reads of the preparation controller beyond PreparationInputs.
-struct InstallationInputs
-{
-    // Apple's full installer is being fetched or verified.
-    bool fetchingAppleInstaller = false;
-    bool checkingAppleInstallers = false;
-    // A patcher package is being downloaded or verified.
-    bool isDownloading = false;
-    // The package is being transferred, not yet verified: only then can it be cancelled.
-    bool downloadTransferring = false;
-    // The patcher is installed on this Mac.
-    bool patcherInstalled = false;
-    // A recovery-kit job runs.
-    bool savingKit = false;
-    // The verified saved package of the reviewed offer.
-    std::optional<PatcherDownloadRecord> savedPackage;
-
-    // The controller's values; the saved package is the caller's (the registry lookup of the
-    // reviewed offer).
-    [[nodiscard]] static InstallationInputs from(const PreflightModel &preflight,
-                                                 std::optional<PatcherDownloadRecord> savedPackage);
-
-    bool operator==(const InstallationInputs &) const = default;
-};
-
-// The installation area's disclosures and the Apple installer version picked from the
-// alternates; kept by the pane across redraws, all closed at first.
-struct InstallationViewState
-{
-    std::optional<QString> selectedAppleVersion;
-    bool appleOptionsExpanded = false;
-    bool usbAlternativeExpanded = false;
-    bool journeyDetailsExpanded = false;
-    bool preparationStepsExpanded = false;
-    bool kitContentsExpanded = false;
-    // One flag for both offline-recovery disclosures; they never show at the same time.
-    bool recoveryDetailsExpanded = false;
-
-    bool operator==(const InstallationViewState &) const = default;
-};
-
 // Everything one drawing of the installation area reads.
 struct InstallationScene
 {
     PreparationState state;
-    InstallationInputs extra;
-    InstallationViewState view;
+    PreparationViewState view;
 
     [[nodiscard]] const CompatibilityAssessment &assessment() const { return state.inputs().assessment; }
     [[nodiscard]] bool installerFound() const { return state.usbProgress().installerFound; }

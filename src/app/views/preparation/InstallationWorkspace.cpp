@@ -121,7 +121,7 @@ QList<InstallationWorkspace::StepCard> InstallationWorkspace::stepCards(const In
     const bool openCore = state.needsOpenCore();
 
     QString download;
-    if (scene.extra.fetchingAppleInstaller)
+    if (scene.state.inputs().fetchingAppleInstaller)
         download = QStringLiteral("Downloading on this Mac");
     else if (found)
         download = QStringLiteral("Found on USB · download not needed");
@@ -242,17 +242,16 @@ InstallationWorkspace::InstallationWorkspace(InstallationActions actions, Instal
 
 InstallationScene InstallationWorkspace::scene() const
 {
-    return {*m_state, m_inputs, m_view};
+    return {*m_state, m_view};
 }
 
-void InstallationWorkspace::setScene(const PreparationState &state, const InstallationInputs &inputs)
+void InstallationWorkspace::setScene(const PreparationState &state)
 {
     m_state = state;
-    m_inputs = inputs;
     rebuild();
 }
 
-void InstallationWorkspace::setViewState(const InstallationViewState &view)
+void InstallationWorkspace::setViewState(const PreparationViewState &view)
 {
     m_view = view;
     rebuild();
@@ -263,7 +262,7 @@ InstallationWorkspace::Layout InstallationWorkspace::currentLayout() const
     return m_state ? layoutFor(scene()) : Layout::ConfirmRoute;
 }
 
-void InstallationWorkspace::changeView(const InstallationViewState &view)
+void InstallationWorkspace::changeView(const PreparationViewState &view)
 {
     m_view = view;
     rebuild();
@@ -280,12 +279,12 @@ void InstallationWorkspace::place(const InstallationSections::Section &section, 
     }
 }
 
-QWidget *InstallationWorkspace::disclosure(const QString &title, bool InstallationViewState::*flag, const QString &id,
+QWidget *InstallationWorkspace::disclosure(const QString &title, bool PreparationViewState::*flag, const QString &id,
                                            QWidget *owner)
 {
     auto *control = new DisclosureButton(title, m_view.*flag, id, owner);
     connect(control, &DisclosureButton::toggled, this, [this, flag](bool expanded) {
-        InstallationViewState next = m_view;
+        PreparationViewState next = m_view;
         next.*flag = expanded;
         changeView(next);
     });
@@ -375,7 +374,7 @@ void InstallationWorkspace::buildPostInstall(const InstallationScene &scene, QVB
                                      call(m_actions.showArea, PreparationArea::Recovery), owner),
                       0, Qt::AlignLeft);
     layout->addWidget(disclosure(QStringLiteral("Offline recovery & package preparation"),
-                                 &InstallationViewState::recoveryDetailsExpanded,
+                                 &PreparationViewState::recoveryDetailsExpanded,
                                  QStringLiteral("postinstall-recovery-details"), owner),
                       0, Qt::AlignLeft);
     if (m_view.recoveryDetailsExpanded) {
@@ -402,7 +401,7 @@ void InstallationWorkspace::buildSoftwareUpdate(QVBoxLayout *layout, QWidget *ow
 {
     place(m_sections.directAppleUpgrade, layout, owner);
     layout->addWidget(disclosure(QStringLiteral("Use an installer USB instead"),
-                                 &InstallationViewState::usbAlternativeExpanded,
+                                 &PreparationViewState::usbAlternativeExpanded,
                                  QStringLiteral("installation-usb-alternative"), owner),
                       0, Qt::AlignLeft);
 }
@@ -415,7 +414,7 @@ void InstallationWorkspace::buildSteps(const InstallationScene &scene, QVBoxLayo
                               QStringLiteral("‹ Software Update options"), LinkButton::Kind::Command,
                               QStringLiteral("installation-back-to-apple"),
                               [this] {
-                                  InstallationViewState next = m_view;
+                                  PreparationViewState next = m_view;
                                   next.usbAlternativeExpanded = false;
                                   changeView(next);
                               },
@@ -445,14 +444,14 @@ void InstallationWorkspace::buildSteps(const InstallationScene &scene, QVBoxLayo
     }
     layout->addWidget(RouteMap::card(scene.state, owner));
     layout->addWidget(disclosure(QStringLiteral("Status & file-check details"),
-                                 &InstallationViewState::journeyDetailsExpanded,
+                                 &PreparationViewState::journeyDetailsExpanded,
                                  QStringLiteral("installation-status-details"), owner),
                       0, Qt::AlignLeft);
     if (m_view.journeyDetailsExpanded)
         layout->addWidget(RouteMap::stepStatus(scene.state, owner));
     layout->addWidget(
         disclosure(found ? QStringLiteral("Review preparation steps") : QStringLiteral("Preparation steps"),
-                   &InstallationViewState::preparationStepsExpanded, QStringLiteral("installation-preparation-details"),
+                   &PreparationViewState::preparationStepsExpanded, QStringLiteral("installation-preparation-details"),
                    owner),
         0, Qt::AlignLeft);
     if (!found || m_view.preparationStepsExpanded) {
@@ -486,7 +485,7 @@ QWidget *InstallationWorkspace::downloadStep(const InstallationScene &scene, QWi
                                          "preparation Mac first, not onto the USB."),
                           content));
     const std::optional<LocalInstaller> host = scene.hostInstaller();
-    const bool fetching = scene.extra.fetchingAppleInstaller;
+    const bool fetching = scene.state.inputs().fetchingAppleInstaller;
     if (host && !fetching)
         add(content,
             makeFactLabel(Fact(host->name + (host->version ? QStringLiteral(" · ") + *host->version : QString()), false,
@@ -494,7 +493,7 @@ QWidget *InstallationWorkspace::downloadStep(const InstallationScene &scene, QWi
                           content));
     if (!scene.installerFound() && !host && !fetching)
         add(content, InstallerReadiness::alternates(
-                         scene, m_actions, [this](const InstallationViewState &view) { changeView(view); }, content));
+                         scene, m_actions, [this](const PreparationViewState &view) { changeView(view); }, content));
     return content;
 }
 
@@ -547,7 +546,7 @@ QWidget *InstallationWorkspace::checkStep(const InstallationScene &scene, QWidge
     QWidget *content = column(owner, Theme::Space::s);
     const PreparationInputs &in = scene.state.inputs();
     const std::optional<PreparationState::KitDestination> destination = scene.state.kitDestination();
-    const bool busy = in.verifyingRecoveryUSB || scene.extra.savingKit;
+    const bool busy = in.verifyingRecoveryUSB || scene.state.inputs().savingKit();
     addLeading(content, button(in.verifyingRecoveryUSB ? QStringLiteral("Checking…") : QStringLiteral("Check USB"),
                                destination ? NativeButton::Role::Secondary : NativeButton::Role::Primary,
                                QStringLiteral("opencore-check-again"),
@@ -557,7 +556,7 @@ QWidget *InstallationWorkspace::checkStep(const InstallationScene &scene, QWidge
     const std::optional<RecoveryUSBSummary> followed = scene.state.followedUSB();
     if (hasKitReport(followed)) {
         addLeading(content,
-                   disclosure(QStringLiteral("Kit contents & file checks"), &InstallationViewState::kitContentsExpanded,
+                   disclosure(QStringLiteral("Kit contents & file checks"), &PreparationViewState::kitContentsExpanded,
                               QStringLiteral("installation-kit-contents"), content));
         if (m_view.kitContentsExpanded && m_sections.kitInventory) {
             if (QWidget *inventory = m_sections.kitInventory(*followed->kit.report, scene.state.needsOpenCore()))
@@ -565,8 +564,8 @@ QWidget *InstallationWorkspace::checkStep(const InstallationScene &scene, QWidge
         }
     }
     if (destination) {
-        addLeading(content, button(scene.extra.savingKit ? QStringLiteral("Saving…")
-                                                         : QStringLiteral("Save Recovery Kit to USB"),
+        addLeading(content, button(scene.state.inputs().savingKit() ? QStringLiteral("Saving…")
+                                                                    : QStringLiteral("Save Recovery Kit to USB"),
                                    NativeButton::Role::Primary, QStringLiteral("installation-save-kit"),
                                    call(m_actions.addKitToUSB), !busy, content));
         add(content, supportingText(QStringLiteral("Adds a separate folder without erasing the installer."), content));
@@ -576,7 +575,7 @@ QWidget *InstallationWorkspace::checkStep(const InstallationScene &scene, QWidge
             add(content, status);
     }
     addLeading(content, disclosure(QStringLiteral("Offline recovery & patch downloads"),
-                                   &InstallationViewState::recoveryDetailsExpanded,
+                                   &PreparationViewState::recoveryDetailsExpanded,
                                    QStringLiteral("installation-recovery-details"), content));
     if (m_view.recoveryDetailsExpanded)
         place(m_sections.offlineRecoveryDetails, static_cast<QVBoxLayout *>(content->layout()), content);

@@ -51,19 +51,19 @@ public:
     InstallationWorkspace(InstallationActions actions, InstallationSections sections, QWidget *parent = nullptr);
 
     // Draws the area for new model values, keeping the view state.
-    void setScene(const PreparationState &state, const InstallationInputs &inputs);
+    void setScene(const PreparationState &state);
     // Also how the pane opens the Apple alternates after a jump to "installer" or "usb".
-    void setViewState(const InstallationViewState &view);
-    [[nodiscard]] const InstallationViewState &viewState() const { return m_view; }
+    void setViewState(const PreparationViewState &view);
+    [[nodiscard]] const PreparationViewState &viewState() const { return m_view; }
     [[nodiscard]] Layout currentLayout() const;
 
 signals:
-    void viewStateChanged(const corbelan::InstallationViewState &view);
+    void viewStateChanged(const corbelan::PreparationViewState &view);
 
 private:
     [[nodiscard]] InstallationScene scene() const;
     void rebuild();
-    void changeView(const InstallationViewState &view);
+    void changeView(const PreparationViewState &view);
     void place(const InstallationSections::Section &section, QVBoxLayout *layout, QWidget *owner);
 
     void buildAlreadySupported(QVBoxLayout *layout, QWidget *owner);
@@ -77,14 +77,13 @@ private:
     [[nodiscard]] QWidget *openCoreStep(const InstallationScene &scene, QWidget *owner);
     [[nodiscard]] QWidget *checkStep(const InstallationScene &scene, QWidget *owner);
     // A disclosure bound to one flag of the view state.
-    [[nodiscard]] QWidget *disclosure(const QString &title, bool InstallationViewState::*flag, const QString &id,
+    [[nodiscard]] QWidget *disclosure(const QString &title, bool PreparationViewState::*flag, const QString &id,
                                       QWidget *owner);
 
     InstallationActions m_actions;
     InstallationSections m_sections;
     std::optional<PreparationState> m_state;
-    InstallationInputs m_inputs;
-    InstallationViewState m_view;
+    PreparationViewState m_view;
     QVBoxLayout *m_layout = nullptr;
 };
 

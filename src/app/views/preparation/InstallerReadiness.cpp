@@ -52,7 +52,7 @@ template <typename F, typename... Args> std::function<void()> call(const F &acti
 
 DownloadAction downloadAction(const InstallationScene &scene)
 {
-    const InstallationInputs &extra = scene.extra;
+    const PreparationInputs &extra = scene.state.inputs();
     if (extra.fetchingAppleInstaller)
         return {};
     const QList<AppleFullInstaller> choices = scene.appleChoices(scene.assessment().targetMajor);
@@ -75,7 +75,7 @@ DownloadAction downloadAction(const InstallationScene &scene)
                          : QStringLiteral("Find macOS ") + scene.assessment().targetName + QStringLiteral(" Download"),
                 QStringLiteral("path-find-installer"), !checking, std::nullopt};
     }
-    if (scene.state.needsOpenCore() && extra.patcherInstalled)
+    if (scene.state.needsOpenCore() && extra.patcherInstalled())
         return {DownloadAction::Kind::OpenPatcher, QStringLiteral("Download with OCLP…"),
                 QStringLiteral("installer-open-oclp"), true, std::nullopt};
     return {DownloadAction::Kind::AppleDownloadsPage, QStringLiteral("Apple’s Installer Downloads"),
@@ -129,7 +129,7 @@ InstallerUSBInputs installerUSBInputs(const InstallationScene &scene, KitContext
     inputs.targetName = scene.assessment().targetName;
     inputs.needsOpenCore = scene.state.needsOpenCore();
     inputs.modelId = scene.assessment().modelId;
-    inputs.patcherAvailable = scene.extra.savedPackage.has_value();
+    inputs.patcherAvailable = scene.state.inputs().savedPackage.has_value();
     inputs.offer = scene.state.reviewedOffer();
     inputs.host = kHost;
     inputs.kitRequest = kitRequest(scene, std::move(context), std::move(saved));
@@ -173,7 +173,7 @@ QWidget *packageCard(const InstallationScene &scene, const InstallationActions &
                      const InstallationSections &sections, QWidget *parent)
 {
     const std::optional<PatcherDownloadOffer> offer = scene.state.reviewedOffer();
-    const std::optional<PatcherDownloadRecord> &saved = scene.extra.savedPackage;
+    const std::optional<PatcherDownloadRecord> &saved = scene.state.inputs().savedPackage;
     auto *content = new QWidget;
     auto *layout =
         stacked(content, Theme::Space::s, QMargins(Theme::Space::m, Theme::Space::m, Theme::Space::m, Theme::Space::m));
@@ -196,12 +196,12 @@ QWidget *packageCard(const InstallationScene &scene, const InstallationActions &
     } else {
         auto *row = rowLayout(Theme::Space::s);
         if (!saved) {
-            const bool downloading = scene.extra.isDownloading;
+            const bool downloading = scene.state.inputs().isDownloading();
             row->addWidget(button(downloading ? QStringLiteral("Downloading OCLP…")
                                               : QStringLiteral("Download OCLP ") + offer->version + QStringLiteral("…"),
                                   NativeButton::Role::Primary, QStringLiteral("installation-get-oclp"),
                                   call(actions.startDownload, *offer), !downloading, content));
-            if (scene.extra.downloadTransferring)
+            if (scene.state.inputs().downloadTransferring())
                 row->addWidget(button(QStringLiteral("Cancel"), NativeButton::Role::Secondary,
                                       QStringLiteral("patcher-cancel"), call(actions.cancelDownload), true, content));
         } else {
@@ -217,7 +217,7 @@ QWidget *packageCard(const InstallationScene &scene, const InstallationActions &
         }
         row->addStretch();
         layout->addLayout(row);
-        if (scene.extra.patcherInstalled)
+        if (scene.state.inputs().patcherInstalled())
             layout->addWidget(makeFactLabel(
                 Fact(QStringLiteral("OCLP is installed on this Mac. Its portable installer package is a separate "
                                     "download."),
@@ -262,22 +262,22 @@ QWidget *downloadActionControl(const InstallationScene &scene, const Installatio
 }
 
 QWidget *alternates(const InstallationScene &scene, const InstallationActions &actions,
-                    const std::function<void(const InstallationViewState &)> &changeView, QWidget *parent)
+                    const std::function<void(const PreparationViewState &)> &changeView, QWidget *parent)
 {
     auto *column = new QWidget(parent);
     auto *layout = stacked(column, Theme::Space::xs);
-    const bool checking = scene.extra.checkingAppleInstallers;
+    const bool checking = scene.state.inputs().checkingAppleInstallers;
     auto *again = new LinkButton(checking ? QStringLiteral("Checking Apple…") : QStringLiteral("Check Again"),
                                  LinkButton::Kind::Command, QStringLiteral("installer-check-again"),
                                  call(actions.checkAppleInstallers), column);
     again->setEnabled(!checking);
     layout->addWidget(again, 0, Qt::AlignLeft);
 
-    const InstallationViewState view = scene.view;
+    const PreparationViewState view = scene.view;
     auto *disclosure = new DisclosureButton(QStringLiteral("Other installer options"), view.appleOptionsExpanded,
                                             QStringLiteral("installation-alternates"), column);
     QObject::connect(disclosure, &DisclosureButton::toggled, column, [view, changeView](bool expanded) {
-        InstallationViewState next = view;
+        PreparationViewState next = view;
         next.appleOptionsExpanded = expanded;
         if (changeView)
             changeView(next);
@@ -291,7 +291,7 @@ QWidget *alternates(const InstallationScene &scene, const InstallationActions &a
             QStringLiteral("macOS ") + entry.version + QStringLiteral(" · ") + Formats::bytes(entry.sizeBytes),
             LinkButton::Kind::Command, QStringLiteral("installer-version-") + entry.version,
             [view, changeView, picked = entry.version] {
-                InstallationViewState next = view;
+                PreparationViewState next = view;
                 next.selectedAppleVersion = picked;
                 if (changeView)
                     changeView(next);

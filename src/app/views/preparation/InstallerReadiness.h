@@ -85,7 +85,7 @@ struct InstallerUSBInputs
 // "Check Again", the "Other installer options" disclosure and, while open, the listed versions;
 // picking one or toggling the disclosure reports the new view state.
 [[nodiscard]] QWidget *alternates(const InstallationScene &scene, const InstallationActions &actions,
-                                  const std::function<void(const InstallationViewState &)> &changeView,
+                                  const std::function<void(const PreparationViewState &)> &changeView,
                                   QWidget *parent = nullptr);
 [[nodiscard]] QWidget *findingsColumn(const InstallationScene &scene, QWidget *parent = nullptr);
 // "Mark Guidance Reviewed" and its notes.

@@ -160,12 +160,12 @@ QString handoffStatus(const PreparationState &state, Handoff kind)
     return {};
 }
 
-PatcherAccess patcherAccess(const PaneInputs &in)
+PatcherAccess patcherAccess(const PreparationInputs &in)
 {
     // OpenCore is built in the patcher on this Mac, also for a Mac entered by hand.
     if (in.patcher && in.patcher->isInstalled())
         return PatcherAccess::OpenInstalled;
-    if (PreparationState(in.base).reviewedOffer() && in.base.hasSavedPackage)
+    if (PreparationState(in).reviewedOffer() && in.hasSavedPackage)
         return PatcherAccess::InstallSavedPackage;
     return PatcherAccess::GetPackageFirst;
 }
@@ -210,11 +210,11 @@ std::optional<QString> rootPatchLine(const PatcherStatus &patcher, const std::op
            + QStringLiteral("; OCLP will need to patch again.");
 }
 
-QList<Fact> patcherFacts(const PaneInputs &in, const PaneActions &actions)
+QList<Fact> patcherFacts(const PreparationInputs &in, const PaneActions &actions)
 {
-    const PreparationState state(in.base);
-    const CompatibilityAssessment &assessment = in.base.assessment;
-    const bool manual = in.base.manual;
+    const PreparationState state(in);
+    const CompatibilityAssessment &assessment = in.assessment;
+    const bool manual = in.manual;
     QList<Fact> facts;
     if (const std::optional<PatcherDownloadOffer> offer = state.reviewedOffer()) {
         const bool stable = offer->channel == QLatin1String("stable");
@@ -269,9 +269,9 @@ QList<Fact> patcherFacts(const PaneInputs &in, const PaneActions &actions)
     return facts;
 }
 
-QWidget *beginnerOpenCore(const PaneInputs &in, const PaneActions &actions, QWidget *parent)
+QWidget *beginnerOpenCore(const PreparationInputs &in, const PaneActions &actions, QWidget *parent)
 {
-    const PreparationState state(in.base);
+    const PreparationState state(in);
     const bool found = installerFound(state);
     auto *section = new QWidget(parent);
     auto *layout = stacked(section, Theme::Space::s);
@@ -298,9 +298,9 @@ QWidget *beginnerOpenCore(const PaneInputs &in, const PaneActions &actions, QWid
     layout->addWidget(wrapped(QStringLiteral("OpenCore helps your older Mac start the installer. Add it to the USB’s "
                                              "EFI partition after creating the installer."),
                               Theme::Font::body(), Theme::Color::text, section));
-    if (in.base.manual)
+    if (in.manual)
         layout->addWidget(makeFactLabel(Fact(QStringLiteral("In OCLP Settings, select destination ")
-                                                 + in.base.assessment.modelId.value_or(QStringLiteral("model"))
+                                                 + in.assessment.modelId.value_or(QStringLiteral("model"))
                                                  + QStringLiteral(" before building."),
                                              false, QStringLiteral("patcher-manual-target"), Tone::Info),
                                         section));
@@ -321,7 +321,7 @@ QWidget *beginnerOpenCore(const PaneInputs &in, const PaneActions &actions, QWid
 
     if (found)
         addLeading(layout, reviewToggle(QStringLiteral("I completed these steps in OCLP"),
-                                        QStringLiteral("opencore-handoff-reviewed"), in.base.handoffReviewedFor,
+                                        QStringLiteral("opencore-handoff-reviewed"), in.handoffReviewedFor,
                                         state.reviewKey(), actions.setHandoffReviewed, actions.viewChanged, section));
     addLeading(layout, link(QStringLiteral("Dortania’s illustrated guide"), LinkButton::Kind::External,
                             QStringLiteral("opencore-official-guide"),
@@ -329,9 +329,10 @@ QWidget *beginnerOpenCore(const PaneInputs &in, const PaneActions &actions, QWid
     return section;
 }
 
-QWidget *installationHandoff(const PaneInputs &in, PaneView &view, const PaneActions &actions, QWidget *parent)
+QWidget *installationHandoff(const PreparationInputs &in, PreparationViewState &view, const PaneActions &actions,
+                             QWidget *parent)
 {
-    const PreparationState state(in.base);
+    const PreparationState state(in);
     const bool found = installerFound(state);
     const Handoff kind = handoff(state);
     auto *section = new QWidget(parent);
@@ -379,7 +380,7 @@ QWidget *installationHandoff(const PaneInputs &in, PaneView &view, const PaneAct
                                   QStringLiteral("installation-handoff-status")));
         break;
     case Handoff::Prepare: {
-        const std::optional<LocalInstaller> host = hostInstaller(in.base);
+        const std::optional<LocalInstaller> host = hostInstaller(in);
         if (host && !in.fetchingAppleInstaller) {
             addLeading(layout, button(QStringLiteral("Next: Choose USB…"), NativeButton::Role::Primary,
                                       QStringLiteral("installation-next-create"),
@@ -390,10 +391,10 @@ QWidget *installationHandoff(const PaneInputs &in, PaneView &view, const PaneAct
         if (actions.installerDownloadProgress)
             layout->addWidget(actions.installerDownloadProgress(section));
         NativeButton *check =
-            button(in.base.verifyingRecoveryUSB ? QStringLiteral("Checking…") : QStringLiteral("Check Existing USB"),
+            button(in.verifyingRecoveryUSB ? QStringLiteral("Checking…") : QStringLiteral("Check Existing USB"),
                    NativeButton::Role::Secondary, QStringLiteral("installation-check-existing"),
                    bind(actions.verifyRecoveryUSB, state.reviewedOffer()), section);
-        check->setEnabled(check->isEnabled() && !in.base.verifyingRecoveryUSB);
+        check->setEnabled(check->isEnabled() && !in.verifyingRecoveryUSB);
         addLeading(layout, check);
         layout->addWidget(wrapped(
             QStringLiteral("Connect a matching installer USB or prepare one below. File checks do not test startup."),
@@ -402,7 +403,7 @@ QWidget *installationHandoff(const PaneInputs &in, PaneView &view, const PaneAct
         break;
     }
     }
-    if (in.base.manual)
+    if (in.manual)
         layout->addWidget(wrapped(InstallationGuide::shared().crossMac(), Theme::Font::supporting(), Theme::Color::text,
                                   section, QStringLiteral("installation-destination-handoff")));
     layout->addWidget(wrapped(QStringLiteral("Keep a restorable backup. Review compatibility before installing; "
@@ -411,9 +412,10 @@ QWidget *installationHandoff(const PaneInputs &in, PaneView &view, const PaneAct
     return section;
 }
 
-QWidget *offlineRecoveryDetails(const PaneInputs &in, PaneView &view, const PaneActions &actions, QWidget *parent)
+QWidget *offlineRecoveryDetails(const PreparationInputs &in, PreparationViewState &view, const PaneActions &actions,
+                                QWidget *parent)
 {
-    const PreparationState state(in.base);
+    const PreparationState state(in);
     auto *section = new QWidget(parent);
     section->setObjectName(QStringLiteral("installation-offline"));
     auto *layout = stacked(section, Theme::Space::s);
@@ -422,7 +424,7 @@ QWidget *offlineRecoveryDetails(const PaneInputs &in, PaneView &view, const Pane
                               Theme::Font::supporting(), Theme::Color::text, section));
     if (!state.needsOpenCore())
         return section;
-    if (!in.base.hasSavedPackage && !state.usbProgress().kitVerified)
+    if (!in.hasSavedPackage && !state.usbProgress().kitVerified)
         layout->addWidget(makeFactLabel(Fact(QStringLiteral("The OCLP package isn’t in the kit yet. Get it in the card "
                                                             "above first."),
                                              true, QStringLiteral("installation-oclp-missing-above")),
@@ -463,9 +465,9 @@ QWidget *offlineRecoveryDetails(const PaneInputs &in, PaneView &view, const Pane
     return section;
 }
 
-QWidget *patcherDetail(const PaneInputs &in, const PaneActions &actions, QWidget *parent)
+QWidget *patcherDetail(const PreparationInputs &in, const PaneActions &actions, QWidget *parent)
 {
-    const PreparationState state(in.base);
+    const PreparationState state(in);
     auto *section = new QWidget(parent);
     section->setObjectName(QStringLiteral("patcher-detail"));
     auto *layout = stacked(section, Theme::Space::xs);
@@ -475,7 +477,7 @@ QWidget *patcherDetail(const PaneInputs &in, const PaneActions &actions, QWidget
     if (!offer)
         return section;
     auto *links = rowLayout(Theme::Space::l);
-    if (in.base.hasSavedPackage && !in.isDownloading)
+    if (in.hasSavedPackage && !in.isDownloading())
         links->addWidget(link(QStringLiteral("Show in Finder"), LinkButton::Kind::Command,
                               QStringLiteral("patcher-reveal"), bind(actions.revealSavedPackage), section));
     links->addWidget(

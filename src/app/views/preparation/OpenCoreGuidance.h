@@ -22,7 +22,7 @@ enum class Handoff { AddOpenCore, Install, Prepare };
 
 // How the OpenCore steps let the user reach the patcher, first match wins.
 enum class PatcherAccess { OpenInstalled, InstallSavedPackage, GetPackageFirst };
-[[nodiscard]] PatcherAccess patcherAccess(const PaneInputs &in);
+[[nodiscard]] PatcherAccess patcherAccess(const PreparationInputs &in);
 
 // A version as recorded by the patcher without its "v" or "V" prefix.
 [[nodiscard]] QString withoutVersionPrefix(const QString &version);
@@ -33,17 +33,19 @@ enum class PatcherAccess { OpenInstalled, InstallSavedPackage, GetPackageFirst }
                                                    const std::optional<QString> &osBuild);
 // The status lines of the patcher's technical details: the offer, this Mac's patcher state
 // (never for a hand-entered Mac) and the last release check.
-[[nodiscard]] QList<Fact> patcherFacts(const PaneInputs &in, const PaneActions &actions);
+[[nodiscard]] QList<Fact> patcherFacts(const PreparationInputs &in, const PaneActions &actions);
 
 // The "next step" section of the installation area.
-[[nodiscard]] QWidget *installationHandoff(const PaneInputs &in, PaneView &view, const PaneActions &actions,
-                                           QWidget *parent = nullptr);
+[[nodiscard]] QWidget *installationHandoff(const PreparationInputs &in, PreparationViewState &view,
+                                           const PaneActions &actions, QWidget *parent = nullptr);
 // The OpenCore steps performed in the patcher, with their confirmation.
-[[nodiscard]] QWidget *beginnerOpenCore(const PaneInputs &in, const PaneActions &actions, QWidget *parent = nullptr);
+[[nodiscard]] QWidget *beginnerOpenCore(const PreparationInputs &in, const PaneActions &actions,
+                                        QWidget *parent = nullptr);
 // What the recovery kit holds and, on the OpenCore route, what offline recovery cannot cover.
-[[nodiscard]] QWidget *offlineRecoveryDetails(const PaneInputs &in, PaneView &view, const PaneActions &actions,
-                                              QWidget *parent = nullptr);
+[[nodiscard]] QWidget *offlineRecoveryDetails(const PreparationInputs &in, PreparationViewState &view,
+                                              const PaneActions &actions, QWidget *parent = nullptr);
 // The patcher's technical lines and links.
-[[nodiscard]] QWidget *patcherDetail(const PaneInputs &in, const PaneActions &actions, QWidget *parent = nullptr);
+[[nodiscard]] QWidget *patcherDetail(const PreparationInputs &in, const PaneActions &actions,
+                                     QWidget *parent = nullptr);
 
 } // namespace corbelan::OpenCoreGuidance

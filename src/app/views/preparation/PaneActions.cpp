@@ -40,11 +40,11 @@ std::optional<QString> toggledReview(const std::optional<QString> &stored, const
     return currentKey;
 }
 
-NativeButton *reviewButton(const PaneInputs &in, const PaneActions &actions, QWidget *parent)
+NativeButton *reviewButton(const PreparationInputs &in, const PaneActions &actions, QWidget *parent)
 {
-    const PreparationState state(in.base);
+    const PreparationState state(in);
     const QString key = state.reviewKey();
-    const std::optional<QString> stored = in.base.installationReviewedFor;
+    const std::optional<QString> stored = in.installationReviewedFor;
     auto *control = new NativeButton(
         reviewButtonTitle(stored, key), NativeButton::Role::Secondary, QStringLiteral("installation-confirm"),
         [set = actions.setInstallationReviewed, changed = actions.viewChanged, stored, key] {
@@ -58,9 +58,9 @@ NativeButton *reviewButton(const PaneInputs &in, const PaneActions &actions, QWi
     return control;
 }
 
-NativeButton *chooseUSBButton(const PaneInputs &in, const PaneActions &actions, QWidget *parent)
+NativeButton *chooseUSBButton(const PreparationInputs &in, const PaneActions &actions, QWidget *parent)
 {
-    const std::optional<LocalInstaller> host = hostInstaller(in.base);
+    const std::optional<LocalInstaller> host = hostInstaller(in);
     auto *control = new NativeButton(
         QStringLiteral("Choose USB…"), NativeButton::Role::Primary, QStringLiteral("installer-usb-assistant"),
         [prepare = actions.prepareAppleInstallerUSB, host] {
@@ -78,7 +78,7 @@ QString alternativeInstallerTitle(const AppleFullInstaller &installer)
     return QStringLiteral("macOS ") + installer.version + QStringLiteral(" · ") + Formats::bytes(installer.sizeBytes);
 }
 
-QWidget *alternativeInstallerLinks(const QList<AppleFullInstaller> &installers, PaneView &view,
+QWidget *alternativeInstallerLinks(const QList<AppleFullInstaller> &installers, PreparationViewState &view,
                                    const PaneActions &actions, QWidget *parent)
 {
     auto *links = new QWidget(parent);

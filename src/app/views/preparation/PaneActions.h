@@ -25,17 +25,19 @@ namespace PaneControls {
 // is withdrawn), else the current key.
 [[nodiscard]] std::optional<QString> toggledReview(const std::optional<QString> &stored, const QString &currentKey);
 // "Mark Guidance Reviewed", enabled while the installation may be reviewed.
-[[nodiscard]] NativeButton *reviewButton(const PaneInputs &in, const PaneActions &actions, QWidget *parent = nullptr);
+[[nodiscard]] NativeButton *reviewButton(const PreparationInputs &in, const PaneActions &actions,
+                                         QWidget *parent = nullptr);
 
 // "Choose USB…", enabled only with a local installer of the target.
-[[nodiscard]] NativeButton *chooseUSBButton(const PaneInputs &in, const PaneActions &actions,
+[[nodiscard]] NativeButton *chooseUSBButton(const PreparationInputs &in, const PaneActions &actions,
                                             QWidget *parent = nullptr);
 
 // "macOS <version> · <size>".
 [[nodiscard]] QString alternativeInstallerTitle(const AppleFullInstaller &installer);
 // One link per listed Apple installer of the target's major, newest first; each picks its version.
-[[nodiscard]] QWidget *alternativeInstallerLinks(const QList<AppleFullInstaller> &installers, PaneView &view,
-                                                 const PaneActions &actions, QWidget *parent = nullptr);
+[[nodiscard]] QWidget *alternativeInstallerLinks(const QList<AppleFullInstaller> &installers,
+                                                 PreparationViewState &view, const PaneActions &actions,
+                                                 QWidget *parent = nullptr);
 
 // One line per row of a drive's summary; an OpenCore row not checked reads "Not checked".
 [[nodiscard]] QList<Fact> usbFindingLines(const RecoveryUSBSummary &summary);

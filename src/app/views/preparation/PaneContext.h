@@ -3,7 +3,6 @@
 #include "media/LocalInstaller.h"
 #include "media/PatcherDownloadOffer.h"
 #include "media/PatcherStatus.h"
-#include "views/preparation/InstallationScene.h"
 #include "views/preparation/PreflightWidgets.h"
 #include "views/preparation/PreparationState.h"
 
@@ -15,59 +14,6 @@
 class QWidget;
 
 namespace corbelan {
-
-// What the pane's own sections read besides the derived state's inputs, taken at one moment.
-struct PaneInputs
-{
-    PreparationInputs base;
-    // The live patcher reading of this Mac; the sections hide it for a hand-entered Mac.
-    std::optional<PatcherStatus> patcher;
-    // This Mac's macOS version and build, from its reading.
-    std::optional<QString> osVersion;
-    std::optional<QString> osBuild;
-    std::optional<QString> releaseCheck;
-    std::optional<QUrl> newerReleasePage;
-    bool checkingReleases = false;
-    // A patcher package is being downloaded or verified.
-    bool isDownloading = false;
-    bool fetchingAppleInstaller = false;
-    // The preparation scan of this Mac runs.
-    bool scanning = false;
-    // The folder the last kit job wrote or checked.
-    std::optional<QString> kitFolder;
-    // The review key under which the patch downloads were reviewed; session only.
-    std::optional<QString> offlineReviewedFor;
-    // The installation guide's route key of the plan.
-    QString guideKey = QStringLiteral("unknown");
-    // The label of the verdict, the pane's subtitle.
-    QString verdictLabel;
-    std::optional<QString> plannerNotice;
-    std::optional<QString> plannerError;
-    bool saveIdle = true;
-    bool saved = false;
-    QString saveStatus;
-    // A kit copy waits for confirmation; the installer-USB flow is open.
-    bool kitCopyPending = false;
-    bool installerUSBOpen = false;
-};
-
-// The flags the pane keeps across redraws of the same pane; all start cleared.
-struct PaneView
-{
-    PreparationViewState jump;
-    bool showingInstallGuide = false;
-    bool showingOpenCoreSteps = false;
-    // The pane is shorter than the full installation area needs.
-    bool compact = false;
-    bool offlineDetailsExpanded = false;
-    bool oclpDetailsExpanded = false;
-    bool afterInstallExpanded = false;
-    bool usbAlternativeExpanded = false;
-    // The Apple installer version picked among the alternates.
-    std::optional<QString> selectedAppleVersion;
-    // The installation workspace's disclosures, kept across its redraws.
-    InstallationViewState installation;
-};
 
 // What the sections' controls call. Each control calls exactly one; a missing function leaves
 // its control disabled.

@@ -12,13 +12,11 @@
 #include "design/SurfacePanel.h"
 #include "design/Theme.h"
 #include "design/ThemedLabel.h"
-#include "models/AppModel.h"
-#include "models/PreflightModel.h"
 #include "views/common/PaneHeader.h"
 #include "views/common/PaneLayout.h"
 #include "views/common/PaneScrollArea.h"
+#include "views/common/ScreenBinding.h"
 #include "views/common/SharePlanButton.h"
-#include "views/downloads/RecoveryUSBPanel.h"
 #include "views/evidence/EvidenceWording.h"
 #include "views/preparation/AfterInstall.h"
 #include "views/preparation/CompactActionBar.h"
@@ -29,7 +27,6 @@
 #include "views/preparation/PreparationAreaText.h"
 #include "views/preparation/RecoveryArea.h"
 #include "views/preparation/RecoveryKitStatus.h"
-#include "views/usb/InstallerUSBScreen.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -61,16 +58,18 @@ QWidget *padded(QWidget *content, int padding, QWidget *parent)
     return frame;
 }
 
-QWidget *fallbackRecovery(const PaneInputs &in, PaneView &view, const PaneActions &actions, QWidget *parent)
+QWidget *fallbackRecovery(const PreparationInputs &in, PreparationViewState &view, const PaneActions &actions,
+                          QWidget *parent)
 {
     return OpenCoreGuidance::offlineRecoveryDetails(in, view, actions, parent);
 }
 
 // The installation area's sections placed by route: the on-target sections, the direct Apple
 // upgrade while no matching installer USB was found, else the hand-off and the notes for after.
-QWidget *fallbackInstallation(const PaneInputs &in, PaneView &view, const PaneActions &actions, QWidget *parent)
+QWidget *fallbackInstallation(const PreparationInputs &in, PreparationViewState &view, const PaneActions &actions,
+                              QWidget *parent)
 {
-    const PreparationState state(in.base);
+    const PreparationState state(in);
     auto *area = new QWidget(parent);
     auto *layout = stacked(area, Theme::Space::l);
     switch (state.route()) {
@@ -122,7 +121,7 @@ QWidget *fallbackInstallation(const PaneInputs &in, PaneView &view, const PaneAc
 }
 
 // The installation route's steps, until the hand-off sheet takes their place.
-QWidget *fallbackGuide(const PaneInputs &in, PaneView &, const PaneActions &, QWidget *parent)
+QWidget *fallbackGuide(const PreparationInputs &in, PreparationViewState &, const PaneActions &, QWidget *parent)
 {
     const InstallationGuide::Route &route = InstallationGuide::shared().route(in.guideKey);
     auto *sheet = new QWidget(parent);
@@ -139,307 +138,7 @@ QWidget *fallbackGuide(const PaneInputs &in, PaneView &, const PaneActions &, QW
     return sheet;
 }
 
-std::optional<PaneInputs> readInputs(AppModel &model)
-{
-    PlannerModel *planner = model.planner();
-    if (!planner)
-        return std::nullopt;
-    PaneInputs in;
-    // Without the controller (a stand-in runs in its place) the plan shows without readings.
-    if (PreflightModel *preflight = model.preflightModel()) {
-        in.base = PreparationInputs::from(
-            *planner, *preflight, model.manual(),
-            [preflight](const PatcherDownloadOffer &offer) { return preflight->savedDownload(offer); });
-        in.base.usbDestinations = preflight->usbDestinations();
-        in.patcher = preflight->patcher();
-        in.releaseCheck = preflight->releaseCheck();
-        in.newerReleasePage = preflight->newerReleasePage();
-        in.checkingReleases = preflight->checkingReleases();
-        in.isDownloading = preflight->isDownloading();
-        in.fetchingAppleInstaller = preflight->fetchingAppleInstaller();
-        in.scanning = preflight->scanning();
-        in.kitFolder = preflight->kitFolder();
-        in.kitCopyPending = preflight->pendingKitCopy().has_value();
-        in.installerUSBOpen = preflight->installerUSBGuide().has_value();
-    } else {
-        in.base.assessment = planner->assessment();
-        in.base.document = planner->document();
-        in.base.manual = model.manual();
-    }
-    in.base.installationReviewedFor = planner->installationReviewedFor();
-    in.base.handoffReviewedFor = planner->handoffReviewedFor();
-    in.base.offlineReviewedFor = planner->offlineReviewedFor();
-    in.offlineReviewedFor = planner->offlineReviewedFor();
-    if (model.profile()) {
-        in.osVersion = model.profile()->osVersion;
-        in.osBuild = model.profile()->osBuild;
-    }
-
-    const CompatibilityAssessment &assessment = in.base.assessment;
-    in.guideKey = model.installationGuideKey();
-    in.verdictLabel = presentation(assessment).label;
-    in.plannerNotice = planner->notice();
-    in.plannerError = planner->error();
-    in.saveIdle = planner->saveState() == PlannerModel::SaveState::Idle;
-    in.saved = planner->saveState() == PlannerModel::SaveState::Saved;
-    in.saveStatus = planner->saveStatus();
-    return in;
-}
-
-// Stores one review key in the current planner.
-std::function<void(const std::optional<QString> &)> reviewSetter(
-    AppModel &model, void (PlannerModel::*set)(const std::optional<QString> &))
-{
-    return [&model, set](const std::optional<QString> &key) {
-        if (PlannerModel *planner = model.planner())
-            (planner->*set)(key);
-    };
-}
-
 } // namespace
-
-PreparationPaneModel paneModel(AppModel &model)
-{
-    PreparationPaneModel pane;
-    pane.inputs = [&model] { return readInputs(model); };
-    pane.plannerError = [&model] { return model.plannerError(); };
-    pane.area = [&model] { return model.navigation().preparationArea(); };
-    pane.setArea = [&model](PreparationArea area) { model.navigation().setPreparationArea(area); };
-    pane.refreshPreparation = [&model](bool force) { model.refreshPreparation(force); };
-    pane.refresh = [&model] { model.refresh(); };
-    pane.reviewSavedConfirmations = [&model] {
-        if (PlannerModel *planner = model.planner())
-            planner->reviewSavedConfirmations();
-    };
-    pane.save = [&model] {
-        if (PlannerModel *planner = model.planner())
-            planner->save();
-    };
-    PreflightModel *preflight = model.preflightModel();
-    pane.refreshHostTools = [preflight] {
-        if (preflight)
-            preflight->refresh();
-    };
-    pane.dismissKitCopy = [preflight] {
-        if (preflight)
-            preflight->dismissPendingKitCopy();
-    };
-
-    pane.rows.setCheck = [&model](const QString &taskId, bool checked) {
-        if (PlannerModel *planner = model.planner())
-            planner->setCheck(taskId, checked);
-    };
-    pane.rows.reviewEvidence = [&model] { model.setSection(AppSection::Evidence); };
-    PaneActions &actions = pane.actions;
-    actions.showEvidence = pane.rows.reviewEvidence;
-    actions.openLink = [](const QString &address) { ExternalLink::open(address); };
-    actions.setHandoffReviewed = reviewSetter(model, &PlannerModel::setHandoffReviewedFor);
-    actions.setOfflineReviewed = reviewSetter(model, &PlannerModel::setOfflineReviewedFor);
-    actions.setInstallationReviewed = reviewSetter(model, &PlannerModel::setInstallationReviewedFor);
-    actions.sharePlanButton = [&model](QWidget *parent) -> QWidget * {
-        auto *button = new SharePlanButton(model.planner());
-        button->setParent(parent);
-        return button;
-    };
-    if (preflight) {
-        pane.rows.backUpNow = [preflight] { preflight->backUpNow(); };
-        pane.rows.openTimeMachineSettings = [preflight] { preflight->openTimeMachineSettings(); };
-        pane.rows.verifyRecoveryUSB = [preflight](const std::optional<PatcherDownloadOffer> &offer) {
-            preflight->verifyRecoveryUSB(offer);
-        };
-        actions.verifyRecoveryUSB = pane.rows.verifyRecoveryUSB;
-        actions.openInstalledPatcher = [preflight] { preflight->openInstalledPatcher(); };
-        actions.openSoftwareUpdate = [preflight] { preflight->openSoftwareUpdate(); };
-        actions.openKitFolder = [preflight](const QString &folder) { preflight->openKitFolder(folder); };
-        pane.ensureAppleInstallers = [preflight] { preflight->ensureAppleInstallers(); };
-        actions.startDownload = [preflight](const PatcherDownloadOffer &offer) { preflight->startDownload(offer); };
-        actions.checkForNewerRelease = [&model, preflight](const PatcherDownloadOffer &offer) {
-            preflight->checkForNewerRelease(offer, model.scenario().reviewedPatcherReleases());
-        };
-        actions.prepareAppleInstallerUSB = [&model, preflight](const LocalInstaller &installer) {
-            preflight->prepareAppleInstallerUSB(installer, installerUSBConfig(model, modelHooks(model, *preflight)));
-            // The creation's sheet lives on the Installer USB page.
-            model.setSection(AppSection::InstallerUSB);
-        };
-        actions.revealSavedPackage = [&model, preflight] {
-            const std::optional<PaneInputs> in = readInputs(model);
-            if (in && in->base.savedPackage)
-                preflight->reveal(*in->base.savedPackage);
-        };
-        actions.openSavedInstaller = [&model, preflight] {
-            const std::optional<PaneInputs> in = readInputs(model);
-            if (!in || !in->base.savedPackage)
-                return;
-            if (const std::optional<PatcherDownloadOffer> offer = PreparationState(in->base).reviewedOffer())
-                preflight->openInstaller(*in->base.savedPackage, *offer);
-        };
-    }
-
-    pane.observe = [&model, preflight](QObject *context, std::function<void()> changed,
-                                       std::function<void(PreparationArea)> areaChanged) {
-        QObject::connect(&model, &AppModel::plannerChanged, context, changed);
-        QObject::connect(&model, &AppModel::plannerContentChanged, context, changed);
-        QObject::connect(&model, &AppModel::plannerErrorChanged, context, changed);
-        QObject::connect(&model, &AppModel::manualChanged, context, changed);
-        QObject::connect(&model, &AppModel::profileChanged, context, changed);
-        QObject::connect(&model.navigation(), &NavigationState::preparationAreaChanged, context, areaChanged);
-        if (!preflight)
-            return;
-        const auto any = [&](auto signal) { QObject::connect(preflight, signal, context, changed); };
-        any(&PreflightModel::recoveryUSBChanged);
-        any(&PreflightModel::kitOperationChanged);
-        any(&PreflightModel::pendingKitCopyChanged);
-        any(&PreflightModel::timeMachineChanged);
-        any(&PreflightModel::storageChanged);
-        any(&PreflightModel::verifyingRecoveryUSBChanged);
-        any(&PreflightModel::installersChanged);
-        any(&PreflightModel::patcherChanged);
-        any(&PreflightModel::scanningChanged);
-        any(&PreflightModel::startingBackupChanged);
-        any(&PreflightModel::backupMessageChanged);
-        any(&PreflightModel::downloadChanged);
-        any(&PreflightModel::appleInstallersChanged);
-        any(&PreflightModel::fetchingAppleInstallerChanged);
-        any(&PreflightModel::releaseCheckChanged);
-        any(&PreflightModel::newerReleasePageChanged);
-        any(&PreflightModel::checkingReleasesChanged);
-        any(&PreflightModel::savedLocalKitChanged);
-        any(&PreflightModel::installerUSBGuideChanged);
-        any(&PreflightModel::installerCreationRevisionChanged);
-        any(&PreflightModel::kitErrorChanged);
-        any(&PreflightModel::registryRevisionChanged);
-    };
-    return pane;
-}
-
-PreparationPaneParts programParts(AppModel &model)
-{
-    PreparationPaneParts parts = PreparationPane::standardParts();
-    parts.recovery = [&model](const PaneInputs &in, PaneView &view, const PaneActions &actions,
-                              QWidget *parent) -> QWidget * {
-        PlannerModel *planner = model.planner();
-        PreflightModel *preflight = model.preflightModel();
-        if (!planner || !preflight)
-            return fallbackRecovery(in, view, actions, parent);
-        RecoveryArea::Actions recoveryActions = RecoveryArea::modelActions(*planner, *preflight);
-        recoveryActions.kit.context = [&model](const std::optional<PatcherDownloadOffer> &offer,
-                                               const std::optional<PatcherDownloadRecord> &saved) {
-            return model.recoveryKitContext(offer, saved);
-        };
-        recoveryActions.startDownload = actions.startDownload;
-        recoveryActions.usb.jump = [&model, &view, base = in.base, changed = actions.viewChanged](const QString &id) {
-            PreparationArea area = model.navigation().preparationArea();
-            PreparationState(base).jump(id, area, view.jump);
-            model.navigation().setPreparationArea(area);
-            if (changed)
-                changed();
-        };
-        recoveryActions.usb.showInstallerUSBSection = [&model] { model.setSection(AppSection::InstallerUSB); };
-        recoveryActions.usb.panel = [preflight](const ConnectedUSBSection::PanelConfig &config,
-                                                const std::function<std::optional<OfflineKit::Context>()> &kitContext,
-                                                const std::function<void()> &saveToFolder,
-                                                QWidget *panelParent) -> QWidget * {
-            return RecoveryUSBPanel::forModel(*preflight, config, kitContext, saveToFolder, panelParent);
-        };
-        return RecoveryArea::recoveryWorkspace(PreparationState(in.base), recoveryActions, planner, view.jump, parent);
-    };
-    parts.installation = [&model](const PaneInputs &in, PaneView &view, const PaneActions &actions,
-                                  QWidget *parent) -> QWidget * {
-        PreflightModel *preflight = model.preflightModel();
-        if (!preflight)
-            return fallbackInstallation(in, view, actions, parent);
-        const QPointer<PreflightModel> controller(preflight);
-        InstallationActions work;
-        work.showSection = [&model](AppSection section) { model.setSection(section); };
-        work.showArea = [&model](PreparationArea area) { model.navigation().setPreparationArea(area); };
-        work.showTroubleshooting = [&model](const QString &topic) { model.showTroubleshooting(topic); };
-        work.verifyRecoveryUSB = actions.verifyRecoveryUSB;
-        work.prepareAppleInstallerUSB = actions.prepareAppleInstallerUSB;
-        // The same request the installer-USB follow-up makes: the plan's kit with its package.
-        work.addKitToUSB = [&model, controller, base = in.base] {
-            const std::optional<PreparationState::KitDestination> target = PreparationState(base).kitDestination();
-            if (!controller || !target)
-                return;
-            const InstallerUSBConfig config = installerUSBConfig(model, modelHooks(model, *controller));
-            if (const std::optional<PendingKitCopy> request =
-                    config.kitRequest(target->destination, target->summary, true))
-                controller->requestKitCopy(*request);
-            else
-                controller->setKitError(QString::fromUtf8(RecoveryKitStatus::kContextFailed));
-        };
-        work.sharePlan = [&model] {
-            if (PlannerModel *planner = model.planner())
-                planner->sharePlan();
-        };
-        work.startDownload = actions.startDownload;
-        work.cancelDownload = [controller] {
-            if (controller)
-                controller->cancelDownload();
-        };
-        work.revealPackage = [controller](const PatcherDownloadRecord &record) {
-            if (controller)
-                controller->reveal(record);
-        };
-        work.fetchAppleInstaller = [controller](const AppleFullInstaller &installer) {
-            if (controller)
-                controller->fetchAppleInstaller(installer);
-        };
-        work.checkAppleInstallers = [controller] {
-            if (controller)
-                controller->checkAppleInstallers();
-        };
-        work.openInstalledPatcher = actions.openInstalledPatcher;
-        work.setInstallationReviewedFor = actions.setInstallationReviewed;
-
-        // The workspace places these again on each of its own redraws, so they hold copies.
-        InstallationSections sections;
-        sections.alreadySupportedMac = [in, actions] { return AfterInstall::alreadySupportedMac(in, actions); };
-        sections.postInstallRecovery = [in, &view, actions] {
-            return AfterInstall::postInstallRecovery(in, view, actions);
-        };
-        sections.directAppleUpgrade = [in, actions] { return AfterInstall::directAppleUpgrade(in, actions); };
-        sections.afterInstallation = [in, &view, actions] {
-            return AfterInstall::afterInstallation(in, view, actions);
-        };
-        sections.installationHandoff = [in, &view, actions] {
-            return OpenCoreGuidance::installationHandoff(in, view, actions);
-        };
-        sections.beginnerOpenCore = [in, actions] { return OpenCoreGuidance::beginnerOpenCore(in, actions); };
-        sections.offlineRecoveryDetails = [in, &view, actions] {
-            return OpenCoreGuidance::offlineRecoveryDetails(in, view, actions);
-        };
-
-        auto *workspace = new InstallationWorkspace(std::move(work), std::move(sections), parent);
-        workspace->setViewState(view.installation);
-        workspace->setScene(PreparationState(in.base), InstallationInputs::from(*preflight, in.base.savedPackage));
-        QObject::connect(workspace, &InstallationWorkspace::viewStateChanged, workspace,
-                         [&view](const InstallationViewState &state) { view.installation = state; });
-        return workspace;
-    };
-    parts.installGuideSheet = [&model](const PaneInputs &in, QWidget *parent) -> QDialog * {
-        HandoffInputs handoff;
-        handoff.useGuide(InstallationGuide::shared(), in.guideKey);
-        handoff.manual = in.base.manual;
-        handoff.needsOpenCore = in.base.assessment.requiresOpenCore();
-        handoff.assessment = in.base.assessment;
-        handoff.recoveryUSB = in.base.recoveryUSB;
-        return new InstallationHandoffSheet(
-            std::move(handoff), [&model](const QString &topic) { model.showTroubleshooting(topic); }, model.planner(),
-            parent);
-    };
-    parts.compactBar = [](const PaneInputs &in, PaneView &view, const PaneActions &actions, QWidget *parent) {
-        const auto raise = [&view, changed = actions.viewChanged](bool PaneView::*flag) {
-            return [&view, changed, flag] {
-                view.*flag = true;
-                if (changed)
-                    changed();
-            };
-        };
-        return new CompactInstallationAction(in.base, raise(&PaneView::showingInstallGuide),
-                                             raise(&PaneView::showingOpenCoreSteps), parent);
-    };
-    return parts;
-}
 
 PreparationPaneParts PreparationPane::standardParts()
 {
@@ -455,6 +154,8 @@ PreparationPane::PreparationPane(PreparationPaneModel model, PreparationPanePart
     , m_model(std::move(model))
     , m_parts(std::move(parts))
     , m_actions(m_model.actions)
+    , m_binding(new ScreenBinding(this))
+    , m_kept(this)
 {
     setObjectName(QStringLiteral("section-preparation"));
     if (!m_parts.recovery)
@@ -463,7 +164,15 @@ PreparationPane::PreparationPane(PreparationPaneModel model, PreparationPanePart
         m_parts.installation = fallbackInstallation;
     if (!m_parts.installGuide)
         m_parts.installGuide = fallbackGuide;
-    m_actions.viewChanged = [this] { scheduleRebuild(); };
+    m_actions.viewChanged = [this] { m_binding->schedule(); };
+    // One share button for the whole life of the pane per place it is shown, so a redraw keeps
+    // its open menu.
+    if (const auto make = m_model.actions.sharePlanButton) {
+        m_actions.sharePlanButton = [this, make](QWidget *owner) {
+            const QString key = QStringLiteral("share-plan-") + QString::number(++m_sharedButtons);
+            return m_kept.get<QWidget>(key, owner, make);
+        };
+    }
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -476,14 +185,14 @@ PreparationPane::PreparationPane(PreparationPaneModel model, PreparationPanePart
     m_barHolder->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(m_barHolder);
 
-    if (m_model.observe)
-        m_model.observe(
-            this, [this] { scheduleRebuild(); }, [this](PreparationArea area) { areaChanged(area); });
+    if (m_model.follow)
+        m_model.follow(*m_binding);
+    m_binding->draw<Snapshot>([this] { return snapshot(); }, [this](const Snapshot &next) { draw(next); });
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
             applicationActivated();
     });
-    rebuild();
+    m_binding->redraw();
 }
 
 PreparationPane::~PreparationPane()
@@ -514,14 +223,7 @@ void PreparationPane::resizeEvent(QResizeEvent *event)
     if (compact == m_view.compact)
         return;
     m_view.compact = compact;
-    rebuild();
-}
-
-void PreparationPane::areaChanged(PreparationArea area)
-{
-    if (area == PreparationArea::Installation && m_model.ensureAppleInstallers)
-        m_model.ensureAppleInstallers();
-    scheduleRebuild();
+    m_binding->redraw();
 }
 
 void PreparationPane::applicationActivated()
@@ -531,30 +233,39 @@ void PreparationPane::applicationActivated()
         m_model.refreshPreparation(false);
 }
 
-void PreparationPane::scheduleRebuild()
-{
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_rebuildPending)
-                rebuild();
-        },
-        Qt::QueuedConnection);
-}
-
 void PreparationPane::rebuild()
 {
-    m_rebuildPending = false;
-    const std::optional<PaneInputs> in = m_model.inputs ? m_model.inputs() : std::nullopt;
-    m_scroll->replaceContent(content(in), true);
-    updateCompactBar(in);
-    updateSheets(in);
+    m_binding->redrawAlways();
 }
 
-QWidget *PreparationPane::content(const std::optional<PaneInputs> &in)
+PreparationPane::Snapshot PreparationPane::snapshot() const
+{
+    Snapshot next;
+    next.inputs = m_model.inputs ? m_model.inputs() : std::nullopt;
+    if (!next.inputs && m_model.plannerError)
+        next.plannerError = m_model.plannerError();
+    next.area = m_model.area ? m_model.area() : PreparationArea::Backup;
+    next.view = m_view;
+    return next;
+}
+
+void PreparationPane::draw(const Snapshot &snapshot)
+{
+    // Choosing the installation area asks for Apple's installer list.
+    const bool enteredInstallation =
+        m_area && *m_area != snapshot.area && snapshot.area == PreparationArea::Installation;
+    m_area = snapshot.area;
+    m_sharedButtons = 0;
+    m_kept.beginRedraw();
+    m_scroll->replaceContent(content(snapshot.inputs), true);
+    updateCompactBar(snapshot.inputs);
+    m_kept.endRedraw();
+    updateSheets(snapshot.inputs);
+    if (enteredInstallation && m_model.ensureAppleInstallers)
+        m_model.ensureAppleInstallers();
+}
+
+QWidget *PreparationPane::content(const std::optional<PreparationInputs> &in)
 {
     if (!in)
         return new PaneColumn(unavailable(), PaneColumn::Top::Standard);
@@ -576,14 +287,14 @@ QWidget *PreparationPane::unavailable()
     return stack;
 }
 
-QWidget *PreparationPane::body(const PaneInputs &in)
+QWidget *PreparationPane::body(const PreparationInputs &in)
 {
-    const PreparationState state(in.base);
+    const PreparationState state(in);
     auto *stack = new QWidget;
     auto *layout = stacked(stack, Theme::Space::m);
     layout->addWidget(new PaneHeader(QStringLiteral("Preparation"), in.verdictLabel, nullptr, stack));
 
-    const bool reviewRequired = in.base.document.progress.reviewRequired;
+    const bool reviewRequired = in.document.progress.reviewRequired;
     const auto reviewButton = [&](QWidget *parent) {
         return new NativeButton(QStringLiteral("These Saved Answers Still Apply"), NativeButton::Role::Secondary,
                                 QStringLiteral("review-saved-answers"), m_model.reviewSavedConfirmations, parent);
@@ -597,7 +308,7 @@ QWidget *PreparationPane::body(const PaneInputs &in)
 
     layout->addWidget(workspace(in, stack));
     const Route route = state.route();
-    if (in.base.manual && (route == Route::Official || route == Route::Downgrade || route == Route::OpenCore))
+    if (in.manual && (route == Route::Official || route == Route::Downgrade || route == Route::OpenCore))
         layout->addWidget(
             new LinkButton(in.scanning ? QStringLiteral("Refreshing…") : QStringLiteral("Refresh Tools on This Mac"),
                            LinkButton::Kind::Command, QStringLiteral("manual-refresh-host"), m_model.refreshHostTools,
@@ -609,16 +320,16 @@ QWidget *PreparationPane::body(const PaneInputs &in)
     return stack;
 }
 
-QWidget *PreparationPane::workspace(const PaneInputs &in, QWidget *parent)
+QWidget *PreparationPane::workspace(const PreparationInputs &in, QWidget *parent)
 {
-    const PreparationState state(in.base);
-    const PreparationArea selected = m_model.area ? m_model.area() : PreparationArea::Backup;
+    const PreparationState state(in);
+    const PreparationArea selected = m_area.value_or(PreparationArea::Backup);
     auto *space = new QWidget(parent);
     space->setObjectName(QStringLiteral("preparation-workspace"));
     auto *layout = stacked(space, Theme::Space::l);
 
     auto *header = rowLayout(kHeaderGap);
-    header->addWidget(textLabel(EvidenceWording::targetTitle(in.base.assessment), Theme::Font::rowTitle(),
+    header->addWidget(textLabel(EvidenceWording::targetTitle(in.assessment), Theme::Font::rowTitle(),
                                 Theme::Color::text, space, QStringLiteral("planner-readiness")),
                       0, Qt::AlignBottom);
     header->addStretch(1);
@@ -671,12 +382,10 @@ QWidget *PreparationPane::workspace(const PaneInputs &in, QWidget *parent)
     return space;
 }
 
-QWidget *PreparationPane::areaContent(const PaneInputs &in, PreparationArea area, QWidget *parent)
+QWidget *PreparationPane::areaContent(const PreparationInputs &in, PreparationArea area, QWidget *parent)
 {
-    const PreparationState state(in.base);
-    const auto anchor = [this](const char *id) {
-        return PreparationState::anchor(m_view.jump, QString::fromLatin1(id));
-    };
+    const PreparationState state(in);
+    const auto anchor = [this](const char *id) { return PreparationState::anchor(m_view, QString::fromLatin1(id)); };
     switch (area) {
     case PreparationArea::Backup:
         return PreparationRows::backupRow(state, m_model.rows, anchor("backup"), parent);
@@ -692,7 +401,7 @@ QWidget *PreparationPane::areaContent(const PaneInputs &in, PreparationArea area
     return new QWidget(parent);
 }
 
-QWidget *PreparationPane::saveStatus(const PaneInputs &in, QWidget *parent)
+QWidget *PreparationPane::saveStatus(const PreparationInputs &in, QWidget *parent)
 {
     if (!in.plannerError && in.saveIdle)
         return nullptr;
@@ -718,7 +427,7 @@ QWidget *PreparationPane::saveStatus(const PaneInputs &in, QWidget *parent)
     return block;
 }
 
-void PreparationPane::updateCompactBar(const std::optional<PaneInputs> &in)
+void PreparationPane::updateCompactBar(const std::optional<PreparationInputs> &in)
 {
     if (m_bar) {
         // Deleted later: one of its controls may be what asked for this drawing.
@@ -727,7 +436,7 @@ void PreparationPane::updateCompactBar(const std::optional<PaneInputs> &in)
         m_bar->deleteLater();
     }
     m_bar = nullptr;
-    const bool installation = m_model.area && m_model.area() == PreparationArea::Installation;
+    const bool installation = m_area == PreparationArea::Installation;
     if (!m_view.compact || !in || !installation || !m_parts.compactBar)
         return;
     m_bar = m_parts.compactBar(*in, m_view, m_actions, this);
@@ -735,13 +444,13 @@ void PreparationPane::updateCompactBar(const std::optional<PaneInputs> &in)
         m_barHolder->addWidget(m_bar);
 }
 
-void PreparationPane::updateSheets(const std::optional<PaneInputs> &in)
+void PreparationPane::updateSheets(const std::optional<PreparationInputs> &in)
 {
     // One window-modal dialog per sheet, open while its state holds; closing it writes the
     // state back.
     const auto follow = [this, &in](QPointer<QDialog> &sheet, bool shown, const PreparationPaneParts::Area &make,
                                     const QString &identifier, std::function<void()> dismissed,
-                                    const std::function<QDialog *(const PaneInputs &, QWidget *)> &own = {}) {
+                                    const std::function<QDialog *(const PreparationInputs &, QWidget *)> &own = {}) {
         // A sheet whose planner went away stays up, empty of new readings, until it is closed.
         if (sheet && shown && !in)
             return;
@@ -754,8 +463,12 @@ void PreparationPane::updateSheets(const std::optional<PaneInputs> &in)
             sheet = nullptr;
             return;
         }
-        if (sheet)
+        if (sheet) {
+            // An open guide follows the screen: new readings change its warnings.
+            if (auto *handoff = qobject_cast<InstallationHandoffSheet *>(sheet.data()))
+                handoff->setInputs(handoffInputs(*in));
             return;
+        }
         QDialog *dialog = own ? own(*in, this) : new QDialog(this);
         dialog->setObjectName(identifier);
         dialog->setWindowModality(Qt::WindowModal);
@@ -774,7 +487,7 @@ void PreparationPane::updateSheets(const std::optional<PaneInputs> &in)
             sheet = nullptr;
             if (dismissed)
                 dismissed();
-            scheduleRebuild();
+            m_binding->schedule();
         });
         sheet = dialog;
         dialog->open();
@@ -786,6 +499,17 @@ void PreparationPane::updateSheets(const std::optional<PaneInputs> &in)
            m_model.dismissKitCopy);
     follow(m_usbSheet, in && in->installerUSBOpen, m_parts.installerUSB, QStringLiteral("installer-usb-sheet"),
            m_model.cancelInstallerUSB);
+}
+
+HandoffInputs handoffInputs(const PreparationInputs &in)
+{
+    HandoffInputs handoff;
+    handoff.useGuide(InstallationGuide::shared(), in.guideKey);
+    handoff.manual = in.manual;
+    handoff.needsOpenCore = in.assessment.requiresOpenCore();
+    handoff.assessment = in.assessment;
+    handoff.recoveryUSB = in.recoveryUSB;
+    return handoff;
 }
 
 } // namespace corbelan

@@ -13,6 +13,8 @@ PreparationInputs PreparationInputs::from(const PlannerModel &planner, const Pre
                                           const SavedPackageLookup &savedPackage)
 {
     PreparationInputs in;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    in.now = now.addMSecs(-(now.toMSecsSinceEpoch() % 60000));
     in.assessment = planner.assessment();
     in.document = planner.document();
     in.manual = manual;
@@ -44,6 +46,21 @@ PreparationInputs PreparationInputs::from(const PlannerModel &planner, const Pre
     in.shareStatus = planner.shareStatus();
     in.exportedURL = planner.exportedURL();
     in.exportError = planner.exportError();
+    in.checkingAppleInstallers = preflight.checkingAppleInstallers();
+    in.fetchingAppleInstaller = preflight.fetchingAppleInstaller();
+    in.patcher = preflight.patcher();
+    in.releaseCheck = preflight.releaseCheck();
+    in.newerReleasePage = preflight.newerReleasePage();
+    in.checkingReleases = preflight.checkingReleases();
+    in.scanning = preflight.scanning();
+    in.kitFolder = preflight.kitFolder();
+    in.kitCopyPending = preflight.pendingKitCopy().has_value();
+    in.installerUSBOpen = preflight.installerUSBGuide().has_value();
+    in.plannerNotice = planner.notice();
+    in.plannerError = planner.error();
+    in.saveIdle = planner.saveState() == PlannerModel::SaveState::Idle;
+    in.saved = planner.saveState() == PlannerModel::SaveState::Saved;
+    in.saveStatus = planner.saveStatus();
     return in;
 }
 

@@ -11,6 +11,7 @@
 #include "media/LocalInstaller.h"
 #include "media/PatcherDownloadRecord.h"
 #include "media/PatcherDownloader.h"
+#include "media/PatcherStatus.h"
 #include "models/KitOperation.h"
 #include "models/PreparationArea.h"
 #include "system/StorageInventory.h"
@@ -29,9 +30,9 @@ namespace corbelan {
 class PlannerModel;
 class PreflightModel;
 
-// The published values of the app, planner and preparation models that the Preparation screen
-// reads, taken at one moment. The screen rebuilds this on the models' change signals and keeps
-// nothing else.
+// Everything the Preparation screen shows, taken from the app, planner and preparation models at
+// one moment: the screen's one snapshot. The screen keeps nothing else but its view state, and
+// draws again only when a new snapshot differs from the last.
 struct PreparationInputs
 {
     CompatibilityAssessment assessment;
@@ -45,6 +46,9 @@ struct PreparationInputs
     std::optional<RecoveryUSBScan> recoveryUSB;
     QList<LocalInstaller> installers;
     std::optional<QList<AppleFullInstaller>> appleInstallers;
+    // Apple's list is being loaded; Apple's full installer is being fetched or verified.
+    bool checkingAppleInstallers = false;
+    bool fetchingAppleInstaller = false;
     std::optional<RecoveryKitFolderReport> savedLocalKit;
     std::optional<KitOperation> kitOperation;
     // Kit copy destinations found on all connected drives.
@@ -56,6 +60,8 @@ struct PreparationInputs
     // OpenCore hand-off; session only.
     std::optional<QString> installationReviewedFor;
     std::optional<QString> handoffReviewedFor;
+    // The screen takes it to the minute: relative dates need no finer, and a snapshot taken a
+    // second later is equal.
     QDateTime now = QDateTime::currentDateTimeUtc();
     // The review key of the offline-recovery notes; session only.
     std::optional<QString> offlineReviewedFor;
@@ -72,10 +78,36 @@ struct PreparationInputs
     std::optional<QString> shareStatus;
     std::optional<QUrl> exportedURL;
     std::optional<QString> exportError;
+    // The live patcher reading of this Mac; the sections hide it for a hand-entered Mac.
+    std::optional<PatcherStatus> patcher;
+    // This Mac's macOS version and build, from its reading.
+    std::optional<QString> osVersion;
+    std::optional<QString> osBuild;
+    std::optional<QString> releaseCheck;
+    std::optional<QUrl> newerReleasePage;
+    bool checkingReleases = false;
+    // The preparation scan of this Mac runs.
+    bool scanning = false;
+    // The folder the last kit job wrote or checked.
+    std::optional<QString> kitFolder;
+    // The installation guide's route key of the plan.
+    QString guideKey = QStringLiteral("unknown");
+    // The label of the verdict, the pane's subtitle.
+    QString verdictLabel;
+    std::optional<QString> plannerNotice;
+    std::optional<QString> plannerError;
+    bool saveIdle = true;
+    bool saved = false;
+    QString saveStatus;
+    // A kit copy waits for confirmation; the installer-USB flow is open.
+    bool kitCopyPending = false;
+    bool installerUSBOpen = false;
 
     // The verified package saved for an offer; none when none is.
     using SavedPackageLookup = std::function<std::optional<PatcherDownloadRecord>(const PatcherDownloadOffer &offer)>;
 
+    // The planner's and the controller's values; what only the app model knows (the Mac's
+    // reading, the guide key, the verdict label) is the caller's to add.
     [[nodiscard]] static PreparationInputs from(const PlannerModel &planner, const PreflightModel &preflight,
                                                 bool manual, const SavedPackageLookup &savedPackage = {});
 
@@ -85,14 +117,40 @@ struct PreparationInputs
         return download.phase == PatcherDownloader::State::Phase::Downloading
                || download.phase == PatcherDownloader::State::Phase::Verifying;
     }
+    // The package is being transferred, not yet verified: only then can it be cancelled.
+    [[nodiscard]] bool downloadTransferring() const
+    {
+        return download.phase == PatcherDownloader::State::Phase::Downloading;
+    }
+    // The patcher is installed on this Mac.
+    [[nodiscard]] bool patcherInstalled() const { return patcher && patcher->isInstalled(); }
+    // A recovery-kit job runs.
+    [[nodiscard]] bool savingKit() const { return kitOperation && kitOperation->isRunning(); }
+
+    bool operator==(const PreparationInputs &) const = default;
 };
 
-// The jump and disclosure state the pane keeps across redraws.
+// What the Preparation screen keeps across its redraws: the jump request, the disclosures, the
+// sheets it shows and the Apple installer version picked among the alternates; all start closed.
 struct PreparationViewState
 {
     std::optional<QString> jumpTarget;
     int jumpRequest = 0;
     bool appleOptionsExpanded = false;
+    bool showingInstallGuide = false;
+    bool showingOpenCoreSteps = false;
+    // The pane is shorter than the full installation area needs.
+    bool compact = false;
+    bool offlineDetailsExpanded = false;
+    bool oclpDetailsExpanded = false;
+    bool afterInstallExpanded = false;
+    bool usbAlternativeExpanded = false;
+    std::optional<QString> selectedAppleVersion;
+    bool journeyDetailsExpanded = false;
+    bool preparationStepsExpanded = false;
+    bool kitContentsExpanded = false;
+    // One flag for both offline-recovery disclosures; they never show at the same time.
+    bool recoveryDetailsExpanded = false;
 
     bool operator==(const PreparationViewState &) const = default;
 };

@@ -44,17 +44,20 @@ ConnectedUSBCard *makeConnectedUSBCard(AppModel &model, PreflightModel &prefligh
     const auto update = [card, &model, &preflight, hooks] {
         card->setReadings(connectedUSBReadings(model, preflight, hooks));
     };
-    QObject::connect(&preflight, &PreflightModel::recoveryUSBChanged, card, update);
-    QObject::connect(&preflight, &PreflightModel::verifyingRecoveryUSBChanged, card, update);
-    QObject::connect(&preflight, &PreflightModel::storageChanged, card, update);
-    QObject::connect(&preflight, &PreflightModel::installerUSBGuideChanged, card, update);
-    QObject::connect(&preflight, &PreflightModel::registryRevisionChanged, card, update);
+    QObject::connect(&preflight, &PreflightModel::connectedUSBChanged, card, update);
+    QObject::connect(&preflight, &PreflightModel::readingsChanged, card, update);
+    QObject::connect(&preflight, &PreflightModel::patcherDownloadChanged, card, update);
     QObject::connect(&model, &AppModel::assessmentChanged, card, update);
     QObject::connect(&model, &AppModel::profileChanged, card, update);
     QObject::connect(&model.navigation(), &NavigationState::sectionChanged, card, update);
     // The end of each preparation scan is followed by a USB rescan.
-    QObject::connect(&preflight, &PreflightModel::scanningChanged, card,
-                     [card](bool scanning) { card->preparationScanningChanged(scanning); });
+    QObject::connect(&preflight, &PreflightModel::readingsChanged, card,
+                     [card, wasScanning = preflight.scanning()](const PreparationReadings &readings) mutable {
+                         if (readings.scanning == wasScanning)
+                             return;
+                         wasScanning = readings.scanning;
+                         card->preparationScanningChanged(readings.scanning);
+                     });
     return card;
 }
 

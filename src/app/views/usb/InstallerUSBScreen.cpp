@@ -59,22 +59,15 @@ InstallerUSBScreen::InstallerUSBScreen(AppModel &model, PreflightModel &prefligh
         updateWorkspace();
         updateSheet();
     };
-    connect(&preflight, &PreflightModel::recoveryUSBChanged, this, updateBoth);
-    connect(&preflight, &PreflightModel::verifyingRecoveryUSBChanged, this, updateBoth);
-    connect(&preflight, &PreflightModel::installersChanged, this, &InstallerUSBScreen::updateWorkspace);
-    connect(&preflight, &PreflightModel::appleInstallersChanged, this, &InstallerUSBScreen::updateWorkspace);
-    connect(&preflight, &PreflightModel::appleInstallerErrorChanged, this, &InstallerUSBScreen::updateWorkspace);
-    connect(&preflight, &PreflightModel::checkingAppleInstallersChanged, this, &InstallerUSBScreen::updateWorkspace);
-    connect(&preflight, &PreflightModel::fetchingAppleInstallerChanged, this, &InstallerUSBScreen::updateWorkspace);
+    connect(&preflight, &PreflightModel::connectedUSBChanged, this, updateBoth);
+    connect(&preflight, &PreflightModel::readingsChanged, this, &InstallerUSBScreen::updateWorkspace);
+    connect(&preflight, &PreflightModel::appleInstallerStateChanged, this, &InstallerUSBScreen::updateWorkspace);
     connect(&model, &AppModel::assessmentChanged, this, &InstallerUSBScreen::updateWorkspace);
     connect(&model, &AppModel::targetChanged, this, &InstallerUSBScreen::updateWorkspace);
-    connect(&preflight, &PreflightModel::installerUSBGuideChanged, this, &InstallerUSBScreen::updateSheet);
-    connect(&preflight, &PreflightModel::patcherChanged, this, &InstallerUSBScreen::updateSheet);
-    connect(&preflight, &PreflightModel::downloadChanged, this, &InstallerUSBScreen::updateSheet);
-    connect(&preflight, &PreflightModel::downloadVersionChanged, this, &InstallerUSBScreen::updateSheet);
-    connect(&preflight, &PreflightModel::registryRevisionChanged, this, &InstallerUSBScreen::updateSheet);
-    connect(&preflight, &PreflightModel::kitOperationChanged, this, &InstallerUSBScreen::updateSheet);
-    connect(&preflight, &PreflightModel::storageChanged, this, &InstallerUSBScreen::updateSheet);
+    connect(&preflight, &PreflightModel::connectedUSBChanged, this, &InstallerUSBScreen::updateSheet);
+    connect(&preflight, &PreflightModel::readingsChanged, this, &InstallerUSBScreen::updateSheet);
+    connect(&preflight, &PreflightModel::patcherDownloadChanged, this, &InstallerUSBScreen::updateSheet);
+    connect(&preflight, &PreflightModel::kitJobsChanged, this, &InstallerUSBScreen::updateSheet);
 }
 
 InstallerUSBConfig InstallerUSBScreen::config() const

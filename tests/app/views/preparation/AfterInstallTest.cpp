@@ -21,10 +21,10 @@ using testing::paneInputs;
 using Action = AfterInstall::RecoveryAction;
 
 // The OpenCore route on a Mac that already runs the target.
-PaneInputs onTarget()
+PreparationInputs onTarget()
 {
-    PaneInputs in = paneInputs(QStringLiteral("experimental"), true);
-    in.base.assessment.currentOs = 15;
+    PreparationInputs in = paneInputs(QStringLiteral("experimental"), true);
+    in.assessment.currentOs = 15;
     return in;
 }
 
@@ -47,18 +47,18 @@ class RecoveryActionTable : public ::testing::TestWithParam<ActionCase>
 TEST_P(RecoveryActionTable, FirstMatchWins)
 {
     const ActionCase &c = GetParam();
-    PaneInputs in = onTarget();
+    PreparationInputs in = onTarget();
     if (c.installed)
         in.patcher = testing::patchedMac();
-    in.base.hasSavedPackage = c.saved;
+    in.hasSavedPackage = c.saved;
     if (c.kit)
         in.kitFolder = QStringLiteral("/media/usb/Tessary Recovery Kit");
     if (!c.offer)
-        in.base.assessment.compatibility.reset();
-    in.base.manual = c.manual;
+        in.assessment.compatibility.reset();
+    in.manual = c.manual;
     EXPECT_EQ(AfterInstall::recoveryAction(in), c.action);
 
-    PaneView view;
+    PreparationViewState view;
     PaneActions actions;
     actions.openInstalledPatcher = [] {};
     actions.openSavedInstaller = [] {};
@@ -85,10 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AfterInstall, TheHeadingAndGlyphFollowTheMacAndTheAdvice)
 {
-    PaneInputs in = onTarget();
+    PreparationInputs in = onTarget();
     in.patcher = testing::patchedMac();
     in.osBuild = QStringLiteral("24G84");
-    PaneView view;
+    PreparationViewState view;
     std::unique_ptr<QWidget> card(AfterInstall::postInstallRecovery(in, view, {}));
     EXPECT_EQ(AfterInstall::postInstallResult(in).action, PostInstallNextAction::CheckHardwareFeatures);
     auto glyphs = card->findChildren<StatusGlyph *>();
@@ -96,7 +96,7 @@ TEST(AfterInstall, TheHeadingAndGlyphFollowTheMacAndTheAdvice)
     EXPECT_EQ(glyphs.first()->mark(), GlyphMark::Check);
     EXPECT_NE(card->findChild<QWidget *>(QStringLiteral("postinstall-rootpatch-summary")), nullptr);
 
-    in.base.manual = true;
+    in.manual = true;
     card.reset(AfterInstall::postInstallRecovery(in, view, {}));
     glyphs = card->findChildren<StatusGlyph *>();
     EXPECT_EQ(glyphs.first()->mark(), GlyphMark::Info);
@@ -113,13 +113,13 @@ TEST(AfterInstall, HandEnteredMacsGetTheAppleArticleAndDetectedOnesSoftwareUpdat
     actions.openSoftwareUpdate = [] {};
     actions.openLink = [](const QString &) {};
     for (const bool manual : {false, true}) {
-        PaneInputs in = paneInputs(QStringLiteral("official"), false);
-        in.base.manual = manual;
+        PreparationInputs in = paneInputs(QStringLiteral("official"), false);
+        in.manual = manual;
         const std::unique_ptr<QWidget> upgrade(AfterInstall::directAppleUpgrade(in, actions));
         const QStringList names = namesUnder(*upgrade, QStringLiteral("installation-apple-"));
         EXPECT_EQ(names, QStringList{manual ? QStringLiteral("installation-apple-destination")
                                             : QStringLiteral("installation-apple-update")});
-        in.base.assessment.currentOs = 15;
+        in.assessment.currentOs = 15;
         const std::unique_ptr<QWidget> installed(AfterInstall::alreadySupportedMac(in, actions));
         EXPECT_EQ(namesUnder(*installed, QStringLiteral("installed-")),
                   QStringList{manual ? QStringLiteral("installed-remote-update-guide")
@@ -129,9 +129,9 @@ TEST(AfterInstall, HandEnteredMacsGetTheAppleArticleAndDetectedOnesSoftwareUpdat
 
 TEST(AfterInstall, TheUpgradeNamesAnUnconfirmedDestinationAndWaitsForAUSBCheck)
 {
-    PaneInputs in = paneInputs(QStringLiteral("official"), false);
-    in.base.assessment.modelId.reset();
-    in.base.verifyingRecoveryUSB = true;
+    PreparationInputs in = paneInputs(QStringLiteral("official"), false);
+    in.assessment.modelId.reset();
+    in.verifyingRecoveryUSB = true;
     PaneActions actions;
     actions.verifyRecoveryUSB = [](const std::optional<PatcherDownloadOffer> &) {};
     const std::unique_ptr<QWidget> upgrade(AfterInstall::directAppleUpgrade(in, actions));
@@ -147,10 +147,10 @@ TEST(AfterInstall, TheUpgradeNamesAnUnconfirmedDestinationAndWaitsForAUSBCheck)
 
 TEST(AfterInstall, OnlyTheOpenCoreRouteAddsRootPatchNotesAfterInstalling)
 {
-    PaneView view;
+    PreparationViewState view;
     view.afterInstallExpanded = true;
     for (const bool openCore : {false, true}) {
-        const PaneInputs in =
+        const PreparationInputs in =
             paneInputs(openCore ? QStringLiteral("experimental") : QStringLiteral("official"), openCore);
         const std::unique_ptr<QWidget> after(AfterInstall::afterInstallation(in, view, {}));
         const QStringList names = namesUnder(*after);

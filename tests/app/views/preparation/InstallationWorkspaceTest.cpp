@@ -76,12 +76,11 @@ struct Workspace
     Recorder recorder;
     std::unique_ptr<InstallationWorkspace> widget;
 
-    explicit Workspace(const PreparationInputs &in, InstallationInputs extra = {}, InstallationViewState view = {},
-                       InstallationSections sections = {})
+    explicit Workspace(const PreparationInputs &in, PreparationViewState view = {}, InstallationSections sections = {})
         : widget(std::make_unique<InstallationWorkspace>(recorder.actions(), std::move(sections)))
     {
         widget->setViewState(view);
-        widget->setScene(PreparationState(in), extra);
+        widget->setScene(PreparationState(in));
     }
 
     template <typename T = QWidget> T *find(const QString &name) const { return widget->findChild<T *>(name); }
@@ -90,13 +89,13 @@ struct Workspace
 
 TEST(InstallationWorkspaceLayouts, ToldApartByObjectName)
 {
-    InstallationViewState alternative;
+    PreparationViewState alternative;
     alternative.usbAlternativeExpanded = true;
     const struct
     {
         const char *name;
         PreparationInputs in;
-        InstallationViewState view;
+        PreparationViewState view;
         Layout expected;
         bool backLink;
     } cases[] = {
@@ -113,7 +112,7 @@ TEST(InstallationWorkspaceLayouts, ToldApartByObjectName)
                             "installation-layout-confirm-route", "installation-layout-software-update",
                             "installation-layout-steps"};
     for (const auto &c : cases) {
-        Workspace w(c.in, {}, c.view);
+        Workspace w(c.in, c.view);
         const QString expected = InstallationWorkspace::layoutName(c.expected);
         for (const QString &name : names)
             EXPECT_EQ(w.count(name), name == expected ? 1 : 0) << c.name << " " << name.toStdString();
@@ -126,9 +125,9 @@ TEST(InstallationWorkspaceLayouts, ToldApartByObjectName)
 TEST(InstallationWorkspaceLayouts, AlternativeOpensAndBackLinkCloses)
 {
     Workspace w(inputsFor(QStringLiteral("official")));
-    QList<InstallationViewState> reported;
+    QList<PreparationViewState> reported;
     QObject::connect(w.widget.get(), &InstallationWorkspace::viewStateChanged,
-                     [&reported](const InstallationViewState &view) { reported << view; });
+                     [&reported](const PreparationViewState &view) { reported << view; });
     w.find<DisclosureButton>(QStringLiteral("installation-usb-alternative"))->activate();
     EXPECT_EQ(w.widget->currentLayout(), Layout::StepByStep);
     ASSERT_EQ(reported.size(), 1);
@@ -155,10 +154,9 @@ TEST(InstallationWorkspaceLayouts, ConfirmRouteLinksToTheEvidence)
 
 TEST(InstallationWorkspaceSteps, CardStatuses)
 {
-    const auto statuses = [](const PreparationInputs &in, const InstallationInputs &extra = {}) {
+    const auto statuses = [](const PreparationInputs &in) {
         QStringList out;
-        for (const InstallationWorkspace::StepCard &card :
-             InstallationWorkspace::stepCards({PreparationState(in), extra, {}}))
+        for (const InstallationWorkspace::StepCard &card : InstallationWorkspace::stepCards({PreparationState(in), {}}))
             out << card.status;
         return out;
     };
@@ -172,10 +170,10 @@ TEST(InstallationWorkspaceSteps, CardStatuses)
                                              "Create the installer USB first", "Checking…"}));
 
     PreparationInputs found = withInstallerUSB(inputsFor(QStringLiteral("experimental"), true));
-    InstallationInputs fetching;
+    PreparationInputs fetching = found;
     fetching.fetchingAppleInstaller = true;
-    EXPECT_EQ(statuses(found, fetching), (QStringList{"Downloading on this Mac", "Found · keep this installer",
-                                                      "Next: open OCLP", "Review the findings below"}));
+    EXPECT_EQ(statuses(fetching), (QStringList{"Downloading on this Mac", "Found · keep this installer",
+                                               "Next: open OCLP", "Review the findings below"}));
     found.handoffReviewedFor = PreparationState(found).reviewKey();
     EXPECT_EQ(statuses(found)[2], "User confirmed · not boot-tested");
     RecoveryUSBReport withOpenCore = installerDrive();
@@ -230,7 +228,7 @@ TEST(InstallationWorkspaceSteps, DriveFactsAndWarnings)
     drive.installerName = QStringLiteral("SEQUOIA");
     drive.sizeBytes.reset();
     in.recoveryUSB = scanOf({drive});
-    const InstallationScene scene{PreparationState(in), {}, {}};
+    const InstallationScene scene{PreparationState(in), {}};
 
     QStringList ids;
     for (const Fact &fact : InstallationWorkspace::warnings(scene))
@@ -251,15 +249,15 @@ TEST(InstallationWorkspaceSections, PlacedWhereTheLayoutSaysAndKitSavedToUSB)
         label->setObjectName(QStringLiteral("direct-apple"));
         return label;
     };
-    Workspace update(inputsFor(QStringLiteral("official")), {}, {}, sections);
+    Workspace update(inputsFor(QStringLiteral("official")), {}, sections);
     EXPECT_NE(update.find(QStringLiteral("direct-apple")), nullptr);
 
     PreparationInputs in = withInstallerUSB(inputsFor(QStringLiteral("official")));
     in.usbDestinations = {RecoveryToolsVolumeSelection{QStringLiteral("disk4"), QStringLiteral("Install macOS Sequoia"),
                                                        QStringLiteral("/media/Install macOS Sequoia"), 9'000'000'000}};
-    InstallationViewState open;
+    PreparationViewState open;
     open.preparationStepsExpanded = true;
-    Workspace kit(in, {}, open, sections);
+    Workspace kit(in, open, sections);
     EXPECT_EQ(kit.find(QStringLiteral("direct-apple")), nullptr);
     auto *save = kit.find<NativeButton>(QStringLiteral("installation-save-kit"));
     ASSERT_NE(save, nullptr);
@@ -267,9 +265,10 @@ TEST(InstallationWorkspaceSections, PlacedWhereTheLayoutSaysAndKitSavedToUSB)
     save->activate();
     EXPECT_EQ(kit.recorder.calls, QStringList{"add-kit"});
 
-    InstallationInputs busy;
-    busy.savingKit = true;
-    Workspace saving(in, busy, open, sections);
+    PreparationInputs busy = in;
+    busy.kitOperation = KitOperation{};
+    ASSERT_TRUE(busy.savingKit());
+    Workspace saving(busy, open, sections);
     EXPECT_FALSE(saving.find<NativeButton>(QStringLiteral("installation-save-kit"))->isEnabled());
     EXPECT_EQ(saving.find<NativeButton>(QStringLiteral("installation-save-kit"))->title(), "Saving…");
     EXPECT_FALSE(saving.find<NativeButton>(QStringLiteral("opencore-check-again"))->isEnabled());
@@ -295,14 +294,14 @@ TEST(InstallationWorkspaceScreenshots, EachLayout)
     openCore.assessment.compatibility->oclp.download->channel = QStringLiteral("stable");
     openCore.installers = {testing::localInstaller(QStringLiteral("15.1"), 15'200'000'000)};
     openCore.installers[0].name = QStringLiteral("Install macOS Sequoia");
-    InstallationViewState details;
+    PreparationViewState details;
     details.journeyDetailsExpanded = true;
     PreparationInputs found = withInstallerUSB(inputsFor(QStringLiteral("official")));
     const struct
     {
         const char *name;
         PreparationInputs in;
-        InstallationViewState view;
+        PreparationViewState view;
     } shots[] = {
         {"a-already-supported", onTarget(QStringLiteral("official"), false), {}},
         {"b-post-install", onTarget(QStringLiteral("experimental"), true), {}},
@@ -324,7 +323,7 @@ TEST(InstallationWorkspaceScreenshots, EachLayout)
             layout->setContentsMargins(Theme::Space::l, Theme::Space::l, Theme::Space::l, Theme::Space::l);
             auto *workspace = new InstallationWorkspace(recorder.actions(), {}, &host);
             workspace->setViewState(shot.view);
-            workspace->setScene(PreparationState(shot.in), {});
+            workspace->setScene(PreparationState(shot.in));
             layout->addWidget(workspace);
             layout->addStretch();
             host.setFixedWidth(720);

@@ -43,9 +43,16 @@ CompatibilityAssessment openCoreAssessment()
     return a;
 }
 
-InstallationScene sceneOf(const PreparationInputs &in, InstallationInputs extra = {}, InstallationViewState view = {})
+InstallationScene sceneOf(const PreparationInputs &in, PreparationViewState view = {})
 {
-    return {PreparationState(in), std::move(extra), std::move(view)};
+    return {PreparationState(in), std::move(view)};
+}
+
+PatcherStatus installedPatcher()
+{
+    PatcherStatus status;
+    status.appVersion = QStringLiteral("2.4.1");
+    return status;
 }
 
 // Records what the controls call.
@@ -105,14 +112,13 @@ TEST(InstallerReadinessDownloadAction, FiveRowsByObjectName)
         PreparationInputs in;
         in.assessment = c.openCore ? openCoreAssessment() : preparationAssessment(QStringLiteral("official"));
         in.appleInstallers = c.apple;
-        InstallationInputs extra;
-        extra.fetchingAppleInstaller = c.fetching;
-        extra.checkingAppleInstallers = c.checking;
-        extra.patcherInstalled = c.patcherInstalled;
+        in.fetchingAppleInstaller = c.fetching;
+        in.checkingAppleInstallers = c.checking;
+        if (c.patcherInstalled)
+            in.patcher = installedPatcher();
         Recorder recorder;
         opened.clear();
-        std::unique_ptr<QWidget> control(
-            InstallerReadiness::downloadActionControl(sceneOf(in, extra), recorder.actions()));
+        std::unique_ptr<QWidget> control(InstallerReadiness::downloadActionControl(sceneOf(in), recorder.actions()));
         if (QString::fromUtf8(c.id).isEmpty()) {
             EXPECT_EQ(control, nullptr) << c.name;
             continue;
@@ -140,11 +146,11 @@ TEST(InstallerReadinessDownloadAction, PickedVersionElseNewest)
     in.assessment = preparationAssessment(QStringLiteral("official"));
     in.appleInstallers = QList<AppleFullInstaller>{testing::appleInstaller(QStringLiteral("15.2"), 1),
                                                    testing::appleInstaller(QStringLiteral("15.10.1"), 1)};
-    InstallationViewState view;
+    PreparationViewState view;
     view.selectedAppleVersion = QStringLiteral("15.2");
-    EXPECT_EQ(InstallerReadiness::downloadAction(sceneOf(in, {}, view)).installer->version, "15.2");
+    EXPECT_EQ(InstallerReadiness::downloadAction(sceneOf(in, view)).installer->version, "15.2");
     view.selectedAppleVersion = QStringLiteral("15.3");
-    EXPECT_EQ(InstallerReadiness::downloadAction(sceneOf(in, {}, view)).installer->version, "15.10.1")
+    EXPECT_EQ(InstallerReadiness::downloadAction(sceneOf(in, view)).installer->version, "15.10.1")
         << "a version no longer listed falls back to the newest";
 }
 
@@ -275,9 +281,9 @@ TEST(InstallerReadinessPackageCard, OfferDownloadAndSavedPackage)
     EXPECT_EQ(card->findChild<StatusChip *>()->title(), "Package needed");
 
     in.assessment = openCoreAssessment();
-    InstallationInputs verifying;
-    verifying.isDownloading = true;
-    card.reset(InstallerReadiness::packageCard(sceneOf(in, verifying), recorder.actions(), {}));
+    PreparationInputs verifying = in;
+    verifying.download = PatcherDownloader::State::verifying();
+    card.reset(InstallerReadiness::packageCard(sceneOf(verifying), recorder.actions(), {}));
     auto *get = card->findChild<NativeButton *>(QStringLiteral("installation-get-oclp"));
     ASSERT_NE(get, nullptr);
     EXPECT_EQ(get->title(), "Downloading OCLP…");
@@ -285,24 +291,24 @@ TEST(InstallerReadinessPackageCard, OfferDownloadAndSavedPackage)
     EXPECT_EQ(card->findChild<NativeButton *>(QStringLiteral("patcher-cancel")), nullptr)
         << "a verifying package cannot be cancelled";
 
-    InstallationInputs transferring = verifying;
-    transferring.downloadTransferring = true;
+    PreparationInputs transferring = in;
+    transferring.download = PatcherDownloader::State::downloading(1024, 4096);
     bool linesAsked = false;
     InstallationSections sections;
     sections.downloadState = [&linesAsked](const PatcherDownloadOffer &) {
         linesAsked = true;
         return new QLabel(QStringLiteral("lines"));
     };
-    card.reset(InstallerReadiness::packageCard(sceneOf(in, transferring), recorder.actions(), sections));
+    card.reset(InstallerReadiness::packageCard(sceneOf(transferring), recorder.actions(), sections));
     card->findChild<NativeButton *>(QStringLiteral("patcher-cancel"))->activate();
     EXPECT_EQ(recorder.calls, QStringList{"cancel"});
     EXPECT_TRUE(linesAsked);
 
-    InstallationInputs saved;
+    PreparationInputs saved = in;
     saved.savedPackage = savedRecord();
-    saved.patcherInstalled = true;
+    saved.patcher = installedPatcher();
     linesAsked = false;
-    card.reset(InstallerReadiness::packageCard(sceneOf(in, saved), recorder.actions(), sections));
+    card.reset(InstallerReadiness::packageCard(sceneOf(saved), recorder.actions(), sections));
     EXPECT_EQ(card->findChild<StatusChip *>()->title(), "Verified package");
     EXPECT_EQ(card->findChild<NativeButton *>(QStringLiteral("installation-get-oclp")), nullptr);
     EXPECT_NE(card->findChild<QLabel *>(QStringLiteral("installation-oclp-ready")), nullptr);

@@ -32,17 +32,17 @@ QString labelText(const QWidget &root, const QString &name)
 }
 
 // The OpenCore route with the installer on a USB whose OpenCore files were not read.
-PaneInputs installerFound()
+PreparationInputs installerFound()
 {
-    PaneInputs in = paneInputs(QStringLiteral("experimental"), true);
-    in.base.recoveryUSB = testing::scanOf({testing::openCoreUnknownDrive()});
+    PreparationInputs in = paneInputs(QStringLiteral("experimental"), true);
+    in.recoveryUSB = testing::scanOf({testing::openCoreUnknownDrive()});
     return in;
 }
 
 struct HandoffCase
 {
     const char *name;
-    std::function<PaneInputs()> inputs;
+    std::function<PreparationInputs()> inputs;
     bool compact = false;
     OpenCoreGuidance::Handoff handoff;
     const char *eyebrow;
@@ -58,13 +58,13 @@ class HandoffTable : public ::testing::TestWithParam<HandoffCase>
 TEST_P(HandoffTable, ShowsTheNextStepOfTheRoute)
 {
     const HandoffCase &c = GetParam();
-    const PaneInputs in = c.inputs();
-    PaneView view;
+    const PreparationInputs in = c.inputs();
+    PreparationViewState view;
     view.compact = c.compact;
     PaneActions actions;
     actions.prepareAppleInstallerUSB = [](const LocalInstaller &) {};
     actions.verifyRecoveryUSB = [](const std::optional<PatcherDownloadOffer> &) {};
-    EXPECT_EQ(OpenCoreGuidance::handoff(PreparationState(in.base)), c.handoff);
+    EXPECT_EQ(OpenCoreGuidance::handoff(PreparationState(in)), c.handoff);
     const std::unique_ptr<QWidget> section(OpenCoreGuidance::installationHandoff(in, view, actions));
     EXPECT_EQ(labelText(*section, QStringLiteral("installation-handoff-eyebrow")), QString::fromUtf8(c.eyebrow));
     const QStringList names = namesUnder(*section);
@@ -77,39 +77,39 @@ TEST_P(HandoffTable, ShowsTheNextStepOfTheRoute)
     }
 }
 
-PaneInputs handoffReviewed()
+PreparationInputs handoffReviewed()
 {
-    PaneInputs in = installerFound();
-    in.base.handoffReviewedFor = PreparationState(in.base).reviewKey();
+    PreparationInputs in = installerFound();
+    in.handoffReviewedFor = PreparationState(in).reviewKey();
     return in;
 }
 
-PaneInputs builtForAnotherMac()
+PreparationInputs builtForAnotherMac()
 {
-    PaneInputs in = installerFound();
+    PreparationInputs in = installerFound();
     RecoveryUSBReport drive = testing::installerDrive();
     drive.openCoreFiles = USBEvidence::Found;
     OpenCoreBuildInfo build;
     build.model = QStringLiteral("MacPro5,1");
     drive.openCoreBuild = build;
-    in.base.recoveryUSB = testing::scanOf({drive});
+    in.recoveryUSB = testing::scanOf({drive});
     // A confirmed hand-off does not make OpenCore built for another Mac count.
-    in.base.handoffReviewedFor = PreparationState(in.base).reviewKey();
+    in.handoffReviewedFor = PreparationState(in).reviewKey();
     return in;
 }
 
-PaneInputs officialFound()
+PreparationInputs officialFound()
 {
-    PaneInputs in = paneInputs(QStringLiteral("official"), false);
-    in.base.recoveryUSB = testing::scanOf({testing::installerDrive()});
+    PreparationInputs in = paneInputs(QStringLiteral("official"), false);
+    in.recoveryUSB = testing::scanOf({testing::installerDrive()});
     return in;
 }
 
-PaneInputs nothingFound(bool hostInstaller)
+PreparationInputs nothingFound(bool hostInstaller)
 {
-    PaneInputs in = paneInputs(QStringLiteral("experimental"), true);
+    PreparationInputs in = paneInputs(QStringLiteral("experimental"), true);
     if (hostInstaller)
-        in.base.installers = {testing::localInstaller(QStringLiteral("15.6"), 15'000'000'000)};
+        in.installers = {testing::localInstaller(QStringLiteral("15.6"), 15'000'000'000)};
     return in;
 }
 
@@ -186,36 +186,36 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(OpenCoreGuidance, TheHandoffToggleStoresTheCurrentKeyAndTheSectionMovesOn)
 {
-    PaneInputs in = installerFound();
-    PaneView view;
+    PreparationInputs in = installerFound();
+    PreparationViewState view;
     view.showingOpenCoreSteps = true;
     PaneActions actions;
     int changes = 0;
-    actions.setHandoffReviewed = [&in](const std::optional<QString> &key) { in.base.handoffReviewedFor = key; };
+    actions.setHandoffReviewed = [&in](const std::optional<QString> &key) { in.handoffReviewedFor = key; };
     actions.viewChanged = [&changes] { ++changes; };
     std::unique_ptr<QWidget> section(OpenCoreGuidance::installationHandoff(in, view, actions));
     auto *box = section->findChild<NativeCheckbox *>(QStringLiteral("opencore-handoff-reviewed"));
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(box->isChecked());
     box->activate();
-    EXPECT_EQ(in.base.handoffReviewedFor, PreparationState(in.base).reviewKey());
+    EXPECT_EQ(in.handoffReviewedFor, PreparationState(in).reviewKey());
     EXPECT_EQ(changes, 1);
-    EXPECT_FALSE(InstallationNextStep::addOpenCoreFirst(in.base));
+    EXPECT_FALSE(InstallationNextStep::addOpenCoreFirst(in));
     section.reset(OpenCoreGuidance::installationHandoff(in, view, actions));
     EXPECT_NE(section->findChild<QWidget *>(QStringLiteral("installation-next-install")), nullptr);
 
     // Another drive state voids the review: the box reads unticked, and unticking clears it.
-    in.base.installerCreationRevision += 1;
-    EXPECT_EQ(OpenCoreGuidance::handoff(PreparationState(in.base)), OpenCoreGuidance::Handoff::AddOpenCore);
+    in.installerCreationRevision += 1;
+    EXPECT_EQ(OpenCoreGuidance::handoff(PreparationState(in)), OpenCoreGuidance::Handoff::AddOpenCore);
     section.reset(OpenCoreGuidance::beginnerOpenCore(in, actions));
     box = section->findChild<NativeCheckbox *>(QStringLiteral("opencore-handoff-reviewed"));
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(box->isChecked());
-    in.base.handoffReviewedFor = PreparationState(in.base).reviewKey();
+    in.handoffReviewedFor = PreparationState(in).reviewKey();
     section.reset(OpenCoreGuidance::beginnerOpenCore(in, actions));
     box = section->findChild<NativeCheckbox *>(QStringLiteral("opencore-handoff-reviewed"));
     box->activate();
-    EXPECT_FALSE(in.base.handoffReviewedFor);
+    EXPECT_FALSE(in.handoffReviewedFor);
 }
 
 struct RootPatchCase
@@ -236,7 +236,7 @@ class RootPatchTable : public ::testing::TestWithParam<RootPatchCase>
 TEST_P(RootPatchTable, LineAndSummarySayTheSameVersion)
 {
     const RootPatchCase &c = GetParam();
-    PaneInputs in = paneInputs(QStringLiteral("experimental"), true);
+    PreparationInputs in = paneInputs(QStringLiteral("experimental"), true);
     PatcherStatus patcher;
     patcher.rootPatchVersion = QString::fromUtf8(c.version);
     patcher.rootPatchOS = c.os;
@@ -270,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(OpenCoreGuidance, AHandEnteredMacShowsNoneOfThisMacsPatcherLines)
 {
-    PaneInputs in = paneInputs(QStringLiteral("experimental"), true);
+    PreparationInputs in = paneInputs(QStringLiteral("experimental"), true);
     in.patcher = testing::patchedMac();
     QStringList ids;
     QStringList texts;
@@ -281,7 +281,7 @@ TEST(OpenCoreGuidance, AHandEnteredMacShowsNoneOfThisMacsPatcherLines)
     EXPECT_TRUE(ids.contains(QStringLiteral("patcher-installed")));
     EXPECT_TRUE(ids.contains(QStringLiteral("patcher-rootpatch")));
 
-    in.base.manual = true;
+    in.manual = true;
     ids.clear();
     texts.clear();
     for (const Fact &fact : OpenCoreGuidance::patcherFacts(in, {})) {
@@ -315,12 +315,12 @@ TEST(OpenCoreGuidance, TheStepsReachThePatcherTheFirstWayThatWorks)
                           Case{false, true, false, Access::GetPackageFirst, ""},
                           // A saved package without the reviewed offer is not this plan's.
                           Case{false, false, true, Access::GetPackageFirst, ""}}) {
-        PaneInputs in = installerFound();
+        PreparationInputs in = installerFound();
         if (c.installed)
             in.patcher = testing::patchedMac();
         if (!c.offer)
-            in.base.assessment.compatibility.reset();
-        in.base.hasSavedPackage = c.saved;
+            in.assessment.compatibility.reset();
+        in.hasSavedPackage = c.saved;
         EXPECT_EQ(OpenCoreGuidance::patcherAccess(in), c.access) << c.identifier;
         const std::unique_ptr<QWidget> steps(OpenCoreGuidance::beginnerOpenCore(in, {}));
         const QStringList buttons =
@@ -338,7 +338,7 @@ TEST(OpenCoreGuidance, OnlyAnHttpsReleasePageOpens)
     for (const char *page :
          {"http://github.com/dortania/OpenCore-Legacy-Patcher/releases/tag/2.5.0", "javascript:alert(1)",
           "https://github.com/dortania/OpenCore-Legacy-Patcher/releases/tag/2.5.0"}) {
-        PaneInputs in = paneInputs(QStringLiteral("experimental"), true);
+        PreparationInputs in = paneInputs(QStringLiteral("experimental"), true);
         in.newerReleasePage = QUrl(QString::fromUtf8(page));
         const std::unique_ptr<QWidget> detail(OpenCoreGuidance::patcherDetail(in, actions));
         auto *link = detail->findChild<LinkButton *>(QStringLiteral("patcher-newer-page"));
@@ -354,32 +354,32 @@ TEST(OpenCoreGuidance, OnlyAnHttpsReleasePageOpens)
 TEST(OpenCoreGuidance, ReleaseLinesFollowTheChannelAndShowInFinderWaitsForTheDownload)
 {
     const testing::LocaleScope locale(testing::americanEnglish());
-    PaneInputs in = paneInputs(QStringLiteral("experimental"), true);
-    in.base.assessment.compatibility->oclp.download->channel = QStringLiteral("nightly");
+    PreparationInputs in = paneInputs(QStringLiteral("experimental"), true);
+    in.assessment.compatibility->oclp.download->channel = QStringLiteral("nightly");
     const QList<Fact> facts = OpenCoreGuidance::patcherFacts(in, {});
     ASSERT_FALSE(facts.isEmpty());
     EXPECT_EQ(facts.first().text, QStringLiteral("2.4.1 — prerelease, published Jun 30, 2026."));
     for (const Fact &fact : facts)
         EXPECT_FALSE(fact.text.startsWith(QStringLiteral("Dortania warns")));
 
-    in.base.hasSavedPackage = true;
+    in.hasSavedPackage = true;
     PaneActions actions;
     std::unique_ptr<QWidget> detail(OpenCoreGuidance::patcherDetail(in, actions));
     EXPECT_NE(detail->findChild<QWidget *>(QStringLiteral("patcher-reveal")), nullptr);
-    in.isDownloading = true;
+    in.download = PatcherDownloader::State::verifying();
     detail.reset(OpenCoreGuidance::patcherDetail(in, actions));
     EXPECT_EQ(detail->findChild<QWidget *>(QStringLiteral("patcher-reveal")), nullptr);
 }
 
 TEST(OpenCoreGuidance, OfflineNotesAppearOnlyOnTheOpenCoreRoute)
 {
-    PaneView view;
+    PreparationViewState view;
     PaneActions actions;
     const std::unique_ptr<QWidget> official(
         OpenCoreGuidance::offlineRecoveryDetails(paneInputs(QStringLiteral("official"), false), view, actions));
     EXPECT_TRUE(namesUnder(*official, QStringLiteral("installation-")).filter(QStringLiteral("offline-")).isEmpty());
 
-    PaneInputs in = paneInputs(QStringLiteral("experimental"), true);
+    PreparationInputs in = paneInputs(QStringLiteral("experimental"), true);
     const std::unique_ptr<QWidget> patched(OpenCoreGuidance::offlineRecoveryDetails(in, view, actions));
     const QStringList names = namesUnder(*patched);
     EXPECT_TRUE(names.contains(QStringLiteral("installation-oclp-missing-above")));
@@ -387,7 +387,7 @@ TEST(OpenCoreGuidance, OfflineNotesAppearOnlyOnTheOpenCoreRoute)
     EXPECT_TRUE(names.contains(QStringLiteral("installation-offline-reviewed")));
     EXPECT_FALSE(names.contains(QStringLiteral("installation-patch-packages")));
 
-    in.base.hasSavedPackage = true;
+    in.hasSavedPackage = true;
     view.offlineDetailsExpanded = true;
     const std::unique_ptr<QWidget> expanded(OpenCoreGuidance::offlineRecoveryDetails(in, view, actions));
     EXPECT_FALSE(namesUnder(*expanded).contains(QStringLiteral("installation-oclp-missing-above")));

@@ -17,39 +17,37 @@ using AreaState = PreparationState::AreaState;
 
 TEST(PaneActions, TheReviewButtonTogglesUnderTheCurrentKey)
 {
-    PaneInputs in = paneInputs(QStringLiteral("official"), false);
-    in.base.recoveryUSB = testing::scanOf({testing::installerDrive()});
+    PreparationInputs in = paneInputs(QStringLiteral("official"), false);
+    in.recoveryUSB = testing::scanOf({testing::installerDrive()});
     PaneActions actions;
-    actions.setInstallationReviewed = [&in](const std::optional<QString> &key) {
-        in.base.installationReviewedFor = key;
-    };
-    const QString key = PreparationState(in.base).reviewKey();
+    actions.setInstallationReviewed = [&in](const std::optional<QString> &key) { in.installationReviewedFor = key; };
+    const QString key = PreparationState(in).reviewKey();
     const auto press = [&] {
         const std::unique_ptr<NativeButton> button(PaneControls::reviewButton(in, actions));
         EXPECT_TRUE(button->isEnabled());
         button->activate();
     };
     press();
-    EXPECT_EQ(in.base.installationReviewedFor, key);
+    EXPECT_EQ(in.installationReviewedFor, key);
     std::unique_ptr<NativeButton> button(PaneControls::reviewButton(in, actions));
     EXPECT_EQ(button->title(), QStringLiteral("Guidance Reviewed ✓"));
     press();
-    EXPECT_EQ(in.base.installationReviewedFor, std::nullopt);
+    EXPECT_EQ(in.installationReviewedFor, std::nullopt);
 
     // A new installer creation voids the review without erasing it; pressing stores the new key.
     press();
-    in.base.installerCreationRevision = 7;
+    in.installerCreationRevision = 7;
     button.reset(PaneControls::reviewButton(in, actions));
     EXPECT_EQ(button->title(), QStringLiteral("Mark Guidance Reviewed"));
-    EXPECT_EQ(in.base.installationReviewedFor, key);
+    EXPECT_EQ(in.installationReviewedFor, key);
     press();
-    EXPECT_EQ(in.base.installationReviewedFor, PreparationState(in.base).reviewKey());
-    EXPECT_NE(in.base.installationReviewedFor, key);
+    EXPECT_EQ(in.installationReviewedFor, PreparationState(in).reviewKey());
+    EXPECT_NE(in.installationReviewedFor, key);
 }
 
 TEST(PaneActions, ChooseUSBNeedsAHostInstaller)
 {
-    PaneInputs in = paneInputs(QStringLiteral("official"), false);
+    PreparationInputs in = paneInputs(QStringLiteral("official"), false);
     QList<QString> prepared;
     PaneActions actions;
     actions.prepareAppleInstallerUSB = [&prepared](const LocalInstaller &installer) {
@@ -62,8 +60,8 @@ TEST(PaneActions, ChooseUSBNeedsAHostInstaller)
     EXPECT_TRUE(prepared.isEmpty());
 
     // An installer of another major does not count.
-    in.base.installers = {testing::localInstaller(QStringLiteral("14.7"), 14'000'000'000),
-                          testing::localInstaller(QStringLiteral("15.6"), 15'000'000'000)};
+    in.installers = {testing::localInstaller(QStringLiteral("14.7"), 14'000'000'000),
+                     testing::localInstaller(QStringLiteral("15.6"), 15'000'000'000)};
     button.reset(PaneControls::chooseUSBButton(in, actions));
     EXPECT_TRUE(button->isEnabled());
     button->activate();
@@ -113,7 +111,7 @@ TEST(PaneActions, TheRailSpeaksTitleStateAndSelection)
 
 TEST(PaneActions, AlternativeInstallerLinksPickTheirVersion)
 {
-    PaneView view;
+    PreparationViewState view;
     const std::unique_ptr<QWidget> links(
         PaneControls::alternativeInstallerLinks({testing::appleInstaller(QStringLiteral("15.6.1"), 14'900'000'000),
                                                  testing::appleInstaller(QStringLiteral("15.5"), 14'700'000'000)},

@@ -24,17 +24,17 @@ inline PatcherDownloadOffer patcherOffer(const QString &channel = QStringLiteral
 }
 
 // A plan of this Mac's reported hardware; on the OpenCore route with the reviewed offer.
-inline PaneInputs paneInputs(const QString &status, bool openCore)
+inline PreparationInputs paneInputs(const QString &status, bool openCore)
 {
-    PaneInputs in;
-    in.base.assessment = preparationAssessment(status, openCore);
+    PreparationInputs in;
+    in.assessment = preparationAssessment(status, openCore);
     if (openCore) {
         CompatibilityRecord record;
         record.oclp.download = patcherOffer();
-        in.base.assessment.compatibility = record;
+        in.assessment.compatibility = record;
     }
-    in.base.now = kPaneNow;
-    in.base.recoveryUSB = scanOf({});
+    in.now = kPaneNow;
+    in.recoveryUSB = scanOf({});
     in.osVersion = QStringLiteral("12.7.6");
     in.osBuild = QStringLiteral("21H1320");
     in.verdictLabel =

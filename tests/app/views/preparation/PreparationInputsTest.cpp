@@ -81,7 +81,7 @@ TEST(PreparationInputs, RecoveryActionsReachTheControllerAndFallSilentWithoutIt)
                              const std::optional<PatcherDownloadRecord> &) {
         return std::optional<OfflineKit::Context>();
     };
-    QSignalSpy kitError(preflight.get(), &PreflightModel::kitErrorChanged);
+    QSignalSpy kitError(preflight.get(), &PreflightModel::kitJobsChanged);
     RecoveryKitStatus::saveToFolder(PreparationState(PreparationInputs::from(planner, *preflight, false)), actions.kit);
     EXPECT_EQ(preflight->kitError(), QString::fromUtf8(RecoveryKitStatus::kContextFailed));
     EXPECT_EQ(kitError.count(), 1);

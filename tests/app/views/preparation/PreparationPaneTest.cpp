@@ -13,6 +13,7 @@
 #include "shell/MainWindow.h"
 #include "shell/MainWindowController.h"
 #include "shell/SectionScreens.h"
+#include "views/common/ScreenBinding.h"
 #include "views/preparation/PaneActions.h"
 
 #include "design/ThemedLabel.h"
@@ -36,14 +37,15 @@ using testing::paneInputs;
 // The models behind the pane, as plain values, and what the pane asked of them.
 struct FakePaneModel
 {
-    std::optional<PaneInputs> inputs = paneInputs(QStringLiteral("experimental"), true);
+    std::optional<PreparationInputs> inputs = paneInputs(QStringLiteral("experimental"), true);
     std::optional<QString> plannerError;
     PreparationArea area = PreparationArea::Backup;
     int refreshes = 0;
     int preparationRefreshes = 0;
     int appleInstallerLoads = 0;
-    std::function<void()> changed;
-    std::function<void(PreparationArea)> areaChanged;
+    // The pane's binding; a change of these values asks it for a redraw, as a model's family
+    // signal would.
+    ScreenBinding *binding = nullptr;
 
     PreparationPaneModel model()
     {
@@ -70,25 +72,24 @@ struct FakePaneModel
         actions.openSoftwareUpdate = [] {};
         actions.openKitFolder = [](const QString &) {};
         actions.openLink = [](const QString &) {};
-        actions.setHandoffReviewed = [this](const std::optional<QString> &key) {
-            inputs->base.handoffReviewedFor = key;
-        };
+        actions.setHandoffReviewed = [this](const std::optional<QString> &key) { inputs->handoffReviewedFor = key; };
         actions.setOfflineReviewed = [this](const std::optional<QString> &key) { inputs->offlineReviewedFor = key; };
         actions.setInstallationReviewed = [this](const std::optional<QString> &key) {
-            inputs->base.installationReviewedFor = key;
+            inputs->installationReviewedFor = key;
         };
         actions.showEvidence = [] {};
-        pane.observe = [this](QObject *, std::function<void()> onChange, std::function<void(PreparationArea)> onArea) {
-            changed = std::move(onChange);
-            areaChanged = std::move(onArea);
-        };
+        pane.follow = [this](ScreenBinding &screen) { binding = &screen; };
         return pane;
+    }
+    void changed() const
+    {
+        if (binding)
+            binding->schedule();
     }
     void select(PreparationArea next)
     {
         area = next;
-        if (areaChanged)
-            areaChanged(next);
+        changed();
     }
 };
 
@@ -96,7 +97,8 @@ struct FakePaneModel
 PreparationPaneParts countingBar(int &bars)
 {
     PreparationPaneParts parts = PreparationPane::standardParts();
-    parts.compactBar = [&bars](const PaneInputs &, PaneView &, const PaneActions &, QWidget *parent) {
+    parts.compactBar = [&bars](const PreparationInputs &, PreparationViewState &, const PaneActions &,
+                               QWidget *parent) {
         ++bars;
         auto *bar = new QWidget(parent);
         bar->setObjectName(QStringLiteral("compact-bar"));
@@ -211,8 +213,8 @@ TEST(PreparationPane, AppearingOnTheInstallationAreaLoadsTheAppleInstallers)
 TEST(PreparationPane, TheTargetLineHasNoMacOSPrefixWithoutATarget)
 {
     FakePaneModel fake;
-    fake.inputs->base.assessment.targetMajor.reset();
-    fake.inputs->base.assessment.targetName = QStringLiteral("No target");
+    fake.inputs->assessment.targetMajor.reset();
+    fake.inputs->assessment.targetName = QStringLiteral("No target");
     PreparationPane pane(fake.model());
     pane.resize(900, 900);
     pane.show();
@@ -227,8 +229,8 @@ TEST(PreparationPane, TheTargetLineHasNoMacOSPrefixWithoutATarget)
 TEST(PreparationPane, TheRailAndPreviousNextSelectAreas)
 {
     FakePaneModel fake;
-    fake.inputs->base.recoveryUSB = testing::scanOf({testing::openCoreUnknownDrive()});
-    fake.inputs->base.handoffReviewedFor = PreparationState(fake.inputs->base).reviewKey();
+    fake.inputs->recoveryUSB = testing::scanOf({testing::openCoreUnknownDrive()});
+    fake.inputs->handoffReviewedFor = PreparationState(*fake.inputs).reviewKey();
     PreparationPane pane(fake.model());
     pane.resize(900, 900);
     pane.show();
@@ -286,47 +288,47 @@ namespace {
 struct ShotFixture
 {
     const char *name;
-    std::function<PaneInputs()> inputs;
+    std::function<PreparationInputs()> inputs;
     const char *expand = "";
 };
 
-PaneInputs officialMac()
+PreparationInputs officialMac()
 {
     return paneInputs(QStringLiteral("official"), false);
 }
 
-PaneInputs patcherWithPackage()
+PreparationInputs patcherWithPackage()
 {
-    PaneInputs in = paneInputs(QStringLiteral("experimental"), true);
-    in.base.hasSavedPackage = true;
-    in.base.recoveryUSB = testing::scanOf({testing::openCoreUnknownDrive()});
+    PreparationInputs in = paneInputs(QStringLiteral("experimental"), true);
+    in.hasSavedPackage = true;
+    in.recoveryUSB = testing::scanOf({testing::openCoreUnknownDrive()});
     return in;
 }
 
-PaneInputs patcherWithoutPackage()
+PreparationInputs patcherWithoutPackage()
 {
     return paneInputs(QStringLiteral("experimental"), true);
 }
 
-PaneInputs blocked()
+PreparationInputs blocked()
 {
-    PaneInputs in = paneInputs(QStringLiteral("blocked"), false);
+    PreparationInputs in = paneInputs(QStringLiteral("blocked"), false);
     in.verdictLabel = QStringLiteral("Not possible on this Mac");
     return in;
 }
 
-PaneInputs handEntered()
+PreparationInputs handEntered()
 {
-    PaneInputs in = paneInputs(QStringLiteral("experimental"), true);
-    in.base.manual = true;
+    PreparationInputs in = paneInputs(QStringLiteral("experimental"), true);
+    in.manual = true;
     in.patcher = testing::patchedMac();
     return in;
 }
 
-PaneInputs alreadyOnTarget()
+PreparationInputs alreadyOnTarget()
 {
-    PaneInputs in = paneInputs(QStringLiteral("experimental"), true);
-    in.base.assessment.currentOs = 15;
+    PreparationInputs in = paneInputs(QStringLiteral("experimental"), true);
+    in.assessment.currentOs = 15;
     in.patcher = testing::patchedMac();
     in.osVersion = QStringLiteral("15.6");
     in.osBuild = QStringLiteral("24G84");

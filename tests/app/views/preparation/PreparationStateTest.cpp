@@ -247,7 +247,9 @@ TEST(PreparationStateNavigation, JumpAndMoveArea)
     };
     for (const auto &c : cases) {
         PreparationArea selected = PreparationArea::Backup;
-        PreparationViewState view{.jumpTarget = QStringLiteral("old"), .jumpRequest = 4, .appleOptionsExpanded = false};
+        PreparationViewState view;
+        view.jumpTarget = QStringLiteral("old");
+        view.jumpRequest = 4;
         c.state->jump(QString::fromLatin1(c.id), selected, view);
         EXPECT_EQ(selected, c.area) << c.id;
         EXPECT_EQ(view.appleOptionsExpanded, c.alternates) << c.id;

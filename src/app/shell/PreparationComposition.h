@@ -1,0 +1,17 @@
+#pragma once
+
+#include "views/preparation/PreparationPane.h"
+
+namespace corbelan {
+
+class AppModel;
+
+// The program's model of the Preparation pane over the app model and its preparation controller:
+// what it reads, what its controls call, and the state families it follows.
+[[nodiscard]] PreparationPaneModel paneModel(AppModel &model);
+
+// The parts the program fills over the app model: the recovery and installation areas, the
+// installation guide sheet and the compact bar.
+[[nodiscard]] PreparationPaneParts programParts(AppModel &model);
+
+} // namespace corbelan
