@@ -26,6 +26,26 @@
 namespace corbelan {
 namespace {
 
+// What the controller says about its own operations.
+constexpr const char *kBackupStarted = "Time Machine started a backup.";
+constexpr const char *kBackupFailedPrefix = "Time Machine couldn’t start a backup: ";
+constexpr const char *kPatcherMissing =
+    "OpenCore Legacy Patcher isn’t installed here. Download the reviewed official package first.";
+constexpr const char *kPatcherNotOpened = "macOS couldn’t open OpenCore Legacy Patcher. Try opening it from Finder.";
+constexpr const char *kTimeMachineSettingsUnavailable = "Time Machine settings aren’t available on this system.";
+constexpr const char *kSoftwareUpdateUnavailable = "Software Update isn’t available on this system.";
+constexpr const char *kReleasesChecked = "Checked Dortania’s releases on GitHub.";
+constexpr const char *kAskingSoftwareUpdate = "Asking Software Update. This can take a minute.";
+constexpr const char *kSoftwareUpdateFailed = "Software Update couldn’t check right now.";
+constexpr const char *kNoMacOSUpdate = "Software Update has no macOS update for this Mac.";
+constexpr const char *kCheckingUSB = "Checking connected USB drives. Nothing is changed.";
+constexpr const char *kNoUSBDrive = "No external USB drive found.";
+constexpr const char *kKitLocationNotRemembered =
+    "Saved successfully, but Tessary couldn’t remember this location for next time.";
+constexpr const char *kSavedKitUnavailable =
+    "The saved recovery kit is unavailable. Reconnect its disk or save a new kit.";
+constexpr const char *kSavedKitNotVerified = "The saved kit did not verify. Save a new kit before relying on it.";
+
 // What one connected-USB scan read.
 struct USBReadings
 {

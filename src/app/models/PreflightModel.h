@@ -66,27 +66,6 @@ class PreflightModel final : public QObject, public PreflightControlling
     Q_OBJECT
 
 public:
-    static constexpr const char *kBackupStarted = "Time Machine started a backup.";
-    static constexpr const char *kBackupFailedPrefix = "Time Machine couldn’t start a backup: ";
-    static constexpr const char *kPatcherMissing =
-        "OpenCore Legacy Patcher isn’t installed here. Download the reviewed official package first.";
-    static constexpr const char *kPatcherNotOpened =
-        "macOS couldn’t open OpenCore Legacy Patcher. Try opening it from Finder.";
-    static constexpr const char *kTimeMachineSettingsUnavailable =
-        "Time Machine settings aren’t available on this system.";
-    static constexpr const char *kSoftwareUpdateUnavailable = "Software Update isn’t available on this system.";
-    static constexpr const char *kReleasesChecked = "Checked Dortania’s releases on GitHub.";
-    static constexpr const char *kAskingSoftwareUpdate = "Asking Software Update. This can take a minute.";
-    static constexpr const char *kSoftwareUpdateFailed = "Software Update couldn’t check right now.";
-    static constexpr const char *kNoMacOSUpdate = "Software Update has no macOS update for this Mac.";
-    static constexpr const char *kCheckingUSB = "Checking connected USB drives. Nothing is changed.";
-    static constexpr const char *kNoUSBDrive = "No external USB drive found.";
-    static constexpr const char *kKitLocationNotRemembered =
-        "Saved successfully, but Tessary couldn’t remember this location for next time.";
-    static constexpr const char *kSavedKitUnavailable =
-        "The saved recovery kit is unavailable. Reconnect its disk or save a new kit.";
-    static constexpr const char *kSavedKitNotVerified =
-        "The saved kit did not verify. Save a new kit before relying on it.";
     // While a backup runs, Time Machine is read this often.
     static constexpr std::chrono::milliseconds kBackupPollInterval{4000};
     // Connected drives are scanned this long after the last volume or disk event.
@@ -146,7 +125,10 @@ public:
     {
         return m_apple.appleInstallers;
     }
-    [[nodiscard]] const std::optional<QDateTime> &appleInstallersCheckedAt() const { return m_apple.appleInstallersCheckedAt; }
+    [[nodiscard]] const std::optional<QDateTime> &appleInstallersCheckedAt() const
+    {
+        return m_apple.appleInstallersCheckedAt;
+    }
     [[nodiscard]] const std::optional<QString> &appleInstallerError() const { return m_apple.appleInstallerError; }
     [[nodiscard]] bool checkingAppleInstallers() const { return m_apple.checkingAppleInstallers; }
     [[nodiscard]] bool fetchingAppleInstaller() const override { return m_apple.fetchingAppleInstaller; }

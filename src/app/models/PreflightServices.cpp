@@ -93,6 +93,58 @@ bool askToConfirm(const Confirmation &question)
     return box.clickedButton() == static_cast<QAbstractButton *>(confirm);
 }
 
+// Patcher packages: the registry, the signature checker and the downloader.
+void addPackageServices(PreflightServices &services, bool development)
+{
+    // pkgutil is missing here, so no package verifies; the runner lives as long as the checker.
+    const auto packageRunner = std::make_shared<ProcessToolRunner>();
+    const std::shared_ptr<const PackageSignatureChecking> signatures(
+        new PkgutilSignatureChecker(*packageRunner),
+        [packageRunner](const PackageSignatureChecking *checker) { delete checker; });
+    services.patcherRegistryFile = PatcherDownloadRegistry::defaultFile(development);
+    services.packageSignatures = signatures;
+    services.makeDownloader = [signatures](const PatcherDownloadRegistry &registry, DispatchQueue callbackQueue) {
+        // Each downloader verifies once, so a pool thread keeps its verification in order.
+        PatcherDownloader::Services parts{
+            std::make_shared<CurlDownloadTransport>(DownloadStaging::defaultFolder()),
+            registry,
+            signatures,
+            &PatcherDownloader::availableSpace,
+            [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); },
+            std::move(callbackQueue)};
+        return PatcherDownloader::create(std::move(parts));
+    };
+    services.patcherReleases = [](const PatcherDownloadOffer &offer) { return PatcherReleaseCheck().fetch(offer); };
+    // macOS Installer does not exist here, and a package is never handed to another program.
+    services.openPackage = [](const QString &) { return false; };
+}
+
+// Apple's installer list, fetch and the check of what arrived.
+void addAppleInstallerServices(PreflightServices &services, const std::shared_ptr<InstallerAndPatcherScanner> &scanner,
+                               const PlatformServices &platform)
+{
+    services.makeAppleCatalog = [](AppleToolProcess::Delivery delivery) {
+        return std::make_unique<AppleInstallerCatalog>(std::move(delivery));
+    };
+    services.makeAppleFetch = [](AppleToolProcess::Delivery delivery) {
+        return std::make_unique<AppleInstallerFetch>(std::move(delivery));
+    };
+    services.verifyAppleInstaller = [scanner, codeSignatures = platform.codeSignatures](
+                                        const AppleFullInstaller &requested, std::function<bool()> isCancelled) {
+        AppleInstallerCheck check{ToolFailure{AppleInstallerVerification::kNotFoundSentence},
+                                  scanner->localInstallers()};
+        if (!codeSignatures)
+            return check;
+        const ProcessToolRunner cancellable(isCancelled);
+        // Never cancelled, so a mounted image is always detached.
+        const ProcessToolRunner cleanup;
+        check.result = AppleInstallerVerification::verifyDownload(
+            requested, check.scanned, cancellable, cleanup, isCancelled,
+            AppleInstallerVerification::defaultValidation(*codeSignatures), QDir::tempPath());
+        return check;
+    };
+}
+
 } // namespace
 
 PreflightServices PreflightServices::system(const PlatformServices &platform, bool development,
@@ -145,48 +197,8 @@ PreflightServices PreflightServices::system(const PlatformServices &platform, bo
     };
     services.resourceChecksFile = ResourceCheckStore::defaultFile(development);
 
-    // pkgutil is missing here, so no package verifies; the runner lives as long as the checker.
-    const auto packageRunner = std::make_shared<ProcessToolRunner>();
-    const std::shared_ptr<const PackageSignatureChecking> signatures(
-        new PkgutilSignatureChecker(*packageRunner),
-        [packageRunner](const PackageSignatureChecking *checker) { delete checker; });
-    services.patcherRegistryFile = PatcherDownloadRegistry::defaultFile(development);
-    services.packageSignatures = signatures;
-    services.makeDownloader = [signatures](const PatcherDownloadRegistry &registry, DispatchQueue callbackQueue) {
-        // Each downloader verifies once, so a pool thread keeps its verification in order.
-        PatcherDownloader::Services parts{
-            std::make_shared<CurlDownloadTransport>(DownloadStaging::defaultFolder()),
-            registry,
-            signatures,
-            &PatcherDownloader::availableSpace,
-            [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); },
-            std::move(callbackQueue)};
-        return PatcherDownloader::create(std::move(parts));
-    };
-    services.patcherReleases = [](const PatcherDownloadOffer &offer) { return PatcherReleaseCheck().fetch(offer); };
-    // macOS Installer does not exist here, and a package is never handed to another program.
-    services.openPackage = [](const QString &) { return false; };
-
-    services.makeAppleCatalog = [](AppleToolProcess::Delivery delivery) {
-        return std::make_unique<AppleInstallerCatalog>(std::move(delivery));
-    };
-    services.makeAppleFetch = [](AppleToolProcess::Delivery delivery) {
-        return std::make_unique<AppleInstallerFetch>(std::move(delivery));
-    };
-    services.verifyAppleInstaller = [scanner, codeSignatures = platform.codeSignatures](
-                                        const AppleFullInstaller &requested, std::function<bool()> isCancelled) {
-        AppleInstallerCheck check{ToolFailure{AppleInstallerVerification::kNotFoundSentence},
-                                  scanner->localInstallers()};
-        if (!codeSignatures)
-            return check;
-        const ProcessToolRunner cancellable(isCancelled);
-        // Never cancelled, so a mounted image is always detached.
-        const ProcessToolRunner cleanup;
-        check.result = AppleInstallerVerification::verifyDownload(
-            requested, check.scanned, cancellable, cleanup, isCancelled,
-            AppleInstallerVerification::defaultValidation(*codeSignatures), QDir::tempPath());
-        return check;
-    };
+    addPackageServices(services, development);
+    addAppleInstallerServices(services, scanner, platform);
     services.appleDownloadSpace = [] { return AppleInstallerFetchPolicy::availableForDownload(QStringLiteral("/")); };
     services.chooseSaveFile = askForSaveFile;
     services.confirm = askToConfirm;

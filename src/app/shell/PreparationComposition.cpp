@@ -64,6 +64,156 @@ std::function<void(const std::optional<QString> &)> reviewSetter(
     };
 }
 
+// What the pane's controls call of the preparation controller.
+void addControllerCalls(PreparationPaneModel &pane, AppModel &model, PreflightModel &preflight)
+{
+    PaneActions &actions = pane.actions;
+    pane.rows.backUpNow = [&preflight] { preflight.backUpNow(); };
+    pane.rows.openTimeMachineSettings = [&preflight] { preflight.openTimeMachineSettings(); };
+    pane.rows.verifyRecoveryUSB = [&preflight](const std::optional<PatcherDownloadOffer> &offer) {
+        preflight.verifyRecoveryUSB(offer);
+    };
+    actions.verifyRecoveryUSB = pane.rows.verifyRecoveryUSB;
+    actions.openInstalledPatcher = [&preflight] { preflight.openInstalledPatcher(); };
+    actions.openSoftwareUpdate = [&preflight] { preflight.openSoftwareUpdate(); };
+    actions.openKitFolder = [&preflight](const QString &folder) { preflight.openKitFolder(folder); };
+    pane.ensureAppleInstallers = [&preflight] { preflight.ensureAppleInstallers(); };
+    actions.startDownload = [&preflight](const PatcherDownloadOffer &offer) { preflight.startDownload(offer); };
+    actions.checkForNewerRelease = [&model, &preflight](const PatcherDownloadOffer &offer) {
+        preflight.checkForNewerRelease(offer, model.scenario().reviewedPatcherReleases());
+    };
+    actions.prepareAppleInstallerUSB = [&model, &preflight](const LocalInstaller &installer) {
+        preflight.prepareAppleInstallerUSB(installer, installerUSBConfig(model, modelHooks(model, preflight)));
+        // The creation's sheet lives on the Installer USB page.
+        model.setSection(AppSection::InstallerUSB);
+    };
+    actions.revealSavedPackage = [&model, &preflight] {
+        const std::optional<PreparationInputs> in = readInputs(model);
+        if (in && in->savedPackage)
+            preflight.reveal(*in->savedPackage);
+    };
+    actions.openSavedInstaller = [&model, &preflight] {
+        const std::optional<PreparationInputs> in = readInputs(model);
+        if (!in || !in->savedPackage)
+            return;
+        if (const std::optional<PatcherDownloadOffer> offer = PreparationState(*in).reviewedOffer())
+            preflight.openInstaller(*in->savedPackage, *offer);
+    };
+}
+
+// The recovery area over the planner and the controller.
+QWidget *recoveryArea(AppModel &model, const PreparationInputs &in, PreparationViewState &view,
+                      const PaneActions &actions, QWidget *parent)
+{
+    PlannerModel *planner = model.planner();
+    PreflightModel *preflight = model.preflightModel();
+    if (!planner || !preflight)
+        return PreparationPane::standardParts().recovery(in, view, actions, parent);
+    RecoveryArea::Actions recoveryActions = RecoveryArea::modelActions(*planner, *preflight);
+    recoveryActions.kit.context = [&model](const std::optional<PatcherDownloadOffer> &offer,
+                                           const std::optional<PatcherDownloadRecord> &saved) {
+        return model.recoveryKitContext(offer, saved);
+    };
+    recoveryActions.startDownload = actions.startDownload;
+    recoveryActions.sharePlanButton = actions.sharePlanButton;
+    recoveryActions.usb.jump = [&model, &view, base = in, changed = actions.viewChanged](const QString &id) {
+        PreparationArea area = model.navigation().preparationArea();
+        PreparationState(base).jump(id, area, view);
+        model.navigation().setPreparationArea(area);
+        if (changed)
+            changed();
+    };
+    recoveryActions.usb.showInstallerUSBSection = [&model] { model.setSection(AppSection::InstallerUSB); };
+    recoveryActions.usb.panel = [preflight](const ConnectedUSBSection::PanelConfig &config,
+                                            const std::function<std::optional<OfflineKit::Context>()> &kitContext,
+                                            const std::function<void()> &saveToFolder,
+                                            QWidget *panelParent) -> QWidget * {
+        return RecoveryUSBPanel::forModel(*preflight, config, kitContext, saveToFolder, panelParent);
+    };
+    return RecoveryArea::recoveryWorkspace(PreparationState(in), recoveryActions, planner, view, parent);
+}
+
+// The sections the installation workspace places; it places them again on each of its own
+// redraws, so they hold copies.
+InstallationSections installationSections(const PreparationInputs &in, PreparationViewState &view,
+                                          const PaneActions &actions)
+{
+    InstallationSections sections;
+    sections.alreadySupportedMac = [in, actions] { return AfterInstall::alreadySupportedMac(in, actions); };
+    sections.postInstallRecovery = [in, &view, actions] {
+        return AfterInstall::postInstallRecovery(in, view, actions);
+    };
+    sections.directAppleUpgrade = [in, actions] { return AfterInstall::directAppleUpgrade(in, actions); };
+    sections.afterInstallation = [in, &view, actions] { return AfterInstall::afterInstallation(in, view, actions); };
+    sections.installationHandoff = [in, &view, actions] {
+        return OpenCoreGuidance::installationHandoff(in, view, actions);
+    };
+    sections.beginnerOpenCore = [in, actions] { return OpenCoreGuidance::beginnerOpenCore(in, actions); };
+    sections.offlineRecoveryDetails = [in, &view, actions] {
+        return OpenCoreGuidance::offlineRecoveryDetails(in, view, actions);
+    };
+
+    return sections;
+}
+
+// The installation workspace over the controller.
+QWidget *installationArea(AppModel &model, const PreparationInputs &in, PreparationViewState &view,
+                          const PaneActions &actions, QWidget *parent)
+{
+    PreflightModel *preflight = model.preflightModel();
+    if (!preflight)
+        return PreparationPane::standardParts().installation(in, view, actions, parent);
+    const QPointer<PreflightModel> controller(preflight);
+    InstallationActions work;
+    work.showSection = [&model](AppSection section) { model.setSection(section); };
+    work.showArea = [&model](PreparationArea area) { model.navigation().setPreparationArea(area); };
+    work.showTroubleshooting = [&model](const QString &topic) { model.showTroubleshooting(topic); };
+    work.verifyRecoveryUSB = actions.verifyRecoveryUSB;
+    work.prepareAppleInstallerUSB = actions.prepareAppleInstallerUSB;
+    // The same request the installer-USB follow-up makes: the plan's kit with its package.
+    work.addKitToUSB = [&model, controller, base = in] {
+        const std::optional<PreparationState::KitDestination> target = PreparationState(base).kitDestination();
+        if (!controller || !target)
+            return;
+        const InstallerUSBConfig config = installerUSBConfig(model, modelHooks(model, *controller));
+        if (const std::optional<PendingKitCopy> request = config.kitRequest(target->destination, target->summary, true))
+            controller->requestKitCopy(*request);
+        else
+            controller->setKitError(QString::fromUtf8(RecoveryKitStatus::kContextFailed));
+    };
+    work.sharePlan = [&model] {
+        if (PlannerModel *planner = model.planner())
+            planner->sharePlan();
+    };
+    work.startDownload = actions.startDownload;
+    work.cancelDownload = [controller] {
+        if (controller)
+            controller->cancelDownload();
+    };
+    work.revealPackage = [controller](const PatcherDownloadRecord &record) {
+        if (controller)
+            controller->reveal(record);
+    };
+    work.fetchAppleInstaller = [controller](const AppleFullInstaller &installer) {
+        if (controller)
+            controller->fetchAppleInstaller(installer);
+    };
+    work.checkAppleInstallers = [controller] {
+        if (controller)
+            controller->checkAppleInstallers();
+    };
+    work.openInstalledPatcher = actions.openInstalledPatcher;
+    work.setInstallationReviewedFor = actions.setInstallationReviewed;
+
+    InstallationSections sections = installationSections(in, view, actions);
+    auto *workspace = new InstallationWorkspace(std::move(work), std::move(sections), parent);
+    workspace->setViewState(view);
+    workspace->setScene(PreparationState(in));
+    QObject::connect(workspace, &InstallationWorkspace::viewStateChanged, workspace,
+                     [&view](const PreparationViewState &state) { view = state; });
+    return workspace;
+}
+
 } // namespace
 
 PreparationPaneModel paneModel(AppModel &model)
@@ -110,39 +260,8 @@ PreparationPaneModel paneModel(AppModel &model)
         button->setParent(parent);
         return button;
     };
-    if (preflight) {
-        pane.rows.backUpNow = [preflight] { preflight->backUpNow(); };
-        pane.rows.openTimeMachineSettings = [preflight] { preflight->openTimeMachineSettings(); };
-        pane.rows.verifyRecoveryUSB = [preflight](const std::optional<PatcherDownloadOffer> &offer) {
-            preflight->verifyRecoveryUSB(offer);
-        };
-        actions.verifyRecoveryUSB = pane.rows.verifyRecoveryUSB;
-        actions.openInstalledPatcher = [preflight] { preflight->openInstalledPatcher(); };
-        actions.openSoftwareUpdate = [preflight] { preflight->openSoftwareUpdate(); };
-        actions.openKitFolder = [preflight](const QString &folder) { preflight->openKitFolder(folder); };
-        pane.ensureAppleInstallers = [preflight] { preflight->ensureAppleInstallers(); };
-        actions.startDownload = [preflight](const PatcherDownloadOffer &offer) { preflight->startDownload(offer); };
-        actions.checkForNewerRelease = [&model, preflight](const PatcherDownloadOffer &offer) {
-            preflight->checkForNewerRelease(offer, model.scenario().reviewedPatcherReleases());
-        };
-        actions.prepareAppleInstallerUSB = [&model, preflight](const LocalInstaller &installer) {
-            preflight->prepareAppleInstallerUSB(installer, installerUSBConfig(model, modelHooks(model, *preflight)));
-            // The creation's sheet lives on the Installer USB page.
-            model.setSection(AppSection::InstallerUSB);
-        };
-        actions.revealSavedPackage = [&model, preflight] {
-            const std::optional<PreparationInputs> in = readInputs(model);
-            if (in && in->savedPackage)
-                preflight->reveal(*in->savedPackage);
-        };
-        actions.openSavedInstaller = [&model, preflight] {
-            const std::optional<PreparationInputs> in = readInputs(model);
-            if (!in || !in->savedPackage)
-                return;
-            if (const std::optional<PatcherDownloadOffer> offer = PreparationState(*in).reviewedOffer())
-                preflight->openInstaller(*in->savedPackage, *offer);
-        };
-    }
+    if (preflight)
+        addControllerCalls(pane, model, *preflight);
 
     pane.follow = [&model, preflight](ScreenBinding &binding) {
         binding.follow(&model, &AppModel::profileChanged)
@@ -166,106 +285,9 @@ PreparationPaneParts programParts(AppModel &model)
 {
     PreparationPaneParts parts = PreparationPane::standardParts();
     parts.recovery = [&model](const PreparationInputs &in, PreparationViewState &view, const PaneActions &actions,
-                              QWidget *parent) -> QWidget * {
-        PlannerModel *planner = model.planner();
-        PreflightModel *preflight = model.preflightModel();
-        if (!planner || !preflight)
-            return PreparationPane::standardParts().recovery(in, view, actions, parent);
-        RecoveryArea::Actions recoveryActions = RecoveryArea::modelActions(*planner, *preflight);
-        recoveryActions.kit.context = [&model](const std::optional<PatcherDownloadOffer> &offer,
-                                               const std::optional<PatcherDownloadRecord> &saved) {
-            return model.recoveryKitContext(offer, saved);
-        };
-        recoveryActions.startDownload = actions.startDownload;
-        recoveryActions.usb.jump = [&model, &view, base = in, changed = actions.viewChanged](const QString &id) {
-            PreparationArea area = model.navigation().preparationArea();
-            PreparationState(base).jump(id, area, view);
-            model.navigation().setPreparationArea(area);
-            if (changed)
-                changed();
-        };
-        recoveryActions.usb.showInstallerUSBSection = [&model] { model.setSection(AppSection::InstallerUSB); };
-        recoveryActions.usb.panel = [preflight](const ConnectedUSBSection::PanelConfig &config,
-                                                const std::function<std::optional<OfflineKit::Context>()> &kitContext,
-                                                const std::function<void()> &saveToFolder,
-                                                QWidget *panelParent) -> QWidget * {
-            return RecoveryUSBPanel::forModel(*preflight, config, kitContext, saveToFolder, panelParent);
-        };
-        return RecoveryArea::recoveryWorkspace(PreparationState(in), recoveryActions, planner, view, parent);
-    };
+                              QWidget *parent) { return recoveryArea(model, in, view, actions, parent); };
     parts.installation = [&model](const PreparationInputs &in, PreparationViewState &view, const PaneActions &actions,
-                                  QWidget *parent) -> QWidget * {
-        PreflightModel *preflight = model.preflightModel();
-        if (!preflight)
-            return PreparationPane::standardParts().installation(in, view, actions, parent);
-        const QPointer<PreflightModel> controller(preflight);
-        InstallationActions work;
-        work.showSection = [&model](AppSection section) { model.setSection(section); };
-        work.showArea = [&model](PreparationArea area) { model.navigation().setPreparationArea(area); };
-        work.showTroubleshooting = [&model](const QString &topic) { model.showTroubleshooting(topic); };
-        work.verifyRecoveryUSB = actions.verifyRecoveryUSB;
-        work.prepareAppleInstallerUSB = actions.prepareAppleInstallerUSB;
-        // The same request the installer-USB follow-up makes: the plan's kit with its package.
-        work.addKitToUSB = [&model, controller, base = in] {
-            const std::optional<PreparationState::KitDestination> target = PreparationState(base).kitDestination();
-            if (!controller || !target)
-                return;
-            const InstallerUSBConfig config = installerUSBConfig(model, modelHooks(model, *controller));
-            if (const std::optional<PendingKitCopy> request =
-                    config.kitRequest(target->destination, target->summary, true))
-                controller->requestKitCopy(*request);
-            else
-                controller->setKitError(QString::fromUtf8(RecoveryKitStatus::kContextFailed));
-        };
-        work.sharePlan = [&model] {
-            if (PlannerModel *planner = model.planner())
-                planner->sharePlan();
-        };
-        work.startDownload = actions.startDownload;
-        work.cancelDownload = [controller] {
-            if (controller)
-                controller->cancelDownload();
-        };
-        work.revealPackage = [controller](const PatcherDownloadRecord &record) {
-            if (controller)
-                controller->reveal(record);
-        };
-        work.fetchAppleInstaller = [controller](const AppleFullInstaller &installer) {
-            if (controller)
-                controller->fetchAppleInstaller(installer);
-        };
-        work.checkAppleInstallers = [controller] {
-            if (controller)
-                controller->checkAppleInstallers();
-        };
-        work.openInstalledPatcher = actions.openInstalledPatcher;
-        work.setInstallationReviewedFor = actions.setInstallationReviewed;
-
-        // The workspace places these again on each of its own redraws, so they hold copies.
-        InstallationSections sections;
-        sections.alreadySupportedMac = [in, actions] { return AfterInstall::alreadySupportedMac(in, actions); };
-        sections.postInstallRecovery = [in, &view, actions] {
-            return AfterInstall::postInstallRecovery(in, view, actions);
-        };
-        sections.directAppleUpgrade = [in, actions] { return AfterInstall::directAppleUpgrade(in, actions); };
-        sections.afterInstallation = [in, &view, actions] {
-            return AfterInstall::afterInstallation(in, view, actions);
-        };
-        sections.installationHandoff = [in, &view, actions] {
-            return OpenCoreGuidance::installationHandoff(in, view, actions);
-        };
-        sections.beginnerOpenCore = [in, actions] { return OpenCoreGuidance::beginnerOpenCore(in, actions); };
-        sections.offlineRecoveryDetails = [in, &view, actions] {
-            return OpenCoreGuidance::offlineRecoveryDetails(in, view, actions);
-        };
-
-        auto *workspace = new InstallationWorkspace(std::move(work), std::move(sections), parent);
-        workspace->setViewState(view);
-        workspace->setScene(PreparationState(in));
-        QObject::connect(workspace, &InstallationWorkspace::viewStateChanged, workspace,
-                         [&view](const PreparationViewState &state) { view = state; });
-        return workspace;
-    };
+                                  QWidget *parent) { return installationArea(model, in, view, actions, parent); };
     parts.installGuideSheet = [&model](const PreparationInputs &in, QWidget *parent) -> QDialog * {
         return new InstallationHandoffSheet(
             handoffInputs(in), [&model](const QString &topic) { model.showTroubleshooting(topic); }, model.planner(),

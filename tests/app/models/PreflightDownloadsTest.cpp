@@ -102,7 +102,7 @@ protected:
         announced = std::make_unique<QSignalSpy>(model.get(), &PreflightModel::announcementRequested);
         QObject::connect(model.get(), &PreflightModel::patcherDownloadChanged,
                          [this](const PatcherDownloadState &family) {
-                             if (states.isEmpty() || states.constLast() != family.download)
+                             if ((states.isEmpty() ? State() : states.constLast()) != family.download)
                                  states.append(family.download);
                          });
     }

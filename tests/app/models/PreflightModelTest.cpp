@@ -242,7 +242,8 @@ TEST_F(PreflightModelTest, BackUpNowDoesNothingWhileABackupRuns)
 TEST_F(PreflightModelTest, OpeningThePatcherNeedsAnInstalledAppThatExists)
 {
     const auto model = harness.make();
-    const QString missing = QString::fromUtf8(PreflightModel::kPatcherMissing);
+    const QString missing =
+        QStringLiteral("OpenCore Legacy Patcher isn’t installed here. Download the reviewed official package first.");
     harness.patcherAppPresent = true;
     model->openInstalledPatcher();
     EXPECT_EQ(model->kitError(), missing) << "no patcher reading";
@@ -259,13 +260,15 @@ TEST_F(PreflightModelTest, OpeningThePatcherNeedsAnInstalledAppThatExists)
     harness.patcherAppPresent = true;
     harness.patcherOpensFine = false;
     model->openInstalledPatcher();
-    EXPECT_EQ(model->kitError(), QString::fromUtf8(PreflightModel::kPatcherNotOpened));
+    EXPECT_EQ(model->kitError(),
+              QStringLiteral("macOS couldn’t open OpenCore Legacy Patcher. Try opening it from Finder."));
 
     // Opening it changes nothing, an earlier line included.
     harness.patcherOpensFine = true;
     model->openInstalledPatcher();
     EXPECT_EQ(harness.patcherOpens, 2);
-    EXPECT_EQ(model->kitError(), QString::fromUtf8(PreflightModel::kPatcherNotOpened));
+    EXPECT_EQ(model->kitError(),
+              QStringLiteral("macOS couldn’t open OpenCore Legacy Patcher. Try opening it from Finder."));
 }
 
 TEST_F(PreflightModelTest, SettingsPanesSayTheyAreNotAvailableHere)
@@ -275,8 +278,9 @@ TEST_F(PreflightModelTest, SettingsPanesSayTheyAreNotAvailableHere)
     model->openTimeMachineSettings();
     model->openSoftwareUpdate();
     ASSERT_EQ(announced.size(), 2);
-    EXPECT_EQ(announced.at(0).at(0).toString(), QString::fromUtf8(PreflightModel::kTimeMachineSettingsUnavailable));
-    EXPECT_EQ(announced.at(1).at(0).toString(), QString::fromUtf8(PreflightModel::kSoftwareUpdateUnavailable));
+    EXPECT_EQ(announced.at(0).at(0).toString(),
+              QStringLiteral("Time Machine settings aren’t available on this system."));
+    EXPECT_EQ(announced.at(1).at(0).toString(), QStringLiteral("Software Update isn’t available on this system."));
 }
 
 struct ResetCase
@@ -347,7 +351,7 @@ TEST_F(PreflightModelTest, TheAppModelOwnsTheControllerAndPassesOnItsAnnouncemen
     ASSERT_NE(model, nullptr);
 
     model->openTimeMachineSettings();
-    EXPECT_EQ(app.announced.last(), QString::fromUtf8(PreflightModel::kTimeMachineSettingsUnavailable));
+    EXPECT_EQ(app.announced.last(), QStringLiteral("Time Machine settings aren’t available on this system."));
     // The app model's first refresh of the preparation side reaches the controller.
     app.settle();
     app.model->refreshPreparation(true);

@@ -4,6 +4,23 @@
 
 namespace corbelan {
 
+namespace {
+
+// Whether `widget` sits in the owner's current content: content on its way out was hidden on
+// purpose, content just placed is not shown yet.
+bool placed(const QWidget *owner, const QWidget *widget)
+{
+    if (!owner->isAncestorOf(widget))
+        return false;
+    for (const QWidget *w = widget; w && w != owner; w = w->parentWidget()) {
+        if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 KeptWidgets::KeptWidgets(QWidget *owner)
     : m_owner(owner)
 {
@@ -31,23 +48,28 @@ void KeptWidgets::endRedraw()
     }
     if (m_focusedName.isEmpty() && !m_focused)
         return;
-    QWidget *target = m_focused;
-    // A control outside the owner now belongs to content on its way out.
-    if (!target || !m_owner->isAncestorOf(target) || !target->isVisibleTo(m_owner)) {
-        target = nullptr;
-        if (!m_focusedName.isEmpty()) {
-            for (QWidget *candidate : m_owner->findChildren<QWidget *>(m_focusedName)) {
-                if (candidate->isVisibleTo(m_owner) && candidate->focusPolicy() != Qt::NoFocus) {
-                    target = candidate;
-                    break;
-                }
+    QWidget *target = m_focused && placed(m_owner, m_focused) ? m_focused.data() : nullptr;
+    if (!target && !m_focusedName.isEmpty()) {
+        for (QWidget *candidate : m_owner->findChildren<QWidget *>(m_focusedName)) {
+            if (candidate->focusPolicy() != Qt::NoFocus && placed(m_owner, candidate)) {
+                target = candidate;
+                break;
             }
         }
     }
-    if (target && QApplication::focusWidget() != target)
-        target->setFocus(Qt::OtherFocusReason);
     m_focused = nullptr;
     m_focusedName.clear();
+    if (!target)
+        return;
+    // New content is shown on the next turn of the event loop; focus follows once it is.
+    target->setFocus(Qt::OtherFocusReason);
+    QMetaObject::invokeMethod(
+        target,
+        [target] {
+            if (target->isVisible() && QApplication::focusWidget() != target)
+                target->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace corbelan

@@ -201,6 +201,9 @@ InstallationHandoffSheet::InstallationHandoffSheet(HandoffInputs inputs, Trouble
 
 void InstallationHandoffSheet::setInputs(const HandoffInputs &inputs)
 {
+    // Equal inputs leave the body, its focus and its scroll position alone.
+    if (inputs == m_inputs)
+        return;
     m_inputs = inputs;
     rebuildBody();
 }

@@ -181,8 +181,10 @@ void addPlanCopies(QVBoxLayout *layout, QWidget *area, const PreparationState &s
                    PlannerModel *planner)
 {
     const PreparationInputs &in = state.inputs();
-    addButton(layout, new SharePlanButton(planner, QString::fromUtf8(SharePlanButton::kDefaultTitle),
-                                          QString::fromLatin1(SharePlanButton::kDefaultIdentifier), area));
+    addButton(layout, actions.sharePlanButton
+                          ? actions.sharePlanButton(area)
+                          : new SharePlanButton(planner, QString::fromUtf8(SharePlanButton::kDefaultTitle),
+                                                QString::fromLatin1(SharePlanButton::kDefaultIdentifier), area));
     addButton(layout, new QuietButton(
                           QStringLiteral("Save Plan to File…"), QStringLiteral("planner-export"),
                           [exportPlan = actions.exportPlan] {

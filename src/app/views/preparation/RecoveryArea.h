@@ -34,6 +34,9 @@ struct Actions
     std::function<void(const QString &path)> showInFolder;
     std::function<void(const QString &folder)> openKitFolder;
     ConnectedUSBSection::Actions usb;
+    // The phone plan's share button; the pane keeps one across its redraws. Without it the area
+    // makes its own for `planner`.
+    std::function<QWidget *(QWidget *parent)> sharePlanButton;
 };
 
 // The actions the planner and the preparation controller carry out themselves: restoring and

@@ -1,0 +1,263 @@
+#include "views/preparation/PreparationPane.h"
+
+#include "app/AppTesting.h"
+#include "app/LayoutChecks.h"
+#include "app/models/ManualTimers.h"
+#include "app/models/ModelTesting.h"
+#include "core/kit/KitIntegrityFixtures.h"
+
+#include "design/InteractiveControl.h"
+#include "kit/SavedRecoveryKitStore.h"
+#include "models/NavigationState.h"
+#include "models/PlannerModel.h"
+#include "models/PreflightModel.h"
+#include "models/PreflightServices.h"
+#include "platform/LinuxVolumeIdentity.h"
+#include "platform/PlatformServices.h"
+#include "shell/MainWindow.h"
+#include "shell/MainWindowController.h"
+#include "shell/PreparationComposition.h"
+#include "testing/FixtureMountedVolumes.h"
+#include "testing/FixtureToolRunner.h"
+#include "testing/FixtureVolumeWatching.h"
+#include "views/common/ScreenBinding.h"
+#include "views/preparation/HandoffSheet.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace corbelan::testing {
+namespace {
+
+// The program as the delegate puts it together, with the real preparation controller made by
+// the composition root over canned tools: only the tool runner, the platform readers, the
+// executor, the timers, the clock, the data files and the dialogs are the test's.
+struct WiredPreparation
+{
+    QTemporaryDir data;
+    std::shared_ptr<FixtureToolRunner> runner = std::make_shared<FixtureToolRunner>();
+    std::shared_ptr<ManualTimers> timers = std::make_shared<ManualTimers>();
+    std::shared_ptr<FixtureVolumeWatching> volumes = std::make_shared<FixtureVolumeWatching>();
+    QStringList shown;
+    LaunchedApp app{AppSetup::Engine::Shipped, [this](AppModelServices &services) {
+                        PlatformServices platform;
+                        platform.mountedVolumes = std::make_shared<FixtureMountedVolumes>();
+                        platform.volumeWatching = volumes;
+                        PreflightServices preflight = PreflightServices::system(platform, true, runner);
+                        preflight.executor = services.executor;
+                        preflight.timers = timers;
+                        preflight.now = AppSetup::clock();
+                        preflight.resourceChecksFile = data.filePath(QStringLiteral("ResourceChecks.json"));
+                        preflight.patcherRegistryFile = data.filePath(QStringLiteral("Downloads.json"));
+                        preflight.kitLocations = std::make_shared<SavedRecoveryKitStore>(
+                            kitLocationsFile(), std::make_shared<LinuxVolumeIdentity>());
+                        preflight.chooseFolder = [](const FolderRequest &) { return std::optional<QString>(); };
+                        preflight.chooseSaveFile = [](const SaveFileRequest &) { return std::optional<QString>(); };
+                        preflight.confirm = [](const Confirmation &) { return false; };
+                        preflight.showInFolder = [this](const QString &path) { shown << path; };
+                        services.preflight = std::make_unique<PreflightModel>(std::move(preflight));
+                    }};
+    PreparationPane *pane = nullptr;
+
+    WiredPreparation()
+    {
+        app.setup.runJobs();
+        app.delegate.mainWindow()->showWindow();
+        app.model().setSection(AppSection::Preparation);
+        QWidget *window = app.delegate.mainWindow()->window();
+        window->resize(1000, 900);
+        layOut(*window);
+        pane = window->findChild<PreparationPane *>();
+        settle();
+    }
+
+    [[nodiscard]] QString kitLocationsFile() const
+    {
+        return data.filePath(QStringLiteral("RecoveryKitLocations.json"));
+    }
+    [[nodiscard]] PreflightModel &preflight() { return *app.model().preflightModel(); }
+    [[nodiscard]] AppModel &model() { return app.model(); }
+
+    // Runs what the models started and lets the screens draw.
+    void settle()
+    {
+        app.setup.runJobs();
+        deliver();
+    }
+
+    void showArea(PreparationArea area)
+    {
+        model().navigation().setPreparationArea(area);
+        settle();
+    }
+};
+
+// Whether a visible label or control of the pane reads `text`.
+bool shows(const QWidget &pane, const QString &text)
+{
+    for (const QWidget *widget : pane.findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(&pane))
+            continue;
+        if (const auto *label = qobject_cast<const QLabel *>(widget); label && label->text().contains(text))
+            return true;
+        if (widget->accessibleName() == text)
+            return true;
+    }
+    return false;
+}
+
+// Turns the event loop until `done` holds, for at most ten seconds.
+[[nodiscard]] bool waitFor(const std::function<bool()> &done)
+{
+    QDeadlineTimer deadline(10'000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
+
+// Each published value the pane draws, changed through the models' own paths: afterwards the
+// pane shows it without anyone asking it to redraw.
+TEST(PreparationWiring, EveryFamilyThePaneDrawsReachesIt)
+{
+    struct Row
+    {
+        const char *name;
+        PreparationArea area;
+        std::function<void(WiredPreparation &)> change;
+        QString before;
+        QString after;
+    };
+    const QList<Row> rows{
+        {"kit error (kit jobs)",
+         PreparationArea::Recovery,
+         [](WiredPreparation &w) { w.preflight().setKitError(QStringLiteral("The kit couldn’t be put together.")); },
+         {},
+         QStringLiteral("The kit couldn’t be put together.")},
+        {"remembered kit on a disk that is gone (kit jobs)", PreparationArea::Recovery,
+         [](WiredPreparation &w) {
+             const QString kit =
+                 w.data.filePath(QStringLiteral("Tessary Recovery Kit – MacBookPro11,3 – macOS Sequoia – 2026-05-01"));
+             kittest::makeKitFolder(kit, 64);
+             SavedRecoveryKitStore(w.kitLocationsFile(), std::make_shared<LinuxVolumeIdentity>())
+                 .remember(kit, QStringLiteral("plan"));
+             QDir(kit).removeRecursively();
+             w.preflight().restoreLocalKit(QStringLiteral("plan"), true, false);
+         },
+         QStringLiteral("Checking saved recovery kit…"),
+         QStringLiteral("The saved recovery kit is unavailable. Reconnect its disk or save a new kit.")},
+        {"backup refused (readings)",
+         PreparationArea::Backup,
+         [](WiredPreparation &w) { w.preflight().backUpNow(); },
+         {},
+         QStringLiteral("Time Machine couldn’t start a backup")},
+        {"plan saved to a file (planner)",
+         PreparationArea::Recovery,
+         [](WiredPreparation &w) {
+             const QString file = w.data.filePath(QStringLiteral("plan.html"));
+             w.model().planner()->setSaveLocationChooser(
+                 [file](const auto &, const auto &choose) { choose(std::optional<QString>(file)); });
+             w.model().planner()->exportPlan();
+         },
+         {},
+         QStringLiteral("Show saved plan")},
+    };
+    for (const Row &row : rows) {
+        WiredPreparation wired;
+        ASSERT_NE(wired.pane, nullptr);
+        wired.showArea(row.area);
+        ASSERT_FALSE(shows(*wired.pane, row.after)) << row.name;
+        row.change(wired);
+        deliver();
+        if (!row.before.isEmpty()) {
+            EXPECT_TRUE(shows(*wired.pane, row.before)) << row.name << ": while the work runs";
+        }
+        wired.settle();
+        EXPECT_TRUE(shows(*wired.pane, row.after)) << row.name;
+        if (!row.before.isEmpty()) {
+            EXPECT_FALSE(shows(*wired.pane, row.before)) << row.name << ": after the work ended";
+        }
+    }
+}
+
+// softwareupdate is missing here, so Apple's list fails to start: the button that said
+// "Checking Apple…" while it ran must come back.
+TEST(PreparationWiring, AFailedAppleListEndsTheCheckingButton)
+{
+    WiredPreparation wired;
+    wired.showArea(PreparationArea::Installation);
+    ASSERT_TRUE(waitFor([&wired] { return !wired.preflight().checkingAppleInstallers(); }))
+        << "the automatic list run never ended";
+    wired.preflight().checkAppleInstallers();
+    deliver();
+    EXPECT_TRUE(wired.preflight().checkingAppleInstallers() || wired.preflight().appleInstallerError());
+    ASSERT_TRUE(waitFor([&wired] { return !wired.preflight().checkingAppleInstallers(); }))
+        << "Apple's list run never ended";
+    deliver();
+    EXPECT_TRUE(wired.preflight().appleInstallerError());
+    EXPECT_FALSE(shows(*wired.pane, QStringLiteral("Checking Apple…")));
+}
+
+// Equal model changes draw nothing; a drawing keeps the focused control.
+TEST(PreparationWiring, UnchangedSnapshotsDrawNothingAndADrawingKeepsFocus)
+{
+    WiredPreparation wired;
+    wired.showArea(PreparationArea::Recovery);
+    const int before = wired.pane->binding().drawCount();
+    for (int i = 0; i < 10; ++i) {
+        // Asks again for the area already shown: navigation publishes, nothing the pane shows changed.
+        emit wired.model().navigation().preparationAreaChanged(PreparationArea::Recovery);
+        deliver();
+    }
+    EXPECT_EQ(wired.pane->binding().drawCount(), before);
+
+    auto *share = wired.pane->findChild<QWidget *>(QStringLiteral("planner-share"));
+    ASSERT_NE(share, nullptr);
+    QApplication::setActiveWindow(wired.pane->window());
+    share->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), share);
+    wired.preflight().setKitError(QStringLiteral("Something to draw."));
+    deliver();
+    EXPECT_GT(wired.pane->binding().drawCount(), before);
+    EXPECT_EQ(wired.pane->findChild<QWidget *>(QStringLiteral("planner-share")), share)
+        << "the share button is kept, so an open share menu stays open";
+    EXPECT_EQ(QApplication::focusWidget(), share);
+}
+
+// The installation guide open over the pane follows the readings: a USB scan that ends while it
+// is open changes its warnings.
+TEST(PreparationWiring, TheOpenHandoffSheetFollowsAUSBScan)
+{
+    WiredPreparation wired;
+    wired.showArea(PreparationArea::Installation);
+    auto *preview = wired.pane->findChild<InteractiveControl *>(QStringLiteral("installation-preview-guide"));
+    ASSERT_NE(preview, nullptr);
+    preview->activate();
+    wired.settle();
+    auto *sheet = wired.pane->findChild<InstallationHandoffSheet *>();
+    ASSERT_NE(sheet, nullptr);
+    const HandoffInputs opened = sheet->inputs();
+
+    // diskutil is missing here: the scan ends with a reading that says so.
+    wired.preflight().verifyRecoveryUSB(std::nullopt);
+    wired.settle();
+    ASSERT_TRUE(wired.preflight().recoveryUSB());
+    EXPECT_EQ(wired.pane->findChild<InstallationHandoffSheet *>(), sheet) << "the sheet stays open";
+    EXPECT_EQ(sheet->inputs().recoveryUSB, wired.preflight().recoveryUSB());
+    EXPECT_NE(sheet->inputs(), opened);
+    const std::optional<PreparationInputs> now = paneModel(wired.model()).inputs();
+    ASSERT_TRUE(now);
+    EXPECT_EQ(InstallationHandoffSheet::notices(sheet->inputs()),
+              InstallationHandoffSheet::notices(handoffInputs(*now)))
+        << "the warnings are those of the new reading";
+}
+
+} // namespace
+} // namespace corbelan::testing
