@@ -277,11 +277,9 @@ PreparationPaneModel paneModel(AppModel &model)
 
     pane.observe = [&model, preflight](QObject *context, std::function<void()> changed,
                                        std::function<void(PreparationArea)> areaChanged) {
-        QObject::connect(&model, &AppModel::plannerChanged, context, changed);
-        QObject::connect(&model, &AppModel::plannerContentChanged, context, changed);
-        QObject::connect(&model, &AppModel::plannerErrorChanged, context, changed);
-        QObject::connect(&model, &AppModel::manualChanged, context, changed);
-        QObject::connect(&model, &AppModel::profileChanged, context, changed);
+        QObject::connect(&model, &AppModel::planChanged, context, changed);
+        QObject::connect(&model, &AppModel::assessmentStateChanged, context, changed);
+        QObject::connect(&model, &AppModel::macChanged, context, changed);
         QObject::connect(&model.navigation(), &NavigationState::preparationAreaChanged, context, areaChanged);
         if (!preflight)
             return;

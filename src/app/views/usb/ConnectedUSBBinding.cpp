@@ -49,8 +49,8 @@ ConnectedUSBCard *makeConnectedUSBCard(AppModel &model, PreflightModel &prefligh
     QObject::connect(&preflight, &PreflightModel::storageChanged, card, update);
     QObject::connect(&preflight, &PreflightModel::installerUSBGuideChanged, card, update);
     QObject::connect(&preflight, &PreflightModel::registryRevisionChanged, card, update);
-    QObject::connect(&model, &AppModel::assessmentChanged, card, update);
-    QObject::connect(&model, &AppModel::profileChanged, card, update);
+    QObject::connect(&model, &AppModel::assessmentStateChanged, card, update);
+    QObject::connect(&model, &AppModel::macChanged, card, update);
     QObject::connect(&model.navigation(), &NavigationState::sectionChanged, card, update);
     // The end of each preparation scan is followed by a USB rescan.
     QObject::connect(&preflight, &PreflightModel::scanningChanged, card,

@@ -66,8 +66,7 @@ InstallerUSBScreen::InstallerUSBScreen(AppModel &model, PreflightModel &prefligh
     connect(&preflight, &PreflightModel::appleInstallerErrorChanged, this, &InstallerUSBScreen::updateWorkspace);
     connect(&preflight, &PreflightModel::checkingAppleInstallersChanged, this, &InstallerUSBScreen::updateWorkspace);
     connect(&preflight, &PreflightModel::fetchingAppleInstallerChanged, this, &InstallerUSBScreen::updateWorkspace);
-    connect(&model, &AppModel::assessmentChanged, this, &InstallerUSBScreen::updateWorkspace);
-    connect(&model, &AppModel::targetChanged, this, &InstallerUSBScreen::updateWorkspace);
+    connect(&model, &AppModel::assessmentStateChanged, this, &InstallerUSBScreen::updateWorkspace);
     connect(&preflight, &PreflightModel::installerUSBGuideChanged, this, &InstallerUSBScreen::updateSheet);
     connect(&preflight, &PreflightModel::patcherChanged, this, &InstallerUSBScreen::updateSheet);
     connect(&preflight, &PreflightModel::downloadChanged, this, &InstallerUSBScreen::updateSheet);
