@@ -20,6 +20,9 @@ namespace {
 
 const QString kChangeMacsRefusal = QStringLiteral("Finish or stop the USB operation before changing Macs.");
 const QString kChangeMacOSRefusal = QStringLiteral("Finish or stop the USB operation before changing macOS.");
+const QString kFinishedReading = QStringLiteral("Finished reading this Mac.");
+// The only warning of a profile typed in by hand.
+const QString kManualWarning = QStringLiteral("This assessment uses a manually supplied model and macOS version.");
 
 std::optional<QString> nonEmpty(const QString &text)
 {
@@ -31,7 +34,7 @@ HardwareProfile manualProfile(const QString &model, const QString &osVersion)
     HardwareProfile profile;
     profile.modelIdentifier = nonEmpty(model);
     profile.osVersion = nonEmpty(osVersion);
-    profile.warnings = {QString::fromUtf8(AppModel::kManualWarning)};
+    profile.warnings = {kManualWarning};
     return profile;
 }
 
@@ -100,18 +103,11 @@ AppModel::~AppModel() = default;
 
 void AppModel::forwardSignals()
 {
-    MacReading *reading = m_reading.get();
-    connect(reading, &MacReading::profileChanged, this, &AppModel::profileChanged);
-    connect(reading, &MacReading::manualChanged, this, &AppModel::manualChanged);
-    connect(reading, &MacReading::scanningChanged, this, &AppModel::scanningChanged);
+    connect(m_reading.get(), &MacReading::stateChanged, this, &AppModel::macChanged);
 
     ScenarioAssessment *scenario = m_scenario.get();
-    connect(scenario, &ScenarioAssessment::assessmentChanged, this, &AppModel::assessmentChanged);
-    connect(scenario, &ScenarioAssessment::releasesChanged, this, &AppModel::releasesChanged);
-    connect(scenario, &ScenarioAssessment::targetChanged, this, &AppModel::targetChanged);
-    connect(scenario, &ScenarioAssessment::plannerChanged, this, &AppModel::plannerChanged);
-    connect(scenario, &ScenarioAssessment::plannerContentChanged, this, &AppModel::plannerContentChanged);
-    connect(scenario, &ScenarioAssessment::plannerErrorChanged, this, &AppModel::plannerErrorChanged);
+    connect(scenario, &ScenarioAssessment::stateChanged, this, &AppModel::assessmentStateChanged);
+    connect(scenario, &ScenarioAssessment::planChanged, this, &AppModel::planChanged);
     connect(scenario, &ScenarioAssessment::announcementRequested, this, &AppModel::announcementRequested);
 
     if (PreflightModel *preflight = preflightModel())
@@ -141,7 +137,7 @@ void AppModel::finishReading()
     refresh();
     if (m_navigation->section() == AppSection::Preparation)
         refreshPreparation(true);
-    emit announcementRequested(QString::fromUtf8(kFinishedReading));
+    emit announcementRequested(kFinishedReading);
 }
 
 void AppModel::refresh()

@@ -40,10 +40,11 @@ class SavedMacsModel;
 //                 drafts (NavigationState);
 //   library()     the saved Macs, the maintenance journal and their exports (SavedMacsModel).
 // Here are the operations that cross the parts (reading this Mac, switching scenarios, the
-// navigation that depends on the plan, Escape) and the preparation controller. The values the
-// overview, evidence, troubleshooting and settings screens read are also forwarded here under
-// their names; each forwarded signal fires right after its part's. Everything else is read on
-// its part.
+// navigation that depends on the plan, Escape) and the preparation controller. The screens
+// follow the parts' state families through the forwards here: mac() with macChanged,
+// assessmentState() with assessmentStateChanged, and planChanged for a new planner or any change
+// the current one publishes; each forwarded signal fires right after its part's. Everything
+// else is read on its part.
 //
 // Main thread only; the parts state their own threading and generation rules. Announcements are
 // emitted as announcementRequested, the parts' and the current planner's included: the model
@@ -53,11 +54,6 @@ class AppModel final : public QObject
     Q_OBJECT
 
 public:
-    // Announced after a reading of this Mac has been applied.
-    static constexpr const char *kFinishedReading = "Finished reading this Mac.";
-    // The only warning of a profile typed in by hand.
-    static constexpr const char *kManualWarning = "This assessment uses a manually supplied model and macOS version.";
-
     // Points the diagnostics log at its file and starts the first reading of this Mac.
     // `preferences` must outlive the model.
     AppModel(Preferences &preferences, AppModelServices services, QObject *parent = nullptr);
@@ -76,6 +72,8 @@ public:
 
     // --- Forwarded for the screens (see the parts for their meaning) ------------------------
 
+    [[nodiscard]] const MacState &mac() const { return m_reading->state(); }
+    [[nodiscard]] const AssessmentState &assessmentState() const { return m_scenario->state(); }
     [[nodiscard]] const std::optional<HardwareProfile> &profile() const { return m_reading->profile(); }
     [[nodiscard]] bool manual() const { return m_reading->manual(); }
     [[nodiscard]] bool scanning() const { return m_reading->scanning(); }
@@ -195,15 +193,11 @@ public:
     void copyDiagnostics();
 
 signals:
-    void profileChanged(const std::optional<corbelan::HardwareProfile> &profile);
-    void manualChanged(bool manual);
-    void scanningChanged(bool scanning);
-    void assessmentChanged(const std::optional<corbelan::CompatibilityAssessment> &assessment);
-    void releasesChanged(const QList<corbelan::Release> &releases);
-    void targetChanged(std::optional<double> target);
-    void plannerChanged(corbelan::PlannerModel *planner);
-    void plannerContentChanged(corbelan::PlannerModel *planner);
-    void plannerErrorChanged(const std::optional<QString> &plannerError);
+    void macChanged(const corbelan::MacState &mac);
+    void assessmentStateChanged(const corbelan::AssessmentState &state);
+    // The planner was replaced (also by none), or the current one published a change of one of
+    // its families.
+    void planChanged(corbelan::PlannerModel *planner);
     void selectedTopicChanged(const std::optional<QString> &topic);
     void evidenceReturnSectionChanged(corbelan::AppSection section);
     // A sentence for assistive technology about something that just happened.

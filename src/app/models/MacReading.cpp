@@ -23,14 +23,16 @@ MacReading::~MacReading() = default;
 
 std::optional<PreparationFindings> MacReading::shownFindings() const
 {
-    return m_manual ? std::nullopt : m_findings;
+    return manual() ? std::nullopt : m_findings;
 }
 
 void MacReading::startReading()
 {
     const qint64 generation = ++m_generation;
-    publishScanning(true);
-    publishManual(false);
+    MacState &state = m_state.edit();
+    state.scanning = true;
+    state.manual = false;
+    publishState();
     runInBackground<HardwareProfile>(
         *m_executor, this, Executor::Priority::UserInitiated, [hardware = m_hardware] { return hardware->scan(); },
         [this, generation](const HardwareProfile &reading) { finishReading(generation, reading); });
@@ -41,33 +43,39 @@ void MacReading::finishReading(qint64 generation, const HardwareProfile &reading
     if (generation != m_generation)
         return;
     m_detected = reading;
-    publishProfile(reading);
-    publishScanning(false);
+    MacState &state = m_state.edit();
+    state.profile = reading;
+    state.scanning = false;
+    publishState();
     emit readingFinished();
 }
 
 void MacReading::showManual(const HardwareProfile &profile)
 {
     ++m_generation;
-    publishScanning(false);
-    publishManual(true);
-    publishProfile(profile);
+    MacState &state = m_state.edit();
+    state.scanning = false;
+    state.manual = true;
+    state.profile = profile;
+    publishState();
 }
 
 bool MacReading::showDetected()
 {
     ++m_generation;
-    publishScanning(false);
-    if (!m_detected)
-        return false;
-    publishProfile(m_detected);
-    publishManual(false);
-    return true;
+    MacState &state = m_state.edit();
+    state.scanning = false;
+    if (m_detected) {
+        state.profile = m_detected;
+        state.manual = false;
+    }
+    publishState();
+    return m_detected.has_value();
 }
 
 void MacReading::refreshPreparation(bool force, std::optional<bool> portable)
 {
-    if (m_manual || !m_profile || m_checkingPreparation)
+    if (manual() || !profile() || m_checkingPreparation)
         return;
     if (!force && findingsAreFresh())
         return;
@@ -102,28 +110,10 @@ bool MacReading::findingsAreFresh() const
     return age >= 0 && age < kFindingsFreshSeconds;
 }
 
-void MacReading::publishProfile(const std::optional<HardwareProfile> &profile)
+void MacReading::publishState()
 {
-    if (m_profile == profile)
-        return;
-    m_profile = profile;
-    emit profileChanged(m_profile);
-}
-
-void MacReading::publishManual(bool manual)
-{
-    if (m_manual == manual)
-        return;
-    m_manual = manual;
-    emit manualChanged(manual);
-}
-
-void MacReading::publishScanning(bool scanning)
-{
-    if (m_scanning == scanning)
-        return;
-    m_scanning = scanning;
-    emit scanningChanged(scanning);
+    if (m_state.takeChange())
+        emit stateChanged(m_state.get());
 }
 
 void MacReading::publishCheckingPreparation(bool checking)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "system/HardwareProfile.h"
+#include "models/AppState.h"
+#include "models/PublishedRecord.h"
 #include "system/PreparationFindings.h"
 
 #include <QDateTime>
@@ -20,8 +21,9 @@ class PreparationScanning;
 // hand in its place), the last reading of this Mac kept while a hand-entered Mac is shown, and
 // the preparation reading (storage, power, external storage, displays).
 //
-// Each published value has a getter and a change signal carrying the new value, emitted after
-// the value changed and only when it did.
+// The Mac shown is published as one record (MacState) with one change signal, emitted once at
+// the end of each operation that changed it and only when it did. The preparation-reading flag
+// has a signal of its own.
 //
 // Main thread only. Readings run on the executor and come back to the main thread, to a watcher
 // owned by this object, so a result that arrives after it is gone is dropped. Each reading
@@ -41,19 +43,21 @@ public:
                std::shared_ptr<Executor> executor, std::function<QDateTime()> now, QObject *parent = nullptr);
     ~MacReading() override;
 
+    // The Mac shown, whether it was entered by hand and whether this Mac is being read.
+    [[nodiscard]] const MacState &state() const { return m_state.get(); }
     // The Mac being shown: the last reading of this Mac, or the profile of a manual entry.
-    [[nodiscard]] const std::optional<HardwareProfile> &profile() const { return m_profile; }
+    [[nodiscard]] const std::optional<HardwareProfile> &profile() const { return state().profile; }
     // True while the Mac shown was entered by hand.
-    [[nodiscard]] bool manual() const { return m_manual; }
+    [[nodiscard]] bool manual() const { return state().manual; }
     // True while this Mac is being read.
-    [[nodiscard]] bool scanning() const { return m_scanning; }
+    [[nodiscard]] bool scanning() const { return state().scanning; }
     // True while a preparation reading of this Mac runs.
     [[nodiscard]] bool checkingPreparation() const { return m_checkingPreparation; }
 
     // The last completed reading of this Mac, kept while a hand-entered Mac is shown.
     [[nodiscard]] const std::optional<HardwareProfile> &detected() const { return m_detected; }
     // True when a hand-entered Mac is shown and a reading of this Mac exists.
-    [[nodiscard]] bool canReturnToDetected() const { return m_manual && m_detected.has_value(); }
+    [[nodiscard]] bool canReturnToDetected() const { return manual() && m_detected.has_value(); }
     // The last preparation reading while this Mac is shown; none for a hand-entered Mac, whose
     // preparation this Mac's readings say nothing about.
     [[nodiscard]] std::optional<PreparationFindings> shownFindings() const;
@@ -73,9 +77,7 @@ public:
     void refreshPreparation(bool force, std::optional<bool> portable);
 
 signals:
-    void profileChanged(const std::optional<corbelan::HardwareProfile> &profile);
-    void manualChanged(bool manual);
-    void scanningChanged(bool scanning);
+    void stateChanged(const corbelan::MacState &state);
     void checkingPreparationChanged(bool checking);
     // A reading of this Mac was applied; profile() holds it.
     void readingFinished();
@@ -87,9 +89,7 @@ private:
     void finishPreparationReading(qint64 generation, const PreparationFindings &reading);
     [[nodiscard]] bool findingsAreFresh() const;
 
-    void publishProfile(const std::optional<HardwareProfile> &profile);
-    void publishManual(bool manual);
-    void publishScanning(bool scanning);
+    void publishState();
     void publishCheckingPreparation(bool checking);
 
     std::shared_ptr<const HardwareScanning> m_hardware;
@@ -97,9 +97,7 @@ private:
     std::shared_ptr<Executor> m_executor;
     std::function<QDateTime()> m_now;
 
-    std::optional<HardwareProfile> m_profile;
-    bool m_manual = false;
-    bool m_scanning = false;
+    PublishedRecord<MacState> m_state;
     bool m_checkingPreparation = false;
     std::optional<HardwareProfile> m_detected;
     std::optional<PreparationFindings> m_findings;

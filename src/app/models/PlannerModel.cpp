@@ -20,6 +20,24 @@
 namespace corbelan {
 namespace {
 
+const QString kRestoredStatus = QStringLiteral("Saved preparation restored on this Mac.");
+const QString kUnsavedStatus = QStringLiteral("Your answers save on this Mac as you make them.");
+const QString kNoKeyNotice =
+    QStringLiteral("The model or macOS version is unconfirmed, so answers for this scenario aren’t saved.");
+const QString kChangedFieldsNotice =
+    QStringLiteral("Unrecognized saved fields were ignored. Review your confirmations.");
+const QString kNoKeyStatus = QStringLiteral("Not saved: the model or macOS version is unconfirmed.");
+const QString kSavedStatus = QStringLiteral("Saved");
+const QString kFailedStatus = QStringLiteral("Progress has not been saved.");
+const QString kFailedErrorPrefix = QStringLiteral("Could not save preparation: ");
+const QString kPreservedNotice =
+    QStringLiteral("New progress saved. The unreadable previous file was preserved alongside it.");
+const QString kPreparingShareError = QStringLiteral("Could not prepare sharing. Use Save a Copy or try again. ");
+const QString kOpeningShareStatus = QStringLiteral("Opening sharing options…");
+const QString kCreateError = QStringLiteral("Could not create the phone plan: ");
+const QString kSaveError = QStringLiteral("Could not save the phone plan: ");
+const QString kSavedAnnouncement = QStringLiteral("Phone plan saved.");
+
 PlannerEnvironment environmentFor(const HardwareProfile &profile, bool manual,
                                   const std::optional<PreparationFindings> &findings)
 {
@@ -87,36 +105,39 @@ PlannerModel::PlannerModel(const CompatibilityAssessment &assessment, const Hard
     // The first plan only names the scenario, so that its saved answers can be found.
     const UpgradePlan first = m_engine.plan(m_assessment, PlannerProgress{}, m_environment);
     const PlannerLoadResult loaded = m_store->load(first.context);
-    m_document = m_engine.plan(m_assessment, loaded.progress, m_environment);
-
-    m_notice = loaded.notice;
-    m_saveState = SaveState::Idle;
-    m_saveStatus = QString::fromUtf8(loaded.restored ? kRestoredStatus : kUnsavedStatus);
+    PlanState plan;
+    plan.document = m_engine.plan(m_assessment, loaded.progress, m_environment);
+    plan.notice = loaded.notice;
+    PlanFileState files;
+    files.saveState = SaveState::Idle;
+    files.saveStatus = loaded.restored ? kRestoredStatus : kUnsavedStatus;
     if (!hasKey(first.context)) {
-        m_notice = QString::fromUtf8(kNoKeyNotice);
-        m_saveState = SaveState::SessionOnly;
+        plan.notice = kNoKeyNotice;
+        files.saveState = SaveState::SessionOnly;
     }
-    if (loaded.restored && m_document.progress != loaded.progress)
-        m_notice = QString::fromUtf8(kChangedFieldsNotice);
+    if (loaded.restored && plan.document.progress != loaded.progress)
+        plan.notice = kChangedFieldsNotice;
+    m_plan = PublishedRecord<PlanState>(std::move(plan));
+    m_files = PublishedRecord<PlanFileState>(std::move(files));
 }
 
 PlannerModel::~PlannerModel() = default;
 
 bool PlannerModel::isChecked(const QString &taskId) const
 {
-    return m_document.progress.checks.value(taskId, false);
+    return document().progress.checks.value(taskId, false);
 }
 
 void PlannerModel::setCheck(const QString &taskId, bool checked)
 {
-    PlannerProgress progress = m_document.progress;
+    PlannerProgress progress = document().progress;
     progress.checks.insert(taskId, checked);
     update(progress);
 }
 
 void PlannerModel::reviewSavedConfirmations()
 {
-    PlannerProgress progress = m_document.progress;
+    PlannerProgress progress = document().progress;
     progress.reviewRequired = false;
     update(progress);
 }
@@ -126,11 +147,11 @@ void PlannerModel::setFindings(const std::optional<PreparationFindings> &finding
     const bool detected = m_environment.mode == QLatin1String(PlannerEnvironment::kDetectedMode);
     m_environment.findings = detected ? findings : std::nullopt;
     try {
-        publishDocument(m_engine.plan(m_assessment, m_document.progress, m_environment));
-        publishExportedURL(std::nullopt);
+        replacePlan(m_engine.plan(m_assessment, document().progress, m_environment));
     } catch (const Error &failure) {
-        publishError(failure.message());
+        m_plan.edit().error = failure.message();
     }
+    publish();
 }
 
 void PlannerModel::update(const PlannerProgress &progress)
@@ -139,36 +160,63 @@ void PlannerModel::update(const PlannerProgress &progress)
     try {
         plan = m_engine.plan(m_assessment, progress, m_environment);
     } catch (const Error &failure) {
-        publishError(failure.message());
+        m_plan.edit().error = failure.message();
+        publish();
         return;
     }
-    publishDocument(std::move(plan));
-    publishExportedURL(std::nullopt);
+    replacePlan(std::move(plan));
+    // The new plan is published together with the outcome of its save.
     save();
+}
+
+void PlannerModel::replacePlan(UpgradePlan document)
+{
+    m_plan.edit().document = std::move(document);
+    m_files.edit().exportedURL.reset();
 }
 
 void PlannerModel::save()
 {
-    if (!hasKey(m_document.context)) {
-        publishSaveStatus(QString::fromUtf8(kNoKeyStatus));
-        publishSaveState(SaveState::SessionOnly);
+    const UpgradePlan &plan = document();
+    PlanFileState &files = m_files.edit();
+    if (!hasKey(plan.context)) {
+        files.saveStatus = kNoKeyStatus;
+        files.saveState = SaveState::SessionOnly;
+        publish();
         return;
     }
     bool preservedUnreadable = false;
     try {
-        preservedUnreadable = m_store->save(m_document.progress, m_document.context);
+        preservedUnreadable = m_store->save(plan.progress, plan.context);
     } catch (const Error &failure) {
-        publishSaveStatus(QString::fromUtf8(kFailedStatus));
-        publishSaveState(SaveState::Failed);
-        publishError(QString::fromUtf8(kFailedErrorPrefix) + failure.message());
-        emit announcementRequested(m_error && !m_error->isEmpty() ? *m_error : m_saveStatus);
+        files.saveStatus = kFailedStatus;
+        files.saveState = SaveState::Failed;
+        m_plan.edit().error = kFailedErrorPrefix + failure.message();
+        const std::optional<QString> &error = planState().error;
+        publishAndAnnounce(error && !error->isEmpty() ? *error : fileState().saveStatus);
         return;
     }
-    publishSaveStatus(QString::fromUtf8(kSavedStatus));
-    publishSaveState(SaveState::Saved);
-    publishError(std::nullopt);
+    files.saveStatus = kSavedStatus;
+    files.saveState = SaveState::Saved;
+    PlanState &state = m_plan.edit();
+    state.error.reset();
     if (preservedUnreadable)
-        publishNotice(QString::fromUtf8(kPreservedNotice));
+        state.notice = kPreservedNotice;
+    publish();
+}
+
+void PlannerModel::publish()
+{
+    if (m_plan.takeChange())
+        emit planStateChanged(m_plan.get());
+    if (m_files.takeChange())
+        emit fileStateChanged(m_files.get());
+}
+
+void PlannerModel::publishAndAnnounce(const QString &message)
+{
+    publish();
+    emit announcementRequested(message);
 }
 
 void PlannerModel::setGuideSnapshot(GuideSnapshotSource source)
@@ -201,7 +249,7 @@ QString PlannerModel::phoneHTML() const
     PlannerEnvironment environment = m_environment;
     environment.generatedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
     environment.installationGuide = m_guideSnapshot ? m_guideSnapshot() : std::nullopt;
-    return m_engine.phoneHTML(m_assessment, m_document.progress, environment);
+    return m_engine.phoneHTML(m_assessment, document().progress, environment);
 }
 
 void PlannerModel::sharePlan(QWidget *anchor)
@@ -218,23 +266,29 @@ void PlannerModel::sharePlan(QWidget *anchor)
         auto completion = [planner](const std::optional<QString> &message, const std::optional<QString> &error) {
             if (!planner)
                 return;
-            planner->publishShareStatus(message);
-            planner->publishExportError(error);
+            PlanFileState &files = planner->m_files.edit();
+            files.shareStatus = message;
+            files.exportError = error;
             if (error)
-                emit planner->announcementRequested(*error);
+                planner->publishAndAnnounce(*error);
             else if (message)
-                emit planner->announcementRequested(*message);
+                planner->publishAndAnnounce(*message);
+            else
+                planner->publish();
         };
         session =
             std::make_unique<PhoneShareSession>(phoneHTML(), suggestedFileName(), std::move(completion),
                                                 m_sharePicker ? m_sharePicker() : std::make_unique<MenuSharePicker>());
     } catch (const std::exception &failure) {
-        publishExportError(QString::fromUtf8(kPreparingShareError) + QString::fromUtf8(failure.what()));
-        emit announcementRequested(*m_exportError);
+        const QString error = kPreparingShareError + QString::fromUtf8(failure.what());
+        m_files.edit().exportError = error;
+        publishAndAnnounce(error);
         return;
     }
-    publishExportError(std::nullopt);
-    publishShareStatus(QString::fromUtf8(kOpeningShareStatus));
+    PlanFileState &files = m_files.edit();
+    files.exportError.reset();
+    files.shareStatus = kOpeningShareStatus;
+    publish();
     PhoneShareSession::show(std::move(session), anchor);
 }
 
@@ -244,8 +298,9 @@ void PlannerModel::exportPlan()
     try {
         html = phoneHTML();
     } catch (const std::exception &failure) {
-        publishExportError(QString::fromUtf8(kCreateError) + QString::fromUtf8(failure.what()));
-        emit announcementRequested(*m_exportError);
+        const QString error = kCreateError + QString::fromUtf8(failure.what());
+        m_files.edit().exportError = error;
+        publishAndAnnounce(error);
         return;
     }
     const SaveRequest request{
@@ -262,80 +317,34 @@ void PlannerModel::exportPlan()
         try {
             PhonePlanWriter::write(html, url);
         } catch (const std::exception &failure) {
-            planner->publishExportError(QString::fromUtf8(kSaveError) + QString::fromUtf8(failure.what()));
-            emit planner->announcementRequested(*planner->m_exportError);
+            const QString error = kSaveError + QString::fromUtf8(failure.what());
+            planner->m_files.edit().exportError = error;
+            planner->publishAndAnnounce(error);
             return;
         }
-        planner->publishExportedURL(url);
-        planner->publishExportError(std::nullopt);
-        emit planner->announcementRequested(QString::fromUtf8(kSavedAnnouncement));
+        PlanFileState &files = planner->m_files.edit();
+        files.exportedURL = url;
+        files.exportError.reset();
+        planner->publishAndAnnounce(kSavedAnnouncement);
     });
-}
-
-void PlannerModel::publishShareStatus(const std::optional<QString> &status)
-{
-    m_shareStatus = status;
-    emit shareStatusChanged(m_shareStatus);
-}
-
-void PlannerModel::publishExportError(const std::optional<QString> &error)
-{
-    m_exportError = error;
-    emit exportErrorChanged(m_exportError);
 }
 
 void PlannerModel::setInstallationReviewedFor(const std::optional<QString> &key)
 {
-    m_installationReviewedFor = key;
-    emit installationReviewedForChanged(m_installationReviewedFor);
+    m_plan.edit().installationReviewedFor = key;
+    publish();
 }
 
 void PlannerModel::setHandoffReviewedFor(const std::optional<QString> &key)
 {
-    m_handoffReviewedFor = key;
-    emit handoffReviewedForChanged(m_handoffReviewedFor);
+    m_plan.edit().handoffReviewedFor = key;
+    publish();
 }
 
 void PlannerModel::setOfflineReviewedFor(const std::optional<QString> &key)
 {
-    m_offlineReviewedFor = key;
-    emit offlineReviewedForChanged(m_offlineReviewedFor);
-}
-
-void PlannerModel::publishExportedURL(const std::optional<QUrl> &url)
-{
-    m_exportedURL = url;
-    emit exportedURLChanged(m_exportedURL);
-}
-
-void PlannerModel::publishDocument(UpgradePlan document)
-{
-    m_document = std::move(document);
-    emit documentChanged(m_document);
-}
-
-void PlannerModel::publishSaveStatus(const QString &status)
-{
-    m_saveStatus = status;
-    emit saveStatusChanged(m_saveStatus);
-}
-
-void PlannerModel::publishSaveState(SaveState state)
-{
-    m_saveState = state;
-    emit saveStateChanged(m_saveState);
-}
-
-void PlannerModel::publishNotice(const std::optional<QString> &notice)
-{
-    m_notice = notice;
-    emit noticeChanged(m_notice);
-}
-
-void PlannerModel::publishError(const std::optional<QString> &error)
-{
-    m_error = error;
-    emit errorChanged(m_error);
+    m_plan.edit().offlineReviewedFor = key;
+    publish();
 }
 
 } // namespace corbelan

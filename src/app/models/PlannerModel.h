@@ -4,6 +4,8 @@
 #include "compat/plan/InstallationGuideSnapshot.h"
 #include "compat/plan/PlannerEnvironment.h"
 #include "compat/plan/UpgradePlan.h"
+#include "models/PlannerState.h"
+#include "models/PublishedRecord.h"
 
 #include <QObject>
 #include <QString>
@@ -29,15 +31,15 @@ struct PreparationFindings;
 // answers is then the one kept and saved through the store. One instance per scenario; the app
 // model builds a new one whenever the assessment changes.
 //
-// Each published value has a getter and a change signal carrying the new value, emitted on every
-// assignment, also of an equal value. Main thread only; the engine and the store are called
-// synchronously.
+// The state is published as two records, the plan (PlanState) and its files (PlanFileState),
+// each with one change signal emitted once at the end of an operation that changed it and only
+// when it did. Main thread only; the engine and the store are called synchronously.
 class PlannerModel final : public QObject
 {
     Q_OBJECT
 
 public:
-    enum class SaveState { Idle, Saved, SessionOnly, Failed };
+    using SaveState = corbelan::SaveState;
 
     // What the save panel of the phone plan shows.
     struct SaveRequest
@@ -56,19 +58,6 @@ public:
     // Answers the installation-media state to put into the phone plan; none when unknown.
     using GuideSnapshotSource = std::function<std::optional<InstallationGuideSnapshot>()>;
 
-    static constexpr const char *kRestoredStatus = "Saved preparation restored on this Mac.";
-    static constexpr const char *kUnsavedStatus = "Your answers save on this Mac as you make them.";
-    static constexpr const char *kNoKeyNotice =
-        "The model or macOS version is unconfirmed, so answers for this scenario aren’t saved.";
-    static constexpr const char *kChangedFieldsNotice =
-        "Unrecognized saved fields were ignored. Review your confirmations.";
-    static constexpr const char *kNoKeyStatus = "Not saved: the model or macOS version is unconfirmed.";
-    static constexpr const char *kSavedStatus = "Saved";
-    static constexpr const char *kFailedStatus = "Progress has not been saved.";
-    static constexpr const char *kFailedErrorPrefix = "Could not save preparation: ";
-    static constexpr const char *kPreservedNotice =
-        "New progress saved. The unreadable previous file was preserved alongside it.";
-
     // Plans once with empty answers to learn the scenario, loads the saved answers of that
     // scenario from `store`, and plans again with them. The findings count only for a Mac that
     // was read (`manual` false). Saves nothing. Throws the engine's error (an Error whose
@@ -82,15 +71,16 @@ public:
     [[nodiscard]] const CompatibilityAssessment &assessment() const { return m_assessment; }
     [[nodiscard]] const PlannerEnvironment &environment() const { return m_environment; }
 
-    // The current plan; its progress is the only copy of the answers.
-    [[nodiscard]] const UpgradePlan &document() const { return m_document; }
-    // The one-line save status shown under the checklist.
-    [[nodiscard]] const QString &saveStatus() const { return m_saveStatus; }
-    [[nodiscard]] SaveState saveState() const { return m_saveState; }
-    // About the restored answers; set at creation and by a save that kept an unreadable file.
-    [[nodiscard]] const std::optional<QString> &notice() const { return m_notice; }
-    // The last failed replan or save; cleared only by a save the store accepted.
-    [[nodiscard]] const std::optional<QString> &error() const { return m_error; }
+    // The plan, its notices and the session's review keys; and the saved answers and the phone
+    // plan's files. See PlannerState.h for each field.
+    [[nodiscard]] const PlanState &planState() const { return m_plan.get(); }
+    [[nodiscard]] const PlanFileState &fileState() const { return m_files.get(); }
+
+    [[nodiscard]] const UpgradePlan &document() const { return planState().document; }
+    [[nodiscard]] const QString &saveStatus() const { return fileState().saveStatus; }
+    [[nodiscard]] SaveState saveState() const { return fileState().saveState; }
+    [[nodiscard]] const std::optional<QString> &notice() const { return planState().notice; }
+    [[nodiscard]] const std::optional<QString> &error() const { return planState().error; }
 
     // Whether the task is confirmed; false for a task without an answer.
     [[nodiscard]] bool isChecked(const QString &taskId) const;
@@ -108,9 +98,12 @@ public:
     // The review keys under which the user reviewed the installation guidance, completed the
     // OpenCore hand-off and reviewed the offline-recovery notes. A review counts only while its
     // key equals the current one; the keys live for the session and are never saved.
-    [[nodiscard]] const std::optional<QString> &installationReviewedFor() const { return m_installationReviewedFor; }
-    [[nodiscard]] const std::optional<QString> &handoffReviewedFor() const { return m_handoffReviewedFor; }
-    [[nodiscard]] const std::optional<QString> &offlineReviewedFor() const { return m_offlineReviewedFor; }
+    [[nodiscard]] const std::optional<QString> &installationReviewedFor() const
+    {
+        return planState().installationReviewedFor;
+    }
+    [[nodiscard]] const std::optional<QString> &handoffReviewedFor() const { return planState().handoffReviewedFor; }
+    [[nodiscard]] const std::optional<QString> &offlineReviewedFor() const { return planState().offlineReviewedFor; }
     void setInstallationReviewedFor(const std::optional<QString> &key);
     void setHandoffReviewedFor(const std::optional<QString> &key);
     void setOfflineReviewedFor(const std::optional<QString> &key);
@@ -120,17 +113,11 @@ public:
 
     // --- The phone plan -------------------------------------------------------------------
 
-    static constexpr const char *kPreparingShareError = "Could not prepare sharing. Use Save a Copy or try again. ";
-    static constexpr const char *kOpeningShareStatus = "Opening sharing options…";
-    static constexpr const char *kCreateError = "Could not create the phone plan: ";
-    static constexpr const char *kSaveError = "Could not save the phone plan: ";
-    static constexpr const char *kSavedAnnouncement = "Phone plan saved.";
-
     // Progress of the share picker; the last share's or export's error; the last saved copy,
     // forgotten whenever the plan changes.
-    [[nodiscard]] const std::optional<QString> &shareStatus() const { return m_shareStatus; }
-    [[nodiscard]] const std::optional<QString> &exportError() const { return m_exportError; }
-    [[nodiscard]] const std::optional<QUrl> &exportedURL() const { return m_exportedURL; }
+    [[nodiscard]] const std::optional<QString> &shareStatus() const { return fileState().shareStatus; }
+    [[nodiscard]] const std::optional<QString> &exportError() const { return fileState().exportError; }
+    [[nodiscard]] const std::optional<QUrl> &exportedURL() const { return fileState().exportedURL; }
 
     // "Tessary-<model>-<target>.html": the model identifier (or "Unknown-Mac") with everything
     // but letters, digits, comma, "_" and "-" made "_" and cut to 80 characters, the target
@@ -151,49 +138,28 @@ public:
     void setSaveLocationChooser(SaveLocationChooser chooser) { m_saveChooser = std::move(chooser); }
 
 signals:
-    void documentChanged(const corbelan::UpgradePlan &document);
-    void saveStatusChanged(const QString &saveStatus);
-    void saveStateChanged(corbelan::PlannerModel::SaveState saveState);
-    void noticeChanged(const std::optional<QString> &notice);
-    void errorChanged(const std::optional<QString> &error);
-    void shareStatusChanged(const std::optional<QString> &shareStatus);
-    void exportErrorChanged(const std::optional<QString> &exportError);
-    void exportedURLChanged(const std::optional<QUrl> &exportedURL);
-    void installationReviewedForChanged(const std::optional<QString> &key);
-    void handoffReviewedForChanged(const std::optional<QString> &key);
-    void offlineReviewedForChanged(const std::optional<QString> &key);
+    void planStateChanged(const corbelan::PlanState &state);
+    void fileStateChanged(const corbelan::PlanFileState &state);
     // A sentence for assistive technology about something that just happened.
     void announcementRequested(const QString &message);
 
 private:
     void update(const PlannerProgress &progress);
-
-    void publishDocument(UpgradePlan document);
-    void publishSaveStatus(const QString &status);
-    void publishSaveState(SaveState state);
-    void publishNotice(const std::optional<QString> &notice);
-    void publishError(const std::optional<QString> &error);
-    void publishShareStatus(const std::optional<QString> &status);
-    void publishExportError(const std::optional<QString> &error);
-    void publishExportedURL(const std::optional<QUrl> &url);
+    // Takes a new plan of the same answers; the saved copy of the old one is forgotten.
+    void replacePlan(UpgradePlan document);
+    // Emits the change signal of each family that changed, the plan's first.
+    void publish();
+    // Publishes, then asks for `message` to be announced.
+    void publishAndAnnounce(const QString &message);
 
     QUuid m_id;
     CompatibilityAssessment m_assessment;
     CompatibilityService &m_engine;
     std::shared_ptr<PlannerProgressStoring> m_store;
     PlannerEnvironment m_environment;
-    UpgradePlan m_document;
-    QString m_saveStatus;
-    SaveState m_saveState = SaveState::Idle;
-    std::optional<QString> m_notice;
-    std::optional<QString> m_error;
+    PublishedRecord<PlanState> m_plan;
+    PublishedRecord<PlanFileState> m_files;
     GuideSnapshotSource m_guideSnapshot;
-    std::optional<QString> m_shareStatus;
-    std::optional<QString> m_exportError;
-    std::optional<QUrl> m_exportedURL;
-    std::optional<QString> m_installationReviewedFor;
-    std::optional<QString> m_handoffReviewedFor;
-    std::optional<QString> m_offlineReviewedFor;
     SharePickerFactory m_sharePicker;
     SaveLocationChooser m_saveChooser;
 };

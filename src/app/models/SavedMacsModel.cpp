@@ -25,6 +25,7 @@ const QString kNoMacsForGuides = QStringLiteral("Save some Mac profiles to My Ma
 const QString kGuidesAlreadyRunning =
     QStringLiteral("Field guides are already being saved. Wait for that export to finish, then try again.");
 const QString kSwitchToThisMac = QStringLiteral("Switch to This Mac to record a fresh local check.");
+const QString kEngineNotReady = QStringLiteral("Compatibility data isn't ready yet. Try checking this Mac again.");
 
 HardwareProfile savedProfile(const SavedMac &mac, const QString &warning)
 {
@@ -67,7 +68,8 @@ bool SavedMacsModel::currentMacIsSaved() const
     const std::optional<double> target = m_app.target();
     if (!profile || !profile->modelIdentifier || !profile->osVersion || !target)
         return false;
-    return std::any_of(m_savedMacs.begin(), m_savedMacs.end(), [&](const SavedMac &mac) {
+    const QList<SavedMac> &saved = savedMacs();
+    return std::any_of(saved.begin(), saved.end(), [&](const SavedMac &mac) {
         return mac.modelIdentifier == *profile->modelIdentifier && mac.installedOS == *profile->osVersion
                && mac.targetMajor == *target;
     });
@@ -75,48 +77,67 @@ bool SavedMacsModel::currentMacIsSaved() const
 
 void SavedMacsModel::showLibrary()
 {
-    publishLibraryMessage(std::nullopt);
-    publishLibraryError(std::nullopt);
+    SavedMacsState &library = m_library.edit();
+    library.libraryMessage.reset();
+    library.libraryError.reset();
+    publish();
     m_app.navigation().setShowingMacLibrary(true);
 }
 
 void SavedMacsModel::refreshMacLibrary()
 {
+    loadLibrary();
+    publish();
+}
+
+// A failed load keeps the list shown and says why.
+void SavedMacsModel::loadLibrary()
+{
+    SavedMacsState &library = m_library.edit();
     QList<SavedMac> loaded;
     try {
         loaded = m_services.library->load();
     } catch (const Error &error) {
-        publishLibraryError(error.message());
+        library.libraryError = error.message();
         return;
     }
     QHash<QUuid, QString> reviews;
     for (const SavedMac &mac : loaded) {
-        if (m_reviews.contains(mac.id))
-            reviews.insert(mac.id, m_reviews.value(mac.id));
+        if (library.reviews.contains(mac.id))
+            reviews.insert(mac.id, library.reviews.value(mac.id));
     }
-    publishSavedMacs(loaded);
-    publishReviews(reviews);
-    publishLibraryError(std::nullopt);
+    library.savedMacs = loaded;
+    library.reviews = reviews;
+    library.libraryError.reset();
 }
 
 void SavedMacsModel::loadMaintenanceHistory()
 {
+    MaintenanceState &maintenance = m_maintenance.edit();
     try {
-        publishChecks(m_services.journal->load());
+        maintenance.checks = m_services.journal->load();
     } catch (const Error &error) {
-        publishMaintenanceMessage(error.message());
+        maintenance.message = error.message();
     }
+    publish();
 }
 
 void SavedMacsModel::reviewSavedMacs()
 {
+    reviewLibrary();
+    publish();
+}
+
+void SavedMacsModel::reviewLibrary()
+{
+    SavedMacsState &library = m_library.edit();
     CompatibilityService *engine = m_app.scenario().engine();
     if (!engine) {
-        publishLibraryError(QString::fromUtf8(kEngineNotReady));
+        library.libraryError = kEngineNotReady;
         return;
     }
     QHash<QUuid, QString> reviews;
-    for (const SavedMac &mac : m_savedMacs) {
+    for (const SavedMac &mac : library.savedMacs) {
         try {
             reviews.insert(mac.id,
                            presentation(engine->assess(savedProfile(mac, kReviewWarning), mac.targetMajor)).label);
@@ -124,7 +145,7 @@ void SavedMacsModel::reviewSavedMacs()
             reviews.insert(mac.id, kNeedsAnotherLook);
         }
     }
-    publishReviews(reviews);
+    library.reviews = reviews;
     m_reviewDate = m_now();
 }
 
@@ -133,7 +154,9 @@ void SavedMacsModel::saveCurrentMacToLibrary()
     const std::optional<HardwareProfile> &profile = m_app.profile();
     const std::optional<double> target = m_app.target();
     if (!profile || !profile->modelIdentifier || !profile->osVersion || !target) {
-        publishLibraryError(QStringLiteral("Tessary needs the model identifier and macOS version to save this Mac."));
+        m_library.edit().libraryError =
+            QStringLiteral("Tessary needs the model identifier and macOS version to save this Mac.");
+        publish();
         return;
     }
     SavedMac mac;
@@ -148,12 +171,14 @@ void SavedMacsModel::saveCurrentMacToLibrary()
     try {
         (void)m_services.library->save(mac);
     } catch (const Error &error) {
-        publishLibraryError(error.message());
+        m_library.edit().libraryError = error.message();
+        publish();
         return;
     }
-    publishLibraryMessage(QStringLiteral("Saved."));
-    refreshMacLibrary();
-    reviewSavedMacs();
+    m_library.edit().libraryMessage = QStringLiteral("Saved.");
+    loadLibrary();
+    reviewLibrary();
+    publish();
 }
 
 void SavedMacsModel::openSavedMac(const SavedMac &mac)
@@ -174,24 +199,29 @@ void SavedMacsModel::removeSavedMac(const SavedMac &mac)
     try {
         m_services.library->remove(mac.id);
     } catch (const Error &error) {
-        publishLibraryError(error.message());
+        m_library.edit().libraryError = error.message();
+        publish();
         return;
     }
-    publishLibraryMessage(QStringLiteral("Removed %1 from your saved Macs.").arg(mac.label));
-    refreshMacLibrary();
-    reviewSavedMacs();
+    m_library.edit().libraryMessage = QStringLiteral("Removed %1 from your saved Macs.").arg(mac.label);
+    loadLibrary();
+    reviewLibrary();
+    publish();
 }
 
 void SavedMacsModel::recordCurrentMacCheckin()
 {
     if (m_app.manual() || !m_app.reading().detected()) {
-        publishMaintenanceMessage(kSwitchToThisMac);
+        m_maintenance.edit().message = kSwitchToThisMac;
+        publish();
         return;
     }
-    if (m_recordingMaintenance)
+    if (recordingMaintenance())
         return;
-    publishRecordingMaintenance(true);
-    publishMaintenanceMessage(std::nullopt);
+    MaintenanceState &maintenance = m_maintenance.edit();
+    maintenance.recording = true;
+    maintenance.message.reset();
+    publish();
     const QDateTime now = m_now();
     std::function<CheckinOutcome()> work = [read = m_services.readThisMac, journal = m_services.journal, now] {
         CheckinOutcome outcome;
@@ -220,27 +250,27 @@ void SavedMacsModel::recordCurrentMacCheckin()
 
 void SavedMacsModel::applyCheckin(const CheckinOutcome &outcome)
 {
-    publishRecordingMaintenance(false);
+    MaintenanceState &maintenance = m_maintenance.edit();
+    maintenance.recording = false;
     if (!outcome.confirmed) {
-        publishMaintenanceMessage(
-            QStringLiteral("This Mac's model or macOS version wasn't confirmed. No history was saved."));
-        return;
-    }
-    if (outcome.error) {
-        publishMaintenanceMessage(QStringLiteral("The update journal couldn't be saved: ") + *outcome.error);
-        return;
-    }
-    publishChecks(outcome.checks);
-    publishMaintenanceMessage(outcome.written ? QStringLiteral("Saved this Mac's current readings. ")
+        maintenance.message =
+            QStringLiteral("This Mac's model or macOS version wasn't confirmed. No history was saved.");
+    } else if (outcome.error) {
+        maintenance.message = QStringLiteral("The update journal couldn't be saved: ") + *outcome.error;
+    } else {
+        maintenance.checks = outcome.checks;
+        maintenance.message = outcome.written ? QStringLiteral("Saved this Mac's current readings. ")
                                                     + outcome.changes.join(QLatin1Char(' '))
-                                              : QStringLiteral("No tracked changes since the previous check."));
+                                              : QStringLiteral("No tracked changes since the previous check.");
+    }
+    publish();
 }
 
 QList<MacFleetPlan> SavedMacsModel::fieldGuidePlans() const
 {
     CompatibilityService &engine = *m_app.scenario().engine();
     QList<MacFleetPlan> plans;
-    for (const SavedMac &mac : m_savedMacs) {
+    for (const SavedMac &mac : savedMacs()) {
         const HardwareProfile profile = savedProfile(mac, kGuideWarning);
         const CompatibilityAssessment assessment = engine.assess(profile, mac.targetMajor);
         // A planner of the scenario as typed in by hand picks up any answers saved for it.
@@ -253,24 +283,21 @@ QList<MacFleetPlan> SavedMacsModel::fieldGuidePlans() const
 
 void SavedMacsModel::exportOfflineFieldGuides()
 {
-    if (m_savedMacs.isEmpty()) {
-        publishFieldGuideMessage(kNoMacsForGuides);
-        return;
-    }
-    if (m_exportingFieldGuides) {
-        publishFieldGuideMessage(kGuidesAlreadyRunning);
-        return;
-    }
-    if (!m_app.scenario().engine()) {
-        publishFieldGuideMessage(QString::fromUtf8(kEngineNotReady));
-        return;
-    }
+    const auto refuse = [this](const QString &message) {
+        m_fieldGuides.edit().message = message;
+        publish();
+    };
+    if (savedMacs().isEmpty())
+        return refuse(kNoMacsForGuides);
+    if (exportingFieldGuides())
+        return refuse(kGuidesAlreadyRunning);
+    if (!m_app.scenario().engine())
+        return refuse(kEngineNotReady);
     QList<MacFleetPlan> plans;
     try {
         plans = fieldGuidePlans();
     } catch (const Error &error) {
-        publishFieldGuideMessage(QStringLiteral("The field guides couldn't be prepared: ") + error.message());
-        return;
+        return refuse(QStringLiteral("The field guides couldn't be prepared: ") + error.message());
     }
     if (!m_panels)
         return;
@@ -281,8 +308,10 @@ void SavedMacsModel::exportOfflineFieldGuides()
         QStringLiteral("Save Guides Here"));
     if (!folder)
         return;
-    publishExportingFieldGuides(true);
-    publishFieldGuideMessage(std::nullopt);
+    FieldGuideState &fieldGuides = m_fieldGuides.edit();
+    fieldGuides.exporting = true;
+    fieldGuides.message.reset();
+    publish();
     using Outcome = std::pair<std::optional<QString>, std::optional<QString>>; // folder, error
     std::function<Outcome()> work = [plans, destination = *folder]() -> Outcome {
         try {
@@ -293,23 +322,30 @@ void SavedMacsModel::exportOfflineFieldGuides()
     };
     const auto count = plans.size();
     runInBackground<Outcome>(
-        *m_executor, this, Executor::Priority::Utility, std::move(work), [this, count](const Outcome &outcome) {
-            publishExportingFieldGuides(false);
-            if (outcome.second) {
-                publishFieldGuideMessage(QStringLiteral("The field guides weren't saved: ") + *outcome.second);
-                return;
-            }
-            publishFieldGuideMessage(QStringLiteral("Saved %1 offline field guides. Open 'OPEN ME.html' in the new "
-                                                    "folder.")
-                                         .arg(count));
-            if (m_panels)
-                m_panels->reveal(*outcome.first);
-        });
+        *m_executor, this, Executor::Priority::Utility, std::move(work),
+        [this, count](const Outcome &outcome) { finishExport(count, outcome.first, outcome.second); });
+}
+
+void SavedMacsModel::finishExport(qsizetype count, const std::optional<QString> &folder,
+                                  const std::optional<QString> &error)
+{
+    FieldGuideState &fieldGuides = m_fieldGuides.edit();
+    fieldGuides.exporting = false;
+    if (error) {
+        fieldGuides.message = QStringLiteral("The field guides weren't saved: ") + *error;
+        publish();
+        return;
+    }
+    fieldGuides.message =
+        QStringLiteral("Saved %1 offline field guides. Open 'OPEN ME.html' in the new folder.").arg(count);
+    publish();
+    if (m_panels && folder)
+        m_panels->reveal(*folder);
 }
 
 void SavedMacsModel::exportMacCollection()
 {
-    const QString text = MacLibraryStore::collectionCSV(m_savedMacs, m_reviews);
+    const QString text = MacLibraryStore::collectionCSV(savedMacs(), savedMacReviews());
     if (!m_panels)
         return;
     const std::optional<QString> file = m_panels->chooseSaveFile(
@@ -319,84 +355,23 @@ void SavedMacsModel::exportMacCollection()
     try {
         writeFileAtomically(*file, text.toUtf8());
     } catch (const Error &error) {
-        publishLibraryError(QStringLiteral("The Mac library couldn’t be exported: ") + error.message());
+        m_library.edit().libraryError = QStringLiteral("The Mac library couldn’t be exported: ") + error.message();
+        publish();
         return;
     }
-    publishLibraryMessage(QStringLiteral("Mac library exported. Only saved model information was included."));
+    m_library.edit().libraryMessage =
+        QStringLiteral("Mac library exported. Only saved model information was included.");
+    publish();
 }
 
-// --- Publishing -----------------------------------------------------------------------------
-
-void SavedMacsModel::publishSavedMacs(const QList<SavedMac> &savedMacs)
+void SavedMacsModel::publish()
 {
-    if (m_savedMacs == savedMacs)
-        return;
-    m_savedMacs = savedMacs;
-    emit savedMacsChanged(m_savedMacs);
-}
-
-void SavedMacsModel::publishReviews(const QHash<QUuid, QString> &reviews)
-{
-    if (m_reviews == reviews)
-        return;
-    m_reviews = reviews;
-    emit savedMacReviewsChanged(m_reviews);
-}
-
-void SavedMacsModel::publishLibraryMessage(const std::optional<QString> &message)
-{
-    if (m_libraryMessage == message)
-        return;
-    m_libraryMessage = message;
-    emit libraryMessageChanged(m_libraryMessage);
-}
-
-void SavedMacsModel::publishLibraryError(const std::optional<QString> &error)
-{
-    if (m_libraryError == error)
-        return;
-    m_libraryError = error;
-    emit libraryErrorChanged(m_libraryError);
-}
-
-void SavedMacsModel::publishRecordingMaintenance(bool recording)
-{
-    if (m_recordingMaintenance == recording)
-        return;
-    m_recordingMaintenance = recording;
-    emit recordingMaintenanceChanged(recording);
-}
-
-void SavedMacsModel::publishChecks(const QList<MacMaintenanceCheckin> &checks)
-{
-    if (m_checks == checks)
-        return;
-    m_checks = checks;
-    emit maintenanceChecksChanged(m_checks);
-}
-
-void SavedMacsModel::publishMaintenanceMessage(const std::optional<QString> &message)
-{
-    if (m_maintenanceMessage == message)
-        return;
-    m_maintenanceMessage = message;
-    emit maintenanceMessageChanged(m_maintenanceMessage);
-}
-
-void SavedMacsModel::publishExportingFieldGuides(bool exporting)
-{
-    if (m_exportingFieldGuides == exporting)
-        return;
-    m_exportingFieldGuides = exporting;
-    emit exportingFieldGuidesChanged(exporting);
-}
-
-void SavedMacsModel::publishFieldGuideMessage(const std::optional<QString> &message)
-{
-    if (m_fieldGuideMessage == message)
-        return;
-    m_fieldGuideMessage = message;
-    emit fieldGuideMessageChanged(m_fieldGuideMessage);
+    if (m_library.takeChange())
+        emit libraryChanged(m_library.get());
+    if (m_maintenance.takeChange())
+        emit maintenanceChanged(m_maintenance.get());
+    if (m_fieldGuides.takeChange())
+        emit fieldGuidesChanged(m_fieldGuides.get());
 }
 
 } // namespace corbelan

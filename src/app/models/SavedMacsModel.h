@@ -1,8 +1,8 @@
 #pragma once
 
-#include "library/MacMaintenanceCheckin.h"
-#include "library/SavedMac.h"
+#include "models/PublishedRecord.h"
 #include "models/SavedMacsServices.h"
+#include "models/SavedMacsState.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -26,32 +26,38 @@ struct MacFleetPlan;
 // sheet shows them. Every action reports its outcome in one of the message texts below and never
 // throws to a view; a failed load leaves what is shown as it was.
 //
-// Each published value has a getter and a change signal carrying the new value, emitted after
-// the value changed. Main thread only: the library and the journal's loading run here; a
-// check-in and the field-guide writing run on the executor and come back to the main thread
-// through a watcher this object owns, so a result arriving after it is gone is dropped.
+// The state is published as three records, the library (SavedMacsState), the maintenance
+// journal (MaintenanceState) and the field-guide export (FieldGuideState), each with one change
+// signal emitted once at the end of an action that changed it and only when it did.
+//
+// Main thread only: the library and the journal's loading run here; a check-in and the
+// field-guide writing run on the executor and come back to the main thread through a watcher
+// this object owns, so a result arriving after it is gone is dropped.
 class SavedMacsModel final : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr const char *kEngineNotReady = "Compatibility data isn't ready yet. Try checking this Mac again.";
-
     // `app` owns this model and outlives it; `now` is called on the main thread.
     SavedMacsModel(AppModel &app, SavedMacsServices services, std::shared_ptr<Executor> executor,
                    std::function<QDateTime()> now, QObject *parent = nullptr);
     ~SavedMacsModel() override;
 
-    [[nodiscard]] const QList<SavedMac> &savedMacs() const { return m_savedMacs; }
-    [[nodiscard]] const QHash<QUuid, QString> &savedMacReviews() const { return m_reviews; }
+    [[nodiscard]] const SavedMacsState &libraryState() const { return m_library.get(); }
+    [[nodiscard]] const MaintenanceState &maintenanceState() const { return m_maintenance.get(); }
+    [[nodiscard]] const FieldGuideState &fieldGuideState() const { return m_fieldGuides.get(); }
+
+    [[nodiscard]] const QList<SavedMac> &savedMacs() const { return libraryState().savedMacs; }
+    [[nodiscard]] const QHash<QUuid, QString> &savedMacReviews() const { return libraryState().reviews; }
+    // When the saved Macs were last reviewed.
     [[nodiscard]] const std::optional<QDateTime> &savedMacReviewDate() const { return m_reviewDate; }
-    [[nodiscard]] const std::optional<QString> &libraryMessage() const { return m_libraryMessage; }
-    [[nodiscard]] const std::optional<QString> &libraryError() const { return m_libraryError; }
-    [[nodiscard]] bool recordingMaintenance() const { return m_recordingMaintenance; }
-    [[nodiscard]] const QList<MacMaintenanceCheckin> &maintenanceChecks() const { return m_checks; }
-    [[nodiscard]] const std::optional<QString> &maintenanceMessage() const { return m_maintenanceMessage; }
-    [[nodiscard]] bool exportingFieldGuides() const { return m_exportingFieldGuides; }
-    [[nodiscard]] const std::optional<QString> &fieldGuideMessage() const { return m_fieldGuideMessage; }
+    [[nodiscard]] const std::optional<QString> &libraryMessage() const { return libraryState().libraryMessage; }
+    [[nodiscard]] const std::optional<QString> &libraryError() const { return libraryState().libraryError; }
+    [[nodiscard]] bool recordingMaintenance() const { return maintenanceState().recording; }
+    [[nodiscard]] const QList<MacMaintenanceCheckin> &maintenanceChecks() const { return maintenanceState().checks; }
+    [[nodiscard]] const std::optional<QString> &maintenanceMessage() const { return maintenanceState().message; }
+    [[nodiscard]] bool exportingFieldGuides() const { return fieldGuideState().exporting; }
+    [[nodiscard]] const std::optional<QString> &fieldGuideMessage() const { return fieldGuideState().message; }
 
     // Whether the shown Mac's model, macOS version and target are saved (a hand-entered Mac too).
     [[nodiscard]] bool currentMacIsSaved() const;
@@ -82,31 +88,21 @@ public:
     void exportMacCollection();
 
 signals:
-    void savedMacsChanged(const QList<corbelan::SavedMac> &savedMacs);
-    void savedMacReviewsChanged(const QHash<QUuid, QString> &reviews);
-    void libraryMessageChanged(const std::optional<QString> &message);
-    void libraryErrorChanged(const std::optional<QString> &error);
-    void recordingMaintenanceChanged(bool recording);
-    void maintenanceChecksChanged(const QList<corbelan::MacMaintenanceCheckin> &checks);
-    void maintenanceMessageChanged(const std::optional<QString> &message);
-    void exportingFieldGuidesChanged(bool exporting);
-    void fieldGuideMessageChanged(const std::optional<QString> &message);
+    void libraryChanged(const corbelan::SavedMacsState &library);
+    void maintenanceChanged(const corbelan::MaintenanceState &maintenance);
+    void fieldGuidesChanged(const corbelan::FieldGuideState &fieldGuides);
 
 private:
     struct CheckinOutcome;
 
     [[nodiscard]] QList<MacFleetPlan> fieldGuidePlans() const;
     void applyCheckin(const CheckinOutcome &outcome);
-
-    void publishSavedMacs(const QList<SavedMac> &savedMacs);
-    void publishReviews(const QHash<QUuid, QString> &reviews);
-    void publishLibraryMessage(const std::optional<QString> &message);
-    void publishLibraryError(const std::optional<QString> &error);
-    void publishRecordingMaintenance(bool recording);
-    void publishChecks(const QList<MacMaintenanceCheckin> &checks);
-    void publishMaintenanceMessage(const std::optional<QString> &message);
-    void publishExportingFieldGuides(bool exporting);
-    void publishFieldGuideMessage(const std::optional<QString> &message);
+    // Reload and review the library without publishing, so that an action publishes once.
+    void loadLibrary();
+    void reviewLibrary();
+    void finishExport(qsizetype count, const std::optional<QString> &folder, const std::optional<QString> &error);
+    // Emits the change signal of each family that changed.
+    void publish();
 
     AppModel &m_app;
     SavedMacsServices m_services;
@@ -114,16 +110,10 @@ private:
     std::function<QDateTime()> m_now;
     LibraryPanels *m_panels = nullptr;
 
-    QList<SavedMac> m_savedMacs;
-    QHash<QUuid, QString> m_reviews;
+    PublishedRecord<SavedMacsState> m_library;
+    PublishedRecord<MaintenanceState> m_maintenance;
+    PublishedRecord<FieldGuideState> m_fieldGuides;
     std::optional<QDateTime> m_reviewDate;
-    std::optional<QString> m_libraryMessage;
-    std::optional<QString> m_libraryError;
-    bool m_recordingMaintenance = false;
-    QList<MacMaintenanceCheckin> m_checks;
-    std::optional<QString> m_maintenanceMessage;
-    bool m_exportingFieldGuides = false;
-    std::optional<QString> m_fieldGuideMessage;
 };
 
 } // namespace corbelan

@@ -65,24 +65,31 @@ bool ScenarioAssessment::refresh()
 {
     if (!m_shown.profile())
         return false;
+    std::optional<QString> failure;
     try {
         assessProfile();
-    } catch (const Error &failure) {
-        replacePlanner(nullptr);
-        publishAssessment(std::nullopt);
-        publishEngineError(failure.message());
-        emit announcementRequested(kAssessmentFailedPrefix + failure.message());
-        return false;
+    } catch (const Error &error) {
+        failure = error.message();
     }
-    rebuildPlanner();
-    return true;
+    if (failure) {
+        replacePlanner(nullptr);
+        m_state.edit().assessment.reset();
+    } else {
+        rebuildPlanner();
+    }
+    publishState();
+    publishEngineError(failure);
+    if (failure)
+        emit announcementRequested(kAssessmentFailedPrefix + *failure);
+    return !failure;
 }
 
 void ScenarioAssessment::clear()
 {
     publishEngineError(std::nullopt);
     replacePlanner(nullptr);
-    publishAssessment(std::nullopt);
+    m_state.edit().assessment.reset();
+    publishState();
 }
 
 void ScenarioAssessment::assessProfile()
@@ -91,10 +98,10 @@ void ScenarioAssessment::assessProfile()
     const HardwareProfile &profile = *m_shown.profile();
     const std::optional<QString> key = engine.targetScenarioKey(profile, m_shown.manual());
     const std::optional<double> automatic = engine.automaticTarget(profile).major;
-    publishTarget(chooseTarget(key, automatic));
-    CompatibilityAssessment assessment = engine.assess(profile, m_target);
-    publishAssessment(std::move(assessment));
-    publishEngineError(std::nullopt);
+    // The chosen target stays even when the assessment against it fails.
+    AssessmentState &state = m_state.edit();
+    state.target = chooseTarget(key, automatic);
+    state.assessment = engine.assess(profile, state.target);
 }
 
 CompatibilityService &ScenarioAssessment::loadedEngine()
@@ -111,8 +118,7 @@ CompatibilityService &ScenarioAssessment::loadedEngine()
     QList<Release> releases = m_engine->releases();
     std::stable_sort(releases.begin(), releases.end(),
                      [](const Release &a, const Release &b) { return a.major > b.major; });
-    m_releases = releases;
-    emit releasesChanged(m_releases);
+    m_state.edit().releases = releases;
     return *m_engine;
 }
 
@@ -135,7 +141,7 @@ bool ScenarioAssessment::selectTarget(std::optional<double> major)
     const std::optional<HardwareProfile> &profile = m_shown.profile();
     if (!major || !isCatalogRelease(*major) || !profile || !m_engine)
         return false;
-    publishTarget(major);
+    m_state.edit().target = major;
     m_transientTarget = major;
     std::optional<QString> key;
     try {
@@ -167,30 +173,32 @@ qsizetype ScenarioAssessment::clearSavedPreparation()
 {
     const qsizetype removed = m_plannerStore->removeSavedRecords();
     rebuildPlanner();
+    publishState();
     return removed;
 }
 
 void ScenarioAssessment::rebuildPlanner()
 {
     const std::optional<HardwareProfile> &profile = m_shown.profile();
-    if (!m_assessment || !profile || !m_engine) {
+    const std::optional<CompatibilityAssessment> &assessment = m_state.get().assessment;
+    if (!assessment || !profile || !m_engine) {
         replacePlanner(nullptr);
         return;
     }
     const bool manual = m_shown.manual();
-    const QString identity = scenarioIdentity(manual, *profile, m_target);
+    const QString identity = scenarioIdentity(manual, *profile, target());
     if (m_scenarioIdentity && *m_scenarioIdentity != identity)
         m_preflight.scenarioChanged();
     m_scenarioIdentity = identity;
-    m_preflight.setRecoveryUSBOffer(m_assessment->requiresOpenCore() ? patcherOffer(*m_assessment) : std::nullopt);
+    m_preflight.setRecoveryUSBOffer(assessment->requiresOpenCore() ? patcherOffer(*assessment) : std::nullopt);
 
     std::unique_ptr<PlannerModel> planner;
     try {
-        planner = std::make_unique<PlannerModel>(*m_assessment, *profile, manual, m_plannerStore, *m_engine,
+        planner = std::make_unique<PlannerModel>(*assessment, *profile, manual, m_plannerStore, *m_engine,
                                                  m_shown.shownFindings());
     } catch (const Error &failure) {
         replacePlanner(nullptr);
-        publishPlannerError(kPlannerFailedPrefix + failure.message());
+        m_state.edit().plannerError = kPlannerFailedPrefix + failure.message();
         return;
     }
     // The installation-media snapshot comes from the app model's USB and kit context.
@@ -200,7 +208,7 @@ void ScenarioAssessment::rebuildPlanner()
         planner->setGuideSnapshot([] { return std::optional<InstallationGuideSnapshot>(); });
     replacePlanner(std::move(planner));
     m_preflight.restoreLocalKit(m_planner->document().context.key, false, false);
-    publishPlannerError(std::nullopt);
+    m_state.edit().plannerError.reset();
 }
 
 void ScenarioAssessment::replacePlanner(std::unique_ptr<PlannerModel> planner)
@@ -214,20 +222,18 @@ void ScenarioAssessment::replacePlanner(std::unique_ptr<PlannerModel> planner)
         previous.release()->deleteLater();
     }
     if (PlannerModel *current = m_planner.get()) {
-        const auto forward = [this, current] { emit plannerContentChanged(current); };
-        connect(current, &PlannerModel::documentChanged, this, forward);
-        connect(current, &PlannerModel::saveStatusChanged, this, forward);
-        connect(current, &PlannerModel::saveStateChanged, this, forward);
-        connect(current, &PlannerModel::noticeChanged, this, forward);
-        connect(current, &PlannerModel::errorChanged, this, forward);
+        const auto forward = [this, current] { emit planChanged(current); };
+        connect(current, &PlannerModel::planStateChanged, this, forward);
+        connect(current, &PlannerModel::fileStateChanged, this, forward);
         connect(current, &PlannerModel::announcementRequested, this, &ScenarioAssessment::announcementRequested);
     }
-    emit plannerChanged(m_planner.get());
+    emit planChanged(m_planner.get());
 }
 
 bool ScenarioAssessment::isCatalogRelease(double major) const
 {
-    return std::any_of(m_releases.cbegin(), m_releases.cend(),
+    const QList<Release> &catalog = releases();
+    return std::any_of(catalog.cbegin(), catalog.cend(),
                        [major](const Release &release) { return release.major == major; });
 }
 
@@ -271,16 +277,18 @@ std::optional<QString> ScenarioAssessment::scenarioArchitecture(const Compatibil
 
 std::optional<Release> ScenarioAssessment::installedRelease() const
 {
-    if (!m_assessment || !m_assessment->currentOs)
+    const std::optional<CompatibilityAssessment> &current = assessment();
+    if (!current || !current->currentOs)
         return std::nullopt;
-    return findRelease(m_releases, *m_assessment->currentOs);
+    return findRelease(releases(), *current->currentOs);
 }
 
 std::optional<Release> ScenarioAssessment::targetRelease() const
 {
-    if (!m_target)
+    const std::optional<double> major = target();
+    if (!major)
         return std::nullopt;
-    return findRelease(m_releases, *m_target);
+    return findRelease(releases(), *major);
 }
 
 QList<ReviewedPatcherRelease> ScenarioAssessment::reviewedPatcherReleases() const
@@ -313,12 +321,10 @@ QString ScenarioAssessment::scenarioIdentity(bool manual, const HardwareProfile 
         .join(QLatin1Char('|'));
 }
 
-void ScenarioAssessment::publishAssessment(const std::optional<CompatibilityAssessment> &assessment)
+void ScenarioAssessment::publishState()
 {
-    if (m_assessment == assessment)
-        return;
-    m_assessment = assessment;
-    emit assessmentChanged(m_assessment);
+    if (m_state.takeChange())
+        emit stateChanged(m_state.get());
 }
 
 void ScenarioAssessment::publishEngineError(const std::optional<QString> &error)
@@ -327,22 +333,6 @@ void ScenarioAssessment::publishEngineError(const std::optional<QString> &error)
         return;
     m_engineError = error;
     emit engineErrorChanged(m_engineError);
-}
-
-void ScenarioAssessment::publishTarget(std::optional<double> target)
-{
-    if (m_target == target)
-        return;
-    m_target = target;
-    emit targetChanged(target);
-}
-
-void ScenarioAssessment::publishPlannerError(const std::optional<QString> &error)
-{
-    if (m_plannerError == error)
-        return;
-    m_plannerError = error;
-    emit plannerErrorChanged(m_plannerError);
 }
 
 } // namespace corbelan

@@ -7,6 +7,8 @@
 #include "compat/engine/ScenarioTargets.h"
 #include "compat/plan/InstallationGuideSnapshot.h"
 #include "media/PatcherDownloadOffer.h"
+#include "models/AppState.h"
+#include "models/PublishedRecord.h"
 
 #include <QList>
 #include <QObject>
@@ -30,8 +32,10 @@ struct HardwareProfile;
 // chosen per scenario, the assessment against it and the planner built from it, with the saved
 // preparation answers the planner keeps.
 //
-// Each published value has a getter and a change signal carrying the new value, emitted after
-// the value changed and only when it did. Announcements are asked for through
+// The verdict is published as one record (AssessmentState) with one change signal, emitted once
+// at the end of each operation that changed it and only when it did; the catalog and the engine
+// error have signals of their own. planChanged tells of a new planner (or none) and of every
+// change the current planner publishes. Announcements are asked for through
 // announcementRequested, the current planner's included.
 //
 // Main thread only, and so are the engine calls and the answers store's reads and writes. The
@@ -50,13 +54,15 @@ public:
                        QObject *parent = nullptr);
     ~ScenarioAssessment() override;
 
+    // The assessment, the catalog's releases, the target and the planner's failure.
+    [[nodiscard]] const AssessmentState &state() const { return m_state.get(); }
     // The verdict for the Mac shown against target(); none while reading, after an engine error
     // and before the first assessment.
-    [[nodiscard]] const std::optional<CompatibilityAssessment> &assessment() const { return m_assessment; }
+    [[nodiscard]] const std::optional<CompatibilityAssessment> &assessment() const { return state().assessment; }
     // The engine's catalog, published once when the engine first loads.
     [[nodiscard]] const QList<MacModel> &models() const { return m_models; }
     // The catalog's releases, newest major first (equal majors keep the catalog's order).
-    [[nodiscard]] const QList<Release> &releases() const { return m_releases; }
+    [[nodiscard]] const QList<Release> &releases() const { return state().releases; }
     // The user-facing description of the last engine failure.
     [[nodiscard]] const std::optional<QString> &engineError() const { return m_engineError; }
     // The engine, once an assessment has loaded it; none before.
@@ -64,11 +70,11 @@ public:
     // The saved preparation answers per scenario.
     [[nodiscard]] const std::shared_ptr<FilePlannerStore> &plannerStore() const { return m_plannerStore; }
     // The target macOS major the assessment was made for.
-    [[nodiscard]] std::optional<double> target() const { return m_target; }
+    [[nodiscard]] std::optional<double> target() const { return state().target; }
     // The planner of the current assessment; none without one or when it could not be built.
     [[nodiscard]] PlannerModel *planner() const { return m_planner.get(); }
     // "Preparation could not be loaded. " and the reason, when the planner could not be built.
-    [[nodiscard]] const std::optional<QString> &plannerError() const { return m_plannerError; }
+    [[nodiscard]] const std::optional<QString> &plannerError() const { return state().plannerError; }
 
     // Assesses the Mac shown: loads the engine if needed, chooses the target and rebuilds the
     // planner. An engine failure clears the assessment and the planner, publishes the error text
@@ -78,7 +84,8 @@ public:
     void clear();
     // Makes `major` the target when it is one of releases() and an assessment can be made,
     // remembered for the scenario as the preferences allow; false, with nothing changed,
-    // otherwise. The caller reassesses.
+    // otherwise. Publishes nothing: the caller reassesses, which publishes the target together
+    // with its verdict.
     bool selectTarget(std::optional<double> major);
     // Forgets the target picked in this run for a scenario the engine gives no key.
     void forgetTransientTarget() { m_transientTarget.reset(); }
@@ -123,15 +130,12 @@ public:
                                                   std::optional<double> target);
 
 signals:
-    void assessmentChanged(const std::optional<corbelan::CompatibilityAssessment> &assessment);
+    void stateChanged(const corbelan::AssessmentState &state);
     void modelsChanged(const QList<corbelan::MacModel> &models);
-    void releasesChanged(const QList<corbelan::Release> &releases);
     void engineErrorChanged(const std::optional<QString> &engineError);
-    void targetChanged(std::optional<double> target);
-    void plannerChanged(corbelan::PlannerModel *planner);
-    // Any published value of the current planner changed (its own signals say which).
-    void plannerContentChanged(corbelan::PlannerModel *planner);
-    void plannerErrorChanged(const std::optional<QString> &plannerError);
+    // The planner was replaced (also by none), or the current one published a change of one of
+    // its families.
+    void planChanged(corbelan::PlannerModel *planner);
     void announcementRequested(const QString &message);
 
 private:
@@ -144,10 +148,8 @@ private:
     void replacePlanner(std::unique_ptr<PlannerModel> planner);
     [[nodiscard]] bool isCatalogRelease(double major) const;
 
-    void publishAssessment(const std::optional<CompatibilityAssessment> &assessment);
+    void publishState();
     void publishEngineError(const std::optional<QString> &error);
-    void publishTarget(std::optional<double> target);
-    void publishPlannerError(const std::optional<QString> &error);
 
     const MacReading &m_shown;
     Preferences &m_preferences;
@@ -156,12 +158,9 @@ private:
     PreflightControlling &m_preflight;
     ScenarioTargets m_targetSelections;
 
-    std::optional<CompatibilityAssessment> m_assessment;
+    PublishedRecord<AssessmentState> m_state;
     QList<MacModel> m_models;
-    QList<Release> m_releases;
     std::optional<QString> m_engineError;
-    std::optional<double> m_target;
-    std::optional<QString> m_plannerError;
     // The target picked in this run for a scenario the engine gives no key.
     std::optional<double> m_transientTarget;
     std::optional<QString> m_scenarioIdentity;

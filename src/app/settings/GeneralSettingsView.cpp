@@ -41,7 +41,8 @@ GeneralSettingsView::GeneralSettingsView(AppModel &model, Preferences &preferenc
         QStringLiteral("Read This Mac Again"), NativeButton::Role::Secondary, QStringLiteral("settings-rescan"),
         [this] { m_model.scan(); }, this);
     m_rescan->setEnabled(!m_model.scanning());
-    connect(&m_model, &AppModel::scanningChanged, m_rescan, [this](bool scanning) { m_rescan->setEnabled(!scanning); });
+    connect(&m_model, &AppModel::macChanged, m_rescan,
+            [this](const MacState &mac) { m_rescan->setEnabled(!mac.scanning); });
     thisMac->addWidget(m_rescan, 0, Qt::AlignLeft);
     pane->addWidget(new Divider(Qt::Horizontal, this));
 

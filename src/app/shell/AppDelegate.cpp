@@ -239,22 +239,17 @@ void AppDelegate::bindMainWindow(SidebarView *sidebar)
             health->setWindowVisible(visible);
     });
 
-    for (const auto signal : {&AppModel::scanningChanged, &AppModel::manualChanged})
-        connect(&model, signal, this, &AppDelegate::updateSubtitle);
-    connect(&model, &AppModel::profileChanged, this, &AppDelegate::updateSubtitle);
+    connect(&model, &AppModel::macChanged, this, &AppDelegate::updateSubtitle);
     updateSubtitle();
 
     // Key equivalents act without the menu being opened, so the enable rules follow the model.
     const auto validate = [this] { m_menu->validate(); };
-    for (const auto signal : {&AppModel::scanningChanged, &AppModel::manualChanged})
-        connect(&model, signal, this, validate);
-    connect(&navigation, &NavigationState::showingManualEntryChanged, this, validate);
-    connect(&model, &AppModel::assessmentChanged, this, validate);
+    connect(&model, &AppModel::macChanged, this, validate);
+    connect(&model, &AppModel::assessmentStateChanged, this, validate);
+    connect(&model, &AppModel::planChanged, this, validate);
     connect(&model.scenario(), &ScenarioAssessment::engineErrorChanged, this, validate);
-    connect(&model, &AppModel::plannerChanged, this, validate);
-    connect(&model, &AppModel::plannerContentChanged, this, validate);
+    connect(&navigation, &NavigationState::showingManualEntryChanged, this, validate);
     connect(&navigation, &NavigationState::sectionChanged, this, validate);
-    connect(&model, &AppModel::profileChanged, this, validate);
     // The Edit items follow the focused control.
     connect(qApp, &QApplication::focusChanged, this, validate);
     m_menu->validate();

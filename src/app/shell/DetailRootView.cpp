@@ -7,6 +7,7 @@
 #include "ManualScenarioBanner.h"
 #include "SectionScreens.h"
 #include "models/AppModel.h"
+#include "views/common/ScreenBinding.h"
 #include "views/health/HealthView.h"
 #include "views/library/MacLibraryPresenter.h"
 
@@ -31,6 +32,19 @@ QString detailIdentityKey(AppSection section, bool manual, const std::optional<H
            + QLatin1Char('|') + model + QLatin1Char('|') + version;
 }
 
+// What the bars and the content show.
+struct DetailRootView::Shown
+{
+    bool sidebarCollapsed = false;
+    AppSection section = AppSection::Overview;
+    bool manual = false;
+    DetailContent kind = DetailContent::Loading;
+    // The content's identity (detailIdentityKey), the error text or "loading".
+    QString key;
+
+    bool operator==(const Shown &) const = default;
+};
+
 DetailRootView::DetailRootView(AppModel &model, Preferences &preferences, QWidget *parent)
     : Backdrop(parent)
     , m_model(model)
@@ -47,59 +61,66 @@ DetailRootView::DetailRootView(AppModel &model, Preferences &preferences, QWidge
     connect(m_sectionBar, &CompactSectionBar::sectionChosen, &m_model, &AppModel::setSection);
 
     NavigationState &navigation = m_model.navigation();
-    connect(&navigation, &NavigationState::sidebarCollapsedChanged, this, &DetailRootView::refreshBars);
-    connect(&m_model, &AppModel::manualChanged, this, &DetailRootView::refreshBars);
-    connect(&navigation, &NavigationState::sectionChanged, this, &DetailRootView::refreshBars);
-    for (const auto signal : {&AppModel::manualChanged, &AppModel::scanningChanged})
-        connect(&m_model, signal, this, &DetailRootView::refreshContent);
-    connect(&navigation, &NavigationState::sectionChanged, this, &DetailRootView::refreshContent);
-    connect(&m_model.scenario(), &ScenarioAssessment::engineErrorChanged, this, &DetailRootView::refreshContent);
-    connect(&m_model, &AppModel::assessmentChanged, this, &DetailRootView::refreshContent);
-    connect(&m_model, &AppModel::profileChanged, this, &DetailRootView::refreshContent);
+    m_binding = new ScreenBinding(this);
+    m_binding->follow(&m_model, &AppModel::macChanged)
+        .follow(&m_model, &AppModel::assessmentStateChanged)
+        .follow(&m_model.scenario(), &ScenarioAssessment::engineErrorChanged)
+        .follow(&navigation, &NavigationState::sectionChanged)
+        .follow(&navigation, &NavigationState::sidebarCollapsedChanged);
+    m_binding->draw<Shown>([this] { return snapshot(); }, [this](const Shown &shown) { draw(shown); });
     connect(&navigation, &NavigationState::showingManualEntryChanged, this, &DetailRootView::refreshSheet);
     // The Health frame presents the sheet over its own page.
     m_libraryPresenter = new MacLibraryPresenter(m_model, this, [this] {
         const auto *health = qobject_cast<HealthView *>(m_content);
         return health && health->presentsMacLibrary();
     });
-    refreshBars();
-    refreshContent();
+    m_binding->redraw();
     refreshSheet();
 }
 
 DetailRootView::~DetailRootView() = default;
 
-void DetailRootView::refreshBars()
+DetailRootView::Shown DetailRootView::snapshot() const
 {
-    m_sectionBar->setVisible(m_model.navigation().sidebarCollapsed());
-    m_sectionBar->setSection(m_model.navigation().section());
-    m_banner->setVisible(m_model.manual());
+    const NavigationState &navigation = m_model.navigation();
+    const std::optional<QString> &error = m_model.scenario().engineError();
+    Shown shown;
+    shown.sidebarCollapsed = navigation.sidebarCollapsed();
+    shown.section = navigation.section();
+    shown.manual = m_model.manual();
+    shown.kind = detailContent(error.has_value(), m_model.scanning(), m_model.assessment().has_value());
+    if (shown.kind == DetailContent::KnowledgeError)
+        shown.key = QStringLiteral("error|") + *error;
+    else if (shown.kind == DetailContent::Loading)
+        shown.key = QStringLiteral("loading");
+    else
+        shown.key = detailIdentityKey(shown.section, shown.manual, m_model.profile());
+    return shown;
 }
 
-void DetailRootView::refreshContent()
+void DetailRootView::draw(const Shown &shown)
 {
-    const std::optional<QString> &error = m_model.scenario().engineError();
-    const AppSection section = m_model.navigation().section();
-    const DetailContent kind = detailContent(error.has_value(), m_model.scanning(), m_model.assessment().has_value());
-    QString key = detailIdentityKey(section, m_model.manual(), m_model.profile());
-    if (kind == DetailContent::KnowledgeError)
-        key = QStringLiteral("error|") + *error;
-    else if (kind == DetailContent::Loading)
-        key = QStringLiteral("loading");
-    if (m_content && kind == m_kind && key == m_contentKey)
-        return;
+    m_sectionBar->setVisible(shown.sidebarCollapsed);
+    m_sectionBar->setSection(shown.section);
+    m_banner->setVisible(shown.manual);
+    // A screen keeps its own state (scroll position, open disclosures) until its identity changes.
+    if (!m_content || shown.kind != m_kind || shown.key != m_contentKey)
+        replaceContent(shown.kind, shown.key);
+}
 
+void DetailRootView::replaceContent(DetailContent kind, const QString &key)
+{
     QWidget *next = nullptr;
     switch (kind) {
     case DetailContent::KnowledgeError:
         next = new KnowledgeErrorView(
-            *error, [this] { m_model.refresh(); }, this);
+            m_model.scenario().engineError().value_or(QString()), [this] { m_model.refresh(); }, this);
         break;
     case DetailContent::Loading:
         next = new LoadingView(this);
         break;
     case DetailContent::Section:
-        next = makeSectionScreen(section, m_model, m_preferences, this);
+        next = makeSectionScreen(m_model.navigation().section(), m_model, m_preferences, this);
         break;
     }
     next->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

@@ -13,6 +13,7 @@ class ManualEntrySheet;
 class MacLibraryPresenter;
 class ManualScenarioBanner;
 class Preferences;
+class ScreenBinding;
 struct HardwareProfile;
 
 // What the detail area's content shows, by the first rule that applies: the knowledge error
@@ -28,7 +29,10 @@ enum class DetailContent { KnowledgeError, Loading, Section };
 
 // The right-hand side of the main window: the compact section bar while the sidebar is
 // collapsed, the manual-scenario banner while a hand-entered Mac is shown, then the content.
-// It also presents the "Choose Another Mac" and My Macs sheets while the app model asks for them.
+// It follows the app model's Mac and assessment families, the engine error, the section and the
+// sidebar, and redraws once per turn of the event loop; the content is made anew only when its
+// kind or identity changed. It also presents the "Choose Another Mac" and My Macs sheets while
+// the app model asks for them.
 class DetailRootView final : public Backdrop
 {
     Q_OBJECT
@@ -42,8 +46,11 @@ public:
     [[nodiscard]] ManualEntrySheet *sheet() const { return m_sheet; }
 
 private:
-    void refreshBars();
-    void refreshContent();
+    struct Shown;
+
+    [[nodiscard]] Shown snapshot() const;
+    void draw(const Shown &shown);
+    void replaceContent(DetailContent kind, const QString &key);
     void refreshSheet();
 
     AppModel &m_model;
@@ -53,6 +60,7 @@ private:
     QWidget *m_content = nullptr;
     MacLibraryPresenter *m_libraryPresenter = nullptr;
     ManualEntrySheet *m_sheet = nullptr;
+    ScreenBinding *m_binding = nullptr;
     DetailContent m_kind = DetailContent::Loading;
     QString m_contentKey;
 };

@@ -62,8 +62,7 @@ ManualScenarioBanner::ManualScenarioBanner(AppModel &model, QWidget *parent)
     stack->addWidget(strip);
     stack->addWidget(new Divider(Qt::Horizontal, this));
 
-    connect(&m_model, &AppModel::profileChanged, this, &ManualScenarioBanner::refresh);
-    connect(&m_model, &AppModel::manualChanged, this, &ManualScenarioBanner::refresh);
+    connect(&m_model, &AppModel::macChanged, this, &ManualScenarioBanner::refresh);
     refresh();
 }
 

@@ -264,11 +264,9 @@ PreparationPaneModel paneModel(AppModel &model)
         addControllerCalls(pane, model, *preflight);
 
     pane.follow = [&model, preflight](ScreenBinding &binding) {
-        binding.follow(&model, &AppModel::profileChanged)
-            .follow(&model, &AppModel::manualChanged)
-            .follow(&model, &AppModel::plannerChanged)
-            .follow(&model, &AppModel::plannerContentChanged)
-            .follow(&model, &AppModel::plannerErrorChanged)
+        binding.follow(&model, &AppModel::macChanged)
+            .follow(&model, &AppModel::assessmentStateChanged)
+            .follow(&model, &AppModel::planChanged)
             .follow(&model.navigation(), &NavigationState::preparationAreaChanged);
         if (!preflight)
             return;

@@ -98,7 +98,7 @@ TEST_F(AppModelTest, OfTwoReadingsInARowOnlyTheSecondIsAppliedAndAnnounced)
     harness.start();
     model().scan();
     ASSERT_EQ(harness.executor->pending(), 2u);
-    QSignalSpy profiles(&model(), &AppModel::profileChanged);
+    QSignalSpy macs(&model(), &AppModel::macChanged);
 
     // The second reading finishes first; the first, older one arrives afterwards.
     harness.hardware->setProfile(macProfile("Macmini7,1", "12.7"));
@@ -110,9 +110,12 @@ TEST_F(AppModelTest, OfTwoReadingsInARowOnlyTheSecondIsAppliedAndAnnounced)
 
     ASSERT_TRUE(model().profile().has_value());
     EXPECT_EQ(model().profile()->modelIdentifier, QStringLiteral("Macmini7,1"));
-    EXPECT_EQ(profiles.count(), 1);
+    // The reading and the end of scanning arrive as one record.
+    ASSERT_EQ(macs.count(), 1);
+    const MacState published = macs.first().at(0).value<MacState>();
+    EXPECT_EQ(published, model().mac());
+    EXPECT_FALSE(published.scanning);
     EXPECT_EQ(harness.announced, QStringList{kFinished});
-    EXPECT_FALSE(model().scanning());
 }
 
 TEST_F(AppModelTest, AReadingThatArrivesAfterAManualEntryIsDropped)
@@ -212,14 +215,21 @@ TEST_F(AppModelTest, TheEngineIsLoadedOnceAndItsCatalogPublishedOnce)
         return std::make_unique<CompatibilityService>(engineFolder("planner"));
     };
     harness.start();
-    QSignalSpy releases(harness.model.get(), &AppModel::releasesChanged);
+    QSignalSpy states(harness.model.get(), &AppModel::assessmentStateChanged);
     harness.settle();
     model().scan();
     harness.settle();
     model().setTarget(12.0);
 
     EXPECT_EQ(loads, 1);
-    EXPECT_EQ(releases.count(), 1);
+    QList<Release> previous;
+    int catalogChanges = 0;
+    for (const QList<QVariant> &emitted : states) {
+        const QList<Release> releases = emitted.at(0).value<AssessmentState>().releases;
+        catalogChanges += releases != previous ? 1 : 0;
+        previous = releases;
+    }
+    EXPECT_EQ(catalogChanges, 1);
     // Newest major first, whatever the catalog's order.
     QList<double> majors;
     for (const Release &release : model().releases())
@@ -350,14 +360,14 @@ TEST_F(AppModelTest, ATargetOutsideTheCatalogChangesNothing)
 {
     startOn("MacBookPro11,4");
     model().setSelectedTopic(QStringLiteral("boot"));
-    QSignalSpy assessments(harness.model.get(), &AppModel::assessmentChanged);
+    QSignalSpy states(harness.model.get(), &AppModel::assessmentStateChanged);
 
     model().setTarget(14.0);
     model().setTarget(std::nullopt);
 
     EXPECT_EQ(model().target(), 13.0);
     EXPECT_EQ(model().selectedTopic(), QStringLiteral("boot"));
-    EXPECT_EQ(assessments.count(), 0);
+    EXPECT_EQ(states.count(), 0);
     EXPECT_EQ(harness.announced, QStringList{kFinished});
 }
 
@@ -365,9 +375,17 @@ TEST_F(AppModelTest, ATargetChangeReassessesAndClosesTheTopic)
 {
     startOn("MacBookPro11,4");
     model().setSelectedTopic(QStringLiteral("boot"));
+    QSignalSpy states(harness.model.get(), &AppModel::assessmentStateChanged);
 
     model().setTarget(10.15);
 
+    // The new target is never published with the verdict for the old one.
+    ASSERT_EQ(states.count(), 1);
+    const AssessmentState published = states.first().at(0).value<AssessmentState>();
+    EXPECT_EQ(published.target, 10.15);
+    ASSERT_TRUE(published.assessment.has_value());
+    EXPECT_EQ(published.assessment->targetMajor, 10.15);
+    EXPECT_EQ(published, model().assessmentState());
     EXPECT_EQ(model().target(), 10.15);
     EXPECT_EQ(model().assessment()->targetMajor, 10.15);
     EXPECT_FALSE(model().selectedTopic().has_value());
@@ -413,15 +431,28 @@ TEST_F(AppModelTest, ThePlannerGetsThePatcherOfferOnlyWhenOpenCoreIsNeeded)
     EXPECT_FALSE(harness.preflight->restoreForced);
 }
 
-TEST_F(AppModelTest, PlannerChangesReachTheAppModelsObservers)
+TEST_F(AppModelTest, EveryFamilyOfThePlannerReachesTheAppModelsObservers)
 {
     startOn("MacBookPro11,4");
-    QSignalSpy forwarded(harness.model.get(), &AppModel::plannerContentChanged);
+    PlannerModel *planner = model().planner();
+    QSignalSpy forwarded(harness.model.get(), &AppModel::planChanged);
 
-    model().planner()->setCheck(QStringLiteral("backup"), true);
+    // A new answer changes the plan and its save status.
+    planner->setCheck(QStringLiteral("backup"), true);
+    ASSERT_EQ(forwarded.count(), 2);
+    EXPECT_EQ(forwarded.first().at(0).value<PlannerModel *>(), planner);
 
-    EXPECT_GE(forwarded.count(), 1);
-    EXPECT_EQ(forwarded.first().at(0).value<PlannerModel *>(), model().planner());
+    // The session's review keys are part of the plan's family too.
+    planner->setHandoffReviewedFor(QStringLiteral("handoff-key"));
+    EXPECT_EQ(forwarded.count(), 3);
+    planner->setHandoffReviewedFor(QStringLiteral("handoff-key"));
+    EXPECT_EQ(forwarded.count(), 3) << "an equal key publishes nothing";
+
+    // Replacing the planner tells of the new one.
+    model().refresh();
+    ASSERT_EQ(forwarded.count(), 4);
+    EXPECT_NE(model().planner(), planner);
+    EXPECT_EQ(forwarded.last().at(0).value<PlannerModel *>(), model().planner());
 }
 
 TEST_F(AppModelTest, OnlyTheCurrentPlannersAnnouncementsReachTheAppModelsObservers)
@@ -443,6 +474,35 @@ TEST_F(AppModelTest, OnlyTheCurrentPlannersAnnouncementsReachTheAppModelsObserve
     ASSERT_EQ(harness.announced.size(), 1);
     EXPECT_TRUE(harness.announced.first().startsWith(QLatin1String("Could not save preparation: ")))
         << qPrintable(harness.announced.first());
+}
+
+TEST_F(AppModelTest, EachChangeOfTheMacShownIsPublishedOnceWithAllItsFields)
+{
+    startOn("MacBookPro11,4");
+    QSignalSpy macs(harness.model.get(), &AppModel::macChanged);
+
+    // A hand-entered Mac: a new profile, and manual.
+    enterManually("Macmini7,1", "12.6");
+    ASSERT_EQ(macs.count(), 1);
+    MacState published = macs.last().at(0).value<MacState>();
+    EXPECT_TRUE(published.manual);
+    ASSERT_TRUE(published.profile.has_value());
+    EXPECT_EQ(published.profile->modelIdentifier, QStringLiteral("Macmini7,1"));
+
+    // Reading this Mac again from there: scanning, and no longer manual.
+    model().scan();
+    ASSERT_EQ(macs.count(), 2);
+    published = macs.last().at(0).value<MacState>();
+    EXPECT_TRUE(published.scanning);
+    EXPECT_FALSE(published.manual);
+    EXPECT_EQ(published, model().mac());
+
+    // The same Mac entered twice changes nothing the second time.
+    harness.settle();
+    enterManually("Macmini7,1", "12.6");
+    const int afterFirst = static_cast<int>(macs.count());
+    enterManually("Macmini7,1", "12.6");
+    EXPECT_EQ(macs.count(), afterFirst);
 }
 
 TEST_F(AppModelTest, AReadingClearsTheAssessmentAndPlannerUntilItArrives)

@@ -236,13 +236,12 @@ private:
 TEST_F(PlannerSharingTest, SharingShowsEachStepAndLeavesNothingBehind)
 {
     const auto planner = plannerFor("MacBookPro11,4");
-    QSignalSpy statuses(planner.get(), &PlannerModel::shareStatusChanged);
+    QSignalSpy files(planner.get(), &PlannerModel::fileStateChanged);
     QSignalSpy announced(planner.get(), &PlannerModel::announcementRequested);
 
     planner->sharePlan(&anchor);
-    ASSERT_EQ(statuses.size(), 2);
-    EXPECT_EQ(statuses.at(0).at(0).value<std::optional<QString>>(),
-              QString::fromUtf8(PlannerModel::kOpeningShareStatus));
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_EQ(files.at(0).at(0).value<PlanFileState>().shareStatus, QStringLiteral("Opening sharing options…"));
     EXPECT_EQ(planner->shareStatus(), QString::fromUtf8(PhoneShareSession::kChooseMessage));
     EXPECT_EQ(QFileInfo(record->file).fileName(), planner->suggestedFileName());
     EXPECT_EQ(shareFolders(temporary.path()).size(), 1);

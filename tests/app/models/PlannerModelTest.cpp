@@ -212,32 +212,70 @@ TEST_F(PlannerModelTest, ASessionOnlyReplanLeavesAnEarlierErrorInPlace)
 TEST_F(PlannerModelTest, FindingsReplanWithoutSavingAndOnlyForAMacThatWasRead)
 {
     const auto detected = plannerFor("MacBookPro11,4");
-    QSignalSpy documents(detected.get(), &PlannerModel::documentChanged);
+    QSignalSpy plans(detected.get(), &PlannerModel::planStateChanged);
     detected->setFindings(findingsAt("2026-03-02T09:00:00Z"));
-    EXPECT_EQ(documents.count(), 1);
+    ASSERT_EQ(plans.count(), 1);
+    EXPECT_EQ(plans.first().at(0).value<PlanState>().document.detectedPreparation.checkedAt,
+              QStringLiteral("2026-03-02T09:00:00Z"));
     EXPECT_EQ(detected->document().detectedPreparation.checkedAt, QStringLiteral("2026-03-02T09:00:00Z"));
     EXPECT_EQ(detected->saveStatus(), QStringLiteral("Your answers save on this Mac as you make them."));
 
     const auto manual = plannerFor("MacBookPro11,4", true, findingsAt("2026-03-02T09:00:00Z"));
     EXPECT_FALSE(manual->environment().findings.has_value());
-    QSignalSpy manualDocuments(manual.get(), &PlannerModel::documentChanged);
+    QSignalSpy manualPlans(manual.get(), &PlannerModel::planStateChanged);
     manual->setFindings(findingsAt("2026-03-02T09:05:00Z"));
-    EXPECT_EQ(manualDocuments.count(), 1);
+    EXPECT_EQ(manualPlans.count(), 0) << "the plan of a hand-entered Mac stays as it was";
     EXPECT_FALSE(manual->environment().findings.has_value());
     EXPECT_FALSE(manual->document().detectedPreparation.checkedAt.has_value());
     EXPECT_TRUE(store->saves.empty());
 }
 
-TEST_F(PlannerModelTest, EverySaveIsPublishedEvenWhenTheTextStaysTheSame)
+TEST_F(PlannerModelTest, AnAnswerPublishesThePlanAndItsSaveOnceEachAndAnUnchangedRecordNotAgain)
 {
     const auto planner = plannerFor("MacBookPro11,4");
-    QSignalSpy statuses(planner.get(), &PlannerModel::saveStatusChanged);
+    QSignalSpy plans(planner.get(), &PlannerModel::planStateChanged);
+    QSignalSpy files(planner.get(), &PlannerModel::fileStateChanged);
 
     planner->setCheck(QStringLiteral("backup"), true);
-    planner->setCheck(QStringLiteral("storage"), true);
+    ASSERT_EQ(plans.count(), 1);
+    ASSERT_EQ(files.count(), 1);
+    const PlanState plan = plans.first().at(0).value<PlanState>();
+    EXPECT_TRUE(plan.document.progress.checks.value(QStringLiteral("backup")));
+    EXPECT_EQ(plan, planner->planState());
+    const PlanFileState saved = files.first().at(0).value<PlanFileState>();
+    EXPECT_EQ(saved.saveStatus, QStringLiteral("Saved"));
+    EXPECT_EQ(saved.saveState, SaveState::Saved);
 
-    ASSERT_EQ(statuses.count(), 2);
-    EXPECT_EQ(statuses.at(1).at(0).toString(), QStringLiteral("Saved"));
+    // Another answer is a new plan, saved with the same outcome as before.
+    planner->setCheck(QStringLiteral("storage"), true);
+    EXPECT_EQ(plans.count(), 2);
+    EXPECT_EQ(files.count(), 1);
+
+    // The same answer again saves again but changes neither record.
+    planner->setCheck(QStringLiteral("storage"), true);
+    EXPECT_EQ(store->saves.size(), 3u);
+    EXPECT_EQ(plans.count(), 2);
+    EXPECT_EQ(files.count(), 1);
+}
+
+TEST_F(PlannerModelTest, AFailedSaveIsPublishedBeforeItIsAnnounced)
+{
+    store->failure = QStringLiteral("The disk is full.");
+    const auto planner = plannerFor("MacBookPro11,4");
+    QSignalSpy plans(planner.get(), &PlannerModel::planStateChanged);
+    QSignalSpy files(planner.get(), &PlannerModel::fileStateChanged);
+    qsizetype publishedWhenAnnounced = -1;
+    QObject::connect(planner.get(), &PlannerModel::announcementRequested, planner.get(),
+                     [&] { publishedWhenAnnounced = plans.count() + files.count(); });
+
+    planner->setCheck(QStringLiteral("backup"), true);
+
+    ASSERT_EQ(plans.count(), 1);
+    EXPECT_EQ(plans.first().at(0).value<PlanState>().error,
+              QStringLiteral("Could not save preparation: The disk is full."));
+    ASSERT_EQ(files.count(), 1);
+    EXPECT_EQ(files.first().at(0).value<PlanFileState>().saveState, SaveState::Failed);
+    EXPECT_EQ(publishedWhenAnnounced, 2) << "a slot of the announcement sees the failure published";
 }
 
 TEST_F(PlannerModelTest, APlanTheEngineCannotMakeFailsConstruction)

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -217,6 +218,44 @@ TEST_F(SavedMacsModelTest, CheckInsRecordChangesOnceAndNeverForAHandEnteredMac)
     library().recordCurrentMacCheckin();
     EXPECT_EQ(library().maintenanceMessage(), "Switch to This Mac to record a fresh local check.");
     EXPECT_EQ(harness.executor->pending(), 0u);
+}
+
+TEST_F(SavedMacsModelTest, EachActionPublishesEachFamilyItChangedOnce)
+{
+    startOn();
+    harness.checkinReading.profile = macProfile("Macmini7,1", "12.7");
+    QSignalSpy libraries(&library(), &SavedMacsModel::libraryChanged);
+    QSignalSpy journals(&library(), &SavedMacsModel::maintenanceChanged);
+    QSignalSpy guides(&library(), &SavedMacsModel::fieldGuidesChanged);
+
+    // Saving changes the list, its reviews and the message at once.
+    library().saveCurrentMacToLibrary();
+    ASSERT_EQ(libraries.count(), 1);
+    const SavedMacsState saved = libraries.first().at(0).value<SavedMacsState>();
+    ASSERT_EQ(saved.savedMacs.size(), 1);
+    EXPECT_TRUE(saved.reviews.contains(saved.savedMacs.first().id));
+    EXPECT_EQ(saved.libraryMessage, "Saved.");
+    EXPECT_EQ(saved, library().libraryState());
+
+    // Reloading what did not change publishes nothing.
+    library().refreshMacLibrary();
+    library().reviewSavedMacs();
+    library().loadMaintenanceHistory();
+    EXPECT_EQ(libraries.count(), 1);
+    EXPECT_EQ(journals.count(), 0);
+
+    // A check-in publishes its start, then its result together with its end.
+    library().recordCurrentMacCheckin();
+    ASSERT_EQ(journals.count(), 1);
+    EXPECT_TRUE(journals.last().at(0).value<MaintenanceState>().recording);
+    harness.settle();
+    ASSERT_EQ(journals.count(), 2);
+    const MaintenanceState recorded = journals.last().at(0).value<MaintenanceState>();
+    EXPECT_FALSE(recorded.recording);
+    EXPECT_EQ(recorded.checks.size(), 1);
+    EXPECT_EQ(recorded.message, "Saved this Mac's current readings. First saved health check.");
+    EXPECT_EQ(libraries.count(), 1);
+    EXPECT_EQ(guides.count(), 0);
 }
 
 TEST_F(SavedMacsModelTest, ADamagedJournalIsReportedAndKept)

@@ -70,9 +70,12 @@ TEST(DetailRoot, ShowsLoadingWhileReadingThenTheSection)
     EXPECT_EQ(detail.contentKind(), DetailContent::Loading);
     EXPECT_NE(qobject_cast<LoadingView *>(detail.content()), nullptr);
     app.setup.runJobs();
+    // The detail redraws on the next turn of the event loop.
+    QCoreApplication::processEvents();
     EXPECT_EQ(detail.contentKind(), DetailContent::Section);
     EXPECT_EQ(detail.content()->objectName(), QStringLiteral("overview"));
     app.model().setSection(AppSection::Health);
+    QCoreApplication::processEvents();
     EXPECT_EQ(detail.content()->objectName(), QStringLiteral("section-health"));
 }
 
@@ -81,6 +84,7 @@ TEST(DetailRoot, AnEngineErrorShowsTheKnowledgeErrorAndTryAgainRetries)
     LaunchedApp app(AppSetup::Engine::Broken);
     *app.setup.engineFailures = 1;
     app.setup.runJobs();
+    QCoreApplication::processEvents();
     DetailRootView &detail = detailOf(app);
     ASSERT_EQ(detail.contentKind(), DetailContent::KnowledgeError);
     auto *error = qobject_cast<KnowledgeErrorView *>(detail.content());
@@ -98,6 +102,7 @@ TEST(DetailRoot, AnEngineErrorShowsTheKnowledgeErrorAndTryAgainRetries)
     QTest::mouseClick(retry, Qt::LeftButton);
     EXPECT_FALSE(app.model().scenario().engineError().has_value());
     EXPECT_TRUE(app.model().assessment().has_value());
+    QCoreApplication::processEvents();
     EXPECT_EQ(detail.contentKind(), DetailContent::Section);
 }
 
@@ -119,6 +124,7 @@ TEST(DetailRoot, ShowsTheCompactBarAboveTheManualBanner)
     app.model().navigation().setDraftModel(QStringLiteral("iMac14,2"));
     app.model().navigation().setDraftOS(QString());
     app.model().applyManual();
+    QCoreApplication::processEvents();
     EXPECT_FALSE(bar->isHidden());
     EXPECT_FALSE(banner->isHidden());
     const auto *stack = detail.layout();

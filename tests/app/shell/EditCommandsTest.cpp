@@ -96,6 +96,7 @@ TEST(EditCommands, TheEditMenuFollowsTheFocusedControlOfTheWindow)
 {
     testing::LaunchedApp app;
     app.setup.runJobs();
+    QCoreApplication::processEvents();
     MainWindow *window = app.delegate.mainWindow()->window();
     QApplication::setActiveWindow(window);
     QWidget *link = window->findChild<QWidget *>(QStringLiteral("overview-plan-another"));

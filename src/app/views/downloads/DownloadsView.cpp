@@ -199,9 +199,8 @@ DownloadsView *DownloadsView::forModels(AppModel &model, PreflightModel &preflig
             },
             Qt::QueuedConnection);
     };
-    QObject::connect(&model, &AppModel::manualChanged, view, redraw);
-    QObject::connect(&model, &AppModel::assessmentChanged, view, redraw);
-    QObject::connect(&model, &AppModel::releasesChanged, view, redraw);
+    QObject::connect(&model, &AppModel::macChanged, view, redraw);
+    QObject::connect(&model, &AppModel::assessmentStateChanged, view, redraw);
     QObject::connect(&preflight, &PreflightModel::readingsChanged, view, redraw);
     QObject::connect(&preflight, &PreflightModel::appleInstallerStateChanged, view, redraw);
     QObject::connect(&preflight, &PreflightModel::patcherDownloadChanged, view, redraw);

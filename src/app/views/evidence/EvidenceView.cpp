@@ -15,8 +15,10 @@
 #include "models/Preferences.h"
 #include "views/common/BulletText.h"
 #include "views/common/DateText.h"
+#include "views/common/KeptWidgets.h"
 #include "views/common/PaneHeader.h"
 #include "views/common/PaneLayout.h"
+#include "views/common/ScreenBinding.h"
 #include "views/common/SourceLinks.h"
 #include "views/common/VerdictGlyphs.h"
 #include "views/evidence/EvidenceWording.h"
@@ -92,24 +94,51 @@ void addSourceRows(QVBoxLayout *lines, const CompatibilityAssessment &assessment
 
 } // namespace
 
+// What the page shows of the models.
+struct EvidenceView::Shown
+{
+    std::optional<CompatibilityAssessment> assessment;
+    QString displayName;
+    bool manual = false;
+    AppSection returnSection = AppSection::Overview;
+
+    bool operator==(const Shown &) const = default;
+};
+
 EvidenceView::EvidenceView(AppModel &model, const Preferences &preferences, QWidget *parent, const EvidenceStyle &style)
     : PaneScrollArea(parent)
     , m_model(model)
     , m_style(style)
     , m_technicalExpanded(preferences.showTechnicalDetails())
+    , m_kept(std::make_unique<KeptWidgets>(this))
 {
     setObjectName(QStringLiteral("evidence"));
-    const auto redraw = [this] { rebuild(true); };
-    connect(&m_model, &AppModel::assessmentChanged, this, redraw);
-    connect(&m_model, &AppModel::profileChanged, this, redraw);
-    connect(&m_model, &AppModel::evidenceReturnSectionChanged, this, redraw);
-    rebuild(false);
+    auto *binding = new ScreenBinding(this);
+    binding->follow(&m_model, &AppModel::macChanged)
+        .follow(&m_model, &AppModel::assessmentStateChanged)
+        .follow(&m_model, &AppModel::evidenceReturnSectionChanged);
+    binding->draw<Shown>([this] { return snapshot(); }, [this](const Shown &shown) { rebuild(shown); });
+    binding->redraw();
 }
 
-void EvidenceView::rebuild(bool keepPosition)
+EvidenceView::~EvidenceView() = default;
+
+EvidenceView::Shown EvidenceView::snapshot() const
 {
-    const std::optional<CompatibilityAssessment> &assessment = m_model.assessment();
-    replaceContent(assessment ? page(*assessment) : new QWidget, keepPosition);
+    Shown shown;
+    shown.assessment = m_model.assessment();
+    shown.displayName = m_model.displayName();
+    shown.manual = m_model.manual();
+    shown.returnSection = m_model.evidenceReturnSection();
+    return shown;
+}
+
+// The sections read the model, which holds what `shown` was taken from while it is drawn.
+void EvidenceView::rebuild(const Shown &shown)
+{
+    m_kept->beginRedraw();
+    replaceContent(shown.assessment ? page(*shown.assessment) : new QWidget, true);
+    m_kept->endRedraw();
 }
 
 QWidget *EvidenceView::page(const CompatibilityAssessment &assessment)

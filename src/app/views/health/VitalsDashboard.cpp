@@ -210,8 +210,8 @@ VitalsDashboard::VitalsDashboard(AppModel &model, HealthModel &health, HealthLin
     });
     connect(&m_health, &HealthModel::inventoryChanged, this, &VitalsDashboard::refreshCluster);
     connect(&m_health, &HealthModel::slowChanged, this, &VitalsDashboard::refreshPanels);
-    connect(&m_model, &AppModel::profileChanged, this, &VitalsDashboard::refreshHeader);
-    connect(&m_model, &AppModel::profileChanged, this, &VitalsDashboard::refreshThisMac);
+    connect(&m_model, &AppModel::macChanged, this, &VitalsDashboard::refreshHeader);
+    connect(&m_model, &AppModel::macChanged, this, &VitalsDashboard::refreshThisMac);
 
     refreshHeader();
     refreshCallouts();

@@ -15,9 +15,11 @@
 #include "models/AppModel.h"
 #include "models/SavedMacsModel.h"
 #include "views/common/DateText.h"
+#include "views/common/KeptWidgets.h"
 #include "views/common/MacGlyph.h"
 #include "views/common/PaneLayout.h"
 #include "views/common/PaneScrollArea.h"
+#include "views/common/ScreenBinding.h"
 #include "views/library/DialogLibraryPanels.h"
 #include "views/library/LibraryStyles.h"
 
@@ -70,10 +72,27 @@ bool defaultRemoveConfirmation(QWidget *parent, const QString &message, const QS
 
 } // namespace
 
+// What the sheet shows of the models, and whether the check-in history is expanded.
+struct MacLibrarySheet::Shown
+{
+    SavedMacsState library;
+    MaintenanceState maintenance;
+    FieldGuideState fieldGuides;
+    bool manual = false;
+    bool currentMacIsSaved = false;
+    QString displayName;
+    std::optional<Release> targetRelease;
+    QList<Release> releases;
+    bool showHistory = false;
+
+    bool operator==(const Shown &) const = default;
+};
+
 MacLibrarySheet::MacLibrarySheet(AppModel &model, QWidget *parent)
     : QDialog(parent)
     , m_model(model)
     , m_panels(std::make_unique<DialogLibraryPanels>(parent ? parent->window() : this))
+    , m_kept(std::make_unique<KeptWidgets>(this))
 {
     const MacLibrarySheetStyle &style = MacLibrarySheetStyle::standard();
     setObjectName(QStringLiteral("library-sheet"));
@@ -112,22 +131,16 @@ MacLibrarySheet::MacLibrarySheet(AppModel &model, QWidget *parent)
 
     SavedMacsModel &library = m_model.library();
     library.setPanels(m_panels.get());
-    for (const auto signal : {&SavedMacsModel::libraryMessageChanged, &SavedMacsModel::libraryErrorChanged,
-                              &SavedMacsModel::maintenanceMessageChanged, &SavedMacsModel::fieldGuideMessageChanged})
-        connect(&library, signal, this, &MacLibrarySheet::scheduleRebuild);
-    for (const auto signal :
-         {&SavedMacsModel::recordingMaintenanceChanged, &SavedMacsModel::exportingFieldGuidesChanged})
-        connect(&library, signal, this, &MacLibrarySheet::scheduleRebuild);
-    connect(&library, &SavedMacsModel::savedMacsChanged, this, &MacLibrarySheet::scheduleRebuild);
-    connect(&library, &SavedMacsModel::savedMacReviewsChanged, this, &MacLibrarySheet::scheduleRebuild);
-    connect(&library, &SavedMacsModel::maintenanceChecksChanged, this, &MacLibrarySheet::scheduleRebuild);
-    connect(&m_model, &AppModel::profileChanged, this, &MacLibrarySheet::scheduleRebuild);
-    connect(&m_model, &AppModel::manualChanged, this, &MacLibrarySheet::scheduleRebuild);
-    connect(&m_model, &AppModel::targetChanged, this, &MacLibrarySheet::scheduleRebuild);
-    connect(&m_model, &AppModel::releasesChanged, this, &MacLibrarySheet::scheduleRebuild);
+    m_binding = new ScreenBinding(this);
+    m_binding->follow(&library, &SavedMacsModel::libraryChanged)
+        .follow(&library, &SavedMacsModel::maintenanceChanged)
+        .follow(&library, &SavedMacsModel::fieldGuidesChanged)
+        .follow(&m_model, &AppModel::macChanged)
+        .follow(&m_model, &AppModel::assessmentStateChanged);
+    m_binding->draw<Shown>([this] { return snapshot(); }, [this](const Shown &shown) { rebuild(shown); });
     // Escape and the window's close button close the sheet the same way Done does.
     connect(this, &QDialog::rejected, this, [this] { m_model.navigation().setShowingMacLibrary(false); });
-    rebuild();
+    m_binding->redraw();
 }
 
 MacLibrarySheet::~MacLibrarySheet()
@@ -142,21 +155,29 @@ void MacLibrarySheet::showEvent(QShowEvent *event)
     library.refreshMacLibrary();
     library.reviewSavedMacs();
     library.loadMaintenanceHistory();
-    rebuild();
+    m_binding->redraw();
 }
 
-void MacLibrarySheet::scheduleRebuild()
+MacLibrarySheet::Shown MacLibrarySheet::snapshot() const
 {
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QMetaObject::invokeMethod(this, &MacLibrarySheet::rebuild, Qt::QueuedConnection);
+    const SavedMacsModel &library = m_model.library();
+    Shown shown;
+    shown.library = library.libraryState();
+    shown.maintenance = library.maintenanceState();
+    shown.fieldGuides = library.fieldGuideState();
+    shown.manual = m_model.manual();
+    shown.currentMacIsSaved = library.currentMacIsSaved();
+    shown.displayName = m_model.displayName();
+    shown.targetRelease = m_model.scenario().targetRelease();
+    shown.releases = m_model.releases();
+    shown.showHistory = m_showHistory;
+    return shown;
 }
 
-void MacLibrarySheet::rebuild()
+void MacLibrarySheet::rebuild(const Shown &shown)
 {
-    m_rebuildPending = false;
-    QWidget *checkin = checkinBlock();
+    m_kept->beginRedraw();
+    QWidget *checkin = checkinBlock(shown);
     if (m_checkin) {
         m_checkinHolder->replaceWidget(m_checkin, checkin);
         m_checkin->hide();
@@ -166,50 +187,52 @@ void MacLibrarySheet::rebuild()
         m_checkinHolder->addWidget(checkin);
     }
     m_checkin = checkin;
-    m_scroll->replaceContent(scrollContent(), true);
+    // The layout would show the block on the next turn; shown now, the focus can return to it.
+    m_checkin->show();
+    m_scroll->replaceContent(scrollContent(shown), true);
+    m_kept->endRedraw();
 }
 
-QWidget *MacLibrarySheet::checkinBlock()
+QWidget *MacLibrarySheet::checkinBlock(const Shown &shown)
 {
     const MacLibrarySheetStyle &style = MacLibrarySheetStyle::standard();
-    const SavedMacsModel &library = m_model.library();
     auto *block = new QWidget;
     QVBoxLayout *column =
         stacked(block, style.checkinSpacing,
                 QMargins(style.sideMargin, style.checkinVertical, style.sideMargin, style.checkinVertical));
-    const bool recording = library.recordingMaintenance();
+    const bool recording = shown.maintenance.recording;
     NativeButton *button = naturalButton(
         recording ? QStringLiteral("Checking…") : QStringLiteral("Check This Mac & Save Changes"),
         NativeButton::Role::Secondary, QStringLiteral("library-record-health"),
         [this] { m_model.library().recordCurrentMacCheckin(); }, block);
-    button->setEnabled(!recording && !m_model.manual());
+    button->setEnabled(!recording && !shown.manual);
     column->addWidget(button, 0, Qt::AlignLeft);
-    if (m_model.manual())
+    if (shown.manual)
         column->addWidget(
             fact(QStringLiteral("Use This Mac first. Saved Macs can’t be checked remotely."), true, block));
-    if (const std::optional<QString> &message = library.maintenanceMessage())
+    if (const std::optional<QString> &message = shown.maintenance.message)
         column->addWidget(fact(*message, false, block, QStringLiteral("library-maintenance-message")));
     return block;
 }
 
-QWidget *MacLibrarySheet::scrollContent()
+QWidget *MacLibrarySheet::scrollContent(const Shown &shown)
 {
     const MacLibrarySheetStyle &style = MacLibrarySheetStyle::standard();
     auto *content = new QWidget;
     QVBoxLayout *column = stacked(content, style.sectionSpacing,
                                   QMargins(style.sideMargin, style.sideMargin, style.sideMargin, style.sideMargin));
-    addSavedMacsSection(column, content);
+    addSavedMacsSection(shown, column, content);
     column->addWidget(new Divider(Qt::Horizontal, content));
-    addHistorySection(column, content);
+    addHistorySection(shown, column, content);
     column->addStretch(1);
     return content;
 }
 
-void MacLibrarySheet::addSavedMacsSection(QVBoxLayout *column, QWidget *parent)
+void MacLibrarySheet::addSavedMacsSection(const Shown &shown, QVBoxLayout *column, QWidget *parent)
 {
     const MacLibrarySheetStyle &style = MacLibrarySheetStyle::standard();
-    const SavedMacsModel &library = m_model.library();
-    const QList<SavedMac> &savedMacs = library.savedMacs();
+    const SavedMacsState &library = shown.library;
+    const QList<SavedMac> &savedMacs = library.savedMacs;
     auto *section = new QVBoxLayout;
     section->setSpacing(style.blockSpacing);
     column->addLayout(section);
@@ -234,7 +257,7 @@ void MacLibrarySheet::addSavedMacsSection(QVBoxLayout *column, QWidget *parent)
                 divider->addWidget(new Divider(Qt::Horizontal, rows));
                 rowsLayout->addLayout(divider);
             }
-            rowsLayout->addWidget(savedMacRow(savedMacs.at(index), rows));
+            rowsLayout->addWidget(savedMacRow(shown, savedMacs.at(index), rows));
         }
         section->addWidget(groupedSurface(rows, parent));
         section->addWidget(fact(QStringLiteral("Saved details · Not a live scan"), true, parent,
@@ -256,14 +279,14 @@ void MacLibrarySheet::addSavedMacsSection(QVBoxLayout *column, QWidget *parent)
         section->addWidget(groupedSurface(empty, parent));
     }
 
-    const bool saved = library.currentMacIsSaved();
-    if (saved && !library.libraryMessage()) {
+    const bool saved = shown.currentMacIsSaved;
+    if (saved && !library.libraryMessage) {
         QHBoxLayout *confirmation = rowLayout(style.blockSpacing);
         confirmation->setContentsMargins(0, style.topMargin, 0, 0);
         confirmation->addWidget(new StatusGlyph(GlyphMark::Check, Tone::Positive, style.confirmationGlyphSize, parent),
                                 0, Qt::AlignVCenter);
-        const std::optional<Release> target = m_model.scenario().targetRelease();
-        confirmation->addWidget(fact(m_model.displayName() + QStringLiteral(" and macOS ")
+        const std::optional<Release> &target = shown.targetRelease;
+        confirmation->addWidget(fact(shown.displayName + QStringLiteral(" and macOS ")
                                          + (target ? target->name : QString()) + QStringLiteral(" are saved."),
                                      false, parent, QStringLiteral("library-current-saved")),
                                 1);
@@ -272,15 +295,15 @@ void MacLibrarySheet::addSavedMacsSection(QVBoxLayout *column, QWidget *parent)
         auto *saveRow = rowLayout(0);
         saveRow->setContentsMargins(0, style.topMargin, 0, 0);
         saveRow->addWidget(naturalButton(
-            m_model.manual() ? QStringLiteral("Save This Scenario") : QStringLiteral("Save This Mac"),
+            shown.manual ? QStringLiteral("Save This Scenario") : QStringLiteral("Save This Mac"),
             NativeButton::Role::Secondary, QStringLiteral("library-save-current"),
             [this] { m_model.library().saveCurrentMacToLibrary(); }, parent));
         saveRow->addStretch(1);
         section->addLayout(saveRow);
     }
-    if (const std::optional<QString> &message = library.libraryMessage())
+    if (const std::optional<QString> &message = library.libraryMessage)
         section->addWidget(fact(*message, false, parent, QStringLiteral("library-message")));
-    if (const std::optional<QString> &error = library.libraryError()) {
+    if (const std::optional<QString> &error = library.libraryError) {
         QHBoxLayout *errorRow = rowLayout(style.blockSpacing);
         errorRow->addWidget(new StatusGlyph(GlyphMark::Exclamation, Tone::Caution, style.errorGlyphSize, parent), 0,
                             Qt::AlignTop);
@@ -293,7 +316,7 @@ void MacLibrarySheet::addSavedMacsSection(QVBoxLayout *column, QWidget *parent)
     NativeButton *guides = naturalButton(
         QStringLiteral("Export Offline Field Guides…"), NativeButton::Role::Secondary,
         QStringLiteral("library-export-guides"), [this] { m_model.library().exportOfflineFieldGuides(); }, parent);
-    guides->setEnabled(!savedMacs.isEmpty() && !library.exportingFieldGuides());
+    guides->setEnabled(!savedMacs.isEmpty() && !shown.fieldGuides.exporting);
     NativeButton *report = naturalButton(
         QStringLiteral("Export Compatibility Report…"), NativeButton::Role::Secondary, QStringLiteral("library-export"),
         [this] { m_model.library().exportMacCollection(); }, parent);
@@ -302,11 +325,11 @@ void MacLibrarySheet::addSavedMacsSection(QVBoxLayout *column, QWidget *parent)
     exports->addWidget(report, 0, Qt::AlignVCenter);
     exports->addStretch(1);
     section->addLayout(exports);
-    if (const std::optional<QString> &message = library.fieldGuideMessage())
+    if (const std::optional<QString> &message = shown.fieldGuides.message)
         section->addWidget(fact(*message, false, parent, QStringLiteral("library-field-guide-status")));
 }
 
-QWidget *MacLibrarySheet::savedMacRow(const SavedMac &mac, QWidget *parent)
+QWidget *MacLibrarySheet::savedMacRow(const Shown &shown, const SavedMac &mac, QWidget *parent)
 {
     const MacLibrarySheetStyle &style = MacLibrarySheetStyle::standard();
     auto *row = new QWidget(parent);
@@ -319,13 +342,13 @@ QWidget *MacLibrarySheet::savedMacRow(const SavedMac &mac, QWidget *parent)
     auto *texts = new QVBoxLayout;
     texts->setSpacing(style.rowTextSpacing);
     texts->addWidget(textLabel(mac.label, Theme::Font::rowTitle(), Theme::Color::text, row));
-    const QList<Release> &releases = m_model.releases();
+    const QList<Release> &releases = shown.releases;
     const QString installed =
         HardwareFormatting::macOS(mac.installedOS, releases).value_or(QStringLiteral("macOS ") + mac.installedOS);
     texts->addWidget(fact(mac.modelIdentifier + QStringLiteral(" · ") + installed + QStringLiteral(" → macOS ")
                               + targetText(mac.targetMajor, releases),
                           true, row));
-    const QHash<QUuid, QString> &reviews = m_model.library().savedMacReviews();
+    const QHash<QUuid, QString> &reviews = shown.library.reviews;
     if (reviews.contains(mac.id))
         texts->addWidget(
             fact(reviews.value(mac.id), true, row, QStringLiteral("library-verdict-") + mac.modelIdentifier));
@@ -350,10 +373,10 @@ void MacLibrarySheet::confirmRemoval(const SavedMac &mac)
         m_model.library().removeSavedMac(mac);
 }
 
-void MacLibrarySheet::addHistorySection(QVBoxLayout *column, QWidget *parent)
+void MacLibrarySheet::addHistorySection(const Shown &shown, QVBoxLayout *column, QWidget *parent)
 {
     const MacLibrarySheetStyle &style = MacLibrarySheetStyle::standard();
-    const QList<MacMaintenanceCheckin> &checks = m_model.library().maintenanceChecks();
+    const QList<MacMaintenanceCheckin> &checks = shown.maintenance.checks;
     auto *section = new QVBoxLayout;
     section->setSpacing(style.blockSpacing);
     column->addLayout(section);
@@ -365,14 +388,14 @@ void MacLibrarySheet::addHistorySection(QVBoxLayout *column, QWidget *parent)
         section->addWidget(fact(QStringLiteral("No checks saved"), true, parent));
         return;
     }
-    auto *disclosure = new DisclosureButton(QStringLiteral("Saved checks (%1)").arg(checks.size()), m_showHistory,
+    auto *disclosure = new DisclosureButton(QStringLiteral("Saved checks (%1)").arg(checks.size()), shown.showHistory,
                                             QStringLiteral("library-history-disclosure"), parent);
     connect(disclosure, &DisclosureButton::toggled, this, [this](bool expanded) {
         m_showHistory = expanded;
-        scheduleRebuild();
+        m_binding->schedule();
     });
     section->addWidget(disclosure, 0, Qt::AlignLeft);
-    if (!m_showHistory)
+    if (!shown.showHistory)
         return;
     auto *entries = new QWidget;
     auto *entriesLayout = stacked(entries, 0);

@@ -18,9 +18,11 @@
 #include "models/Preferences.h"
 #include "models/SavedMacsModel.h"
 #include "views/common/ClearLayout.h"
+#include "views/common/KeptWidgets.h"
 #include "views/common/MacGlyph.h"
 #include "views/common/PaneLayout.h"
 #include "views/common/PaneScrollArea.h"
+#include "views/common/ScreenBinding.h"
 #include "views/overview/HealthSummaryRow.h"
 #include "views/overview/MacOSOptionsList.h"
 #include "views/overview/NextAction.h"
@@ -46,10 +48,24 @@ NativeButton *fixedButton(const QString &title, NativeButton::Role role, const Q
 
 } // namespace
 
+// What the page shows of the models; the health row follows the health model by itself.
+struct OverviewPage::Shown
+{
+    std::optional<HardwareProfile> profile;
+    bool manual = false;
+    std::optional<CompatibilityAssessment> assessment;
+    QList<Release> releases;
+    std::optional<double> target;
+    qsizetype savedMacs = 0;
+
+    bool operator==(const Shown &) const = default;
+};
+
 OverviewPage::OverviewPage(AppModel &model, Preferences &preferences, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_compatibilityExpanded(preferences.showTechnicalDetails())
+    , m_kept(std::make_unique<KeptWidgets>(this))
     , m_scroll(new PaneScrollArea(this))
 {
     setObjectName(QStringLiteral("overview"));
@@ -71,13 +87,12 @@ OverviewPage::OverviewPage(AppModel &model, Preferences &preferences, QWidget *p
     layout->setSpacing(0);
     layout->addWidget(m_scroll);
 
-    connect(&model, &AppModel::profileChanged, this, &OverviewPage::scheduleRebuild);
-    connect(&model, &AppModel::assessmentChanged, this, &OverviewPage::scheduleRebuild);
-    connect(&model, &AppModel::manualChanged, this, &OverviewPage::scheduleRebuild);
-    connect(&model, &AppModel::targetChanged, this, &OverviewPage::scheduleRebuild);
-    connect(&model, &AppModel::releasesChanged, this, &OverviewPage::scheduleRebuild);
-    connect(&model.library(), &SavedMacsModel::savedMacsChanged, this, &OverviewPage::scheduleRebuild);
-    rebuild();
+    m_binding = new ScreenBinding(this);
+    m_binding->follow(&model, &AppModel::macChanged)
+        .follow(&model, &AppModel::assessmentStateChanged)
+        .follow(&model.library(), &SavedMacsModel::libraryChanged);
+    m_binding->draw<Shown>([this] { return snapshot(); }, [this](const Shown &shown) { rebuild(shown); });
+    m_binding->redraw();
 }
 
 OverviewPage::~OverviewPage() = default;
@@ -96,27 +111,33 @@ void OverviewPage::showEvent(QShowEvent *event)
         m_model.preflight().refresh();
 }
 
-// Several published values change together (a new target, then its assessment); the page is
-// drawn once they have all arrived.
-void OverviewPage::scheduleRebuild()
+OverviewPage::Shown OverviewPage::snapshot() const
 {
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QMetaObject::invokeMethod(this, &OverviewPage::rebuild, Qt::QueuedConnection);
+    const MacState &mac = m_model.mac();
+    const AssessmentState &state = m_model.assessmentState();
+    Shown shown;
+    shown.profile = mac.profile;
+    shown.manual = mac.manual;
+    shown.assessment = state.assessment;
+    shown.releases = state.releases;
+    shown.target = state.target;
+    shown.savedMacs = m_model.library().savedMacs().size();
+    return shown;
 }
 
-void OverviewPage::rebuild()
+// The builders below read the model, which holds what `shown` was taken from while it is drawn.
+void OverviewPage::rebuild(const Shown &shown)
 {
-    m_rebuildPending = false;
+    m_kept->beginRedraw();
     if (m_options)
         m_stack->removeWidget(m_options);
     clearLayout(m_stack);
     m_hardwareDetails = nullptr;
-    const std::optional<CompatibilityAssessment> &assessment = m_model.assessment();
-    if (!assessment || !m_model.profile()) {
+    const std::optional<CompatibilityAssessment> &assessment = shown.assessment;
+    if (!assessment || !shown.profile) {
         if (m_options)
             m_options->hide();
+        m_kept->endRedraw();
         return;
     }
 
@@ -143,6 +164,12 @@ void OverviewPage::rebuild()
     if (m_compatibilityExpanded)
         showHardwareDetails(true);
     m_scrollReset->setContext(scrollContext());
+    // The layout would show the new blocks on the next turn; shown now, the focus can return.
+    for (int index = 0; index < m_stack->count(); ++index) {
+        if (QWidget *block = m_stack->itemAt(index)->widget())
+            block->show();
+    }
+    m_kept->endRedraw();
 }
 
 namespace {

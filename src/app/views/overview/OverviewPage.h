@@ -2,21 +2,27 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QScrollArea;
 class QVBoxLayout;
 
 namespace corbelan {
 
 class AppModel;
+class KeptWidgets;
 class MacOSOptionsList;
 class PaneScrollArea;
 class Preferences;
+class ScreenBinding;
 class ScrollResetAnchor;
 
 // The first section of the main window: which Mac is shown, the one next step, the macOS
 // releases possible for it, the verdict for the chosen one, a summary of the Mac's health and,
-// on request, the hardware details read. Every value comes from the app model, which the page
-// redraws from on each published change; every control calls one operation of it. The page
+// on request, the hardware details read. Every value comes from the app model: the page follows
+// its Mac and assessment families and the library's, and redraws once per turn of the event
+// loop when what it shows changed, keeping the focused control. Every control calls one
+// operation of the model. The page
 // keeps only whether the hardware details are open (seeded from the preferences when it is
 // made) and whether the earlier releases are listed. It draws nothing while there is no
 // assessment or no profile. Main thread only.
@@ -36,8 +42,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void scheduleRebuild();
-    void rebuild();
+    struct Shown;
+
+    [[nodiscard]] Shown snapshot() const;
+    void rebuild(const Shown &shown);
     void showHardwareDetails(bool shown);
     [[nodiscard]] QWidget *identity();
     [[nodiscard]] QWidget *journeys();
@@ -48,7 +56,8 @@ private:
 
     AppModel &m_model;
     bool m_compatibilityExpanded = false;
-    bool m_rebuildPending = false;
+    ScreenBinding *m_binding = nullptr;
+    std::unique_ptr<KeptWidgets> m_kept;
     PaneScrollArea *m_scroll = nullptr;
     QWidget *m_column = nullptr;
     QVBoxLayout *m_stack = nullptr;

@@ -8,9 +8,11 @@
 #include "design/ThemedLabel.h"
 #include "models/AppModel.h"
 #include "models/PlannerModel.h"
+#include "views/common/KeptWidgets.h"
 #include "views/common/PaneHeader.h"
 #include "views/common/PaneLayout.h"
 #include "views/common/PaneScrollArea.h"
+#include "views/common/ScreenBinding.h"
 #include "views/troubleshooting/TopicDetail.h"
 #include "views/troubleshooting/TopicRow.h"
 #include "views/troubleshooting/TroubleshootingStyles.h"
@@ -32,17 +34,33 @@ TopicRow::Note topicNote(const TroubleshootingAdvice &advice)
     return advice.specificity == QLatin1String("model-note") ? TopicRow::Note::ModelNote : TopicRow::Note::None;
 }
 
-const TroubleshootingAdvice *openAdvice(const UpgradePlan &plan, const std::optional<QString> &selectedTopic)
+const TroubleshootingAdvice *openAdvice(const QList<TroubleshootingAdvice> &topics,
+                                        const std::optional<QString> &selectedTopic)
 {
     if (!selectedTopic)
         return nullptr;
     const auto found =
-        std::find_if(plan.troubleshooting.cbegin(), plan.troubleshooting.cend(),
+        std::find_if(topics.cbegin(), topics.cend(),
                      [&selectedTopic](const TroubleshootingAdvice &advice) { return advice.id == *selectedTopic; });
-    return found == plan.troubleshooting.cend() ? nullptr : &*found;
+    return found == topics.cend() ? nullptr : &*found;
 }
 
 } // namespace
+
+// What the page shows: its layout, the plan's topics (none without a planner) or why there is no
+// planner, the open topic, and what an open topic names of the scenario.
+struct TroubleshootingView::Shown
+{
+    Layout layout = Layout::None;
+    std::optional<QList<TroubleshootingAdvice>> topics;
+    std::optional<QString> plannerError;
+    std::optional<QString> selectedTopic;
+    std::optional<QString> modelId;
+    std::optional<QString> targetName;
+    QString startupGuideKey;
+
+    bool operator==(const Shown &) const = default;
+};
 
 TroubleshootingView::TroubleshootingView(AppModel &model, QWidget *parent, const TroubleshootingStyle &style)
     : QWidget(parent)
@@ -54,20 +72,25 @@ TroubleshootingView::TroubleshootingView(AppModel &model, QWidget *parent, const
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    const auto redraw = [this] { rebuild(); };
-    connect(&m_model, &AppModel::plannerChanged, this, redraw);
-    connect(&m_model, &AppModel::plannerErrorChanged, this, redraw);
-    connect(&m_model, &AppModel::selectedTopicChanged, this, redraw);
-    connect(&m_model, &AppModel::assessmentChanged, this, redraw);
-    connect(&m_model, &AppModel::plannerContentChanged, this, [this] { refreshPlan(); });
-    rebuild();
+    m_kept = std::make_unique<KeptWidgets>(this);
+    m_binding = new ScreenBinding(this);
+    m_binding->follow(&m_model, &AppModel::macChanged)
+        .follow(&m_model, &AppModel::assessmentStateChanged)
+        .follow(&m_model, &AppModel::planChanged)
+        .follow(&m_model, &AppModel::selectedTopicChanged);
+    m_binding->draw<Shown>([this] { return snapshot(); }, [this](const Shown &shown) { rebuild(shown); });
+    m_binding->redraw();
 }
 
+TroubleshootingView::~TroubleshootingView() = default;
+
+// A width that crosses the two-column breakpoint is drawn at once, so the page is never shown
+// at a stray layout.
 void TroubleshootingView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     if (wantedLayout() != m_layout)
-        rebuild();
+        m_binding->redraw();
 }
 
 TroubleshootingView::Layout TroubleshootingView::wantedLayout() const
@@ -77,27 +100,34 @@ TroubleshootingView::Layout TroubleshootingView::wantedLayout() const
     return width() >= m_style.twoColumnWidth ? Layout::TwoColumns : Layout::OneColumn;
 }
 
-void TroubleshootingView::rebuild()
+// Of a plan only its topics show here, so a plan whose topics stayed draws nothing.
+TroubleshootingView::Shown TroubleshootingView::snapshot() const
 {
-    const Layout layout = wantedLayout();
-    const bool sameLayout = layout == m_layout;
-    if (!sameLayout)
-        replaceBody(layout);
-    if (layout == Layout::Unavailable) {
-        m_shownTopics.reset();
-        m_detailScroll->replaceContent(unavailable(), sameLayout);
-        return;
+    Shown shown;
+    shown.layout = wantedLayout();
+    if (const PlannerModel *planner = m_model.planner())
+        shown.topics = planner->document().troubleshooting;
+    shown.plannerError = m_model.plannerError();
+    shown.selectedTopic = m_model.selectedTopic();
+    if (const std::optional<CompatibilityAssessment> &assessment = m_model.assessment()) {
+        shown.modelId = assessment->modelId;
+        shown.targetName = assessment->targetName;
     }
-    content(m_model.planner()->document(), sameLayout);
+    shown.startupGuideKey = m_model.startupGuideKey();
+    return shown;
 }
 
-// A new plan redraws the page only when its topics changed; the rest of it is not shown here.
-void TroubleshootingView::refreshPlan()
+void TroubleshootingView::rebuild(const Shown &shown)
 {
-    const PlannerModel *planner = m_model.planner();
-    if (planner && m_shownTopics == planner->document().troubleshooting)
-        return;
-    rebuild();
+    m_kept->beginRedraw();
+    const bool sameLayout = shown.layout == m_layout;
+    if (!sameLayout)
+        replaceBody(shown.layout);
+    if (shown.layout == Layout::Unavailable || !shown.topics)
+        m_detailScroll->replaceContent(unavailable(), sameLayout);
+    else
+        content(*shown.topics, sameLayout);
+    m_kept->endRedraw();
 }
 
 void TroubleshootingView::replaceBody(Layout layout)
@@ -131,27 +161,24 @@ void TroubleshootingView::replaceBody(Layout layout)
     m_layout = layout;
 }
 
-void TroubleshootingView::content(const UpgradePlan &plan, bool sameLayout)
+void TroubleshootingView::content(const QList<TroubleshootingAdvice> &topics, bool sameLayout)
 {
     const std::optional<QString> &selection = m_model.selectedTopic();
-    const TroubleshootingAdvice *open = openAdvice(plan, selection);
+    const TroubleshootingAdvice *open = openAdvice(topics, selection);
     if (!open || open->id != m_detailState.adviceId) {
         m_detailState = TopicDetailState();
         m_detailState.adviceId = open ? open->id : QString();
     }
     // Opening, switching or closing a topic shows the detail from its top.
     const bool sameSelection = sameLayout && m_shownSelection == selection;
-    m_shownTopics = plan.troubleshooting;
     m_shownSelection = selection;
 
-    const QList<TroubleshootingGroup> groups = TroubleshootingGroup::groups(plan.troubleshooting);
+    const QList<TroubleshootingGroup> groups = TroubleshootingGroup::groups(topics);
     if (m_layout == Layout::TwoColumns) {
         m_listScroll->replaceContent(topAligned(topicList(groups), m_style.listPadding), sameLayout);
-        QWidget *shown =
-            open ? new TopicDetail(*open, false, m_model, m_detailState)
-                 : leadingColumn(
-                     intro(plan.troubleshooting.first(std::min<qsizetype>(kIntroTopics, plan.troubleshooting.size()))),
-                     m_style.introMaximumWidth);
+        QWidget *shown = open ? new TopicDetail(*open, false, m_model, m_detailState)
+                              : leadingColumn(intro(topics.first(std::min<qsizetype>(kIntroTopics, topics.size()))),
+                                              m_style.introMaximumWidth);
         m_detailScroll->replaceContent(
             leadingColumn(topAligned(shown, m_style.detailPadding), m_style.detailMaximumWidth), sameSelection);
         return;

@@ -6,20 +6,23 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 namespace corbelan {
 
 class AppModel;
+class KeptWidgets;
 class PaneScrollArea;
-struct UpgradePlan;
+class ScreenBinding;
 
 // The Troubleshooting section: the problems the engine wrote into the current plan, grouped by
 // stage, and the open one (the app model's selected topic) with its checks. From the style's
 // two-column width the list and the topic stand side by side; below, one column shows either.
-// Without a planner it says that troubleshooting is unavailable and why. It redraws from the app
-// model's published state; what is open inside a topic is the page's own and starts closed for
-// every other topic.
+// Without a planner it says that troubleshooting is unavailable and why. It follows the app
+// model's Mac, assessment and plan families and the open topic, and redraws once per turn of the
+// event loop when what it shows changed, keeping the focused control; what is open inside a
+// topic is the page's own and starts closed for every other topic.
 class TroubleshootingView final : public QWidget
 {
     Q_OBJECT
@@ -27,6 +30,7 @@ class TroubleshootingView final : public QWidget
 public:
     explicit TroubleshootingView(AppModel &model, QWidget *parent = nullptr,
                                  const TroubleshootingStyle &style = TroubleshootingStyle::standard());
+    ~TroubleshootingView() override;
 
     [[nodiscard]] bool isTwoColumn() const { return m_layout == Layout::TwoColumns; }
 
@@ -35,13 +39,14 @@ protected:
 
 private:
     enum class Layout { None, Unavailable, OneColumn, TwoColumns };
+    struct Shown;
 
     [[nodiscard]] Layout wantedLayout() const;
-    void rebuild();
+    [[nodiscard]] Shown snapshot() const;
+    void rebuild(const Shown &shown);
     void replaceBody(Layout layout);
-    void refreshPlan();
-    // Fills the columns for `plan`; the second argument keeps each scroll position.
-    void content(const UpgradePlan &plan, bool sameLayout);
+    // Fills the columns for `topics`; the second argument keeps each scroll position.
+    void content(const QList<TroubleshootingAdvice> &topics, bool sameLayout);
     [[nodiscard]] QWidget *unavailable() const;
     [[nodiscard]] QWidget *topicList(const QList<TroubleshootingGroup> &groups);
     [[nodiscard]] QWidget *intro(const QList<TroubleshootingAdvice> &topics);
@@ -56,10 +61,11 @@ private:
     PaneScrollArea *m_listScroll = nullptr;
     // The column that shows the open topic, the intro or (in one column) the list.
     PaneScrollArea *m_detailScroll = nullptr;
-    // The topics drawn last, and the selected topic they were drawn with.
-    std::optional<QList<TroubleshootingAdvice>> m_shownTopics;
+    // The selected topic drawn last.
     std::optional<QString> m_shownSelection;
     TopicDetailState m_detailState;
+    ScreenBinding *m_binding = nullptr;
+    std::unique_ptr<KeptWidgets> m_kept;
 };
 
 } // namespace corbelan

@@ -47,8 +47,8 @@ ConnectedUSBCard *makeConnectedUSBCard(AppModel &model, PreflightModel &prefligh
     QObject::connect(&preflight, &PreflightModel::connectedUSBChanged, card, update);
     QObject::connect(&preflight, &PreflightModel::readingsChanged, card, update);
     QObject::connect(&preflight, &PreflightModel::patcherDownloadChanged, card, update);
-    QObject::connect(&model, &AppModel::assessmentChanged, card, update);
-    QObject::connect(&model, &AppModel::profileChanged, card, update);
+    QObject::connect(&model, &AppModel::assessmentStateChanged, card, update);
+    QObject::connect(&model, &AppModel::macChanged, card, update);
     QObject::connect(&model.navigation(), &NavigationState::sectionChanged, card, update);
     // The end of each preparation scan is followed by a USB rescan.
     QObject::connect(&preflight, &PreflightModel::readingsChanged, card,

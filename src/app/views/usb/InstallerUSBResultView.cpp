@@ -151,11 +151,10 @@ QWidget *phoneActions(const InstallerUSBConfig &config, QWidget *parent)
                                  Theme::Color::text, block, QStringLiteral("usb-guide-share-status"));
         status->setVisible(planner->shareStatus().has_value());
         // The status line follows the sharing picker while the sheet shows it.
-        QObject::connect(planner, &PlannerModel::shareStatusChanged, status,
-                         [status](const std::optional<QString> &text) {
-                             status->setText(text.value_or(QString()));
-                             status->setVisible(text.has_value());
-                         });
+        QObject::connect(planner, &PlannerModel::fileStateChanged, status, [status](const PlanFileState &files) {
+            status->setText(files.shareStatus.value_or(QString()));
+            status->setVisible(files.shareStatus.has_value());
+        });
         layout->addWidget(status);
         return block;
     }

@@ -62,8 +62,7 @@ InstallerUSBScreen::InstallerUSBScreen(AppModel &model, PreflightModel &prefligh
     connect(&preflight, &PreflightModel::connectedUSBChanged, this, updateBoth);
     connect(&preflight, &PreflightModel::readingsChanged, this, &InstallerUSBScreen::updateWorkspace);
     connect(&preflight, &PreflightModel::appleInstallerStateChanged, this, &InstallerUSBScreen::updateWorkspace);
-    connect(&model, &AppModel::assessmentChanged, this, &InstallerUSBScreen::updateWorkspace);
-    connect(&model, &AppModel::targetChanged, this, &InstallerUSBScreen::updateWorkspace);
+    connect(&model, &AppModel::assessmentStateChanged, this, &InstallerUSBScreen::updateWorkspace);
     connect(&preflight, &PreflightModel::connectedUSBChanged, this, &InstallerUSBScreen::updateSheet);
     connect(&preflight, &PreflightModel::readingsChanged, this, &InstallerUSBScreen::updateSheet);
     connect(&preflight, &PreflightModel::patcherDownloadChanged, this, &InstallerUSBScreen::updateSheet);

@@ -55,7 +55,7 @@ TEST(SharePlanButton, OpensThePickerNextToItselfForItsPlanner)
     button.activate();
 
     EXPECT_EQ(anchor, &button);
-    EXPECT_EQ(planner.shareStatus(), QString::fromUtf8(PlannerModel::kOpeningShareStatus));
+    EXPECT_EQ(planner.shareStatus(), QStringLiteral("Opening sharing options…"));
     EXPECT_TRUE(PhoneShareSession::dismissOpenPicker());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(planner.shareStatus(), QString::fromUtf8(PhoneShareSession::kCancelledMessage));

@@ -519,8 +519,10 @@ TEST_F(EvidencePage, RedrawsWhenTheAssessmentChanges)
     ASSERT_TRUE(labelText(view, "evidence-target").has_value());
 
     page.model().scan();
+    deliver();
     EXPECT_FALSE(labelText(view, "evidence-target").has_value());
     page.app.settle();
+    deliver();
     EXPECT_EQ(labelText(view, "evidence-target"), QStringLiteral("macOS Tahoe"));
 }
 

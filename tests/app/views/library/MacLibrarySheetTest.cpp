@@ -19,6 +19,7 @@
 #include "testing/FixtureVitalsSource.h"
 #include "testing/ManualCheckpointQueue.h"
 #include "testing/ManualSamplerQueue.h"
+#include "views/common/ScreenBinding.h"
 #include "views/health/HealthView.h"
 #include "views/library/MacLibraryPresenter.h"
 #include "views/overview/OverviewPage.h"
@@ -218,6 +219,84 @@ TEST_F(MacLibrarySheetTest, TheOverviewsButtonCountsTheSavedMacsAndOpensTheSheet
     button->activate();
     EXPECT_TRUE(harness.model->navigation().showingMacLibrary());
     EXPECT_EQ(harness.model->library().libraryMessage(), std::nullopt);
+}
+
+// The sheet as the program shows it: the delegate's app model with its own saved-Macs model and
+// the window's presenter. A change of the library redraws the list once, on the next turn of the
+// event loop, and the control the user had focused keeps the focus; a reload that changed
+// nothing draws nothing.
+TEST(MacLibrarySheetRedraw, ALibraryChangeRedrawsTheListOnceAndKeepsTheFocus)
+{
+    LaunchedApp app;
+    app.setup.runJobs();
+    app.model().library().saveCurrentMacToLibrary();
+    MainWindow *window = app.delegate.mainWindow()->window();
+    window->show();
+    app.model().library().showLibrary();
+    QCoreApplication::processEvents();
+    auto *presenter = window->findChild<MacLibraryPresenter *>(QStringLiteral("library-presenter"));
+    ASSERT_NE(presenter, nullptr);
+    auto *sheet = qobject_cast<MacLibrarySheet *>(presenter->sheet());
+    ASSERT_NE(sheet, nullptr);
+    QApplication::setActiveWindow(sheet);
+    auto *binding = sheet->findChild<ScreenBinding *>();
+    ASSERT_NE(binding, nullptr);
+    EXPECT_EQ(textOf(*sheet, "library-capacity"), "1 of 50");
+
+    auto *openPlan = named<NativeButton>(*sheet, QStringLiteral("library-open-MacBookPro11,3"));
+    ASSERT_NE(openPlan, nullptr);
+    openPlan->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), openPlan);
+    const int draws = binding->drawCount();
+
+    // A Mac saved by another copy of the program arrives with the next reload.
+    SavedMac other;
+    other.id = QUuid::createUuid();
+    other.label = QStringLiteral("Den");
+    other.modelIdentifier = QStringLiteral("Macmini7,1");
+    other.installedOS = QStringLiteral("11.7");
+    other.targetMajor = 12;
+    other.savedAt = AppSetup::clock()();
+    (void)MacLibraryStore(app.setup.folder.filePath(QStringLiteral("Library/TessarySavedMacs.json"))).save(other);
+    app.model().library().refreshMacLibrary();
+    app.model().library().reviewSavedMacs();
+    EXPECT_EQ(binding->drawCount(), draws) << "the redraw waits for the event loop";
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(binding->drawCount(), draws + 1);
+    EXPECT_EQ(textOf(*sheet, "library-capacity"), "2 of 50");
+    EXPECT_NE(named(*sheet, QStringLiteral("library-open-Macmini7,1")), nullptr);
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->objectName(), QStringLiteral("library-open-MacBookPro11,3"));
+    EXPECT_TRUE(focused->isVisibleTo(sheet));
+
+    app.model().library().refreshMacLibrary();
+    app.model().library().loadMaintenanceHistory();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(binding->drawCount(), draws + 1);
+
+    // The check-in block above the list is drawn anew too, and keeps the focus as well.
+    auto *checkIn = named<NativeButton>(*sheet, QStringLiteral("library-record-health"));
+    ASSERT_NE(checkIn, nullptr);
+    checkIn->setFocus();
+    MacMaintenanceCheckin check;
+    check.id = QUuid::createUuid();
+    check.checkedAt = AppSetup::clock()();
+    check.modelIdentifier = QStringLiteral("MacBookPro11,3");
+    check.macOSVersion = QStringLiteral("11.7.10");
+    ASSERT_TRUE(MacMaintenanceJournal(app.setup.folder.filePath(QStringLiteral("Commercial/MacUpdateHistory.json")))
+                    .record(check));
+    app.model().library().loadMaintenanceHistory();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(binding->drawCount(), draws + 2);
+    auto *history = named<DisclosureButton>(*sheet, QStringLiteral("library-history-disclosure"));
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->title(), QStringLiteral("Saved checks (1)"));
+    focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_NE(focused, checkIn);
+    EXPECT_EQ(focused->objectName(), QStringLiteral("library-record-health"));
 }
 
 // The sheet over the main window, as the overview's My Macs button opens it. With

@@ -6,8 +6,11 @@
 #include "design/KeyValueRow.h"
 #include "design/NativeButton.h"
 #include "design/ThemedLabel.h"
+#include "models/SavedMacsModel.h"
+#include "views/common/ScreenBinding.h"
 #include "views/overview/MacOSOptionsList.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -331,6 +334,36 @@ TEST_F(OverviewPageTest, AManualScenarioIsMarkedAndNotReadFromThisMac)
     EXPECT_TRUE(detailRows(shown).contains("Source: Entered manually — not verified"));
     EXPECT_EQ(textOf(shown, "overview-manual-help"),
               "In OpenCore Legacy Patcher, select the destination model before building OpenCore.");
+}
+
+// Saving the shown Mac changes the library, which the page follows: it redraws once, on the next
+// turn of the event loop, the button counts the Mac and keeps the focus. A reload that changed
+// nothing draws nothing.
+TEST_F(OverviewPageTest, ALibraryChangeRedrawsOnceAndKeepsTheFocus)
+{
+    open(macProfile("iMac20,2", "15.7"), 26);
+    QApplication::setActiveWindow(page.get());
+    auto *binding = page->findChild<ScreenBinding *>();
+    ASSERT_NE(binding, nullptr);
+    auto *myMacs = named<NativeButton>(*page, QStringLiteral("overview-my-macs"));
+    ASSERT_NE(myMacs, nullptr);
+    myMacs->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), myMacs);
+    const int draws = binding->drawCount();
+
+    harness.model->library().saveCurrentMacToLibrary();
+    harness.model->library().refreshMacLibrary();
+    deliver();
+
+    EXPECT_EQ(binding->drawCount(), draws + 1);
+    auto *redrawn = named<NativeButton>(*page, QStringLiteral("overview-my-macs"));
+    ASSERT_NE(redrawn, nullptr);
+    EXPECT_EQ(redrawn->title(), QStringLiteral("My Macs (1)"));
+    EXPECT_EQ(QApplication::focusWidget(), redrawn);
+
+    harness.model->library().refreshMacLibrary();
+    deliver();
+    EXPECT_EQ(binding->drawCount(), draws + 1);
 }
 
 } // namespace

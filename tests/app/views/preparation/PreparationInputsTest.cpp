@@ -34,11 +34,12 @@ TEST(PreparationInputs, CarryTheSessionReviewKeysAndTheSavedPackageOfTheReviewed
     testing::PreflightHarness harness;
     const auto preflight = harness.make();
 
-    QSignalSpy handoff(&planner, &PlannerModel::handoffReviewedForChanged);
+    QSignalSpy plans(&planner, &PlannerModel::planStateChanged);
     planner.setInstallationReviewedFor(QStringLiteral("install-key"));
     planner.setHandoffReviewedFor(QStringLiteral("handoff-key"));
     planner.setOfflineReviewedFor(QStringLiteral("offline-key"));
-    EXPECT_EQ(handoff.count(), 1);
+    ASSERT_EQ(plans.count(), 3);
+    EXPECT_EQ(plans.at(1).at(0).value<PlanState>().handoffReviewedFor, QStringLiteral("handoff-key"));
     // Review keys belong to the session: setting one saves nothing.
     EXPECT_EQ(store->saves, 0);
 

@@ -86,6 +86,12 @@ QString step(int number, const char *text)
     return QStringLiteral("Step %1: %2").arg(number).arg(QString::fromUtf8(text));
 }
 
+// The page redraws on the next turn of the event loop after the model published a change.
+void redrawn()
+{
+    QCoreApplication::sendPostedEvents();
+}
+
 // The page gets its width when it is shown, as in the window.
 void showAt(QWidget &view, int width)
 {
@@ -201,6 +207,7 @@ TEST_F(TroubleshootingPage, RowsOpenTheirTopicAndShowTheModelNote)
 
     row->activate();
     EXPECT_EQ(model().selectedTopic(), QStringLiteral("wifi"));
+    redrawn();
     auto *selected = named<TopicRow>(view, QStringLiteral("topic-Wi-Fi"));
     ASSERT_NE(selected, nullptr);
     EXPECT_TRUE(selected->isSelected());
@@ -216,12 +223,14 @@ TEST_F(TroubleshootingPage, ClosingAndBackLinksClearTheTopic)
     showAt(view, 900);
     named<LinkButton>(view, QStringLiteral("topic-close"))->activate();
     EXPECT_FALSE(model().selectedTopic().has_value());
+    redrawn();
     EXPECT_TRUE(has(view, QStringLiteral("topic-intro")));
 
     model().setSelectedTopic(QStringLiteral("usb"));
     showAt(view, 500);
     named<LinkButton>(view, QStringLiteral("topic-back"))->activate();
     EXPECT_FALSE(model().selectedTopic().has_value());
+    redrawn();
     EXPECT_TRUE(has(view, QStringLiteral("topic-Wi-Fi")));
 }
 
@@ -329,10 +338,12 @@ TEST_F(TroubleshootingPage, ANewTopicStartsClosedAndAtTheTop)
     // The same topic redrawn keeps what was open and where the reader was.
     const int position = scroll->verticalScrollBar()->value();
     model().refresh();
+    redrawn();
     EXPECT_TRUE(named<DisclosureButton>(*view, QStringLiteral("topic-more"))->isExpanded());
     EXPECT_EQ(scroll->verticalScrollBar()->value(), position);
 
     model().setSelectedTopic(QStringLiteral("graphics"));
+    redrawn();
     EXPECT_FALSE(named<DisclosureButton>(*view, QStringLiteral("topic-more"))->isExpanded());
     EXPECT_FALSE(named<DisclosureButton>(*view, QStringLiteral("topic-scope"))->isExpanded());
     EXPECT_EQ(shownSteps(*view), QStringList{step(1, "First check.")});
@@ -353,6 +364,7 @@ TEST_F(TroubleshootingPage, ScopeShowsTheContextAndTheModelNote)
     EXPECT_TRUE(shownTexts(view).contains(note));
 
     model().setSelectedTopic(QStringLiteral("usb"));
+    redrawn();
     named<DisclosureButton>(view, QStringLiteral("topic-scope"))->activate();
     EXPECT_FALSE(shownTexts(view).contains(note));
 }
@@ -366,6 +378,7 @@ TEST_F(TroubleshootingPage, ReferencesOnlyForTopicsWithSources)
     EXPECT_TRUE(has(view, QStringLiteral("Apple: Back up with Time Machine")));
 
     model().setSelectedTopic(QStringLiteral("usb"));
+    redrawn();
     EXPECT_FALSE(shownTexts(view).contains(QStringLiteral("References · need internet")));
 }
 
