@@ -6,6 +6,7 @@
 #include "health/PerformanceRecorder.h"
 #include "health/PerformanceSessionStore.h"
 #include "health/SerialCheckpointQueue.h"
+#include "health/SessionAnalysis.h"
 #include "health/SessionCheckpointWriter.h"
 #include "health/VitalsAdvisor.h"
 #include "health/VitalsUpdate.h"
@@ -30,13 +31,23 @@ const QString kNotificationPrefix = QStringLiteral("tessary-health-");
 
 const char *kRecordingStarted =
     "Recording started. Reproduce the slowdown, then press Mark Slowdown when you notice it.";
+const char *kSessionTitlePrefix = "Session · ";
 const char *kMarkerText = "You marked a slowdown here.";
 const char *kSlowdownMarked = "Slowdown marked.";
+const char *kWentToSleep = "The Mac went to sleep.";
+const char *kWokeFromSleep = "The Mac woke from sleep.";
 const char *kQuitNote = "Tessary was quit.";
 const char *kTooShort = "The recording was too short to keep.";
 const char *kTimeLimitSaved = "Recording reached its two-hour limit and was saved.";
+const char *kRecordingSaved = "Recording saved. ";
+const char *kNotSaved = "The recording couldn’t be saved: ";
 const char *kNotOpened = "That session couldn’t be opened. It may have been deleted.";
+const char *kNotDeleted = "The session couldn’t be deleted: ";
 const char *kAllDeleted = "All recorded sessions were deleted from this Mac.";
+const char *kNoneDeleted = "Sessions couldn’t be deleted: ";
+const char *kNotRenamed = "The session couldn’t be renamed: ";
+const char *kExported = "Exported to %1.";
+const char *kExportFailed = "Export failed: ";
 const char *kExportMessage = "The file contains this session’s measurements and process names. It doesn’t include "
                              "file paths or command arguments.";
 
@@ -67,6 +78,28 @@ VitalsAlertMonitor::Settings HealthModel::alertSettings()
     return {std::nullopt, 30.0, 60.0, 900.0};
 }
 
+// Publishes what an operation changed when the outermost operation under way ends, so every
+// slot sees all of the families it touched already stored.
+class HealthModel::Operation final
+{
+public:
+    explicit Operation(HealthModel &model)
+        : m_model(model)
+    {
+        ++m_model.m_operations;
+    }
+    ~Operation()
+    {
+        if (--m_model.m_operations == 0)
+            m_model.publish();
+    }
+    Operation(const Operation &) = delete;
+    Operation &operator=(const Operation &) = delete;
+
+private:
+    HealthModel &m_model;
+};
+
 HealthModel::HealthModel(HealthModelServices services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
@@ -78,26 +111,33 @@ HealthModel::HealthModel(HealthModelServices services, QObject *parent)
     m_checkpoints = std::make_unique<SessionCheckpointWriter>(m_services.store, std::move(queue));
 
     UserDefaults &defaults = *m_services.defaults;
-    m_alertsEnabled = defaults.value(QLatin1String(kAlertsEnabledKey)).toBool();
+    m_alerts.enabled = defaults.value(QLatin1String(kAlertsEnabledKey)).toBool();
     const QVariant temperature = defaults.value(QLatin1String(kAlertTemperatureKey));
     // Only a number counts: text such as "95" is not what this model writes.
     const bool isNumber = temperature.typeId() == QMetaType::Double || temperature.typeId() == QMetaType::Int
                           || temperature.typeId() == QMetaType::LongLong;
-    m_alertTemperature = isNumber && isOfferedTemperature(temperature.toDouble()) ? temperature.toDouble() : 0;
+    m_alerts.temperature = isNumber && isOfferedTemperature(temperature.toDouble()) ? temperature.toDouble() : 0;
     m_fixtureName = m_services.fixtureName;
 
     // The sampler is a member: it and its pending deliveries go before the model does.
     m_services.sampler->setOnUpdate([this](const VitalsUpdate &update) { receive(update); });
 
     recoverInterrupted();
-    m_sessions = m_services.store->list();
+    m_sessions.sessions = m_services.store->list();
 
     VitalsAlertMonitor::Settings settings = m_monitor.settings();
-    settings.temperatureCelsius = thresholdOf(m_alertTemperature);
+    settings.temperatureCelsius = thresholdOf(m_alerts.temperature);
     m_monitor.setSettings(settings);
 
     if (m_services.sleepWake)
         m_services.sleepWake->setHandlers([this] { willSleep(); }, [this] { didWake(); });
+
+    // Nobody listens yet: the starting state is what was published.
+    m_publishedVitals = m_vitals;
+    m_publishedRecording = m_recording;
+    m_publishedSessions = m_sessions;
+    m_publishedAlerts = m_alerts;
+    m_publishedStartup = m_startup;
 }
 
 HealthModel::~HealthModel()
@@ -107,30 +147,51 @@ HealthModel::~HealthModel()
     m_services.sampler->setOnUpdate({});
 }
 
+void HealthModel::publish()
+{
+    if (m_vitals != m_publishedVitals) {
+        m_publishedVitals = m_vitals;
+        emit vitalsStatusChanged(m_vitals);
+    }
+    if (m_recording != m_publishedRecording) {
+        m_publishedRecording = m_recording;
+        emit recordingStatusChanged(m_recording);
+    }
+    if (m_sessions != m_publishedSessions) {
+        m_publishedSessions = m_sessions;
+        emit sessionsStatusChanged(m_sessions);
+    }
+    if (m_alerts != m_publishedAlerts) {
+        m_publishedAlerts = m_alerts;
+        emit alertsStatusChanged(m_alerts);
+    }
+    if (m_startup != m_publishedStartup) {
+        m_publishedStartup = m_startup;
+        emit startupStatusChanged(m_startup);
+    }
+}
+
 void HealthModel::recoverInterrupted()
 {
     const std::optional<PerformanceSession> recovered = m_services.store->recoverInterrupted();
     if (!recovered)
         return;
-    m_message = QStringLiteral("A recording from %1 was cut off and has been kept as “Interrupted.”")
-                    .arg(mediumDateTime(recovered->startedAt));
+    m_sessions.message = QStringLiteral("A recording from %1 was cut off and has been kept as “Interrupted.”")
+                             .arg(mediumDateTime(recovered->startedAt));
     // The store could not save it: it stays in the recovery file and here until a save works.
     const QList<PerformanceSessionSummary> listed = m_services.store->list();
-    if (std::none_of(listed.begin(), listed.end(), [&](const auto &entry) { return entry.id == recovered->id; }))
+    if (std::none_of(listed.begin(), listed.end(), [&](const auto &entry) { return entry.id == recovered->id; })) {
         m_unsaved = recovered;
+        m_recording.unsaved = true;
+    }
 }
 
 std::optional<ThermalProfile> HealthModel::profile() const
 {
-    std::optional<ThermalProfile> profile = m_inventory.profile;
-    if (profile && m_slow && m_slow->displayCount)
-        profile->displayCount = m_slow->displayCount;
+    std::optional<ThermalProfile> profile = m_vitals.inventory.profile;
+    if (profile && m_vitals.slow && m_vitals.slow->displayCount)
+        profile->displayCount = m_vitals.slow->displayCount;
     return profile;
-}
-
-bool HealthModel::isMonitoring() const
-{
-    return m_services.sampler->isRunning();
 }
 
 VitalsSampler::Demand HealthModel::demand() const
@@ -138,42 +199,46 @@ VitalsSampler::Demand HealthModel::demand() const
     if (m_recorder)
         return VitalsSampler::Demand::recording();
     if (onScreen())
-        return VitalsSampler::Demand::visible(m_tab != HealthTab::Startup);
-    if (m_alertsEnabled)
+        return VitalsSampler::Demand::visible(m_vitals.tab != HealthTab::Startup);
+    if (m_alerts.enabled)
         return VitalsSampler::Demand::watching();
     return VitalsSampler::Demand::none();
 }
 
 void HealthModel::updateDemand()
 {
+    const Operation operation(*this);
     m_services.sampler->setDemand(demand());
+    m_vitals.monitoring = m_services.sampler->isRunning();
 }
 
 void HealthModel::setSectionVisible(bool visible)
 {
+    const Operation operation(*this);
     m_sectionVisible = visible;
     updateDemand();
 }
 
 void HealthModel::setWindowVisible(bool visible)
 {
+    const Operation operation(*this);
     m_windowVisible = visible;
     updateDemand();
 }
 
 void HealthModel::setTab(HealthTab tab)
 {
-    m_tab = tab;
-    emit tabChanged(tab);
-    if (tab == HealthTab::Startup && !m_startupItems)
+    const Operation operation(*this);
+    m_vitals.tab = tab;
+    if (tab == HealthTab::Startup && !m_startup.items)
         scanStartupItems();
     updateDemand();
 }
 
 void HealthModel::setAlertsEnabled(bool enabled)
 {
-    m_alertsEnabled = enabled;
-    emit alertsEnabledChanged(enabled);
+    const Operation operation(*this);
+    m_alerts.enabled = enabled;
     m_services.defaults->setValue(QLatin1String(kAlertsEnabledKey), enabled);
     updateDemand();
     if (enabled && m_services.notifications)
@@ -182,8 +247,8 @@ void HealthModel::setAlertsEnabled(bool enabled)
 
 void HealthModel::setAlertTemperature(double celsius)
 {
-    m_alertTemperature = celsius;
-    emit alertTemperatureChanged(celsius);
+    const Operation operation(*this);
+    m_alerts.temperature = celsius;
     m_services.defaults->setValue(QLatin1String(kAlertTemperatureKey), celsius);
     VitalsAlertMonitor::Settings settings = m_monitor.settings();
     settings.temperatureCelsius = thresholdOf(celsius);
@@ -194,14 +259,11 @@ void HealthModel::setAlertTemperature(double celsius)
 
 void HealthModel::receive(const VitalsUpdate &update)
 {
-    if (update.inventory) {
-        m_inventory = *update.inventory;
-        emit inventoryChanged(m_inventory);
-    }
-    if (update.slow) {
-        m_slow = update.slow;
-        emit slowChanged(m_slow);
-    }
+    const Operation operation(*this);
+    if (update.inventory)
+        m_vitals.inventory = *update.inventory;
+    if (update.slow)
+        m_vitals.slow = update.slow;
     postAlerts(update);
     record(update);
     if (update.sample.cpu)
@@ -212,12 +274,11 @@ void HealthModel::receive(const VitalsUpdate &update)
 
 void HealthModel::postAlerts(const VitalsUpdate &update)
 {
-    if (!m_alertsEnabled || (!update.sample.cpu && !update.slow))
+    if (!m_alerts.enabled || (!update.sample.cpu && !update.slow))
         return;
     const QList<VitalsAlert> alerts = m_monitor.ingest(update.sample, update.slow);
     for (const VitalsAlert &alert : alerts) {
-        m_lastAlert = alert;
-        emit lastAlertChanged(m_lastAlert);
+        m_alerts.lastAlert = alert;
         if (m_services.notifications)
             m_services.notifications->post(kNotificationPrefix + vitalsAlertKindTable().toRaw(alert.kind), alert.title,
                                            alert.body);
@@ -229,14 +290,24 @@ void HealthModel::record(const VitalsUpdate &update)
     if (!m_recorder)
         return;
     const bool accepted = m_recorder->ingest(update);
-    // Read before a stop at the limit lets the recorder go.
     const double elapsed = m_recorder->elapsed();
+    if (onScreen() || elapsed - m_recording.elapsed >= kOffScreenElapsedStep) {
+        m_recording.elapsed = elapsed;
+        followRecorder();
+    }
     if (!accepted)
         stopRecording(PerformanceSession::EndReason::TimeLimit);
-    if (onScreen() || elapsed - m_recordingElapsed >= kOffScreenElapsedStep) {
-        m_recordingElapsed = elapsed;
-        emit recordingElapsedChanged(elapsed);
-    }
+}
+
+void HealthModel::followRecorder()
+{
+    const PerformanceSession &session = m_recorder->session();
+    m_recording.markers = std::count_if(session.events.cbegin(), session.events.cend(), [](const SessionEvent &event) {
+        return event.kind == SessionEvent::Kind::Marker;
+    });
+    // Points are only ever appended: the new ones follow those already copied.
+    for (qsizetype index = m_recording.cpu.size(); index < session.points.size(); ++index)
+        m_recording.cpu.append(session.points[index].cpu);
 }
 
 void HealthModel::keepHistory(const VitalsSample &sample)
@@ -245,18 +316,15 @@ void HealthModel::keepHistory(const VitalsSample &sample)
     if (newest && newest->time.msecsTo(sample.time) > static_cast<qint64>(kHistoryGapSeconds * 1000))
         m_history.removeAll();
     m_history.append(sample);
+    m_vitals.history = m_history.elements();
 }
 
 void HealthModel::refreshOnScreen(const VitalsUpdate &update)
 {
-    m_latest = update.sample;
-    emit latestChanged(m_latest);
-    if (update.processes) {
-        m_processes = update.processes;
-        emit processesChanged(m_processes);
-    }
-    m_warnings = VitalsAdvisor::warnings(m_latest, m_history.elements(), m_slow, profile());
-    emit warningsChanged(m_warnings);
+    m_vitals.latest = update.sample;
+    if (update.processes)
+        m_vitals.processes = update.processes;
+    m_vitals.warnings = VitalsAdvisor::warnings(m_vitals.latest, m_vitals.history, m_vitals.slow, profile());
 }
 
 // --- Sleep and wake -----------------------------------------------------------------------
@@ -264,38 +332,21 @@ void HealthModel::refreshOnScreen(const VitalsUpdate &update)
 void HealthModel::willSleep()
 {
     if (m_recorder)
-        m_recorder->note(SessionEvent::Kind::Sleep, QStringLiteral("The Mac went to sleep."), now());
+        m_recorder->note(SessionEvent::Kind::Sleep, QString::fromUtf8(kWentToSleep), now());
 }
 
 void HealthModel::didWake()
 {
     if (m_recorder)
-        m_recorder->note(SessionEvent::Kind::Wake, QStringLiteral("The Mac woke from sleep."), now());
+        m_recorder->note(SessionEvent::Kind::Wake, QString::fromUtf8(kWokeFromSleep), now());
     m_services.sampler->refreshSlowSoon();
 }
 
 // --- Recording ----------------------------------------------------------------------------
 
-void HealthModel::setRecorder(std::unique_ptr<PerformanceRecorder> recorder)
-{
-    m_recorder = std::move(recorder);
-    emit recordingChanged(m_recorder != nullptr);
-}
-
-void HealthModel::setMessage(const std::optional<QString> &message)
-{
-    m_message = message;
-    emit messageChanged(m_message);
-}
-
-void HealthModel::setUnsaved(const std::optional<PerformanceSession> &session)
-{
-    m_unsaved = session;
-    emit unsavedRecordingChanged(m_unsaved.has_value());
-}
-
 void HealthModel::startRecording()
 {
+    const Operation operation(*this);
     if (m_recorder)
         return;
     // The recovery file still holds a recording that was never saved; a new recording would
@@ -306,45 +357,49 @@ void HealthModel::startRecording()
             return;
     }
     const QDateTime start = now();
-    auto recorder = std::make_unique<PerformanceRecorder>(
-        QStringLiteral("Session · ") + mediumDateTime(start), m_services.context(), start, kSampleInterval,
+    m_recorder = std::make_unique<PerformanceRecorder>(
+        QString::fromUtf8(kSessionTitlePrefix) + mediumDateTime(start), m_services.context(), start, kSampleInterval,
         kRecordingLimitSeconds, kCheckpointInterval,
         [checkpoints = m_checkpoints.get()](const PerformanceSession &session) { checkpoints->submit(session); });
-    setRecorder(std::move(recorder));
-    m_recordingElapsed = 0;
-    emit recordingElapsedChanged(0);
-    setMessage(std::nullopt);
+    m_recording.recording = true;
+    m_recording.elapsed = 0;
+    m_recording.markers = 0;
+    m_recording.cpu.clear();
+    m_sessions.message.reset();
     updateDemand();
     emit announcementRequested(QString::fromUtf8(kRecordingStarted));
 }
 
 void HealthModel::markSlowdown()
 {
-    if (m_recorder)
+    const Operation operation(*this);
+    if (m_recorder) {
         m_recorder->mark(QString::fromUtf8(kMarkerText), now());
+        followRecorder();
+    }
     emit announcementRequested(QString::fromUtf8(kSlowdownMarked));
 }
 
 void HealthModel::stopRecording(PerformanceSession::EndReason reason)
 {
+    const Operation operation(*this);
     if (!m_recorder)
         return;
-    std::unique_ptr<PerformanceRecorder> recorder = std::move(m_recorder);
-    emit recordingChanged(false);
+    const std::unique_ptr<PerformanceRecorder> recorder = std::move(m_recorder);
+    m_recording.recording = false;
     updateDemand();
     const PerformanceSession session = recorder->finish(reason, now());
     if (session.points.isEmpty()) {
         m_checkpoints->clear();
-        setMessage(QString::fromUtf8(kTooShort));
+        m_sessions.message = QString::fromUtf8(kTooShort);
         return;
     }
     if (!saveRecording(session))
         return;
-    setMessage(reason == PerformanceSession::EndReason::TimeLimit ? std::optional(QString::fromUtf8(kTimeLimitSaved))
-                                                                  : std::nullopt);
-    const QString first =
-        m_analysis && !m_analysis->findings.isEmpty() ? m_analysis->findings.constFirst().title : QString();
-    emit announcementRequested(QStringLiteral("Recording saved. ") + first);
+    m_sessions.message = reason == PerformanceSession::EndReason::TimeLimit
+                             ? std::optional(QString::fromUtf8(kTimeLimitSaved))
+                             : std::nullopt;
+    announceSaved();
 }
 
 bool HealthModel::saveRecording(const PerformanceSession &session)
@@ -354,33 +409,44 @@ bool HealthModel::saveRecording(const PerformanceSession &session)
     } catch (const std::exception &error) {
         // Kept in the recovery file at once: the last checkpoint may be up to 30 s older.
         m_checkpoints->writeNow(session);
-        setUnsaved(session);
-        setMessage(QStringLiteral("The recording couldn’t be saved: ") + describe(error));
+        m_unsaved = session;
+        m_recording.unsaved = true;
+        m_sessions.message = QString::fromUtf8(kNotSaved) + describe(error);
         return false;
     }
     m_checkpoints->clear();
-    if (m_unsaved && m_unsaved->id == session.id)
-        setUnsaved(std::nullopt);
-    reloadSessions();
+    if (m_unsaved && m_unsaved->id == session.id) {
+        m_unsaved.reset();
+        m_recording.unsaved = false;
+    }
+    listSessions();
     show(session);
     return true;
 }
 
+void HealthModel::announceSaved()
+{
+    const std::optional<SessionAnalysis> &analysis = m_sessions.analysis;
+    emit announcementRequested(
+        QString::fromUtf8(kRecordingSaved)
+        + (analysis && !analysis->findings.isEmpty() ? analysis->findings.constFirst().title : QString()));
+}
+
 void HealthModel::retrySave()
 {
+    const Operation operation(*this);
     if (!m_unsaved)
         return;
     const PerformanceSession session = *m_unsaved;
     if (!saveRecording(session))
         return;
-    setMessage(std::nullopt);
-    emit announcementRequested(
-        QStringLiteral("Recording saved. ")
-        + (m_analysis && !m_analysis->findings.isEmpty() ? m_analysis->findings.constFirst().title : QString()));
+    m_sessions.message.reset();
+    announceSaved();
 }
 
 void HealthModel::finishBeforeQuit()
 {
+    const Operation operation(*this);
     if (!m_recorder)
         return;
     m_recorder->note(SessionEvent::Kind::Note, QString::fromUtf8(kQuitNote), now());
@@ -389,110 +455,115 @@ void HealthModel::finishBeforeQuit()
 
 // --- Recorded sessions --------------------------------------------------------------------
 
-void HealthModel::reloadSessions()
+void HealthModel::listSessions()
 {
-    m_sessions = m_services.store->list();
-    emit sessionsChanged(m_sessions);
+    m_sessions.sessions = m_services.store->list();
 }
 
-void HealthModel::setComparison(const std::optional<HealthComparison> &comparison)
+void HealthModel::reloadSessions()
 {
-    m_comparison = comparison;
-    emit comparisonChanged(m_comparison);
+    const Operation operation(*this);
+    listSessions();
 }
 
 void HealthModel::show(const PerformanceSession &session)
 {
-    setComparison(std::nullopt);
-    m_selected = session;
-    emit selectedChanged(m_selected);
-    m_analysis = SessionAnalyzer::analyze(session);
-    emit analysisChanged(m_analysis);
+    m_sessions.comparison.reset();
+    m_sessions.selected = session;
+    m_sessions.analysis = SessionAnalyzer::analyze(session);
+}
+
+void HealthModel::close()
+{
+    m_sessions.selected.reset();
+    m_sessions.analysis.reset();
+    m_sessions.comparison.reset();
 }
 
 void HealthModel::open(const QUuid &id)
 {
+    const Operation operation(*this);
     try {
         show(m_services.store->load(id));
     } catch (const std::exception &) {
-        setMessage(QString::fromUtf8(kNotOpened));
-        reloadSessions();
+        m_sessions.message = QString::fromUtf8(kNotOpened);
+        listSessions();
     }
 }
 
 void HealthModel::closeSession()
 {
-    m_selected.reset();
-    emit selectedChanged(m_selected);
-    m_analysis.reset();
-    emit analysisChanged(m_analysis);
-    setComparison(std::nullopt);
+    const Operation operation(*this);
+    close();
 }
 
 void HealthModel::compare(const std::optional<QUuid> &id)
 {
-    const auto summary = id ? std::find_if(m_sessions.cbegin(), m_sessions.cend(),
+    const Operation operation(*this);
+    const QList<PerformanceSessionSummary> &sessions = m_sessions.sessions;
+    const auto summary = id ? std::find_if(sessions.cbegin(), sessions.cend(),
                                            [&](const PerformanceSessionSummary &entry) { return entry.id == *id; })
-                            : m_sessions.cend();
-    if (!m_selected || summary == m_sessions.cend()) {
-        setComparison(std::nullopt);
+                            : sessions.cend();
+    m_sessions.comparison.reset();
+    if (!m_sessions.selected || summary == sessions.cend())
         return;
-    }
     PerformanceSession other;
     try {
         other = m_services.store->load(*id);
     } catch (const std::exception &) {
-        setComparison(std::nullopt);
         return;
     }
-    const PerformanceSession &open = *m_selected;
+    const PerformanceSession &open = *m_sessions.selected;
     const bool otherFirst = other.startedAt <= open.startedAt;
-    setComparison(HealthComparison{*summary, otherFirst ? SessionComparison::compare(other, open)
-                                                        : SessionComparison::compare(open, other)});
+    m_sessions.comparison = HealthComparison{*summary, otherFirst ? SessionComparison::compare(other, open)
+                                                                  : SessionComparison::compare(open, other)};
 }
 
 void HealthModel::deleteSession(const QUuid &id)
 {
+    const Operation operation(*this);
     try {
         m_services.store->deleteSession(id);
     } catch (const std::exception &error) {
-        setMessage(QStringLiteral("The session couldn’t be deleted: ") + describe(error));
-        reloadSessions();
+        m_sessions.message = QString::fromUtf8(kNotDeleted) + describe(error);
+        listSessions();
         return;
     }
-    if (m_selected && m_selected->id == id)
-        closeSession();
-    reloadSessions();
+    if (m_sessions.selected && m_sessions.selected->id == id)
+        close();
+    listSessions();
 }
 
 void HealthModel::deleteAll()
 {
+    const Operation operation(*this);
     // The folder goes away as a whole: no checkpoint may be half-written into it meanwhile.
     m_checkpoints->flush();
     try {
         m_services.store->deleteAll();
-        setUnsaved(std::nullopt);
-        setMessage(QString::fromUtf8(kAllDeleted));
+        m_unsaved.reset();
+        m_recording.unsaved = false;
+        m_sessions.message = QString::fromUtf8(kAllDeleted);
     } catch (const std::exception &error) {
-        setMessage(QStringLiteral("Sessions couldn’t be deleted: ") + describe(error));
+        m_sessions.message = QString::fromUtf8(kNoneDeleted) + describe(error);
     }
-    closeSession();
-    reloadSessions();
+    close();
+    listSessions();
 }
 
 void HealthModel::rename(const QUuid &id, const QString &title)
 {
+    const Operation operation(*this);
     try {
         m_services.store->rename(id, title);
     } catch (const std::exception &error) {
-        setMessage(QStringLiteral("The session couldn’t be renamed: ") + describe(error));
+        m_sessions.message = QString::fromUtf8(kNotRenamed) + describe(error);
     }
-    reloadSessions();
-    if (!m_selected || m_selected->id != id)
+    listSessions();
+    if (!m_sessions.selected || m_sessions.selected->id != id)
         return;
     try {
-        m_selected = m_services.store->load(id);
-        emit selectedChanged(m_selected);
+        m_sessions.selected = m_services.store->load(id);
     } catch (const std::exception &) {
         // The copy on screen stays; the list above already shows what the store holds.
     }
@@ -500,9 +571,11 @@ void HealthModel::rename(const QUuid &id, const QString &title)
 
 void HealthModel::exportSession(const QUuid &id)
 {
-    const auto summary = std::find_if(m_sessions.cbegin(), m_sessions.cend(),
+    const Operation operation(*this);
+    const QList<PerformanceSessionSummary> &sessions = m_sessions.sessions;
+    const auto summary = std::find_if(sessions.cbegin(), sessions.cend(),
                                       [&](const PerformanceSessionSummary &entry) { return entry.id == id; });
-    if (summary == m_sessions.cend() || !m_services.chooseExportFile)
+    if (summary == sessions.cend() || !m_services.chooseExportFile)
         return;
     const std::optional<QString> file =
         m_services.chooseExportFile(exportFileName(summary->startedAt), QString::fromUtf8(kExportMessage));
@@ -510,9 +583,9 @@ void HealthModel::exportSession(const QUuid &id)
         return;
     try {
         m_services.store->exportSession(id, *file);
-        setMessage(QStringLiteral("Exported to %1.").arg(QFileInfo(*file).fileName()));
+        m_sessions.message = QString::fromUtf8(kExported).arg(QFileInfo(*file).fileName());
     } catch (const std::exception &error) {
-        setMessage(QStringLiteral("Export failed: ") + describe(error));
+        m_sessions.message = QString::fromUtf8(kExportFailed) + describe(error);
     }
 }
 
@@ -520,16 +593,15 @@ void HealthModel::exportSession(const QUuid &id)
 
 void HealthModel::scanStartupItems()
 {
-    if (m_scanningStartup)
+    const Operation operation(*this);
+    if (m_startup.scanning)
         return;
-    m_scanningStartup = true;
-    emit scanningStartupChanged(true);
+    m_startup.scanning = true;
     runInBackground<QList<StartupItem>>(*m_services.executor, this, Executor::Priority::Utility,
                                         m_services.scanStartupItems, [this](QList<StartupItem> items) {
-                                            m_startupItems = std::move(items);
-                                            emit startupItemsChanged(m_startupItems);
-                                            m_scanningStartup = false;
-                                            emit scanningStartupChanged(false);
+                                            const Operation finished(*this);
+                                            m_startup.items = std::move(items);
+                                            m_startup.scanning = false;
                                         });
 }
 

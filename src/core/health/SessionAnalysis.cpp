@@ -82,7 +82,7 @@ void appendCpuFindings(const PerformanceSession &session, QList<SessionFinding> 
         finding.contributors = firstOf(shares, kFindingContributors);
         finding.why = QStringLiteral("Measured CPU use. Shares come from processes Tessary can measure; the rest is "
                                      "shown as “")
-                      + QString::fromUtf8(unmeasuredName) + QStringLiteral("”.");
+                      + unmeasuredName() + QStringLiteral("”.");
         findings.append(finding);
     }
 }

@@ -93,4 +93,14 @@ QString bytes(quint64 count)
     return QLocale().formattedDataSize(limited, 1, QLocale::DataSizeTraditionalFormat);
 }
 
+QString otherAppsName()
+{
+    return QStringLiteral("Other apps");
+}
+
+QString unmeasuredName()
+{
+    return QStringLiteral("System & other users");
+}
+
 } // namespace corbelan::SessionAnalyzer

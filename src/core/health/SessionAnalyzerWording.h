@@ -23,5 +23,9 @@ namespace corbelan::SessionAnalyzer {
 [[nodiscard]] QString list(const QStringList &items);
 // A byte count in the memory style (binary multiples) of the user's locale.
 [[nodiscard]] QString bytes(quint64 count);
+// The names of the contributor rows that stand for several processes: the measured apps too
+// small for a row of their own, and the work no measured process accounts for.
+[[nodiscard]] QString otherAppsName();
+[[nodiscard]] QString unmeasuredName();
 
 } // namespace corbelan::SessionAnalyzer

@@ -124,9 +124,9 @@ QList<SessionContributor> contributors(const PerformanceSession &session, const 
             rows.append({name, cpu.value(name) / total, cpu.value(name) / count, peak.value(name), false, false});
     }
     if (other / total >= 0.05)
-        rows.append({QString::fromUtf8(otherAppsName), other / total, other / count, 0, false, true});
+        rows.append({otherAppsName(), other / total, other / count, 0, false, true});
     if (unattributed / total >= 0.05)
-        rows.append({QString::fromUtf8(unmeasuredName), unattributed / total, unattributed / count, 0, true, true});
+        rows.append({unmeasuredName(), unattributed / total, unattributed / count, 0, true, true});
     std::stable_sort(rows.begin(), rows.end(),
                      [](const auto &left, const auto &right) { return left.cpuShare > right.cpuShare; });
     return rows;

@@ -89,8 +89,6 @@ inline constexpr double minimumWindow = 10;
 inline constexpr double markerRadius = 30;
 // Recordings shorter than this are too short to tell, seconds.
 inline constexpr double minimumUsefulDuration = 30;
-inline constexpr const char *otherAppsName = "Other apps";
-inline constexpr const char *unmeasuredName = "System & other users";
 
 // The processes' shares of all CPU work in the window's process frames, with the aggregate rows
 // "Other apps" (5 % or more) and "System & other users" (5 % or more); names under 1 % get no

@@ -3,6 +3,7 @@
 #include "foundation/UserDefaults.h"
 #include "health/PerformanceRecorder.h"
 #include "health/PerformanceSessionStore.h"
+#include "health/SessionAnalysis.h"
 #include "health/SessionJson.h"
 #include "health/VitalsUpdate.h"
 #include "platform/SleepWakeNotifications.h"
@@ -20,6 +21,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
 
 namespace corbelan {
 namespace {
@@ -162,10 +166,10 @@ TEST_F(HealthModelTest, OnlyAnOfferedStoredTemperatureBecomesTheAlertThreshold)
         else
             m_defaults->remove(HealthModel::kAlertTemperatureKey);
         HealthModel &model = make();
-        EXPECT_EQ(model.alertTemperature(), row.expected) << row.stored.toString().toStdString();
+        EXPECT_EQ(model.alertsStatus().temperature, row.expected) << row.stored.toString().toStdString();
         EXPECT_EQ(model.monitor().settings().temperatureCelsius,
                   row.expected > 0 ? std::optional<double>(row.expected) : std::nullopt);
-        EXPECT_FALSE(model.alertsEnabled());
+        EXPECT_FALSE(model.alertsStatus().enabled);
         EXPECT_FALSE(model.isMonitoring()) << "construction sets no demand";
         m_model.reset();
     }
@@ -221,8 +225,130 @@ TEST_F(HealthModelTest, AlertPreferencesAreStoredAndSwitchingOffStopsTheSampler)
     m_model.reset();
 
     HealthModel &again = make();
-    EXPECT_FALSE(again.alertsEnabled());
-    EXPECT_EQ(again.alertTemperature(), 100);
+    EXPECT_FALSE(again.alertsStatus().enabled);
+    EXPECT_EQ(again.alertsStatus().temperature, 100);
+}
+
+// --- Published families ------------------------------------------------------------------
+
+// How often each family's change signal fired while an operation ran.
+struct Emissions
+{
+    int vitals = 0;
+    int recording = 0;
+    int sessions = 0;
+    int alerts = 0;
+    int startup = 0;
+
+    bool operator==(const Emissions &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &out, const Emissions &e)
+{
+    return out << "vitals " << e.vitals << ", recording " << e.recording << ", sessions " << e.sessions << ", alerts "
+               << e.alerts << ", startup " << e.startup;
+}
+
+// Each operation emits every family it changed once, and none it left as it was.
+TEST_F(HealthModelTest, AnOperationEmitsEachChangedFamilyOnce)
+{
+    const struct
+    {
+        const char *name;
+        // Brings the model to the state before the operation.
+        std::function<void(HealthModel &)> prepare;
+        std::function<void(HealthModel &)> operation;
+        Emissions expected;
+    } cases[] = {
+        {"start: the recording, and the sampler that starts",
+         {},
+         [](HealthModel &m) { m.startRecording(); },
+         {1, 1, 0, 0, 0}},
+        {"stop: the recording, the saved session, the stopped sampler",
+         [this](HealthModel &m) {
+             m.startRecording();
+             deliver(update(0));
+             deliver(update(2));
+         },
+         [](HealthModel &m) { m.stopRecording(EndReason::Stopped); },
+         {1, 1, 1, 0, 0}},
+        {"mark: the recording's marks",
+         [](HealthModel &m) { m.startRecording(); },
+         [](HealthModel &m) { m.markSlowdown(); },
+         {0, 1, 0, 0, 0}},
+        {"a delivery on screen while recording: the readings and the recording",
+         [](HealthModel &m) {
+             m.setSectionVisible(true);
+             m.startRecording();
+         },
+         [this](HealthModel &) { deliver(update(0)); },
+         {1, 1, 0, 0, 0}},
+        {"a delivery without CPU off screen: nothing",
+         {},
+         [this](HealthModel &) { deliver(update(0, false)); },
+         {0, 0, 0, 0, 0}},
+        {"the tab shown already: nothing", {}, [](HealthModel &m) { m.setTab(HealthTab::Vitals); }, {0, 0, 0, 0, 0}},
+        {"another tab: the live family", {}, [](HealthModel &m) { m.setTab(HealthTab::Workbench); }, {1, 0, 0, 0, 0}},
+        {"alerts on: the alerts, and the sampler that starts watching",
+         {},
+         [](HealthModel &m) { m.setAlertsEnabled(true); },
+         {1, 0, 0, 1, 0}},
+        {"the temperature chosen already: nothing",
+         {},
+         [](HealthModel &m) { m.setAlertTemperature(0); },
+         {0, 0, 0, 0, 0}},
+        {"closing when nothing is open: nothing", {}, [](HealthModel &m) { m.closeSession(); }, {0, 0, 0, 0, 0}},
+        {"a startup scan that begins: scanning", {}, [](HealthModel &m) { m.scanStartupItems(); }, {0, 0, 0, 0, 1}},
+        {"a startup scan that ends: the items and scanning together",
+         [](HealthModel &m) { m.scanStartupItems(); },
+         [this](HealthModel &) {
+             m_executor->runAll();
+             testing::deliver();
+         },
+         {0, 0, 0, 0, 1}},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        HealthModel &model = make();
+        if (row.prepare)
+            row.prepare(model);
+        Emissions seen;
+        const QList<QMetaObject::Connection> connections{
+            QObject::connect(&model, &HealthModel::vitalsStatusChanged, [&seen] { ++seen.vitals; }),
+            QObject::connect(&model, &HealthModel::recordingStatusChanged, [&seen] { ++seen.recording; }),
+            QObject::connect(&model, &HealthModel::sessionsStatusChanged, [&seen] { ++seen.sessions; }),
+            QObject::connect(&model, &HealthModel::alertsStatusChanged, [&seen] { ++seen.alerts; }),
+            QObject::connect(&model, &HealthModel::startupStatusChanged, [&seen] { ++seen.startup; }),
+        };
+        row.operation(model);
+        EXPECT_EQ(seen, row.expected);
+        for (const QMetaObject::Connection &connection : connections)
+            QObject::disconnect(connection);
+        m_model.reset();
+    }
+}
+
+// A slot of one family already sees every other family the operation changed: when the recording
+// ends, the session it saved is open with its own analysis.
+TEST_F(HealthModelTest, FamiliesAreStoredBeforeAnyIsAnnounced)
+{
+    HealthModel &model = make();
+    model.startRecording();
+    const QUuid recorded = model.recorder()->session().id;
+    deliver(update(0));
+    deliver(update(2));
+    std::optional<QUuid> openWhenStopped;
+    bool analysed = false;
+    QObject::connect(&model, &HealthModel::recordingStatusChanged, [&](const HealthRecordingStatus &status) {
+        if (status.recording)
+            return;
+        const HealthSessionsStatus &sessions = model.sessionsStatus();
+        openWhenStopped = sessions.selected ? std::optional(sessions.selected->id) : std::nullopt;
+        analysed = sessions.analysis && *sessions.analysis == SessionAnalyzer::analyze(*sessions.selected);
+    });
+    model.stopRecording(EndReason::Stopped);
+    EXPECT_EQ(openWhenStopped, recorded);
+    EXPECT_TRUE(analysed);
 }
 
 // --- Updates ------------------------------------------------------------------------------
@@ -232,16 +358,16 @@ TEST_F(HealthModelTest, HistoryKeepsCPUSamplesAndForgetsThemAfterAGap)
     HealthModel &model = make();
     deliver(update(0));
     deliver(update(9));
-    EXPECT_EQ(model.history().size(), 2) << "9 s apart: both stay";
+    EXPECT_EQ(model.vitalsStatus().history.size(), 2) << "9 s apart: both stay";
     deliver(update(21));
-    ASSERT_EQ(model.history().size(), 1) << "12 s apart: the history starts again";
-    EXPECT_EQ(model.history().constFirst().time, kStart.addSecs(21));
+    ASSERT_EQ(model.vitalsStatus().history.size(), 1) << "12 s apart: the history starts again";
+    EXPECT_EQ(model.vitalsStatus().history.constFirst().time, kStart.addSecs(21));
     deliver(update(22, false));
-    EXPECT_EQ(model.history().size(), 1) << "a sample without CPU data is not kept";
+    EXPECT_EQ(model.vitalsStatus().history.size(), 1) << "a sample without CPU data is not kept";
 
     for (int index = 1; index <= 120; ++index)
         deliver(update(21 + index * 1.5));
-    const QList<VitalsSample> history = model.history();
+    const QList<VitalsSample> history = model.vitalsStatus().history;
     ASSERT_EQ(history.size(), 120);
     EXPECT_EQ(history.constFirst().time, kStart.addMSecs(22'500)) << "the 121st sample pushed the oldest out";
     EXPECT_EQ(history.constLast().time, kStart.addSecs(201));
@@ -256,18 +382,18 @@ TEST_F(HealthModelTest, OnScreenStateIsRefreshedOnlyWhileHealthIsVisible)
     first.processes = ProcessSnapshot{};
     first.processes->totalCount = 300;
     deliver(first);
-    EXPECT_FALSE(model.latest()) << "off screen";
-    EXPECT_TRUE(model.slow());
+    EXPECT_FALSE(model.vitalsStatus().latest) << "off screen";
+    EXPECT_TRUE(model.vitalsStatus().slow);
 
     model.setSectionVisible(true);
     deliver(update(1.5));
-    ASSERT_TRUE(model.latest());
-    EXPECT_EQ(model.latest()->time, kStart.addMSecs(1500));
-    EXPECT_FALSE(model.processes()) << "no snapshot in this update";
+    ASSERT_TRUE(model.vitalsStatus().latest);
+    EXPECT_EQ(model.vitalsStatus().latest->time, kStart.addMSecs(1500));
+    EXPECT_FALSE(model.vitalsStatus().processes) << "no snapshot in this update";
     deliver(first);
-    ASSERT_TRUE(model.processes());
+    ASSERT_TRUE(model.vitalsStatus().processes);
     deliver(update(3));
-    EXPECT_EQ(model.processes()->totalCount, 300) << "an update without a snapshot keeps the last one";
+    EXPECT_EQ(model.vitalsStatus().processes->totalCount, 300) << "an update without a snapshot keeps the last one";
 }
 
 TEST_F(HealthModelTest, AlertsGoToNotificationsOnlyWhileSwitchedOn)
@@ -279,14 +405,14 @@ TEST_F(HealthModelTest, AlertsGoToNotificationsOnlyWhileSwitchedOn)
         critical.sample.time = kStart.addSecs(second);
         deliver(critical);
     }
-    EXPECT_FALSE(model.lastAlert());
+    EXPECT_FALSE(model.alertsStatus().lastAlert);
     EXPECT_TRUE(m_notifications->posted.isEmpty());
 
     // Had the monitor seen the samples above, memory pressure would count as lasting 42 s.
     model.setAlertsEnabled(true);
     critical.sample.time = kStart.addSecs(42);
     deliver(critical);
-    EXPECT_FALSE(model.lastAlert()) << "the monitor was fed while alerts were off";
+    EXPECT_FALSE(model.alertsStatus().lastAlert) << "the monitor was fed while alerts were off";
 }
 
 TEST_F(HealthModelTest, TwoAlertsInOneUpdateBecomeTwoNotifications)
@@ -302,9 +428,9 @@ TEST_F(HealthModelTest, TwoAlertsInOneUpdateBecomeTwoNotifications)
     ASSERT_EQ(m_notifications->posted.size(), 2);
     EXPECT_EQ(m_notifications->posted[0].identifier, "tessary-health-thermalState");
     EXPECT_EQ(m_notifications->posted[1].identifier, "tessary-health-storage");
-    ASSERT_TRUE(model.lastAlert());
-    EXPECT_EQ(model.lastAlert()->kind, VitalsAlert::Kind::Storage);
-    EXPECT_EQ(m_notifications->posted[1].title, model.lastAlert()->title);
+    ASSERT_TRUE(model.alertsStatus().lastAlert);
+    EXPECT_EQ(model.alertsStatus().lastAlert->kind, VitalsAlert::Kind::Storage);
+    EXPECT_EQ(m_notifications->posted[1].title, model.alertsStatus().lastAlert->title);
 }
 
 // --- Recording ----------------------------------------------------------------------------
@@ -319,10 +445,10 @@ TEST_F(HealthModelTest, StoppingBeforeTheFirstPointKeepsNothing)
     ASSERT_TRUE(QFile::exists(m_store->checkpointFile()));
 
     model.stopRecording(EndReason::Stopped);
-    EXPECT_EQ(model.message(), "The recording was too short to keep.");
+    EXPECT_EQ(model.sessionsStatus().message, "The recording was too short to keep.");
     EXPECT_FALSE(QFile::exists(m_store->checkpointFile()));
-    EXPECT_TRUE(model.sessions().isEmpty());
-    EXPECT_FALSE(model.selected());
+    EXPECT_TRUE(model.sessionsStatus().sessions.isEmpty());
+    EXPECT_FALSE(model.sessionsStatus().selected);
     EXPECT_FALSE(model.isRecording());
 }
 
@@ -337,15 +463,15 @@ TEST_F(HealthModelTest, TheTwoHourLimitSavesAndOpensTheSession)
 
     EXPECT_FALSE(model.isRecording());
     EXPECT_EQ(m_sampler->demand(), Demand::none());
-    EXPECT_EQ(model.message(), "Recording reached its two-hour limit and was saved.");
-    ASSERT_TRUE(model.selected());
-    EXPECT_EQ(model.selected()->end, EndReason::TimeLimit);
-    EXPECT_EQ(model.selected()->points.size(), 3);
-    EXPECT_TRUE(model.selected()->title.startsWith("Session · "));
-    ASSERT_TRUE(model.analysis());
-    ASSERT_EQ(model.sessions().size(), 1);
+    EXPECT_EQ(model.sessionsStatus().message, "Recording reached its two-hour limit and was saved.");
+    ASSERT_TRUE(model.sessionsStatus().selected);
+    EXPECT_EQ(model.sessionsStatus().selected->end, EndReason::TimeLimit);
+    EXPECT_EQ(model.sessionsStatus().selected->points.size(), 3);
+    EXPECT_TRUE(model.sessionsStatus().selected->title.startsWith("Session · "));
+    ASSERT_TRUE(model.sessionsStatus().analysis);
+    ASSERT_EQ(model.sessionsStatus().sessions.size(), 1);
     EXPECT_TRUE(lastAnnouncement().startsWith("Recording saved. "));
-    EXPECT_EQ(model.recordingElapsed(), 7200) << "refreshed from the recorder that just stopped";
+    EXPECT_EQ(model.recordingStatus().elapsed, 7200) << "refreshed from the recorder that just stopped";
     EXPECT_FALSE(QFile::exists(m_store->checkpointFile()));
 }
 
@@ -359,15 +485,15 @@ TEST_F(HealthModelTest, QuittingWhileRecordingEndsItAsStoppedWithANote)
     m_sleepWake->wake();
     model.finishBeforeQuit();
 
-    ASSERT_EQ(model.sessions().size(), 1);
-    const PerformanceSession saved = m_store->load(model.sessions().constFirst().id);
+    ASSERT_EQ(model.sessionsStatus().sessions.size(), 1);
+    const PerformanceSession saved = m_store->load(model.sessionsStatus().sessions.constFirst().id);
     EXPECT_EQ(saved.end, EndReason::Stopped);
     QStringList events;
     for (const SessionEvent &event : saved.events)
         events << event.detail;
     EXPECT_EQ(events, (QStringList{"The Mac went to sleep.", "The Mac woke from sleep.", "Tessary was quit."}));
     EXPECT_EQ(saved.events.constLast().kind, SessionEvent::Kind::Note);
-    EXPECT_EQ(model.message(), std::nullopt);
+    EXPECT_EQ(model.sessionsStatus().message, std::nullopt);
 }
 
 TEST_F(HealthModelTest, ACheckpointStillQueuedNeverOutlivesTheSavedRecording)
@@ -382,7 +508,7 @@ TEST_F(HealthModelTest, ACheckpointStillQueuedNeverOutlivesTheSavedRecording)
     model.stopRecording(EndReason::Stopped);
     m_checkpointQueue->runPending();
     EXPECT_FALSE(QFile::exists(m_store->checkpointFile()));
-    EXPECT_EQ(model.sessions().size(), 1);
+    EXPECT_EQ(model.sessionsStatus().sessions.size(), 1);
 }
 
 TEST_F(HealthModelTest, AFailedSaveKeepsTheRecordingUntilASaveWorks)
@@ -396,9 +522,9 @@ TEST_F(HealthModelTest, AFailedSaveKeepsTheRecordingUntilASaveWorks)
     deliver(update(2));
     model.stopRecording(EndReason::Stopped);
 
-    ASSERT_TRUE(model.message());
-    EXPECT_TRUE(model.message()->startsWith("The recording couldn’t be saved: "));
-    ASSERT_TRUE(model.unsavedRecording());
+    ASSERT_TRUE(model.sessionsStatus().message);
+    EXPECT_TRUE(model.sessionsStatus().message->startsWith("The recording couldn’t be saved: "));
+    ASSERT_TRUE(model.recordingStatus().unsaved);
     QFile recovery(m_store->checkpointFile());
     ASSERT_TRUE(recovery.open(QIODevice::ReadOnly)) << "kept in the recovery file at once";
     const PerformanceSession kept = decodeSession(recovery.readAll());
@@ -412,9 +538,9 @@ TEST_F(HealthModelTest, AFailedSaveKeepsTheRecordingUntilASaveWorks)
     ASSERT_TRUE(QDir(m_store->sessionFile(id)).removeRecursively());
     model.startRecording();
     EXPECT_TRUE(model.isRecording());
-    EXPECT_FALSE(model.unsavedRecording());
-    ASSERT_EQ(model.sessions().size(), 1);
-    EXPECT_EQ(model.sessions().constFirst().id, id);
+    EXPECT_FALSE(model.recordingStatus().unsaved);
+    ASSERT_EQ(model.sessionsStatus().sessions.size(), 1);
+    EXPECT_EQ(model.sessionsStatus().sessions.constFirst().id, id);
     EXPECT_FALSE(QFile::exists(m_store->checkpointFile()));
 }
 
@@ -430,12 +556,13 @@ TEST_F(HealthModelTest, AnInterruptedRecordingIsKeptAndReportedButNotOpened)
     store.checkpoint(cut);
 
     HealthModel &model = make();
-    ASSERT_TRUE(model.message());
-    EXPECT_EQ(*model.message(), QStringLiteral("A recording from %1 was cut off and has been kept as “Interrupted.”")
-                                    .arg(HealthModel::mediumDateTime(kStart)));
-    ASSERT_EQ(model.sessions().size(), 1);
-    EXPECT_EQ(model.sessions().constFirst().end, EndReason::Interrupted);
-    EXPECT_FALSE(model.selected());
+    ASSERT_TRUE(model.sessionsStatus().message);
+    EXPECT_EQ(*model.sessionsStatus().message,
+              QStringLiteral("A recording from %1 was cut off and has been kept as “Interrupted.”")
+                  .arg(HealthModel::mediumDateTime(kStart)));
+    ASSERT_EQ(model.sessionsStatus().sessions.size(), 1);
+    EXPECT_EQ(model.sessionsStatus().sessions.constFirst().end, EndReason::Interrupted);
+    EXPECT_FALSE(model.sessionsStatus().selected);
 }
 
 // --- Sessions -----------------------------------------------------------------------------
@@ -449,19 +576,19 @@ TEST_F(HealthModelTest, ExportProposesTheStartTimeAsFileName)
     model.startRecording();
     deliver(update(0));
     model.stopRecording(EndReason::Stopped);
-    const QUuid id = model.sessions().constFirst().id;
+    const QUuid id = model.sessionsStatus().sessions.constFirst().id;
 
     model.exportSession(id);
     EXPECT_EQ(m_proposedExportName, HealthModel::exportFileName(kStart));
-    EXPECT_EQ(model.message(), std::nullopt) << "cancelled: nothing happens";
+    EXPECT_EQ(model.sessionsStatus().message, std::nullopt) << "cancelled: nothing happens";
 
     m_exportFile = m_home.filePath(QStringLiteral("out/Exported.json"));
     model.exportSession(id);
-    ASSERT_TRUE(model.message());
-    EXPECT_TRUE(model.message()->startsWith("Export failed: ")) << "no such folder";
+    ASSERT_TRUE(model.sessionsStatus().message);
+    EXPECT_TRUE(model.sessionsStatus().message->startsWith("Export failed: ")) << "no such folder";
     ASSERT_TRUE(QDir().mkpath(m_home.filePath(QStringLiteral("out"))));
     model.exportSession(id);
-    EXPECT_EQ(model.message(), "Exported to Exported.json.");
+    EXPECT_EQ(model.sessionsStatus().message, "Exported to Exported.json.");
     QFile exported(*m_exportFile);
     ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
     EXPECT_EQ(decodeSession(exported.readAll()).id, id);
@@ -476,31 +603,31 @@ TEST_F(HealthModelTest, DeletingRenamingAndOpeningSessions)
         model.startRecording();
         deliver(update(minute * 600));
         model.stopRecording(EndReason::Stopped);
-        ids.prepend(model.selected()->id);
+        ids.prepend(model.sessionsStatus().selected->id);
     }
-    ASSERT_EQ(model.sessions().size(), 2);
+    ASSERT_EQ(model.sessionsStatus().sessions.size(), 2);
 
     model.open(ids[1]);
     model.compare(ids[0]);
-    ASSERT_TRUE(model.comparison());
-    EXPECT_EQ(model.comparison()->other.id, ids[0]);
+    ASSERT_TRUE(model.sessionsStatus().comparison);
+    EXPECT_EQ(model.sessionsStatus().comparison->other.id, ids[0]);
 
     model.rename(ids[1], QStringLiteral("  Slow export  "));
-    EXPECT_EQ(model.selected()->title, "Slow export");
-    EXPECT_TRUE(model.comparison()) << "renaming keeps the comparison";
+    EXPECT_EQ(model.sessionsStatus().selected->title, "Slow export");
+    EXPECT_TRUE(model.sessionsStatus().comparison) << "renaming keeps the comparison";
 
     model.rename(QUuid::createUuid(), QStringLiteral("Gone"));
-    ASSERT_TRUE(model.message());
-    EXPECT_TRUE(model.message()->startsWith("The session couldn’t be renamed: "));
+    ASSERT_TRUE(model.sessionsStatus().message);
+    EXPECT_TRUE(model.sessionsStatus().message->startsWith("The session couldn’t be renamed: "));
 
     model.deleteSession(ids[0]);
-    EXPECT_TRUE(model.selected()) << "deleting another session leaves the open one";
+    EXPECT_TRUE(model.sessionsStatus().selected) << "deleting another session leaves the open one";
     model.deleteSession(ids[1]);
-    EXPECT_FALSE(model.selected());
-    EXPECT_TRUE(model.sessions().isEmpty());
+    EXPECT_FALSE(model.sessionsStatus().selected);
+    EXPECT_TRUE(model.sessionsStatus().sessions.isEmpty());
 
     model.open(ids[1]);
-    EXPECT_EQ(model.message(), "That session couldn’t be opened. It may have been deleted.");
+    EXPECT_EQ(model.sessionsStatus().message, "That session couldn’t be opened. It may have been deleted.");
 }
 
 TEST_F(HealthModelTest, ADeleteThatFailsSaysSo)
@@ -510,8 +637,8 @@ TEST_F(HealthModelTest, ADeleteThatFailsSaysSo)
     blocker.close();
     HealthModel &model = make(m_home.filePath(QStringLiteral("file/Sessions")));
     model.deleteSession(QUuid::createUuid());
-    ASSERT_TRUE(model.message());
-    EXPECT_TRUE(model.message()->startsWith("The session couldn’t be deleted: "));
+    ASSERT_TRUE(model.sessionsStatus().message);
+    EXPECT_TRUE(model.sessionsStatus().message->startsWith("The session couldn’t be deleted: "));
 }
 
 // --- Startup items ------------------------------------------------------------------------
@@ -522,16 +649,16 @@ TEST_F(HealthModelTest, TwoQuickVisitsToStartupItemsRunOneScan)
     model.setTab(HealthTab::Startup);
     model.setTab(HealthTab::Vitals);
     model.setTab(HealthTab::Startup);
-    EXPECT_TRUE(model.scanningStartup());
+    EXPECT_TRUE(model.startupStatus().scanning);
     ASSERT_EQ(m_executor->pending(), 1U);
     EXPECT_EQ(m_executor->priorityAt(0), Executor::Priority::Utility);
 
     m_executor->runAll();
     testing::deliver();
     EXPECT_EQ(m_inventoryRuns, 1);
-    EXPECT_FALSE(model.scanningStartup());
-    ASSERT_TRUE(model.startupItems());
-    EXPECT_TRUE(model.startupItems()->isEmpty()) << "nothing found is an empty list, not none";
+    EXPECT_FALSE(model.startupStatus().scanning);
+    ASSERT_TRUE(model.startupStatus().items);
+    EXPECT_TRUE(model.startupStatus().items->isEmpty()) << "nothing found is an empty list, not none";
 
     model.setTab(HealthTab::Startup);
     EXPECT_EQ(m_executor->pending(), 0U) << "later visits show the earlier result";

@@ -18,6 +18,8 @@
 #include "views/overview/OverviewPage.h"
 #include "views/troubleshooting/TroubleshootingView.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -76,6 +78,8 @@ TEST(SectionScreens, HealthShowsTheFrameWhenThereIsAHealthSide)
     EXPECT_NE(qobject_cast<VitalsDashboard *>(frame->page()), nullptr);
     frame->tabs()->segment(1)->activate();
     EXPECT_EQ(app.model->health()->tab(), HealthTab::Workbench);
+    // The frame draws the new tab on the next turn of the event loop.
+    QCoreApplication::sendPostedEvents();
     EXPECT_NE(qobject_cast<WorkbenchView *>(frame->page()), nullptr);
 }
 

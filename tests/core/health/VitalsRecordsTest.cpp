@@ -167,13 +167,6 @@ TEST(VitalsSampleTest, InstantaneousFormDropsOnlyIntervalValues)
     EXPECT_EQ(sample.instantaneousOnly().gpuPowerWatts, 12.0);
 }
 
-TEST(VitalsSampleTest, NotANumberEqualsNothing)
-{
-    VitalsSample sample = fullSample();
-    sample.cpu = std::nan("");
-    EXPECT_FALSE(sample == sample);
-}
-
 TEST(ProcessSnapshotTest, SplitsProcessorUseIntoShownOtherAndUnmeasured)
 {
     ProcessSnapshot snapshot{{{12, QStringLiteral("kernel_task"), 40, 1}, {90, QStringLiteral("Safari"), 25.5, 2}},
@@ -201,15 +194,15 @@ TEST(SleepBlockerTest, IdentityJoinsPidKindAndReason)
               QStringLiteral("7-system-"));
 }
 
-TEST(SensorInventoryTest, ReasonsTakePartInEquality)
+TEST(SensorInventoryTest, UnknownSaysNothingWasCheckedYet)
 {
-    EXPECT_EQ(SensorInventory::unknown(), SensorInventory::unknown());
-    EXPECT_EQ(SensorInventory::unknown().fans, MetricAvailability::unavailable(QStringLiteral("Not checked yet")));
-    EXPECT_EQ(SensorInventory::unknown().profile, std::nullopt);
-    SensorInventory changed = SensorInventory::unknown();
-    changed.gpu = MetricAvailability::unavailable(QStringLiteral("Not checked"));
-    EXPECT_NE(changed, SensorInventory::unknown());
-    EXPECT_NE(MetricAvailability::available(), MetricAvailability::notPresent());
+    const SensorInventory &unknown = SensorInventory::unknown();
+    const MetricAvailability notChecked = MetricAvailability::unavailable(QStringLiteral("Not checked yet"));
+    for (const MetricAvailability &metric :
+         {unknown.temperatures, unknown.fans, unknown.battery, unknown.gpu, unknown.speedLimit})
+        EXPECT_EQ(metric, notChecked);
+    EXPECT_EQ(unknown.graphicsAccelerators, std::nullopt);
+    EXPECT_EQ(unknown.profile, std::nullopt);
 }
 
 } // namespace

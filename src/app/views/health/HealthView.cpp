@@ -4,6 +4,7 @@
 #include "design/SegmentedControl.h"
 #include "models/AppModel.h"
 #include "models/HealthModel.h"
+#include "views/common/ScreenBinding.h"
 #include "views/health/RecordingBadge.h"
 
 #include <QDialog>
@@ -42,19 +43,21 @@ HealthView::HealthView(AppModel &model, HealthModel &health, PageMaker pages, Sh
     m_column->addLayout(m_tabBar);
     m_column->addWidget(new Divider(Qt::Horizontal, this));
 
-    connect(&m_health, &HealthModel::tabChanged, this, &HealthView::showTab);
-    connect(&m_health, &HealthModel::recordingChanged, this, &HealthView::showRecording);
-    connect(&m_health, &HealthModel::recordingElapsedChanged, this, [this](double seconds) {
-        if (m_badge)
-            m_badge->setElapsed(seconds);
-    });
     connect(&m_model.navigation(), &NavigationState::showingMacLibraryChanged, this, &HealthView::refreshSheet);
 
-    m_pageTab = m_health.tab();
-    m_page = m_pages ? m_pages(m_pageTab, this) : new QWidget(this);
-    m_column->addWidget(m_page, 1);
-    m_tabs->setSelectedIndex(int(allHealthTabs().indexOf(m_pageTab)));
-    showRecording(m_health.isRecording());
+    m_binding = new ScreenBinding(this);
+    m_binding->follow(&m_health, &HealthModel::vitalsStatusChanged)
+        .follow(&m_health, &HealthModel::recordingStatusChanged);
+    m_binding->draw<Shown>(
+        [this] {
+            const HealthRecordingStatus &recording = m_health.recordingStatus();
+            return Shown{m_health.tab(), recording.recording, recording.elapsed};
+        },
+        [this](const Shown &shown) {
+            showTab(shown.tab);
+            showRecording(shown.recording, shown.elapsed);
+        });
+    m_binding->redraw();
     refreshSheet();
 }
 
@@ -70,23 +73,27 @@ void HealthView::showTab(HealthTab tab)
     if (tab == m_pageTab && m_page)
         return;
     QWidget *next = m_pages ? m_pages(tab, this) : new QWidget(this);
-    m_column->replaceWidget(m_page, next);
-    m_page->hide();
-    m_page->deleteLater();
+    if (m_page) {
+        m_column->replaceWidget(m_page, next);
+        m_page->hide();
+        m_page->deleteLater();
+    } else {
+        m_column->addWidget(next, 1);
+    }
     m_page = next;
     m_pageTab = tab;
 }
 
-void HealthView::showRecording(bool recording)
+void HealthView::showRecording(bool recording, double elapsed)
 {
     if (recording == (m_badge != nullptr)) {
         if (m_badge)
-            m_badge->setElapsed(m_health.recordingElapsed());
+            m_badge->setElapsed(elapsed);
         return;
     }
     if (recording) {
         m_badge = new RecordingBadge(
-            m_health.recordingElapsed(), [this] { m_health.setTab(HealthTab::Workbench); }, this);
+            elapsed, [this] { m_health.setTab(HealthTab::Workbench); }, this);
         m_tabBar->addWidget(m_badge, 0, Qt::AlignVCenter);
         return;
     }

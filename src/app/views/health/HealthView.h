@@ -17,13 +17,14 @@ namespace corbelan {
 class AppModel;
 class HealthModel;
 class RecordingBadge;
+class ScreenBinding;
 class SegmentedControl;
 
 // The Health section: a tab bar with the picker over the three Health tabs and, while a session
-// records, the recording badge; under a divider, the page of the selected tab. It shows whatever
-// the health model holds and keeps no state of its own; choosing a tab or pressing the badge asks
-// the model. It also presents the My Macs sheet whenever the application model asks for it while
-// Health is on screen. Main thread.
+// records, the recording badge; under a divider, the page of the selected tab. It draws the
+// health model's tab (vitals family) and recording through one binding and keeps no state of
+// its own; choosing a tab or pressing the badge asks the model. It also presents the My Macs sheet whenever the
+// application model asks for it while Health is on screen. Main thread.
 class HealthView final : public QWidget
 {
     Q_OBJECT
@@ -46,13 +47,23 @@ public:
     [[nodiscard]] bool presentsMacLibrary() const { return bool(m_macLibrary); }
     // The sheet while it is shown; none otherwise.
     [[nodiscard]] QDialog *macLibrarySheet() const;
+    [[nodiscard]] ScreenBinding *binding() const { return m_binding; }
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    struct Shown
+    {
+        HealthTab tab = HealthTab::Vitals;
+        bool recording = false;
+        double elapsed = 0;
+
+        bool operator==(const Shown &) const = default;
+    };
+
     void showTab(HealthTab tab);
-    void showRecording(bool recording);
+    void showRecording(bool recording, double elapsed);
     void refreshSheet();
 
     AppModel &m_model;
@@ -66,6 +77,7 @@ private:
     QWidget *m_page = nullptr;
     HealthTab m_pageTab = HealthTab::Vitals;
     QPointer<QDialog> m_sheet;
+    ScreenBinding *m_binding = nullptr;
 };
 
 } // namespace corbelan

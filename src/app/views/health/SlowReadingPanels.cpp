@@ -143,31 +143,36 @@ BatteryPanel::BatteryPanel(const HealthLinks &links, QWidget *parent, const Heal
     , m_links(links)
     , m_style(style)
 {
+    QVBoxLayout *content = contentLayout();
+    m_rows = new QVBoxLayout;
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(content->spacing());
+    content->addLayout(m_rows);
+    auto *problem =
+        new ThemedLabel(QString(), m_style.noteFont, Theme::Color::tone(Tone::Caution), ThemedLabel::Wrap::On, this);
+    problem->setObjectName(QStringLiteral("health-battery-problem"));
+    problem->hide();
+    // The button stays for the panel's life: a new reading never takes the focus from it.
+    auto *button = new QuietButton(
+        QStringLiteral("Open Battery Settings…"), QStringLiteral("health-open-battery"),
+        [this, problem] {
+            // Off macOS the settings do not exist; the panel says so rather than doing nothing.
+            const QString text = m_links.openBatterySettings().problem.value_or(QString());
+            problem->setText(text);
+            problem->setVisible(!text.isEmpty());
+        },
+        this);
+    content->addWidget(button, 0, Qt::AlignLeft);
+    content->addWidget(problem);
 }
 
 void BatteryPanel::setBattery(const BatteryReading &battery)
 {
     const DashboardContent::Chip chip = DashboardContent::batteryChip(battery);
     setAccessory(new StatusChip(chip.title, chip.tone, this));
-    QVBoxLayout *content = contentLayout();
-    clearLayout(content);
+    clearLayout(m_rows);
     for (const ReadingRow::Content &row : DashboardContent::batteryRows(battery))
-        content->addWidget(new ReadingRow(row, this));
-    auto *problem =
-        new ThemedLabel(m_problem, m_style.noteFont, Theme::Color::tone(Tone::Caution), ThemedLabel::Wrap::On, this);
-    problem->setObjectName(QStringLiteral("health-battery-problem"));
-    problem->setVisible(!m_problem.isEmpty());
-    auto *button = new QuietButton(
-        QStringLiteral("Open Battery Settings…"), QStringLiteral("health-open-battery"),
-        [this, problem] {
-            // Off macOS the settings do not exist; the panel says so rather than doing nothing.
-            m_problem = m_links.openBatterySettings().problem.value_or(QString());
-            problem->setText(m_problem);
-            problem->setVisible(!m_problem.isEmpty());
-        },
-        this);
-    content->addWidget(button, 0, Qt::AlignLeft);
-    content->addWidget(problem);
+        m_rows->addWidget(new ReadingRow(row, this));
 }
 
 } // namespace corbelan

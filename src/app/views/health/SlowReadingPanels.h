@@ -11,6 +11,7 @@
 #include <optional>
 
 class QLabel;
+class QVBoxLayout;
 
 namespace corbelan {
 
@@ -63,7 +64,7 @@ public:
 private:
     const HealthLinks &m_links;
     const HealthPanelStyle &m_style;
-    QString m_problem;
+    QVBoxLayout *m_rows = nullptr;
 };
 
 } // namespace corbelan

@@ -16,6 +16,7 @@
 #include "design/ThemedLabel.h"
 #include "models/HealthModel.h"
 #include "views/common/ClearLayout.h"
+#include "views/common/ScreenBinding.h"
 #include "views/common/WrappingRowLayout.h"
 #include "views/health/StartupItemsContent.h"
 #include "views/health/instruments/Instrument.h"
@@ -159,10 +160,28 @@ StartupItemsView::StartupItemsView(HealthModel &health, HealthLinks links, Revea
     layout->addStretch(1);
     replaceContent(canvas, false);
 
-    connect(&m_health, &HealthModel::startupItemsChanged, this, &StartupItemsView::refreshBody);
-    connect(&m_health, &HealthModel::scanningStartupChanged, this, &StartupItemsView::refreshScanning);
-    refreshScanning();
-    refreshBody();
+    m_binding = new ScreenBinding(this);
+    m_binding->follow(&m_health, &HealthModel::startupStatusChanged);
+    m_binding->draw<Shown>(
+        [this] {
+            return Shown{m_health.startupStatus(), m_showApple, m_expanded};
+        },
+        [this](const Shown &shown) { draw(shown); });
+    m_binding->redraw();
+}
+
+void StartupItemsView::draw(const Shown &shown)
+{
+    m_refresh->setEnabled(!shown.startup.scanning);
+    const bool sameBody = m_shown && m_shown->startup.items == shown.startup.items
+                          && m_shown->showApple == shown.showApple && m_shown->expanded == shown.expanded;
+    if (!sameBody) {
+        // The focus goes back to the control of the same name in the new rows.
+        m_kept.beginRedraw();
+        drawBody(shown.startup.items);
+        m_kept.endRedraw();
+    }
+    m_shown = shown;
 }
 
 QWidget *StartupItemsView::header(QWidget *parent)
@@ -212,29 +231,23 @@ QWidget *StartupItemsView::readOnlyCallout(QWidget *parent)
                        readOnlyMessage(m_links.macOSMajor()), QStringLiteral("startup-readonly"), actions, parent);
 }
 
-void StartupItemsView::refreshScanning()
-{
-    m_refresh->setEnabled(!m_health.scanningStartup());
-}
-
 void StartupItemsView::setShowApple(bool show)
 {
     m_showApple = show;
-    refreshBody();
+    m_binding->redraw();
 }
 
 void StartupItemsView::toggle(const QString &id)
 {
     if (!m_expanded.remove(id))
         m_expanded.insert(id);
-    refreshBody();
+    m_binding->redraw();
 }
 
-void StartupItemsView::refreshBody()
+void StartupItemsView::drawBody(const std::optional<QList<StartupItem>> &items)
 {
     clearLayout(m_body);
     QWidget *owner = m_column;
-    const std::optional<QList<StartupItem>> &items = m_health.startupItems();
     if (!items) {
         auto *waiting = new QWidget(owner);
         waiting->setObjectName(QStringLiteral("startup-reading"));

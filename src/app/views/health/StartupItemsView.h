@@ -2,6 +2,8 @@
 
 #include "health/StartupItem.h"
 #include "models/FileReveal.h"
+#include "models/HealthStatus.h"
+#include "views/common/KeptWidgets.h"
 #include "views/common/PaneScrollArea.h"
 #include "views/health/HealthLinks.h"
 
@@ -13,13 +15,16 @@ namespace corbelan {
 
 class HealthModel;
 class NativeButton;
+class ScreenBinding;
 class ThemedLabel;
 
 // The Startup Items tab: the launch agents and daemons other apps installed, with a summary of
 // four counts, the items grouped by where they run and, per item, details with buttons that
 // reveal its file or app in the file manager. It only reads: it switches nothing off, and says
-// so. It shows the health model's startup list and starts no scan itself except from Refresh.
-// Whether Apple's items show and which rows are open live only as long as the page. Main thread.
+// so. It draws the health model's startup family through one binding and starts no scan itself
+// except from Refresh. Whether Apple's items show and which rows are open live only as long as
+// the page; the rows are built again only when the list, the Apple choice or an open row
+// changes, and the focus stays on the control of the same name. Main thread.
 class StartupItemsView final : public PaneScrollArea
 {
     Q_OBJECT
@@ -29,10 +34,20 @@ public:
                      RevealFile reveal = revealInFileManager, QWidget *parent = nullptr);
 
     [[nodiscard]] bool showsApple() const { return m_showApple; }
+    [[nodiscard]] ScreenBinding *binding() const { return m_binding; }
 
 private:
-    void refreshBody();
-    void refreshScanning();
+    struct Shown
+    {
+        StartupItemsStatus startup;
+        bool showApple = false;
+        QSet<QString> expanded;
+
+        bool operator==(const Shown &) const = default;
+    };
+
+    void draw(const Shown &shown);
+    void drawBody(const std::optional<QList<StartupItem>> &items);
     void setShowApple(bool show);
     void toggle(const QString &id);
     [[nodiscard]] QWidget *header(QWidget *parent);
@@ -51,6 +66,9 @@ private:
     ThemedLabel *m_settingsProblem = nullptr;
     QWidget *m_column = nullptr;
     QVBoxLayout *m_body = nullptr;
+    ScreenBinding *m_binding = nullptr;
+    KeptWidgets m_kept{this};
+    std::optional<Shown> m_shown;
 };
 
 } // namespace corbelan

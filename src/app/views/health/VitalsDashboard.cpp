@@ -1,5 +1,6 @@
 #include "views/health/VitalsDashboard.h"
 
+#include "compat/engine/CompatibilityAssessment.h"
 #include "design/Appearance.h"
 #include "design/Callout.h"
 #include "design/StatusChip.h"
@@ -9,6 +10,7 @@
 #include "models/AppModel.h"
 #include "models/HealthModel.h"
 #include "views/common/ClearLayout.h"
+#include "views/common/ScreenBinding.h"
 #include "views/health/AlertsPanel.h"
 #include "views/health/DashboardContent.h"
 #include "views/health/HealthPanelBindings.h"
@@ -19,11 +21,11 @@
 #include "views/health/SlowReadingPanels.h"
 #include "views/health/ThermalPanel.h"
 #include "views/health/ThisMacPanel.h"
+#include "views/health/WarningCallout.h"
 #include "views/health/instruments/DialGauge.h"
 #include "views/health/instruments/Instrument.h"
 #include "views/health/instruments/InstrumentPanel.h"
 #include "views/health/instruments/Sparkline.h"
-#include "views/health/instruments/WhyDisclosure.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>
@@ -53,51 +55,43 @@ protected:
     void paintEvent(QPaintEvent *) override { paintInstrumentSurface(*this); }
 };
 
-QWidget *dialView(const DashboardContent::Dial &dial, qreal size, QWidget *parent)
+DialGauge::Content gaugeContent(const DashboardContent::Dial &dial, qreal size)
 {
-    auto *column = new QWidget(parent);
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(Theme::Space::s);
-    layout->addWidget(new DialGauge({dial.title, dial.fraction, dial.value, dial.unit, dial.caption, dial.tone,
-                                     QStringLiteral("health-dial-") + dial.id, dial.spoken, size},
-                                    column),
-                      0, Qt::AlignHCenter);
-    auto *line = new Sparkline({dial.history, dial.ceiling, dial.floor, dial.tone, std::nullopt}, column);
-    line->setFixedSize(int(size) + kHistoryLineExtra, kHistoryLineHeight);
-    layout->addWidget(line, 0, Qt::AlignHCenter);
-    return column;
+    return {dial.title,
+            dial.fraction,
+            dial.value,
+            dial.unit,
+            dial.caption,
+            dial.tone,
+            QStringLiteral("health-dial-") + dial.id,
+            dial.spoken,
+            size};
 }
 
-std::pair<Tone, GlyphMark> warningLook(HealthLevel level)
+Sparkline::Content lineContent(const DashboardContent::Dial &dial)
 {
-    switch (level) {
-    case HealthLevel::Info:
-        return {Tone::Info, GlyphMark::Info};
-    case HealthLevel::Investigate:
-    case HealthLevel::Limited:
-        return {Tone::Caution, GlyphMark::Exclamation};
-    case HealthLevel::Urgent:
-        return {Tone::Critical, GlyphMark::Exclamation};
-    }
-    return {Tone::Info, GlyphMark::Info};
+    return {dial.history, dial.ceiling, dial.floor, dial.tone, std::nullopt};
 }
 
-QString whyText(Confidence confidence)
+QString chipTitle(const HealthModel &health)
 {
-    const QString rest = QStringLiteral("The readings fit this explanation, but Tessary can’t rule out other causes.");
-    switch (confidence) {
-    case Confidence::ReportedByMacOS:
-        return QStringLiteral("Reported by macOS. Tessary repeats macOS’s own assessment.");
-    case Confidence::Measured:
-        return QStringLiteral("Measured on this Mac. Read from this Mac’s sensors and system statistics.");
-    case Confidence::Likely:
-        return QStringLiteral("Likely explanation. ") + rest;
-    case Confidence::Possible:
-        return QStringLiteral("Possible explanation, not confirmed. ") + rest;
-    }
-    return {};
+    return health.fixtureName()    ? QStringLiteral("Sample data")
+           : health.isMonitoring() ? QStringLiteral("Live")
+                                   : QStringLiteral("Paused");
 }
+
+// What the binding of this Mac draws: the header's subtitle, and what the This Mac panel's facts
+// are read from. The facts themselves are read only when these change, since reading them asks
+// the system whether it runs in a virtual machine.
+struct ThisMacInputs
+{
+    QString subtitle;
+    std::optional<HardwareProfile> profile;
+    std::optional<CompatibilityAssessment> assessment;
+    std::optional<qint64> graphicsAccelerators;
+
+    bool operator==(const ThisMacInputs &) const = default;
+};
 
 QVBoxLayout *bareColumn(int spacing)
 {
@@ -155,13 +149,16 @@ VitalsDashboard::VitalsDashboard(AppModel &model, HealthModel &health, HealthLin
     auto *processor = new ProcessorPanel(content);
     auto *memory = new MemoryPanel(content);
     auto *thermal = new ThermalPanel(content);
-    m_storage = new StoragePanel(content);
-    m_sleep = new SleepPanel(content);
-    m_battery = new BatteryPanel(m_links, content);
+    auto *storage = new StoragePanel(content);
+    auto *sleep = new SleepPanel(content);
+    auto *battery = new BatteryPanel(m_links, content);
     bindToHealth(*processor, m_health);
     bindToHealth(*memory, m_health);
     bindToHealth(*thermal, m_health);
-    m_panels = {processor, memory, thermal, m_storage, m_sleep, m_battery};
+    bindToHealth(*storage, m_health);
+    bindToHealth(*sleep, m_health);
+    bindToHealth(*battery, m_health);
+    m_panels = {processor, memory, thermal, storage, sleep, battery};
     m_grid = new QHBoxLayout;
     m_grid->setSpacing(Theme::Space::l);
     column->addLayout(m_grid);
@@ -198,25 +195,32 @@ VitalsDashboard::VitalsDashboard(AppModel &model, HealthModel &health, HealthLin
     viewport()->setAutoFillBackground(false);
     frame->setAutoFillBackground(false);
 
-    // The model has no signal of its own for the sampling state; it shows in every delivery.
-    connect(&m_health, &HealthModel::latestChanged, this, &VitalsDashboard::refreshHeader);
-    connect(&m_health, &HealthModel::recordingChanged, this, &VitalsDashboard::refreshHeader);
-    connect(&m_health, &HealthModel::tabChanged, this, &VitalsDashboard::refreshHeader);
-    connect(&m_health, &HealthModel::messageChanged, this, &VitalsDashboard::refreshCallouts);
-    connect(&m_health, &HealthModel::warningsChanged, this, &VitalsDashboard::refreshCallouts);
-    connect(&m_health, &HealthModel::latestChanged, this, [this] {
-        refreshCluster();
-        refreshPanels();
-    });
-    connect(&m_health, &HealthModel::inventoryChanged, this, &VitalsDashboard::refreshCluster);
-    connect(&m_health, &HealthModel::slowChanged, this, &VitalsDashboard::refreshPanels);
-    connect(&m_model, &AppModel::macChanged, this, &VitalsDashboard::refreshHeader);
-    connect(&m_model, &AppModel::macChanged, this, &VitalsDashboard::refreshThisMac);
+    m_live = new ScreenBinding(this);
+    m_live->follow(&m_health, &HealthModel::vitalsStatusChanged).follow(&m_health, &HealthModel::sessionsStatusChanged);
+    m_live->draw<Live>([this] { return live(); }, [this](const Live &shown) { drawLive(shown); });
 
-    refreshHeader();
-    refreshCallouts();
-    refreshThisMac();
-    refreshPanels();
+    m_thisMac = new ScreenBinding(this);
+    m_thisMac->follow(&m_model, &AppModel::macChanged)
+        .follow(&m_model, &AppModel::assessmentStateChanged)
+        .follow(&m_health, &HealthModel::vitalsStatusChanged);
+    m_thisMac->draw<ThisMacInputs>(
+        [this] {
+            QStringList parts;
+            if (const auto &profile = m_model.profile()) {
+                parts << m_model.displayName();
+                if (profile->osVersion)
+                    parts << QStringLiteral("macOS ") + *profile->osVersion;
+            }
+            parts << QStringLiteral("Updates every 1.5 seconds while this screen is open");
+            return ThisMacInputs{parts.join(QStringLiteral(" · ")), m_model.profile(), m_model.assessment(),
+                                 m_health.inventory().graphicsAccelerators};
+        },
+        [this](const ThisMacInputs &inputs) {
+            m_subtitle->setText(inputs.subtitle);
+            drawThisMac();
+        });
+
+    m_thisMac->redraw();
     arrange(width());
 }
 
@@ -229,63 +233,83 @@ bool VitalsDashboard::event(QEvent *event)
     return handled;
 }
 
-void VitalsDashboard::refreshHeader()
+VitalsDashboard::Live VitalsDashboard::live() const
 {
-    QStringList parts;
-    if (const auto &profile = m_model.profile()) {
-        parts << m_model.displayName();
-        if (profile->osVersion)
-            parts << QStringLiteral("macOS ") + *profile->osVersion;
-    }
-    parts << QStringLiteral("Updates every 1.5 seconds while this screen is open");
-    m_subtitle->setText(parts.join(QStringLiteral(" · ")));
+    const HealthVitalsStatus &vitals = m_health.vitalsStatus();
+    return {
+        chipTitle(m_health), m_health.sessionsStatus().message, vitals.warnings,
+        DashboardContent::clusterDials(vitals.latest, vitals.history, vitals.inventory, QThread::idealThreadCount()),
+        m_compact};
+}
 
-    const QString chip = m_health.fixtureName()    ? QStringLiteral("Sample data")
-                         : m_health.isMonitoring() ? QStringLiteral("Live")
-                                                   : QStringLiteral("Paused");
-    if (m_chip && m_chip->accessibleName() == chip)
-        return;
+void VitalsDashboard::drawLive(const Live &live)
+{
+    if (!m_shown || live.chip != m_shown->chip)
+        drawChip(live.chip);
+    if (!m_shown || live.message != m_shown->message || live.warnings != m_shown->warnings)
+        drawCallouts(live.message, live.warnings);
+    if (!m_shown || live.dials != m_shown->dials || live.compact != m_shown->compact)
+        drawCluster(live.dials, live.compact);
+    m_shown = live;
+}
+
+void VitalsDashboard::drawChip(const QString &chip)
+{
     if (m_chip) {
         m_headerRow->removeWidget(m_chip);
         m_chip->hide();
         m_chip->deleteLater();
     }
-    const Tone tone = m_health.fixtureName() ? Tone::Caution : m_health.isMonitoring() ? Tone::Positive : Tone::Neutral;
+    const bool sample = m_health.fixtureName().has_value();
+    const Tone tone = sample ? Tone::Caution : m_health.isMonitoring() ? Tone::Positive : Tone::Neutral;
     m_chip = new StatusChip(chip, tone, m_subtitle->parentWidget());
     m_chip->setAccessibleName(chip);
-    m_chip->setObjectName(m_health.fixtureName() ? QStringLiteral("health-sample-data")
-                                                 : QStringLiteral("health-live"));
+    m_chip->setObjectName(sample ? QStringLiteral("health-sample-data") : QStringLiteral("health-live"));
     m_headerRow->addWidget(m_chip, 0, Qt::AlignTop);
 }
 
-void VitalsDashboard::refreshCallouts()
+void VitalsDashboard::drawCallouts(const std::optional<QString> &message, const QList<VitalsWarning> &warnings)
 {
-    clearLayout(m_callouts);
-    QWidget *owner = m_cluster->parentWidget();
-    if (const auto &message = m_health.message())
-        m_callouts->addWidget(new Callout(Tone::Info, GlyphMark::Info, *message, std::nullopt,
-                                          QStringLiteral("health-message"), nullptr, owner));
-    for (const VitalsWarning &warning : m_health.warnings()) {
-        auto *actions = new QWidget;
-        auto *lines = bareColumn(Theme::Space::xs);
-        actions->setLayout(lines);
-        if (warning.nextStep)
-            lines->addWidget(new ThemedLabel(QStringLiteral("What you can do: ") + *warning.nextStep,
-                                             Theme::Font::supporting(), Theme::Color::secondaryText,
-                                             ThemedLabel::Wrap::On, actions));
-        lines->addWidget(new WhyDisclosure(whyText(warning.confidence), warning.level,
-                                           QStringLiteral("health-why-") + warning.id(), actions));
-        const auto [tone, mark] = warningLook(warning.level);
-        m_callouts->addWidget(new Callout(tone, mark, warning.title, warning.detail(),
-                                          QStringLiteral("health-warning-") + warning.id(), actions, owner));
+    m_kept.beginRedraw();
+    QList<QWidget *> before;
+    while (QLayoutItem *item = m_callouts->takeAt(0)) {
+        if (item->widget())
+            before << item->widget();
+        delete item;
     }
+    QWidget *owner = m_cluster->parentWidget();
+    QList<QWidget *> placed;
+    if (message) {
+        auto *callout = m_kept.get<Callout>(QStringLiteral("message"), owner, [&message](QWidget *parent) {
+            return new Callout(Tone::Info, GlyphMark::Info, *message, std::nullopt, QStringLiteral("health-message"),
+                               nullptr, parent);
+        });
+        callout->titleLabel()->setText(*message);
+        placed << callout;
+    }
+    for (const VitalsWarning &warning : warnings) {
+        auto *callout =
+            m_kept.get<WarningCallout>(QStringLiteral("warning-") + warning.id(), owner,
+                                       [&warning](QWidget *parent) { return new WarningCallout(warning, parent); });
+        callout->setWarning(warning);
+        placed << callout;
+    }
+    for (QWidget *widget : placed) {
+        m_callouts->addWidget(widget);
+        widget->show();
+    }
+    // The ones no longer asked for go at the end of the redraw; until then they are not seen.
+    for (QWidget *widget : before)
+        if (!placed.contains(widget))
+            widget->hide();
+    m_kept.endRedraw();
 }
 
-void VitalsDashboard::refreshThisMac()
+void VitalsDashboard::drawThisMac()
 {
+    const std::optional<PatchedMacReport::Facts> facts = m_model.patchedMacFacts();
     clearLayout(m_thisMacAbove);
     clearLayout(m_thisMacBelow);
-    const std::optional<PatchedMacReport::Facts> facts = m_model.patchedMacFacts();
     if (!facts)
         return;
     const PatchedMacReport report(*facts);
@@ -297,38 +321,46 @@ void VitalsDashboard::refreshThisMac()
     (placement == ThisMacPanel::Placement::AboveDials ? m_thisMacAbove : m_thisMacBelow)->addWidget(panel);
 }
 
-void VitalsDashboard::refreshCluster()
+void VitalsDashboard::drawCluster(const QList<DashboardContent::Dial> &dials, bool compact)
 {
+    const DashboardContent::Layout layout =
+        DashboardContent::layout(compact ? 0 : DashboardContent::kBreakpoint, dials.size());
+    const bool sameDials = m_shown && m_shown->compact == compact && m_dials.size() == dials.size()
+                           && std::equal(dials.cbegin(), dials.cend(), m_shown->dials.cbegin(), m_shown->dials.cend(),
+                                         [](const auto &next, const auto &drawn) { return next.id == drawn.id; });
+    // The same dials in the same places take the new readings in place.
+    if (sameDials) {
+        for (qsizetype i = 0; i < dials.size(); ++i) {
+            m_dials[i].first->setContent(gaugeContent(dials[i], layout.dialSize));
+            m_dials[i].second->setContent(lineContent(dials[i]));
+        }
+        return;
+    }
     auto *column = static_cast<QVBoxLayout *>(m_cluster->layout());
     clearLayout(column);
-    const QList<DashboardContent::Dial> dials = DashboardContent::clusterDials(
-        m_health.latest(), m_health.history(), m_health.inventory(), QThread::idealThreadCount());
-    const DashboardContent::Layout layout =
-        DashboardContent::layout(m_compact ? 0 : DashboardContent::kBreakpoint, dials.size());
+    m_dials.clear();
     qsizetype next = 0;
     for (const qsizetype count : layout.dialRows) {
         auto *row = new QHBoxLayout;
         row->setSpacing(Theme::Space::l);
         row->addStretch(1);
-        for (qsizetype i = 0; i < count; ++i)
-            row->addWidget(dialView(dials[next++], layout.dialSize, m_cluster), 0, Qt::AlignTop);
+        for (qsizetype i = 0; i < count; ++i) {
+            const DashboardContent::Dial &dial = dials[next++];
+            auto *view = new QWidget(m_cluster);
+            auto *stack = new QVBoxLayout(view);
+            stack->setContentsMargins(0, 0, 0, 0);
+            stack->setSpacing(Theme::Space::s);
+            auto *gauge = new DialGauge(gaugeContent(dial, layout.dialSize), view);
+            stack->addWidget(gauge, 0, Qt::AlignHCenter);
+            auto *line = new Sparkline(lineContent(dial), view);
+            line->setFixedSize(int(layout.dialSize) + kHistoryLineExtra, kHistoryLineHeight);
+            stack->addWidget(line, 0, Qt::AlignHCenter);
+            m_dials.append({gauge, line});
+            row->addWidget(view, 0, Qt::AlignTop);
+        }
         row->addStretch(1);
         column->addLayout(row);
     }
-}
-
-void VitalsDashboard::refreshPanels()
-{
-    const std::optional<SlowVitals> &slow = m_health.slow();
-    m_storage->setReadings(slow, m_health.latest(), m_health.history());
-    // Blockers that could not be read still get the panel, which says so.
-    if (slow)
-        m_sleep->setBlockers(slow->sleepBlockers);
-    m_sleep->setVisible(slow.has_value());
-    const bool battery = slow && slow->battery;
-    if (battery)
-        m_battery->setBattery(*slow->battery);
-    m_battery->setVisible(battery);
 }
 
 void VitalsDashboard::arrange(int width)
@@ -353,7 +385,9 @@ void VitalsDashboard::arrange(int width)
         addColumn({0, 2});
         addColumn({1, 3, 4, 5});
     }
-    refreshCluster();
+    // The dial size follows the width: drawn at once, so the cluster never shows the old size.
+    if (m_live)
+        m_live->redraw();
 }
 
 } // namespace corbelan

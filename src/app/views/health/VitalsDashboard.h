@@ -1,5 +1,8 @@
 #pragma once
 
+#include "health/VitalsWarning.h"
+#include "views/common/KeptWidgets.h"
+#include "views/health/DashboardContent.h"
 #include "views/health/HealthLinks.h"
 
 #include <QScrollArea>
@@ -12,17 +15,21 @@ class QVBoxLayout;
 namespace corbelan {
 
 class AppModel;
-class BatteryPanel;
+class DialGauge;
 class HealthModel;
-class SleepPanel;
+class ScreenBinding;
+class Sparkline;
 class StatusChip;
-class StoragePanel;
 class ThemedLabel;
-class ThisMacPanel;
 
 // The Vitals tab: header with the live-state chip, status and warning callouts, the dial cluster,
 // the instrument panels in one or two columns by width, then the busiest processes, alerts and
 // the sensors footnote. It shows the models' published state and changes nothing itself.
+//
+// Two bindings draw it: the live one (health vitals and sessions: chip, callouts, dials) and the
+// one of this Mac (the app model's reading and the health inventory: subtitle, This Mac panel);
+// each panel binds itself. A redraw changes only the parts whose state changed and updates them
+// in place: a warning's callout is kept per topic, so its disclosure and the focus stay.
 class VitalsDashboard final : public QScrollArea
 {
     Q_OBJECT
@@ -32,21 +39,39 @@ public:
                     QWidget *parent = nullptr);
 
     [[nodiscard]] bool isCompact() const { return m_compact; }
+    [[nodiscard]] ScreenBinding *liveBinding() const { return m_live; }
+
+    // What the live binding draws.
+    struct Live
+    {
+        QString chip;
+        std::optional<QString> message;
+        QList<VitalsWarning> warnings;
+        QList<DashboardContent::Dial> dials;
+        bool compact = false;
+
+        bool operator==(const Live &) const = default;
+    };
 
 protected:
     bool event(QEvent *event) override;
 
 private:
-    void refreshHeader();
-    void refreshCallouts();
-    void refreshCluster();
-    void refreshPanels();
-    void refreshThisMac();
+    [[nodiscard]] Live live() const;
+    void drawLive(const Live &live);
+    void drawChip(const QString &chip);
+    void drawCallouts(const std::optional<QString> &message, const QList<VitalsWarning> &warnings);
+    void drawCluster(const QList<DashboardContent::Dial> &dials, bool compact);
+    void drawThisMac();
     void arrange(int width);
 
     AppModel &m_model;
     HealthModel &m_health;
     HealthLinks m_links;
+    KeptWidgets m_kept{this};
+    ScreenBinding *m_live = nullptr;
+    ScreenBinding *m_thisMac = nullptr;
+    std::optional<Live> m_shown;
     bool m_compact = false;
     ThemedLabel *m_subtitle = nullptr;
     QHBoxLayout *m_headerRow = nullptr;
@@ -55,11 +80,10 @@ private:
     QVBoxLayout *m_thisMacAbove = nullptr;
     QVBoxLayout *m_thisMacBelow = nullptr;
     QWidget *m_cluster = nullptr;
+    // The dials as drawn, with their history lines, in cluster order.
+    QList<std::pair<DialGauge *, Sparkline *>> m_dials;
     QHBoxLayout *m_grid = nullptr;
     QList<QWidget *> m_panels; // processor, memory, thermal, storage, sleep, battery
-    StoragePanel *m_storage = nullptr;
-    SleepPanel *m_sleep = nullptr;
-    BatteryPanel *m_battery = nullptr;
 };
 
 } // namespace corbelan

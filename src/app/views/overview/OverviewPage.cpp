@@ -179,7 +179,7 @@ HealthSummary summaryOf(const HealthModel *health)
     HealthSummary summary;
     if (!health)
         return summary;
-    const QList<VitalsWarning> &warnings = health->warnings();
+    const QList<VitalsWarning> &warnings = health->vitalsStatus().warnings;
     const auto notable = std::find_if(warnings.begin(), warnings.end(),
                                       [](const VitalsWarning &warning) { return warning.level > HealthLevel::Info; });
     if (notable != warnings.end())
@@ -204,8 +204,8 @@ QWidget *OverviewPage::healthRow()
         m_column);
     if (health) {
         const auto refresh = [row, health] { row->setSummary(summaryOf(health)); };
-        connect(health, &HealthModel::warningsChanged, row, refresh);
-        connect(health, &HealthModel::recordingChanged, row, refresh);
+        connect(health, &HealthModel::vitalsStatusChanged, row, refresh);
+        connect(health, &HealthModel::recordingStatusChanged, row, refresh);
     }
     return row;
 }

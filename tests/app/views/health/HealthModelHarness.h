@@ -1,52 +1,91 @@
 #pragma once
 
-#include "foundation/UserDefaults.h"
 #include "health/PerformanceSessionStore.h"
 #include "health/VitalsUpdate.h"
 #include "models/HealthModel.h"
-#include "platform/SleepWakeNotifications.h"
 #include "platform/UserNotifications.h"
 #include "process/DiagnosticsLog.h"
+#include "shell/SectionScreens.h"
+#include "views/health/HealthView.h"
 
 #include "app/models/ModelTesting.h"
 #include "testing/FixtureVitalsSource.h"
-#include "testing/ManualCheckpointQueue.h"
 #include "testing/ManualSamplerQueue.h"
 
-#include <QTemporaryDir>
+#include <QCoreApplication>
 
 #include <memory>
 
 namespace corbelan::testing {
 
-class QuietNotifications final : public UserNotifications
+class RecordingNotifications final : public UserNotifications
 {
 public:
     void requestAuthorization() override {}
-    void post(const QString &, const QString &, const QString &) override {}
+    void post(const QString &, const QString &title, const QString &) override { posted << title; }
+
+    QStringList posted;
 };
 
-// A health model over fixtures in a folder of its own: the sampler's updates are handed in by
-// deliver(), jobs wait in the held executor, the clock moves with the updates.
+// Turns the event loop a few times: a sampler delivery, the redraw it asks for and the deletion of
+// what the redraw replaced each take a turn.
+inline void turnEventLoop()
+{
+    for (int turn = 0; turn < 4; ++turn) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The health side as the program puts it together: a started app model makes the health model
+// from its services on first use, adding the preferences, the description of this Mac and the
+// executor, and the Health section's screen comes from makeSectionScreen as the window makes it.
+// Stand-ins only for what is missing here: the vitals source, the sampler's queue and timer (fired
+// by hand), the clock, the desktop notifications and the startup folders. Checkpoints go through
+// the program's own queue into a temporary sessions folder.
 struct HealthModelHarness
 {
     HealthModelHarness()
     {
-        auto made = std::make_unique<VitalsSampler>(source, HealthModel::samplerConfiguration(),
-                                                    std::make_unique<ManualSamplerQueue>(), [this] { return now; });
-        sampler = made.get();
-        HealthModelServices services;
-        services.sampler = std::move(made);
-        services.store =
-            std::make_shared<PerformanceSessionStore>(home.filePath(QStringLiteral("Health/Sessions")), &log);
-        services.checkpointQueue = std::make_unique<ManualCheckpointQueue>();
-        services.defaults = &defaults;
-        services.context = [] { return SessionContext{{}, {}, {}, {}, {}, {}, {}, 8, 16ULL << 30, {}}; };
-        services.notifications = std::make_shared<QuietNotifications>();
-        services.scanStartupItems = [this] { return startupItems; };
-        services.executor = executor;
-        services.now = [this] { return now; };
-        health = std::make_unique<HealthModel>(std::move(services));
+        app.adjustServices = [this](AppModelServices &services) {
+            services.makeHealthServices = [this] { return healthServices(); };
+        };
+        app.start();
+        app.settle();
+        health = app.model->health();
+    }
+
+    ~HealthModelHarness()
+    {
+        // The health model uses the source, the scan list and the log: it goes first.
+        app.model.reset();
+    }
+
+    HealthModelHarness(const HealthModelHarness &) = delete;
+    HealthModelHarness &operator=(const HealthModelHarness &) = delete;
+
+    // Chooses Health, as the sidebar does, and builds its screen; the first reading arrives.
+    [[nodiscard]] std::unique_ptr<HealthView> screen()
+    {
+        app.model->setSection(AppSection::Health);
+        std::unique_ptr<HealthView> view(
+            qobject_cast<HealthView *>(makeSectionScreen(AppSection::Health, *app.model, *app.preferences, nullptr)));
+        if (view) {
+            view->resize(1100, 800);
+            view->show();
+        }
+        queue->runPending();
+        turnEventLoop();
+        return view;
+    }
+
+    // One tick of the sampler over the fake source: the clock moves on 1.5 s, the timer fires, the
+    // sampler's queue runs, and the event loop turns until the screens have drawn.
+    void sample()
+    {
+        now = now.addMSecs(1500);
+        queue->tick();
+        turnEventLoop();
     }
 
     // Hands `update` to the model as the sampler's delivery `seconds` after the start.
@@ -57,29 +96,36 @@ struct HealthModelHarness
         sampler->onUpdate()(update);
     }
 
-    const QDateTime start = QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
-    QDateTime now = start;
-    QTemporaryDir home;
-    DiagnosticsLog log{home.filePath(QStringLiteral("Tessary.log"))};
-    UserDefaults defaults{home.filePath(QStringLiteral("defaults.json"))};
-    std::shared_ptr<FixtureVitalsSource> source = std::make_shared<FixtureVitalsSource>();
-    std::shared_ptr<HeldExecutor> executor = std::make_shared<HeldExecutor>();
-    VitalsSampler *sampler = nullptr;
-    // What the next startup-items scan finds.
-    QList<StartupItem> startupItems;
-    std::unique_ptr<HealthModel> health;
-};
-
-// An app model that has read its Mac.
-struct StartedApp
-{
-    StartedApp()
+    HealthModelServices healthServices()
     {
-        harness.start();
-        harness.settle();
+        auto madeQueue = std::make_unique<ManualSamplerQueue>();
+        queue = madeQueue.get();
+        auto made = std::make_unique<VitalsSampler>(source, HealthModel::samplerConfiguration(), std::move(madeQueue),
+                                                    [this] { return now; });
+        sampler = made.get();
+        HealthModelServices services;
+        services.sampler = std::move(made);
+        services.store =
+            std::make_shared<PerformanceSessionStore>(app.folder.filePath(QStringLiteral("Health/Sessions")), &log);
+        services.notifications = notifications;
+        services.scanStartupItems = [this] { return startupItems; };
+        services.executor = app.executor;
+        services.now = [this] { return now; };
+        return services;
     }
 
-    AppModelHarness harness;
+    AppModelHarness app;
+    const QDateTime start = app.now;
+    QDateTime &now = app.now;
+    DiagnosticsLog log{app.folder.filePath(QStringLiteral("health.log"))};
+    std::shared_ptr<FixtureVitalsSource> source = std::make_shared<FixtureVitalsSource>();
+    std::shared_ptr<RecordingNotifications> notifications = std::make_shared<RecordingNotifications>();
+    std::shared_ptr<HeldExecutor> executor = app.executor;
+    // What the next startup-items scan finds.
+    QList<StartupItem> startupItems;
+    ManualSamplerQueue *queue = nullptr;
+    VitalsSampler *sampler = nullptr;
+    HealthModel *health = nullptr;
 };
 
 } // namespace corbelan::testing

@@ -314,7 +314,6 @@ TEST_F(HealthScreenshots, ThisMacProcessesAlertsAndFootnote)
 // the page under the tabs.
 TEST_F(HealthScreenshots, Frame)
 {
-    StartedApp app;
     HealthModelHarness harness;
     HealthModel &health = *harness.health;
     health.setSectionVisible(true);
@@ -322,7 +321,7 @@ TEST_F(HealthScreenshots, Frame)
     harness.deliver(0, busyIntelUpdate());
     harness.deliver(3725, busyIntelUpdate());
     keep(
-        [&app, &health, this] {
+        [&harness, &health, this] {
             const auto vitals = [&health, this](HealthTab, QWidget *parent) {
                 auto *page = new QWidget(parent);
                 auto *grid = new QGridLayout(page);
@@ -348,7 +347,7 @@ TEST_F(HealthScreenshots, Frame)
                 grid->addWidget(footnote, 3, 0, 1, 2);
                 return page;
             };
-            return new HealthView(*app.harness.model, health, vitals);
+            return new HealthView(*harness.app.model, health, vitals);
         },
         QStringLiteral("frame"), 1040);
 }
@@ -357,7 +356,6 @@ TEST_F(HealthScreenshots, Frame)
 // the Workbench list, the detail and a comparison of two recordings.
 TEST_F(HealthScreenshots, Workbench)
 {
-    StartedApp app;
     HealthModelHarness harness;
     HealthModel &health = *harness.health;
     health.setSectionVisible(true);
@@ -375,13 +373,13 @@ TEST_F(HealthScreenshots, Workbench)
     };
     record(0, 0.95);
     record(900, 0.7);
-    const auto page = [&app, &health] {
-        auto *view = new WorkbenchView(*app.harness.model, health);
+    const auto page = [&harness, &health] {
+        auto *view = new WorkbenchView(*harness.app.model, health);
         view->setMinimumHeight(2700);
         return view;
     };
     keep(page, QStringLiteral("workbench-detail"), 1100);
-    health.compare(health.sessions().last().id);
+    health.compare(health.sessionsStatus().sessions.last().id);
     keep(page, QStringLiteral("workbench-comparison"), 1100);
     health.closeSession();
     keep(page, QStringLiteral("workbench-list"), 1100);
@@ -416,7 +414,6 @@ void keepPage(const std::function<QScrollArea *()> &make, const QString &name, i
 // The whole Vitals tab from canned updates with slow readings, compact and wide, light and dark.
 TEST_F(HealthScreenshots, Dashboard)
 {
-    StartedApp app;
     HealthModelHarness harness;
     HealthModel &health = *harness.health;
     health.setSectionVisible(true);
@@ -440,7 +437,7 @@ TEST_F(HealthScreenshots, Dashboard)
     harness.deliver(0, update);
     harness.deliver(1.5, update);
     for (const int width : {700, 1000})
-        keepPage([&] { return new VitalsDashboard(*app.harness.model, health, links); },
+        keepPage([&] { return new VitalsDashboard(*harness.app.model, health, links); },
                  QStringLiteral("dashboard-%1").arg(width), width);
 }
 
@@ -457,7 +454,6 @@ double busyWork(int rounds)
 // readers, read a few times with work in between.
 TEST_F(HealthScreenshots, LiveDashboard)
 {
-    StartedApp app;
     HealthModelHarness harness;
     HealthModel &health = *harness.health;
     health.setSectionVisible(true);
@@ -474,7 +470,7 @@ TEST_F(HealthScreenshots, LiveDashboard)
         harness.deliver(1.5 * reading, update);
     }
     for (const int width : {700, 1000})
-        keepPage([&] { return new VitalsDashboard(*app.harness.model, health, links); },
+        keepPage([&] { return new VitalsDashboard(*harness.app.model, health, links); },
                  QStringLiteral("dashboard-live-%1").arg(width), width);
 }
 

@@ -11,7 +11,15 @@
 #include "design/StatusChip.h"
 #include "design/ThemedLabel.h"
 
+#include "design/InteractiveControl.h"
+#include "design/SegmentedControl.h"
+#include "views/common/ScreenBinding.h"
+#include "views/health/HealthView.h"
+
+#include <QApplication>
 #include <QCoreApplication>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -20,8 +28,7 @@ namespace {
 
 void settle()
 {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    turnEventLoop();
 }
 
 template <typename T = QWidget> T *find(const QWidget &root, const QString &name)
@@ -82,6 +89,7 @@ TEST_F(StartupItemsViewTest, ReadsThenShowsTheScanAndRefreshesOnlyWhenIdle)
     EXPECT_TRUE(refresh->isEnabled());
 
     harness.health->setTab(HealthTab::Startup);
+    settle();
     EXPECT_FALSE(refresh->isEnabled());
     refresh->activate();
     EXPECT_EQ(harness.executor->pending(), 1u);
@@ -193,6 +201,80 @@ TEST_F(StartupItemsViewTest, TheCalloutSaysWhenTheSettingsCannotOpen)
     EXPECT_FALSE(problem->isHidden());
     EXPECT_EQ(problem->text(), "The Login Items settings are part of macOS and can’t be opened on this system.");
     EXPECT_TRUE(system.state->opened.isEmpty());
+}
+
+// A rescan that changes the rows builds them again; the keyboard focus stays on the row's button.
+TEST_F(StartupItemsViewTest, ARescanKeepsTheFocusOnARowsButton)
+{
+    StartupItemsTree tree;
+    scan(livedInMac(tree));
+    page.show();
+    QApplication::setActiveWindow(&page);
+    const QString dropbox = QStringLiteral("startup-details-com.dropbox.DropboxMacUpdate.agent");
+    find<QuietButton>(page, dropbox)->setFocus();
+    ASSERT_EQ(QApplication::focusWidget()->objectName(), dropbox);
+
+    for (StartupItem &item : harness.startupItems)
+        item.isRunning = !item.isRunning;
+    const int draws = page.binding()->drawCount();
+    harness.health->scanStartupItems();
+    harness.executor->runAll();
+    settle();
+    EXPECT_GT(page.binding()->drawCount(), draws);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), dropbox);
+    EXPECT_EQ(QApplication::focusWidget(), find<QuietButton>(page, dropbox));
+}
+
+// Each published value of the startup family, changed through the model's own path (choosing the
+// tab scans; the scan ends on the executor), shows after a turn of the event loop.
+struct StartupWiring
+{
+    const char *name;
+    std::function<void(HealthModelHarness &)> change;
+    std::function<QString(const QWidget &)> shown;
+    QString expected;
+};
+
+const StartupWiring kStartupWiring[] = {
+    {"a scan under way in the Refresh button", [](HealthModelHarness &) {},
+     [](const QWidget &page) {
+         return find<NativeButton>(page, QStringLiteral("startup-refresh"))->isEnabled() ? QStringLiteral("enabled")
+                                                                                         : QStringLiteral("disabled");
+     },
+     "disabled"},
+    {"the items found as rows",
+     [](HealthModelHarness &h) {
+         h.executor->runAll();
+         turnEventLoop();
+     },
+     [](const QWidget &page) {
+         return QString::number(page.findChildren<QWidget *>(QStringLiteral("startup-item")).size());
+     },
+     "2"},
+};
+
+TEST(StartupItemsWiring, EveryPublishedValueReachesTheScreen)
+{
+    for (const StartupWiring &row : kStartupWiring) {
+        SCOPED_TRACE(row.name);
+        HealthModelHarness harness;
+        StartupItem item;
+        item.scope = StartupItem::Scope::Agent;
+        item.category = StartupItem::Category::Other;
+        for (const char *label : {"com.example.one", "com.example.two"}) {
+            item.label = QString::fromLatin1(label);
+            item.plist = QStringLiteral("/Library/LaunchAgents/") + item.label + QStringLiteral(".plist");
+            harness.startupItems << item;
+        }
+        const std::unique_ptr<HealthView> view = harness.screen();
+        ASSERT_NE(view, nullptr);
+        view->tabs()->segment(2)->activate();
+        turnEventLoop();
+        ASSERT_NE(qobject_cast<StartupItemsView *>(view->page()), nullptr);
+        row.change(harness);
+        EXPECT_EQ(row.shown(*view->page()), row.expected);
+    }
 }
 
 } // namespace

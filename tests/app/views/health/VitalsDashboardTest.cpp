@@ -1,20 +1,37 @@
 #include "views/health/VitalsDashboard.h"
 #include "app/views/health/HealthModelHarness.h"
 #include "app/views/health/HealthViewTesting.h"
+#include "design/Callout.h"
+#include "design/InteractiveControl.h"
+#include "design/NativeCheckbox.h"
 #include "design/StatusChip.h"
+#include "design/TextField.h"
 #include "design/ThemedLabel.h"
+#include "health/SessionAnalyzerWording.h"
 #include "models/HealthModel.h"
+#include "views/common/ScreenBinding.h"
+#include "views/health/AlertsPanel.h"
+#include "views/health/ProcessorPanel.h"
 #include "views/health/SensorsFootnote.h"
+#include "views/health/WarningCallout.h"
 #include "views/health/instruments/DialGauge.h"
 #include "views/health/instruments/InstrumentPanel.h"
+#include "views/health/instruments/Sparkline.h"
 #include "views/health/instruments/UnavailableReading.h"
+#include "views/health/instruments/WhyDisclosure.h"
 
 #include <QApplication>
+#include <QPointer>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
 namespace corbelan {
 namespace {
+
+using testing::HealthModelHarness;
+using testing::turnEventLoop;
 
 template <typename Widget> QList<Widget *> shown(const QWidget &root)
 {
@@ -31,14 +48,13 @@ QWidget *named(const QWidget &root, const QString &name)
 class VitalsDashboardTest : public ::testing::Test
 {
 protected:
-    testing::StartedApp app;
     testing::HealthModelHarness harness;
-    HealthModel *health = harness.health.get();
+    HealthModel *health = harness.health;
 };
 
 TEST_F(VitalsDashboardTest, FollowsTheModelAndSwitchesLayoutAtTheBreakpoint)
 {
-    VitalsDashboard dashboard(*app.harness.model, *health);
+    VitalsDashboard dashboard(*harness.app.model, *health);
     dashboard.resize(760, 700);
     dashboard.show();
     EXPECT_FALSE(dashboard.isCompact());
@@ -59,6 +75,7 @@ TEST_F(VitalsDashboardTest, FollowsTheModelAndSwitchesLayoutAtTheBreakpoint)
     slow.battery->maximumCapacityPercent = 79;
     update.slow = slow;
     harness.deliver(1.5, update);
+    turnEventLoop();
 
     const auto *cpu = qobject_cast<DialGauge *>(named(dashboard, QStringLiteral("health-dial-cpu")));
     ASSERT_NE(cpu, nullptr);
@@ -81,7 +98,7 @@ TEST_F(VitalsDashboardTest, FollowsTheModelAndSwitchesLayoutAtTheBreakpoint)
 // Blockers that could not be read are not "nothing": the panel says it cannot tell.
 TEST_F(VitalsDashboardTest, UnreadableSleepBlockersSayTheyAreUnavailable)
 {
-    VitalsDashboard dashboard(*app.harness.model, *health);
+    VitalsDashboard dashboard(*harness.app.model, *health);
     dashboard.show();
     health->setSectionVisible(true);
     const auto sleepTexts = [&dashboard] {
@@ -96,6 +113,7 @@ TEST_F(VitalsDashboardTest, UnreadableSleepBlockersSayTheyAreUnavailable)
     update.sample.cpu = 0.2;
     update.slow = SlowVitals{};
     harness.deliver(1.5, update);
+    turnEventLoop();
     EXPECT_TRUE(named(dashboard, QStringLiteral("health-sleep"))->isVisibleTo(&dashboard));
     const auto *unavailable =
         qobject_cast<UnavailableReading *>(named(dashboard, QStringLiteral("health-sleep-unavailable")));
@@ -105,6 +123,7 @@ TEST_F(VitalsDashboardTest, UnreadableSleepBlockersSayTheyAreUnavailable)
 
     update.slow->sleepBlockers = QList<SleepBlocker>{};
     harness.deliver(3, update);
+    turnEventLoop();
     EXPECT_EQ(named(dashboard, QStringLiteral("health-sleep-unavailable")), nullptr);
     EXPECT_TRUE(sleepTexts().contains(nothing));
 }
@@ -112,7 +131,7 @@ TEST_F(VitalsDashboardTest, UnreadableSleepBlockersSayTheyAreUnavailable)
 // The footnote's sentence about leaving the screen matches what the sampler does off screen.
 TEST_F(VitalsDashboardTest, TheFootnoteSaysMonitoringStopsOnlyWhenItDoes)
 {
-    VitalsDashboard dashboard(*app.harness.model, *health);
+    VitalsDashboard dashboard(*harness.app.model, *health);
     const auto *footnote = dashboard.findChild<SensorsFootnote *>();
     ASSERT_NE(footnote, nullptr);
     const QString stops = QStringLiteral("Monitoring stops when you leave this screen.");
@@ -135,9 +154,11 @@ TEST_F(VitalsDashboardTest, TheFootnoteSaysMonitoringStopsOnlyWhenItDoes)
             health->startRecording();
         if (!c.recording && health->isRecording())
             health->stopRecording(PerformanceSession::EndReason::Stopped);
+        turnEventLoop();
         EXPECT_TRUE(footnote->body().contains(QString::fromUtf8(c.sentence))) << footnote->body().toStdString();
         EXPECT_EQ(footnote->accessibleName().contains(QString::fromUtf8(c.sentence)), true);
         health->setSectionVisible(false);
+        turnEventLoop();
         EXPECT_EQ(footnote->body().contains(stops), health->demand() == VitalsSampler::Demand::none()) << c.sentence;
     }
 }
@@ -156,7 +177,7 @@ TEST_F(VitalsDashboardTest, InAShortWindowNoPanelIsSqueezed)
     update.slow = slow;
     harness.deliver(1.5, update);
     for (const int width : {700, 1200}) {
-        VitalsDashboard dashboard(*app.harness.model, *health);
+        VitalsDashboard dashboard(*harness.app.model, *health);
         dashboard.resize(width, 600);
         dashboard.show();
         for (int round = 0; round < 3; ++round)
@@ -171,6 +192,258 @@ TEST_F(VitalsDashboardTest, InAShortWindowNoPanelIsSqueezed)
             EXPECT_GE(panel->height(), needed) << width << " " << panel->objectName().toStdString();
         }
     }
+}
+
+// --- Through the program's binding -------------------------------------------------------------
+
+VitalsDashboard *dashboardOf(const HealthView &view)
+{
+    return qobject_cast<VitalsDashboard *>(view.page());
+}
+
+QString labelText(const QWidget &root, const QString &name)
+{
+    const auto *label = root.findChild<ThemedLabel *>(name);
+    return label ? label->text() : QStringLiteral("(none)");
+}
+
+MemoryReading swapped(quint64 swapBytes)
+{
+    return MemoryReading{16ULL << 30,           8ULL << 30, 1ULL << 30, 1ULL << 30, 2ULL << 30, swapBytes,
+                         MemoryPressure::Normal};
+}
+
+// Each published value the dashboard draws, changed the way the program changes it (a reading of
+// the fake source through the sampler, or a model operation), shows after a turn of the event loop.
+struct DashboardWiring
+{
+    const char *name;
+    // Runs before Health is first shown, so the first delivery carries it; may be empty.
+    std::function<void(HealthModelHarness &)> before;
+    std::function<void(HealthModelHarness &)> change;
+    std::function<QString(const VitalsDashboard &)> shown;
+    QString expected;
+};
+
+const DashboardWiring kDashboardWiring[] = {
+    {"the newest sample in the CPU dial",
+     {},
+     [](HealthModelHarness &h) {
+         h.source->fast.cpu = 0.73;
+         h.sample();
+     },
+     [](const VitalsDashboard &d) {
+         return d.findChild<DialGauge *>(QStringLiteral("health-dial-cpu"))->content().value;
+     },
+     "73"},
+    {"the newest sample in the processor panel",
+     {},
+     [](HealthModelHarness &h) {
+         h.source->fast.thermal = ThermalReading{ThermalLevel::Serious, 80};
+         h.sample();
+     },
+     [](const VitalsDashboard &d) {
+         const auto *chip = qobject_cast<StatusChip *>(d.findChild<ProcessorPanel *>()->accessory());
+         return chip ? chip->title() : QStringLiteral("(none)");
+     },
+     "Thermal serious"},
+    {"the newest sample in the memory panel",
+     {},
+     [](HealthModelHarness &h) {
+         h.source->fast.memory = swapped(0);
+         h.sample();
+     },
+     [](const VitalsDashboard &d) {
+         return d.findChild<QWidget *>(QStringLiteral("health-memory-meter")) ? QStringLiteral("meter")
+                                                                              : QStringLiteral("none");
+     },
+     "meter"},
+    {"the history in the CPU dial's line",
+     {},
+     [](HealthModelHarness &h) {
+         for (const double cpu : {0.2, 0.4, 0.6}) {
+             h.source->fast.cpu = cpu;
+             h.sample();
+         }
+     },
+     [](const VitalsDashboard &d) {
+         const auto *dial = d.findChild<DialGauge *>(QStringLiteral("health-dial-cpu"));
+         QStringList values;
+         for (const double value : dial->parentWidget()->findChild<Sparkline *>()->content().values)
+             values << QString::number(value);
+         return values.join(u' ');
+     },
+     "0.2 0.4 0.6"},
+    {"the slow readings in the storage panel",
+     {},
+     [](HealthModelHarness &h) {
+         h.source->slow.startupDisk = StorageReading{QStringLiteral("Macintosh HD"), 500'000'000'000, 90'000'000'000};
+         h.now = h.now.addSecs(20);
+         h.sample();
+     },
+     [](const VitalsDashboard &d) {
+         return d.findChild<QWidget *>(QStringLiteral("health-disk-meter")) ? QStringLiteral("meter")
+                                                                            : QStringLiteral("none");
+     },
+     "meter"},
+    {"the slow readings in the sleep panel",
+     {},
+     [](HealthModelHarness &h) {
+         h.source->slow.sleepBlockers =
+             QList<SleepBlocker>{{7, QStringLiteral("Music"), SleepBlocker::Kind::System, QStringLiteral("Playing")}};
+         h.now = h.now.addSecs(20);
+         h.sample();
+     },
+     [](const VitalsDashboard &d) {
+         return QString::number(d.findChildren<QWidget *>(QStringLiteral("health-blocker-7-system-Playing")).size());
+     },
+     "1"},
+    {"the slow readings in the battery panel",
+     {},
+     [](HealthModelHarness &h) {
+         h.source->slow.battery = BatteryReading{};
+         h.source->slow.battery->percent = 64;
+         h.now = h.now.addSecs(20);
+         h.sample();
+     },
+     [](const VitalsDashboard &d) {
+         return d.findChild<QWidget *>(QStringLiteral("health-battery"))->isVisibleTo(&d) ? QStringLiteral("shown")
+                                                                                          : QStringLiteral("hidden");
+     },
+     "shown"},
+    {"the process snapshot in the processes panel",
+     {},
+     [](HealthModelHarness &h) {
+         h.source->processes = ProcessSnapshot{{{4242, QStringLiteral("Xcode"), 180, 1ULL << 30}}, 40, 300, 200, 400};
+         h.sample();
+         h.sample();
+     },
+     [](const VitalsDashboard &d) {
+         return d.findChild<QWidget *>(QStringLiteral("health-process-4242")) ? QStringLiteral("listed")
+                                                                              : QStringLiteral("missing");
+     },
+     "listed"},
+    {"the warnings as callouts",
+     {},
+     [](HealthModelHarness &h) {
+         h.source->fast.memory = swapped(9ULL << 30);
+         h.sample();
+     },
+     [](const VitalsDashboard &d) { return labelText(d, QStringLiteral("health-warning-swap")); },
+     "Large swap file"},
+    {"the sampler's state in the chip",
+     {},
+     // The delegate reports the window hidden; with alerts off nothing samples.
+     [](HealthModelHarness &h) {
+         h.health->setWindowVisible(false);
+         turnEventLoop();
+     },
+     [](const VitalsDashboard &d) { return d.findChild<StatusChip *>(QStringLiteral("health-live"))->title(); },
+     "Paused"},
+    {"the model's message as a callout",
+     {},
+     [](HealthModelHarness &h) {
+         h.health->open(QUuid::createUuid());
+         turnEventLoop();
+     },
+     [](const VitalsDashboard &d) { return labelText(d, QStringLiteral("health-message")); },
+     "That session couldn’t be opened. It may have been deleted."},
+    {"the alerts switch",
+     {},
+     [](HealthModelHarness &h) {
+         h.health->setAlertsEnabled(true);
+         turnEventLoop();
+     },
+     [](const VitalsDashboard &d) {
+         return d.findChild<AlertsPanel *>()->toggle()->isChecked() ? QStringLiteral("on") : QStringLiteral("off");
+     },
+     "on"},
+    {"the alert temperature",
+     {},
+     [](HealthModelHarness &h) {
+         h.health->setAlertTemperature(95);
+         turnEventLoop();
+     },
+     [](const VitalsDashboard &d) { return d.findChild<AlertsPanel *>()->temperatureMenu()->currentText(); },
+     "95 °C"},
+    {"the last alert",
+     {},
+     [](HealthModelHarness &h) {
+         h.health->setAlertsEnabled(true);
+         h.source->slow.startupDisk = StorageReading{QStringLiteral("Macintosh HD"), 500'000'000'000, 1'000'000};
+         h.now = h.now.addSecs(20);
+         h.sample();
+     },
+     [](const VitalsDashboard &d) { return labelText(d, QStringLiteral("health-alerts-last")); },
+     "Last alert: Startup disk almost full"},
+    {"the recording in the footnote",
+     {},
+     [](HealthModelHarness &h) {
+         h.health->startRecording();
+         turnEventLoop();
+     },
+     [](const VitalsDashboard &d) {
+         return d.findChild<SensorsFootnote *>()->body().contains(QStringLiteral("while a recording runs"))
+                    ? QStringLiteral("recording")
+                    : QStringLiteral("not recording");
+     },
+     "recording"},
+    {"the inventory in the footnote",
+     [](HealthModelHarness &h) { h.source->inventory.battery = MetricAvailability::notPresent(); },
+     [](HealthModelHarness &) {},
+     [](const VitalsDashboard &d) {
+         return d.findChild<SensorsFootnote *>()->batteryLine()->isVisibleTo(&d) ? QStringLiteral("no battery")
+                                                                                 : QStringLiteral("battery");
+     },
+     "no battery"},
+};
+
+TEST(VitalsDashboardWiring, EveryPublishedValueReachesTheScreen)
+{
+    for (const DashboardWiring &row : kDashboardWiring) {
+        SCOPED_TRACE(row.name);
+        HealthModelHarness harness;
+        if (row.before)
+            row.before(harness);
+        const std::unique_ptr<HealthView> view = harness.screen();
+        ASSERT_NE(view, nullptr);
+        const VitalsDashboard *dashboard = dashboardOf(*view);
+        ASSERT_NE(dashboard, nullptr);
+        row.change(harness);
+        EXPECT_EQ(row.shown(*dashboard), row.expected);
+    }
+}
+
+// A new reading rewrites a warning's callout in place: an open "Why Tessary says this" stays
+// open, and the keyboard focus stays on it.
+TEST(VitalsDashboardWiring, AnOpenExplanationAndTheFocusOutlastNewReadings)
+{
+    HealthModelHarness harness;
+    const std::unique_ptr<HealthView> view = harness.screen();
+    QApplication::setActiveWindow(view.get());
+    harness.source->fast.memory = swapped(9ULL << 30);
+    harness.sample();
+    QPointer<WarningCallout> callout = view->findChild<WarningCallout *>();
+    ASSERT_NE(callout, nullptr);
+    QPointer<WhyDisclosure> why = callout->disclosure();
+    why->button()->activate();
+    why->button()->setFocus();
+    ASSERT_TRUE(why->isOpen());
+    ASSERT_EQ(QApplication::focusWidget(), why->button());
+
+    const int draws = dashboardOf(*view)->liveBinding()->drawCount();
+    for (int reading = 1; reading <= 10; ++reading) {
+        harness.source->fast.memory = swapped((9ULL << 30) + quint64(reading) * (256ULL << 20));
+        harness.sample();
+    }
+    EXPECT_GE(dashboardOf(*view)->liveBinding()->drawCount(), draws + 10) << "every reading was drawn";
+    ASSERT_FALSE(why.isNull()) << "the disclosure was kept";
+    EXPECT_EQ(view->findChild<WarningCallout *>(), callout.data());
+    EXPECT_TRUE(why->isOpen());
+    EXPECT_EQ(QApplication::focusWidget(), why->button());
+    EXPECT_TRUE(callout->callout()->messageLabel()->text().startsWith(
+        SessionAnalyzer::bytes((9ULL << 30) + 10 * (256ULL << 20)) + QStringLiteral(" is swapped")))
+        << "the callout shows the newest reading";
 }
 
 } // namespace

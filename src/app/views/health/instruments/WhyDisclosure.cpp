@@ -101,6 +101,13 @@ QString WhyDisclosure::explanation() const
     return explanation(m_text, m_level);
 }
 
+void WhyDisclosure::setExplanation(const QString &text, std::optional<HealthLevel> level)
+{
+    m_text = text;
+    m_level = level;
+    m_explanation->setText(explanation());
+}
+
 void WhyDisclosure::toggle()
 {
     m_open = !m_open;

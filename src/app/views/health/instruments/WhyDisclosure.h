@@ -14,7 +14,7 @@ class ThemedLabel;
 
 // A small "Why Tessary says this" button that unfolds the reasoning behind a warning or finding,
 // prefixed by the severity's name. It starts closed each time it is created and keeps its state
-// across updates of its text.
+// across updates of its explanation.
 class WhyDisclosure final : public QWidget
 {
     Q_OBJECT
@@ -24,6 +24,8 @@ public:
                   QWidget *parent = nullptr, const WhyDisclosureStyle &style = WhyDisclosureStyle::standard());
 
     [[nodiscard]] bool isOpen() const { return m_open; }
+    // Shows a new explanation, open or closed as it was.
+    void setExplanation(const QString &text, std::optional<HealthLevel> level);
     [[nodiscard]] InteractiveControl *button() const { return m_button; }
     // The explanation as shown while open: "<level name>. <text>", or the text alone.
     [[nodiscard]] QString explanation() const;

@@ -108,8 +108,7 @@ std::optional<QString> FindingCard::span(const SessionFinding &finding)
 }
 
 FindingCard::FindingCard(const SessionFinding &finding, bool selected, std::function<void()> select, QWidget *parent)
-    : OutlinedCard(selected ? Theme::Color::toneFill(Tone::Caution) : Instrument::panel,
-                   selected ? Theme::Color::toneBorder(Tone::Caution) : Theme::Color::border, parent)
+    : OutlinedCard(Instrument::panel, Theme::Color::border, parent)
 {
     const QString kind = sessionFindingKindTable().toRaw(finding.kind);
     setObjectName(QStringLiteral("workbench-finding-") + kind);
@@ -121,8 +120,6 @@ FindingCard::FindingCard(const SessionFinding &finding, bool selected, std::func
     m_head = new InteractiveControl(this);
     m_head->setObjectName(QStringLiteral("workbench-finding-head"));
     m_head->setAccessibleName(finding.title);
-    m_head->setAccessibleDescription(selected ? QStringLiteral("Removes the highlight from the timeline")
-                                              : QStringLiteral("Highlights this time on the timeline"));
     m_head->setAction(std::move(select));
     m_head->setCursor(Qt::PointingHandCursor);
     auto *headRow = new QHBoxLayout(m_head);
@@ -179,6 +176,16 @@ FindingCard::FindingCard(const SessionFinding &finding, bool selected, std::func
             indented(new WhyDisclosure(*finding.why, levelless ? std::nullopt : std::optional(finding.level),
                                        QStringLiteral("workbench-why-") + kind)));
     }
+    setSelected(selected);
+}
+
+void FindingCard::setSelected(bool selected)
+{
+    m_selected = selected;
+    setColors(selected ? Theme::Color::toneFill(Tone::Caution) : Instrument::panel,
+              selected ? Theme::Color::toneBorder(Tone::Caution) : Theme::Color::border);
+    m_head->setAccessibleDescription(selected ? QStringLiteral("Removes the highlight from the timeline")
+                                              : QStringLiteral("Highlights this time on the timeline"));
 }
 
 } // namespace corbelan

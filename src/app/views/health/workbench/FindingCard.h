@@ -24,7 +24,8 @@ public:
 };
 
 // One finding of a session's analysis: glyph, title and span, evidence, contributors, next steps
-// and an optional explanation. Clicking the head runs `select`; a selected card is tinted.
+// and an optional explanation. Clicking the head runs `select`; a selected card is tinted, and
+// changing the selection keeps the card, its open explanation included.
 class FindingCard final : public OutlinedCard
 {
     Q_OBJECT
@@ -44,9 +45,12 @@ public:
     FindingCard(const SessionFinding &finding, bool selected, std::function<void()> select, QWidget *parent = nullptr);
 
     [[nodiscard]] InteractiveControl *head() const { return m_head; }
+    [[nodiscard]] bool isSelected() const { return m_selected; }
+    void setSelected(bool selected);
 
 private:
     InteractiveControl *m_head = nullptr;
+    bool m_selected = false;
 };
 
 } // namespace corbelan

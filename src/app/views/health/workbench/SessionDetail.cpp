@@ -107,14 +107,17 @@ std::pair<QString, QString> SessionDetail::changeText(SessionComparison::Row::Ch
     return {QStringLiteral("—"), QStringLiteral("Not judged")};
 }
 
-SessionDetail::SessionDetail(HealthModel &health, const PerformanceSession &session, const SessionAnalysis &analysis,
+SessionDetail::SessionDetail(HealthModel &health, const HealthSessionsStatus &shown,
                              const std::optional<QString> &highlighted, Highlight setHighlighted,
                              const WorkbenchPrompts &prompts, QWidget *parent)
     : QWidget(parent)
     , m_health(health)
-    , m_session(session)
+    , m_session(*shown.selected)
     , m_prompts(prompts)
+    , m_highlighted(highlighted)
 {
+    const PerformanceSession &session = m_session;
+    const SessionAnalysis &analysis = *shown.analysis;
     setObjectName(QStringLiteral("workbench-session"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -160,8 +163,8 @@ SessionDetail::SessionDetail(HealthModel &health, const PerformanceSession &sess
     column->addLayout(titleBlock);
 
     column->addWidget(summaryStrip(analysis));
-    if (m_health.sessions().size() >= 2)
-        column->addWidget(comparisonPanel());
+    if (shown.sessions.size() >= 2)
+        column->addWidget(comparisonPanel(shown));
 
     m_timeline = new SessionTimeline(session, analysis.findings, highlighted, this);
     column->addWidget(m_timeline);
@@ -173,13 +176,14 @@ SessionDetail::SessionDetail(HealthModel &health, const PerformanceSession &sess
                                          this));
     for (const SessionFinding &finding : analysis.findings) {
         const QString findingId = finding.id();
-        const bool selected = highlighted == findingId;
-        column->addWidget(new FindingCard(
-            finding, selected,
-            [setHighlighted, findingId, selected] {
-                setHighlighted(selected ? std::nullopt : std::optional<QString>(findingId));
+        auto *card = new FindingCard(
+            finding, highlighted == findingId,
+            [this, setHighlighted, findingId] {
+                setHighlighted(m_highlighted == findingId ? std::nullopt : std::optional<QString>(findingId));
             },
-            this));
+            this);
+        m_cards.append({findingId, card});
+        column->addWidget(card);
     }
 
     if (!analysis.topProcesses.isEmpty()) {
@@ -219,7 +223,15 @@ QWidget *SessionDetail::summaryStrip(const SessionAnalysis &analysis)
     return strip;
 }
 
-QWidget *SessionDetail::comparisonPanel()
+void SessionDetail::setHighlighted(const std::optional<QString> &highlighted)
+{
+    m_highlighted = highlighted;
+    m_timeline->setHighlighted(highlighted);
+    for (const auto &[id, card] : m_cards)
+        card->setSelected(highlighted == id);
+}
+
+QWidget *SessionDetail::comparisonPanel(const HealthSessionsStatus &status)
 {
     auto *panel = new InstrumentPanel(QStringLiteral("Compare"), QStringLiteral("workbench-compare"), this);
     m_picker = new QComboBox;
@@ -227,8 +239,8 @@ QWidget *SessionDetail::comparisonPanel()
     m_picker->setAccessibleName(QStringLiteral("Compare with"));
     m_picker->setMaximumWidth(320);
     m_picker->addItem(QStringLiteral("Choose a recording…"));
-    const std::optional<HealthComparison> &comparison = m_health.comparison();
-    for (const PerformanceSessionSummary &summary : m_health.sessions()) {
+    const std::optional<HealthComparison> &comparison = status.comparison;
+    for (const PerformanceSessionSummary &summary : status.sessions) {
         if (summary.id == m_session.id)
             continue;
         m_picker->addItem(summary.title + kSeparator + HealthModel::mediumDateTime(summary.startedAt),

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "health/PerformanceSession.h"
-#include "health/SessionAnalysis.h"
-#include "health/SessionComparison.h"
+#include "models/HealthStatus.h"
 #include "views/health/workbench/WorkbenchPrompts.h"
 
 #include <QWidget>
@@ -14,12 +12,14 @@ class QComboBox;
 
 namespace corbelan {
 
+class FindingCard;
 class HealthModel;
 class SessionTimeline;
 
 // One recorded session with its analysis: actions, title and facts, the summary strip, the
 // comparison with another recording, the timeline, the findings and the busiest processes.
-// Rebuilt by the workbench page on every change; the highlighted finding is the page's.
+// Drawn from the health model's sessions family, whose selected session and analysis it needs;
+// its actions call the model. The highlighted finding is the page's and changes in place.
 class SessionDetail final : public QWidget
 {
     Q_OBJECT
@@ -27,9 +27,8 @@ class SessionDetail final : public QWidget
 public:
     using Highlight = std::function<void(const std::optional<QString> &)>;
 
-    SessionDetail(HealthModel &health, const PerformanceSession &session, const SessionAnalysis &analysis,
-                  const std::optional<QString> &highlighted, Highlight setHighlighted, const WorkbenchPrompts &prompts,
-                  QWidget *parent = nullptr);
+    SessionDetail(HealthModel &health, const HealthSessionsStatus &shown, const std::optional<QString> &highlighted,
+                  Highlight setHighlighted, const WorkbenchPrompts &prompts, QWidget *parent = nullptr);
 
     // The facts under the title joined by " · ".
     [[nodiscard]] static QString factLine(const PerformanceSession &session);
@@ -43,16 +42,21 @@ public:
 
     [[nodiscard]] QComboBox *picker() const { return m_picker; }
     [[nodiscard]] SessionTimeline *timeline() const { return m_timeline; }
+    // Moves the highlight on the timeline and the finding cards.
+    void setHighlighted(const std::optional<QString> &highlighted);
 
 private:
     QWidget *summaryStrip(const SessionAnalysis &analysis);
-    QWidget *comparisonPanel();
+    QWidget *comparisonPanel(const HealthSessionsStatus &status);
 
     HealthModel &m_health;
     PerformanceSession m_session;
     WorkbenchPrompts m_prompts;
+    std::optional<QString> m_highlighted;
     QComboBox *m_picker = nullptr;
     SessionTimeline *m_timeline = nullptr;
+    // The finding cards with their findings' ids.
+    QList<std::pair<QString, FindingCard *>> m_cards;
 };
 
 } // namespace corbelan

@@ -10,16 +10,14 @@
 #include "design/SurfacePanel.h"
 #include "design/Theme.h"
 #include "design/ThemedLabel.h"
-#include "health/PerformanceRecorder.h"
 #include "health/SessionAnalyzerWording.h"
-#include "health/VitalsFormat.h"
 #include "models/HealthModel.h"
+#include "views/common/ScreenBinding.h"
 #include "views/health/instruments/Instrument.h"
-#include "views/health/instruments/Sparkline.h"
+#include "views/health/workbench/RecordingCard.h"
 #include "views/health/workbench/SessionDetail.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -33,27 +31,6 @@ ThemedLabel *supportingText(const QString &text, QWidget *parent)
 {
     return new ThemedLabel(text, Theme::Font::supporting(), Theme::Color::secondaryText, ThemedLabel::Wrap::On, parent);
 }
-
-// The filled circle before "Recording".
-class RecordingDot final : public QWidget
-{
-public:
-    explicit RecordingDot(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(10, 10);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Theme::Color::tone(Tone::Critical).resolved(palette().window().color().lightness() < 128));
-        painter.drawEllipse(rect());
-    }
-};
 
 } // namespace
 
@@ -79,12 +56,12 @@ QString WorkbenchView::rowDetail(const PerformanceSessionSummary &summary)
     return detail;
 }
 
-QList<double> WorkbenchView::recentCPU(const PerformanceSession &session)
+QList<double> WorkbenchView::recentCPU(const QList<std::optional<double>> &cpu)
 {
     QList<double> values;
-    for (qsizetype i = std::max<qsizetype>(0, session.points.size() - kHistoryPoints); i < session.points.size(); ++i)
-        if (session.points[i].cpu)
-            values << *session.points[i].cpu;
+    for (qsizetype i = std::max<qsizetype>(0, cpu.size() - kHistoryPoints); i < cpu.size(); ++i)
+        if (cpu[i])
+            values << *cpu[i];
     return values;
 }
 
@@ -126,130 +103,166 @@ WorkbenchView::WorkbenchView(AppModel &, HealthModel &health, QWidget *parent, W
     m_column->addLayout(header);
     m_column->addStretch(1);
 
-    const auto redraw = [this] { rebuild(); };
-    connect(&health, &HealthModel::messageChanged, this, redraw);
-    connect(&health, &HealthModel::selectedChanged, this, redraw);
-    connect(&health, &HealthModel::analysisChanged, this, redraw);
-    connect(&health, &HealthModel::recordingChanged, this, redraw);
-    connect(&health, &HealthModel::recordingElapsedChanged, this, redraw);
-    connect(&health, &HealthModel::sessionsChanged, this, redraw);
-    connect(&health, &HealthModel::comparisonChanged, this, redraw);
-    rebuild();
+    m_binding = new ScreenBinding(this);
+    m_binding->follow(&health, &HealthModel::recordingStatusChanged)
+        .follow(&health, &HealthModel::sessionsStatusChanged);
+    m_binding->draw<Shown>(
+        [this] {
+            return Shown{m_health.recordingStatus(), m_health.sessionsStatus(), m_highlighted};
+        },
+        [this](const Shown &shown) { draw(shown); });
+    m_binding->redraw();
 }
 
 void WorkbenchView::setHighlighted(const std::optional<QString> &highlighted)
 {
     m_highlighted = highlighted;
-    rebuild();
+    m_binding->redraw();
 }
 
-void WorkbenchView::rebuild()
+// Whatever is rebuilt, the focus goes back to the control that had it, or to the one of the same
+// name in the new content.
+void WorkbenchView::draw(const Shown &shown)
 {
-    // The old content may be running the click that led here: it goes once the event is done.
+    m_kept.beginRedraw();
+    const HealthSessionsStatus &sessions = shown.sessions;
+    drawMessage(sessions.selected ? std::nullopt : sessions.message);
+    const Face face =
+        sessions.selected && sessions.analysis && !shown.recording.recording ? Face::Detail : Face::Overview;
+    const bool sameSessions = m_face == face && m_shown && m_shown->sessions == sessions;
+    if (face == Face::Detail) {
+        if (sameSessions && m_detail) {
+            m_detail->setHighlighted(shown.highlighted);
+        } else {
+            auto *body = new QWidget;
+            auto *column = new QVBoxLayout(body);
+            column->setContentsMargins(0, 0, 0, 0);
+            auto *detail = new SessionDetail(
+                m_health, sessions, shown.highlighted, [this](const std::optional<QString> &id) { setHighlighted(id); },
+                m_prompts, body);
+            column->addWidget(detail);
+            replaceBody(body);
+            m_detail = detail;
+        }
+    } else {
+        if (m_face != face || !m_body) {
+            auto *body = new QWidget;
+            m_overview = new QVBoxLayout(body);
+            m_overview->setContentsMargins(0, 0, 0, 0);
+            m_overview->setSpacing(Theme::Space::l);
+            replaceBody(body);
+        }
+        drawCard(shown.recording);
+        if (!m_list || !m_shown || m_shown->sessions.sessions != sessions.sessions) {
+            QWidget *list = sessionList(sessions.sessions);
+            if (m_list) {
+                m_overview->replaceWidget(m_list, list);
+                m_list->hide();
+                m_list->deleteLater();
+            } else {
+                m_overview->addWidget(list);
+            }
+            m_list = list;
+        }
+    }
+    m_face = face;
+    m_shown = shown;
+    m_kept.endRedraw();
+}
+
+void WorkbenchView::drawMessage(const std::optional<QString> &message)
+{
+    if (message && m_message) {
+        m_message->titleLabel()->setText(*message);
+        return;
+    }
+    if (message) {
+        m_message = new Callout(Tone::Info, GlyphMark::Info, *message, std::nullopt,
+                                QStringLiteral("workbench-message"), nullptr, m_column->parentWidget());
+        m_column->insertWidget(1, m_message);
+    } else if (m_message) {
+        m_column->removeWidget(m_message);
+        m_message->hide();
+        m_message->deleteLater();
+        m_message.clear();
+    }
+}
+
+// The old content may be running the click that led here: it goes once the event is done.
+void WorkbenchView::replaceBody(QWidget *body)
+{
     if (m_body) {
         m_body->hide();
         m_column->removeWidget(m_body);
         m_body->deleteLater();
     }
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(Theme::Space::l);
-    if (m_health.message() && !m_health.selected())
-        column->addWidget(new Callout(Tone::Info, GlyphMark::Info, *m_health.message(), std::nullopt,
-                                      QStringLiteral("workbench-message"), nullptr, body));
-    if (m_health.selected() && m_health.analysis() && !m_health.isRecording()) {
-        column->addWidget(new SessionDetail(
-            m_health, *m_health.selected(), *m_health.analysis(), m_highlighted,
-            [this](const std::optional<QString> &id) { setHighlighted(id); }, m_prompts, body));
-    } else {
-        column->addWidget(recordingCard());
-        column->addWidget(sessionList());
-    }
-    m_column->insertWidget(1, body);
+    m_card.clear();
+    m_recordingCard.clear();
+    m_list.clear();
+    m_detail.clear();
+    m_column->insertWidget(m_message ? 2 : 1, body);
     m_body = body;
 }
 
-QWidget *WorkbenchView::recordingCard()
+void WorkbenchView::drawCard(const HealthRecordingStatus &recording)
 {
-    const PerformanceRecorder *recorder = m_health.recorder();
-    auto *content = new QWidget;
-    if (!recorder) {
-        auto *row = new QHBoxLayout(content);
-        row->setContentsMargins(Theme::Space::l, Theme::Space::l, Theme::Space::l, Theme::Space::l);
-        row->setSpacing(Theme::Space::l);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(4);
-        texts->addWidget(new ThemedLabel(QStringLiteral("Record a performance session"), Theme::Font::section(),
-                                         Theme::Color::text, ThemedLabel::Wrap::On, content));
-        // The recorder keeps a point per sampler tick of at least two seconds, so the spacing
-        // is not promised to the second.
-        texts->addWidget(supportingText(
-            QStringLiteral("Start recording, then do whatever makes your Mac slow, hot or loud. Tessary saves CPU, "
-                           "memory, temperatures, fans, speed limits and the busiest apps every few seconds."),
-            content));
-        row->addLayout(texts, 1);
-        row->addSpacing(Theme::Space::s);
-        row->addWidget(new NativeButton(
-                           QStringLiteral("Start Recording"), NativeButton::Role::Primary,
-                           QStringLiteral("workbench-start"), [this] { m_health.startRecording(); }, content),
-                       0, Qt::AlignVCenter);
-        return groupedSurface(content);
+    if (recording.recording && m_recordingCard) {
+        m_recordingCard->setRecording(recording);
+        return;
     }
-
-    const PerformanceSession &session = recorder->session();
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(Theme::Space::l, Theme::Space::l, Theme::Space::l, Theme::Space::l);
-    column->setSpacing(Theme::Space::m);
-    auto *status = new QHBoxLayout;
-    status->setSpacing(Theme::Space::m);
-    status->addWidget(new RecordingDot(content), 0, Qt::AlignVCenter);
-    status->addWidget(new ThemedLabel(QStringLiteral("Recording"), Theme::Font::section(), Theme::Color::text,
-                                      ThemedLabel::Wrap::Off, content));
-    auto *elapsed = new ThemedLabel(VitalsFormat::elapsed(m_health.recordingElapsed()), Instrument::valueSmall(),
-                                    Theme::Color::text, ThemedLabel::Wrap::Off, content);
-    elapsed->setObjectName(QStringLiteral("workbench-elapsed"));
-    status->addWidget(elapsed);
-    status->addStretch(1);
-    qint64 marks = 0;
-    for (const SessionEvent &event : session.events)
-        marks += event.kind == SessionEvent::Kind::Marker ? 1 : 0;
-    auto *markCount = supportingText(QString::number(marks) + QStringLiteral(" marked"), content);
-    markCount->setObjectName(QStringLiteral("workbench-mark-count"));
-    status->addWidget(markCount);
-    column->addLayout(status);
-
-    auto *history = new Sparkline({recentCPU(session), 1.0, 0, Tone::Info, int(kHistoryPoints)}, content);
-    history->setObjectName(QStringLiteral("workbench-history"));
-    history->setFixedHeight(44);
-    column->addWidget(history);
-    column->addWidget(supportingText(
-        QStringLiteral("Now reproduce the problem. Press Mark Slowdown the moment you notice it — Tessary looks "
-                       "closely at the 30 seconds before each mark. Recording continues if you switch apps and stops "
-                       "automatically after two hours."),
-        content));
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(Theme::Space::s);
-    buttons->addWidget(new NativeButton(
-        QStringLiteral("Mark Slowdown"), NativeButton::Role::Primary, QStringLiteral("workbench-mark"),
-        [this] { m_health.markSlowdown(); }, content));
-    buttons->addWidget(new NativeButton(
-        QStringLiteral("Stop & Analyze"), NativeButton::Role::Secondary, QStringLiteral("workbench-stop"),
-        [this] { m_health.stopRecording(PerformanceSession::EndReason::Stopped); }, content));
-    buttons->addStretch(1);
-    column->addLayout(buttons);
-    SurfacePanel *card = tonePanel(content, Tone::Critical);
-    card->setObjectName(QStringLiteral("workbench-recording"));
-    return card;
+    if (!recording.recording && m_card && !m_recordingCard)
+        return;
+    QWidget *card = nullptr;
+    if (recording.recording) {
+        m_recordingCard = new RecordingCard([this] { m_health.markSlowdown(); },
+                                            [this] { m_health.stopRecording(PerformanceSession::EndReason::Stopped); });
+        m_recordingCard->setRecording(recording);
+        card = m_recordingCard;
+    } else {
+        m_recordingCard.clear();
+        card = idleCard();
+    }
+    if (m_card) {
+        m_overview->replaceWidget(m_card, card);
+        m_card->hide();
+        m_card->deleteLater();
+    } else {
+        m_overview->insertWidget(0, card);
+    }
+    m_card = card;
 }
 
-QWidget *WorkbenchView::sessionList()
+QWidget *WorkbenchView::idleCard()
+{
+    auto *content = new QWidget;
+    auto *row = new QHBoxLayout(content);
+    row->setContentsMargins(Theme::Space::l, Theme::Space::l, Theme::Space::l, Theme::Space::l);
+    row->setSpacing(Theme::Space::l);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    texts->addWidget(new ThemedLabel(QStringLiteral("Record a performance session"), Theme::Font::section(),
+                                     Theme::Color::text, ThemedLabel::Wrap::On, content));
+    // The recorder keeps a point per sampler tick of at least two seconds, so the spacing is not
+    // promised to the second.
+    texts->addWidget(supportingText(
+        QStringLiteral("Start recording, then do whatever makes your Mac slow, hot or loud. Tessary saves CPU, "
+                       "memory, temperatures, fans, speed limits and the busiest apps every few seconds."),
+        content));
+    row->addLayout(texts, 1);
+    row->addSpacing(Theme::Space::s);
+    row->addWidget(new NativeButton(
+                       QStringLiteral("Start Recording"), NativeButton::Role::Primary,
+                       QStringLiteral("workbench-start"), [this] { m_health.startRecording(); }, content),
+                   0, Qt::AlignVCenter);
+    return groupedSurface(content);
+}
+
+QWidget *WorkbenchView::sessionList(const QList<PerformanceSessionSummary> &sessions)
 {
     auto *list = new QWidget;
     auto *column = new QVBoxLayout(list);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Theme::Space::s);
-    const QList<PerformanceSessionSummary> &sessions = m_health.sessions();
     column->addWidget(new SectionHeading(
         QStringLiteral("Recorded sessions"),
         sessions.isEmpty() ? std::nullopt

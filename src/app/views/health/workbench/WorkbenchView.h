@@ -1,7 +1,8 @@
 #pragma once
 
 #include "foundation/Tone.h"
-#include "health/PerformanceSession.h"
+#include "models/HealthStatus.h"
+#include "views/common/KeptWidgets.h"
 #include "views/health/workbench/WorkbenchPrompts.h"
 
 #include <QPointer>
@@ -14,12 +15,18 @@ class QVBoxLayout;
 namespace corbelan {
 
 class AppModel;
+class Callout;
 class HealthModel;
-class InteractiveControl;
+class RecordingCard;
+class ScreenBinding;
+class SessionDetail;
 
 // The Workbench tab: the header, the model's message, and either the recording card with the
-// list of recorded sessions or, while a session is open and nothing records, its detail. Rebuilt
-// from the health model on every change; it keeps only the highlighted finding. Main thread.
+// list of recorded sessions or, while a session is open and nothing records, its detail. It
+// draws the health model's recording and sessions families through one binding and keeps only
+// the highlighted finding. A redraw changes only what changed: a recording's card, with its
+// buttons, is the same for the whole recording and takes each new reading in place; the list
+// and the detail are built again only when their sessions change. Main thread.
 class WorkbenchView final : public QWidget
 {
     Q_OBJECT
@@ -33,26 +40,53 @@ public:
 
     [[nodiscard]] const std::optional<QString> &highlighted() const { return m_highlighted; }
     void setHighlighted(const std::optional<QString> &highlighted);
-    // The page's current content, replaced on every rebuild.
+    // The page's content below the message: the detail, or the card with the list.
     [[nodiscard]] QWidget *body() const { return m_body; }
+    [[nodiscard]] ScreenBinding *binding() const { return m_binding; }
 
     // The chips of a session row, in order: text and tone.
     [[nodiscard]] static QList<std::pair<QString, Tone>> chips(const PerformanceSessionSummary &summary);
     // The line under a session row's title.
     [[nodiscard]] static QString rowDetail(const PerformanceSessionSummary &summary);
     // The CPU values of the newest points of a running recording, oldest first.
-    [[nodiscard]] static QList<double> recentCPU(const PerformanceSession &session);
+    [[nodiscard]] static QList<double> recentCPU(const QList<std::optional<double>> &cpu);
+
+    // What the page draws.
+    struct Shown
+    {
+        HealthRecordingStatus recording;
+        HealthSessionsStatus sessions;
+        std::optional<QString> highlighted;
+
+        bool operator==(const Shown &) const = default;
+    };
 
 private:
-    void rebuild();
-    QWidget *recordingCard();
-    QWidget *sessionList();
+    enum class Face { Overview, Detail };
+
+    void draw(const Shown &shown);
+    void drawMessage(const std::optional<QString> &message);
+    void replaceBody(QWidget *body);
+    void drawCard(const HealthRecordingStatus &recording);
+    QWidget *idleCard();
+    QWidget *sessionList(const QList<PerformanceSessionSummary> &sessions);
 
     HealthModel &m_health;
     WorkbenchPrompts m_prompts;
     std::optional<QString> m_highlighted;
+    ScreenBinding *m_binding = nullptr;
+    KeptWidgets m_kept{this};
+    std::optional<Shown> m_shown;
+    std::optional<Face> m_face;
     QVBoxLayout *m_column = nullptr;
+    QPointer<Callout> m_message;
     QPointer<QWidget> m_body;
+    // In the overview: the card's and the list's places, the card drawn and the list.
+    QVBoxLayout *m_overview = nullptr;
+    QPointer<QWidget> m_card;
+    QPointer<RecordingCard> m_recordingCard;
+    QPointer<QWidget> m_list;
+    QPointer<SessionDetail> m_detail;
 };
 
 } // namespace corbelan

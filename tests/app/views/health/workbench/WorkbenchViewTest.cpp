@@ -12,8 +12,15 @@
 #include "views/health/workbench/SessionDetail.h"
 #include "views/health/workbench/SessionTimeline.h"
 
+#include "views/common/ScreenBinding.h"
+#include "views/health/HealthView.h"
+#include "views/health/instruments/Sparkline.h"
+
 #include <QApplication>
 #include <QComboBox>
+#include <QPointer>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -67,7 +74,6 @@ struct Prompts
 class WorkbenchViewTest : public ::testing::Test
 {
 protected:
-    StartedApp app;
     HealthModelHarness harness;
     Prompts prompts;
 };
@@ -75,32 +81,34 @@ protected:
 TEST_F(WorkbenchViewTest, RecordStopAndOpenMovesThroughTheThreeFaces)
 {
     HealthModel &health = *harness.health;
-    WorkbenchView view(*app.harness.model, health, nullptr, prompts.prompts());
+    WorkbenchView view(*harness.app.model, health, nullptr, prompts.prompts());
     EXPECT_TRUE(named<QWidget>(view.body(), QStringLiteral("workbench-empty")));
     EXPECT_FALSE(named<QWidget>(view.body(), QStringLiteral("workbench-delete-all")));
     EXPECT_TRUE(named<NativeButton>(view.body(), QStringLiteral("workbench-start")));
 
     health.startRecording();
     harness.deliver(0, busy(0.5));
+    turnEventLoop();
     ASSERT_TRUE(named<QWidget>(view.body(), QStringLiteral("workbench-recording")));
     EXPECT_EQ(named<ThemedLabel>(view.body(), QStringLiteral("workbench-mark-count"))->text(), "0 marked");
     health.markSlowdown();
     for (int t = 2; t <= 60; t += 2)
         harness.deliver(t, busy(0.6));
+    turnEventLoop();
     EXPECT_EQ(named<ThemedLabel>(view.body(), QStringLiteral("workbench-mark-count"))->text(), "1 marked");
     EXPECT_EQ(named<ThemedLabel>(view.body(), QStringLiteral("workbench-elapsed"))->text(),
-              VitalsFormat::elapsed(health.recordingElapsed()));
-    EXPECT_GT(health.recordingElapsed(), 0);
+              VitalsFormat::elapsed(health.recordingStatus().elapsed));
+    EXPECT_GT(health.recordingStatus().elapsed, 0);
 
     named<NativeButton>(view.body(), QStringLiteral("workbench-stop"))->activate();
-    QApplication::processEvents();
-    ASSERT_TRUE(health.selected());
+    turnEventLoop();
+    ASSERT_TRUE(health.sessionsStatus().selected);
     ASSERT_TRUE(named<SessionDetail>(view.body(), QStringLiteral("workbench-session")));
     auto *timeline = named<SessionTimeline>(view.body(), QStringLiteral("workbench-timeline"));
     ASSERT_TRUE(timeline);
 
     // A finding card toggles the page's highlight; another card moves it.
-    const QList<SessionFinding> &findings = health.analysis()->findings;
+    const QList<SessionFinding> &findings = health.sessionsStatus().analysis->findings;
     ASSERT_FALSE(findings.isEmpty());
     auto firstHead = [&view] { return view.body()->findChildren<FindingCard *>().first()->head(); };
     firstHead()->activate();
@@ -112,7 +120,7 @@ TEST_F(WorkbenchViewTest, RecordStopAndOpenMovesThroughTheThreeFaces)
 
     // Back to the list: one row, no divider, the delete-all button.
     named<NativeButton>(view.body(), QStringLiteral("workbench-back"))->activate();
-    QApplication::processEvents();
+    turnEventLoop();
     EXPECT_EQ(view.body()->findChildren<InteractiveControl *>(QStringLiteral("workbench-session-row")).size(), 1);
     EXPECT_TRUE(named<QuietButton>(view.body(), QStringLiteral("workbench-delete-all")));
 }
@@ -121,17 +129,20 @@ TEST_F(WorkbenchViewTest, ARecordingWinsOverAnOpenSessionAndMessagesWaitForTheLi
 {
     HealthModel &health = *harness.health;
     recordMinute(harness);
-    WorkbenchView view(*app.harness.model, health, nullptr, prompts.prompts());
+    WorkbenchView view(*harness.app.model, health, nullptr, prompts.prompts());
     ASSERT_TRUE(named<SessionDetail>(view.body(), QStringLiteral("workbench-session")));
     health.startRecording();
+    turnEventLoop();
     EXPECT_FALSE(named<SessionDetail>(view.body(), QStringLiteral("workbench-session")));
     EXPECT_TRUE(named<QWidget>(view.body(), QStringLiteral("workbench-recording")));
     // Too short to keep: the model's message shows once the list is back.
     health.stopRecording(PerformanceSession::EndReason::Stopped);
-    ASSERT_TRUE(health.message());
-    EXPECT_FALSE(named<QWidget>(view.body(), QStringLiteral("workbench-message")));
+    turnEventLoop();
+    ASSERT_TRUE(health.sessionsStatus().message);
+    EXPECT_FALSE(named<QWidget>(&view, QStringLiteral("workbench-message")));
     health.closeSession();
-    EXPECT_TRUE(named<QWidget>(view.body(), QStringLiteral("workbench-message")));
+    turnEventLoop();
+    EXPECT_TRUE(named<QWidget>(&view, QStringLiteral("workbench-message")));
 }
 
 TEST_F(WorkbenchViewTest, OnlyTheFirstButtonOfAnAlertActs)
@@ -139,18 +150,18 @@ TEST_F(WorkbenchViewTest, OnlyTheFirstButtonOfAnAlertActs)
     HealthModel &health = *harness.health;
     recordMinute(harness);
     health.closeSession();
-    WorkbenchView view(*app.harness.model, health, nullptr, prompts.prompts());
+    WorkbenchView view(*harness.app.model, health, nullptr, prompts.prompts());
     auto *deleteAll = named<QuietButton>(view.body(), QStringLiteral("workbench-delete-all"));
     ASSERT_TRUE(deleteAll);
     deleteAll->activate();
     EXPECT_EQ(prompts.asked, QStringList{"Delete all recorded sessions? / Delete All"});
-    EXPECT_EQ(health.sessions().size(), 1);
-    EXPECT_FALSE(health.message());
+    EXPECT_EQ(health.sessionsStatus().sessions.size(), 1);
+    EXPECT_FALSE(health.sessionsStatus().message);
 
     prompts.answer = true;
     named<QuietButton>(view.body(), QStringLiteral("workbench-delete-all"))->activate();
-    QApplication::processEvents();
-    EXPECT_TRUE(health.sessions().isEmpty());
+    turnEventLoop();
+    EXPECT_TRUE(health.sessionsStatus().sessions.isEmpty());
 }
 
 TEST_F(WorkbenchViewTest, RenameAndCompareGoThroughTheModel)
@@ -158,25 +169,215 @@ TEST_F(WorkbenchViewTest, RenameAndCompareGoThroughTheModel)
     HealthModel &health = *harness.health;
     recordMinute(harness);
     recordMinute(harness, 600);
-    WorkbenchView view(*app.harness.model, health, nullptr, prompts.prompts());
-    ASSERT_TRUE(health.selected());
-    const QString oldTitle = health.selected()->title;
+    WorkbenchView view(*harness.app.model, health, nullptr, prompts.prompts());
+    ASSERT_TRUE(health.sessionsStatus().selected);
+    const QString oldTitle = health.sessionsStatus().selected->title;
     named<NativeButton>(view.body(), QStringLiteral("workbench-rename"))->activate();
     EXPECT_EQ(prompts.asked, QStringList{oldTitle});
-    EXPECT_EQ(health.selected()->title, oldTitle);
+    EXPECT_EQ(health.sessionsStatus().selected->title, oldTitle);
     prompts.renamed = QStringLiteral("After cleaning");
     named<NativeButton>(view.body(), QStringLiteral("workbench-rename"))->activate();
-    QApplication::processEvents();
-    EXPECT_EQ(health.selected()->title, "After cleaning");
+    turnEventLoop();
+    EXPECT_EQ(health.sessionsStatus().selected->title, "After cleaning");
 
     auto *picker = named<QComboBox>(view.body(), QStringLiteral("workbench-compare-picker"));
     ASSERT_TRUE(picker);
     ASSERT_EQ(picker->count(), 2);
     EXPECT_EQ(picker->itemText(0), "Choose a recording…");
     emit picker->activated(1);
-    QApplication::processEvents();
-    ASSERT_TRUE(health.comparison());
+    turnEventLoop();
+    ASSERT_TRUE(health.sessionsStatus().comparison);
     EXPECT_EQ(named<ThemedLabel>(view.body(), QStringLiteral("workbench-compare-later"))->text(), "LATER (THIS)");
+}
+
+// --- Through the program's binding -------------------------------------------------------------
+
+WorkbenchView *workbenchOf(HealthModelHarness &harness, const HealthView &view)
+{
+    harness.health->setTab(HealthTab::Workbench);
+    turnEventLoop();
+    return qobject_cast<WorkbenchView *>(view.page());
+}
+
+void samples(HealthModelHarness &harness, int count, double cpu)
+{
+    harness.source->fast.cpu = cpu;
+    for (int sample = 0; sample < count; ++sample)
+        harness.sample();
+}
+
+void press(const QWidget &root, const QString &name)
+{
+    auto *control = root.findChild<InteractiveControl *>(name);
+    ASSERT_NE(control, nullptr) << name.toStdString();
+    control->activate();
+    turnEventLoop();
+}
+
+// Each published value the Workbench draws, changed through the model's own path, shows after a
+// turn of the event loop; the expected text is the model's value put in words.
+struct WorkbenchWiring
+{
+    const char *name;
+    std::function<void(HealthModelHarness &)> change;
+    std::function<QString(const WorkbenchView &)> shown;
+    std::function<QString(const HealthModel &)> expected;
+};
+
+QString text(const QWidget &root, const QString &name)
+{
+    const auto *label = root.findChild<ThemedLabel *>(name);
+    return label ? label->text() : QStringLiteral("(none)");
+}
+
+const WorkbenchWiring kWorkbenchWiring[] = {
+    {"the recording as its card", [](HealthModelHarness &h) { h.health->startRecording(); },
+     [](const WorkbenchView &w) {
+         return w.findChild<QWidget *>(QStringLiteral("workbench-recording")) ? QStringLiteral("card")
+                                                                              : QStringLiteral("none");
+     },
+     [](const HealthModel &) { return QStringLiteral("card"); }},
+    {"the elapsed time",
+     [](HealthModelHarness &h) {
+         h.health->startRecording();
+         samples(h, 6, 0.5);
+     },
+     [](const WorkbenchView &w) { return text(w, QStringLiteral("workbench-elapsed")); },
+     [](const HealthModel &m) {
+         return m.recordingStatus().elapsed > 0 ? VitalsFormat::elapsed(m.recordingStatus().elapsed)
+                                                : QStringLiteral("no time passed");
+     }},
+    {"the marks",
+     [](HealthModelHarness &h) {
+         h.health->startRecording();
+         samples(h, 2, 0.5);
+         h.health->markSlowdown();
+     },
+     [](const WorkbenchView &w) { return text(w, QStringLiteral("workbench-mark-count")); },
+     [](const HealthModel &) { return QStringLiteral("1 marked"); }},
+    {"the CPU line",
+     [](HealthModelHarness &h) {
+         h.health->startRecording();
+         samples(h, 4, 0.5);
+     },
+     [](const WorkbenchView &w) {
+         const QList<double> values = w.findChild<Sparkline *>(QStringLiteral("workbench-history"))->content().values;
+         return values.isEmpty() ? QStringLiteral("empty") : QString::number(values.constLast());
+     },
+     [](const HealthModel &) { return QStringLiteral("0.5"); }},
+    {"the sessions in the list",
+     [](HealthModelHarness &h) {
+         h.health->startRecording();
+         samples(h, 4, 0.5);
+         h.health->stopRecording(PerformanceSession::EndReason::Stopped);
+         h.health->closeSession();
+     },
+     [](const WorkbenchView &w) {
+         return QString::number(w.findChildren<InteractiveControl *>(QStringLiteral("workbench-session-row")).size());
+     },
+     [](const HealthModel &) { return QStringLiteral("1"); }},
+    {"the open session",
+     [](HealthModelHarness &h) {
+         h.health->startRecording();
+         samples(h, 4, 0.5);
+         h.health->stopRecording(PerformanceSession::EndReason::Stopped);
+     },
+     [](const WorkbenchView &w) { return text(w, QStringLiteral("workbench-session-title")); },
+     [](const HealthModel &m) { return m.sessionsStatus().selected->title; }},
+    {"the comparison",
+     [](HealthModelHarness &h) {
+         for (int session = 0; session < 2; ++session) {
+             h.health->startRecording();
+             samples(h, 4, 0.5);
+             h.health->stopRecording(PerformanceSession::EndReason::Stopped);
+         }
+         h.health->compare(h.health->sessionsStatus().sessions.constLast().id);
+     },
+     [](const WorkbenchView &w) { return text(w, QStringLiteral("workbench-compare-later")); },
+     [](const HealthModel &) { return QStringLiteral("LATER (THIS)"); }},
+    {"the model's message",
+     [](HealthModelHarness &h) {
+         h.health->startRecording();
+         h.health->stopRecording(PerformanceSession::EndReason::Stopped);
+     },
+     [](const WorkbenchView &w) { return text(w, QStringLiteral("workbench-message")); },
+     [](const HealthModel &) { return QStringLiteral("The recording was too short to keep."); }},
+};
+
+TEST(WorkbenchBinding, EveryPublishedValueReachesTheScreen)
+{
+    for (const WorkbenchWiring &row : kWorkbenchWiring) {
+        SCOPED_TRACE(row.name);
+        HealthModelHarness harness;
+        const std::unique_ptr<HealthView> view = harness.screen();
+        ASSERT_NE(view, nullptr);
+        const WorkbenchView *page = workbenchOf(harness, *view);
+        ASSERT_NE(page, nullptr);
+        row.change(harness);
+        turnEventLoop();
+        EXPECT_EQ(row.shown(*page), row.expected(*harness.health));
+    }
+}
+
+// The buttons of a running recording are the same objects from its start to its end, so the one
+// the user is about to press stays under the pointer and keeps the focus while readings arrive.
+TEST(WorkbenchBinding, TheRecordingControlsLastTheWholeRecording)
+{
+    HealthModelHarness harness;
+    const std::unique_ptr<HealthView> view = harness.screen();
+    QApplication::setActiveWindow(view.get());
+    WorkbenchView *page = workbenchOf(harness, *view);
+    ASSERT_NE(page, nullptr);
+    press(*page, QStringLiteral("workbench-start"));
+    const QPointer<NativeButton> mark = page->findChild<NativeButton *>(QStringLiteral("workbench-mark"));
+    const QPointer<NativeButton> stop = page->findChild<NativeButton *>(QStringLiteral("workbench-stop"));
+    ASSERT_FALSE(mark.isNull());
+    ASSERT_FALSE(stop.isNull());
+    mark->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), mark.data());
+
+    const int draws = page->binding()->drawCount();
+    samples(harness, 10, 0.6);
+    EXPECT_GE(page->binding()->drawCount(), draws + 5) << "the new points were drawn";
+    EXPECT_GT(harness.health->recordingStatus().elapsed, 0);
+    EXPECT_EQ(text(*page, QStringLiteral("workbench-elapsed")),
+              VitalsFormat::elapsed(harness.health->recordingStatus().elapsed));
+    ASSERT_FALSE(mark.isNull());
+    ASSERT_FALSE(stop.isNull());
+    EXPECT_EQ(page->findChild<NativeButton *>(QStringLiteral("workbench-mark")), mark.data());
+    EXPECT_EQ(page->findChild<NativeButton *>(QStringLiteral("workbench-stop")), stop.data());
+    EXPECT_EQ(QApplication::focusWidget(), mark.data());
+}
+
+// Start and Stop each change two families in one operation; the page draws once for each, and the
+// draw after Stop already has the analysis of the session that just stopped, not the one that was
+// open while it recorded.
+TEST(WorkbenchBinding, StartAndStopDrawOnceWithTheStoppedSessionsAnalysis)
+{
+    HealthModelHarness harness;
+    const std::unique_ptr<HealthView> view = harness.screen();
+    WorkbenchView *page = workbenchOf(harness, *view);
+    ASSERT_NE(page, nullptr);
+    press(*page, QStringLiteral("workbench-start"));
+    samples(harness, 10, 0.3);
+    press(*page, QStringLiteral("workbench-stop"));
+    press(*page, QStringLiteral("workbench-back"));
+
+    int draws = page->binding()->drawCount();
+    press(*page, QStringLiteral("workbench-start"));
+    EXPECT_EQ(page->binding()->drawCount(), draws + 1) << "Start";
+    samples(harness, 10, 0.9);
+    // The earlier session, opened from the list while this one records.
+    press(*page, QStringLiteral("workbench-session-row"));
+    ASSERT_TRUE(harness.health->sessionsStatus().selected);
+
+    draws = page->binding()->drawCount();
+    press(*page, QStringLiteral("workbench-stop"));
+    EXPECT_EQ(page->binding()->drawCount(), draws + 1) << "Stop";
+    ASSERT_NE(page->findChild<SessionDetail *>(QStringLiteral("workbench-session")), nullptr);
+    const QList<ThemedLabel *> figures = page->findChildren<ThemedLabel *>(QStringLiteral("workbench-stat-value"));
+    ASSERT_FALSE(figures.isEmpty());
+    EXPECT_EQ(figures.constFirst()->text(), QStringLiteral("90%")) << "the average CPU of the session just stopped";
 }
 
 TEST(WorkbenchWording, RowChipsInOrderAndRowDetail)
@@ -197,14 +398,9 @@ TEST(WorkbenchWording, RowChipsInOrderAndRowDetail)
     summary.markers = 2;
     EXPECT_TRUE(WorkbenchView::rowDetail(summary).endsWith(" · 2 marked"));
 
-    PerformanceSession running;
-    for (int i = 0; i < 200; ++i) {
-        SessionPoint point;
-        point.t = i;
-        if (i != 150)
-            point.cpu = i / 200.0;
-        running.points << point;
-    }
+    QList<std::optional<double>> running;
+    for (int i = 0; i < 200; ++i)
+        running << (i != 150 ? std::optional<double>(i / 200.0) : std::nullopt);
     const QList<double> recent = WorkbenchView::recentCPU(running);
     EXPECT_EQ(recent.size(), 179);
     EXPECT_DOUBLE_EQ(recent.first(), 20 / 200.0);
