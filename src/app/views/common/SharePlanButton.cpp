@@ -15,8 +15,8 @@ SharePlanButton::SharePlanButton(PlannerModel *planner, const QString &title, co
     setAccessibleName(title);
     setAccessibleDescription(QStringLiteral("Choose a native sharing service for the offline HTML file."));
     setAction([this] {
-        if (PlannerModel *planner = m_source ? m_source() : m_planner.data())
-            planner->sharePlan(this);
+        if (PlannerModel *current = m_source ? m_source() : m_planner.data())
+            current->sharePlan(this);
     });
 }
 
