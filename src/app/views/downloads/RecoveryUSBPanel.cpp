@@ -18,6 +18,7 @@
 #include "views/common/ClearLayout.h"
 #include "views/common/OfficialLinks.h"
 #include "views/common/PaneLayout.h"
+#include "views/common/ScreenBinding.h"
 #include "views/downloads/DownloadsWidgets.h"
 #include "views/downloads/RecoveryKitWording.h"
 #include "views/preparation/PreflightWidgets.h"
@@ -88,6 +89,29 @@ QWidget *lineWidget(const Line &line, int glyphSize, const DynamicColor &color, 
     return glyphLine(line.mark, line.tone, glyphSize, line.text, Theme::Font::supporting(), color, line.id, parent);
 }
 
+// The state with a running job's live progress cleared, keeping what decides the controls: the
+// phase and whether a bar shows.
+RecoveryUSBPanel::State withoutLiveProgress(RecoveryUSBPanel::State state)
+{
+    if (state.operation && state.operation->isRunning()) {
+        const RecoveryKitOperationProgress &live = state.operation->progress;
+        RecoveryKitOperationProgress kept;
+        kept.phase = live.phase;
+        kept.totalBytes = showsBar(live) ? 1 : 0;
+        state.operation->progress = kept;
+    }
+    return state;
+}
+
+// The drives the picker lists, so a picker is kept only while they stay the same.
+QString pickerKey(const QList<RecoveryUSBReport> &drives)
+{
+    QStringList parts{QStringLiteral("usb-drive-picker")};
+    for (const RecoveryUSBReport &drive : drives)
+        parts << drive.id << driveTitle(drive);
+    return parts.join(QChar(0x1f));
+}
+
 } // namespace
 
 RecoveryUSBPanel::State RecoveryUSBPanel::State::from(const PreflightModel &preflight)
@@ -111,6 +135,8 @@ RecoveryUSBPanel::RecoveryUSBPanel(USBPanelConfig config, Actions actions, QWidg
     , m_config(std::move(config))
     , m_actions(std::move(actions))
     , m_style(style)
+    , m_binding(new ScreenBinding(this))
+    , m_kept(this)
 {
     if (!m_actions.requiredBytes)
         m_actions.requiredBytes = &RecoveryUSBPanel::plannedBytes;
@@ -144,21 +170,48 @@ RecoveryUSBPanel *RecoveryUSBPanel::forModel(PreflightModel &preflight, USBPanel
     actions.kitContext = std::move(kitContext);
     actions.saveToFolder = std::move(saveToFolder);
     auto *panel = new RecoveryUSBPanel(std::move(config), std::move(actions), parent);
-    panel->setState(State::from(preflight));
-    const auto redraw = [panel, &preflight] { panel->setState(State::from(preflight)); };
-    QObject::connect(&preflight, &PreflightModel::connectedUSBChanged, panel, redraw);
-    QObject::connect(&preflight, &PreflightModel::kitJobsChanged, panel, redraw);
-    QObject::connect(&preflight, &PreflightModel::readingsChanged, panel, redraw);
+    // The scan and the USB check, the kit job, and the storage reading the destinations come from.
+    panel->binding()
+        .follow(&preflight, &PreflightModel::connectedUSBChanged)
+        .follow(&preflight, &PreflightModel::kitJobsChanged)
+        .follow(&preflight, &PreflightModel::readingsChanged);
+    panel->binding().draw<State>([&preflight] { return State::from(preflight); },
+                                 [panel](const State &state) { panel->setState(state); });
+    panel->binding().redraw();
     return panel;
 }
 
 void RecoveryUSBPanel::setState(const State &state)
 {
+    if (state == m_state)
+        return;
     // A new job or a cleared result leaves nothing for an earlier privacy answer to explain.
     if (!state.operation || !m_state.operation || state.operation->id != m_state.operation->id)
         m_privacyProblem.reset();
+    const bool live = onlyProgressMoved(state);
     m_state = state;
-    rebuild();
+    if (live)
+        updateProgress();
+    else
+        rebuild();
+}
+
+bool RecoveryUSBPanel::onlyProgressMoved(const State &next) const
+{
+    return m_state.operation && next.operation && m_state.operation->id == next.operation->id
+           && m_state.operation->isRunning() && withoutLiveProgress(m_state) == withoutLiveProgress(next);
+}
+
+void RecoveryUSBPanel::updateProgress()
+{
+    const RecoveryKitOperationProgress &progress = m_state.operation->progress;
+    if (m_progressLine)
+        m_progressLine->setText(progressDetail(progress));
+    const std::optional<double> fraction = progress.fraction();
+    if (m_progressBar && fraction) {
+        m_progressBar->setProgress(*fraction, 1);
+        m_progressBar->setAccessibleDescription(percentValue(*fraction));
+    }
 }
 
 void RecoveryUSBPanel::setConfig(USBPanelConfig config)
@@ -192,9 +245,15 @@ RecoveryUSBSummary::Context RecoveryUSBPanel::summaryContext() const
 
 void RecoveryUSBPanel::rebuild()
 {
-    clearLayout(m_layout);
+    m_kept.beginRedraw();
+    m_progressBar = nullptr;
+    m_progressLine = nullptr;
     const std::optional<RecoveryUSBReport> drive = shownDrive();
-    m_layout->addWidget(drive ? driveView(*drive) : emptyState());
+    // Built before the old content goes, so a kept picker moves out of it first.
+    QWidget *content = drive ? driveView(*drive) : emptyState();
+    clearLayout(m_layout);
+    m_layout->addWidget(content);
+    m_kept.endRedraw();
 }
 
 bool RecoveryUSBPanel::completedHere(const RecoveryUSBReport &drive) const
@@ -312,17 +371,21 @@ QWidget *RecoveryUSBPanel::header(const RecoveryUSBReport &drive, bool busy)
             headingLabel(driveTitle(drive), Theme::Font::rowTitle(), row, QStringLiteral("usb-drive-name")), 1,
             Qt::AlignVCenter);
     } else {
-        auto *picker = new QComboBox(row);
-        picker->setObjectName(QStringLiteral("usb-drive-picker"));
-        picker->setAccessibleName(QStringLiteral("USB drive"));
-        for (const RecoveryUSBReport &listed : drives)
-            picker->addItem(driveTitle(listed), listed.id);
+        // Kept while the drives stay the same, so a redraw leaves its open list open.
+        auto *picker = m_kept.get<QComboBox>(pickerKey(drives), row, [this, &drives](QWidget *owner) {
+            auto *made = new QComboBox(owner);
+            made->setObjectName(QStringLiteral("usb-drive-picker"));
+            made->setAccessibleName(QStringLiteral("USB drive"));
+            for (const RecoveryUSBReport &listed : drives)
+                made->addItem(driveTitle(listed), listed.id);
+            connect(made, &QComboBox::activated, this, [this, made](int index) {
+                m_selectedDrive = made->itemData(index).toString();
+                rebuild();
+            });
+            return made;
+        });
         picker->setCurrentIndex(picker->findData(drive.id));
         picker->setEnabled(!busy);
-        connect(picker, &QComboBox::activated, this, [this, picker](int index) {
-            m_selectedDrive = picker->itemData(index).toString();
-            rebuild();
-        });
         rowLayout->addWidget(picker, 0, Qt::AlignVCenter);
         rowLayout->addStretch(1);
     }
@@ -571,8 +634,10 @@ QWidget *RecoveryUSBPanel::progressView(const KitOperation &operation)
                                                                            : QStringLiteral("Verifying integrity"));
         bar->setAccessibleDescription(percentValue(fraction));
         layout->addWidget(bar);
+        m_progressBar = bar;
     }
-    layout->addWidget(supportingLabel(progressDetail(progress), block, QStringLiteral("kit-phase")));
+    m_progressLine = supportingLabel(progressDetail(progress), block, QStringLiteral("kit-phase"));
+    layout->addWidget(m_progressLine);
     if (const auto stop = stopTitle(progress.phase))
         layout->addWidget(nativeButton(*stop, NativeButton::Role::Secondary, QStringLiteral("kit-cancel"),
                                        m_actions.cancelKitOperation, block),
