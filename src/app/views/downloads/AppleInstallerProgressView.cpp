@@ -109,6 +109,7 @@ void AppleInstallerProgressView::rebuild()
                                         Theme::Font::supporting(), QStringLiteral("installer-catalog-loading"), this));
     // An empty block takes no room in its column.
     setVisible(m_layout->count() > 0);
+    showLaidOut(m_layout);
     m_kept.endRedraw();
 }
 

@@ -142,6 +142,7 @@ void RecoveryKitConfirmationSheet::rebuild()
     add->setEnabled(!m_blocked);
     buttonRow->addWidget(add);
     m_layout->addWidget(buttons);
+    showLaidOut(m_layout);
     adjustSize();
     m_kept.endRedraw();
 }

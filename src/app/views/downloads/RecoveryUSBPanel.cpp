@@ -23,7 +23,9 @@
 #include "views/downloads/RecoveryKitWording.h"
 #include "views/preparation/PreflightWidgets.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -101,15 +103,6 @@ RecoveryUSBPanel::State withoutLiveProgress(RecoveryUSBPanel::State state)
         state.operation->progress = kept;
     }
     return state;
-}
-
-// The drives the picker lists, so a picker is kept only while they stay the same.
-QString pickerKey(const QList<RecoveryUSBReport> &drives)
-{
-    QStringList parts{QStringLiteral("usb-drive-picker")};
-    for (const RecoveryUSBReport &drive : drives)
-        parts << drive.id << driveTitle(drive);
-    return parts.join(QChar(0x1f));
 }
 
 } // namespace
@@ -243,16 +236,32 @@ RecoveryUSBSummary::Context RecoveryUSBPanel::summaryContext() const
     return context;
 }
 
+bool RecoveryUSBPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    // The picker's list closed: draw what arrived while it was open, once the closing is done.
+    if (event->type() == QEvent::Hide && m_redrawWaiting && m_picker && watched == m_picker->view()->window())
+        QMetaObject::invokeMethod(
+            this, [this] { rebuild(); }, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
 void RecoveryUSBPanel::rebuild()
 {
+    // Rebuilding would close the picker's open list under the person choosing from it.
+    if (m_picker && m_picker->view()->isVisible()) {
+        m_redrawWaiting = true;
+        return;
+    }
+    m_redrawWaiting = false;
+    m_picker = nullptr;
     m_kept.beginRedraw();
     m_progressBar = nullptr;
     m_progressLine = nullptr;
     const std::optional<RecoveryUSBReport> drive = shownDrive();
-    // Built before the old content goes, so a kept picker moves out of it first.
     QWidget *content = drive ? driveView(*drive) : emptyState();
     clearLayout(m_layout);
     m_layout->addWidget(content);
+    showLaidOut(m_layout);
     m_kept.endRedraw();
 }
 
@@ -371,21 +380,19 @@ QWidget *RecoveryUSBPanel::header(const RecoveryUSBReport &drive, bool busy)
             headingLabel(driveTitle(drive), Theme::Font::rowTitle(), row, QStringLiteral("usb-drive-name")), 1,
             Qt::AlignVCenter);
     } else {
-        // Kept while the drives stay the same, so a redraw leaves its open list open.
-        auto *picker = m_kept.get<QComboBox>(pickerKey(drives), row, [this, &drives](QWidget *owner) {
-            auto *made = new QComboBox(owner);
-            made->setObjectName(QStringLiteral("usb-drive-picker"));
-            made->setAccessibleName(QStringLiteral("USB drive"));
-            for (const RecoveryUSBReport &listed : drives)
-                made->addItem(driveTitle(listed), listed.id);
-            connect(made, &QComboBox::activated, this, [this, made](int index) {
-                m_selectedDrive = made->itemData(index).toString();
-                rebuild();
-            });
-            return made;
-        });
+        auto *picker = new QComboBox(row);
+        picker->setObjectName(QStringLiteral("usb-drive-picker"));
+        picker->setAccessibleName(QStringLiteral("USB drive"));
+        for (const RecoveryUSBReport &listed : drives)
+            picker->addItem(driveTitle(listed), listed.id);
         picker->setCurrentIndex(picker->findData(drive.id));
         picker->setEnabled(!busy);
+        connect(picker, &QComboBox::activated, this, [this, picker](int index) {
+            m_selectedDrive = picker->itemData(index).toString();
+            rebuild();
+        });
+        picker->view()->window()->installEventFilter(this);
+        m_picker = picker;
         rowLayout->addWidget(picker, 0, Qt::AlignVCenter);
         rowLayout->addStretch(1);
     }

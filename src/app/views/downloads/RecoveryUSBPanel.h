@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+class QComboBox;
 class QLabel;
 class QVBoxLayout;
 
@@ -31,9 +32,9 @@ class ScreenBinding;
 // control calls one action. Actions the controller cannot take now (a kit job or a USB check
 // runs) are drawn disabled, with a line that says why. It keeps only the picked drive, the
 // "Technical Details" flag and the last privacy-settings answer; everything else is redrawn
-// from the state it is given. A redraw keeps the focused control and the drive picker (with its
-// open list) while the drives stay the same; while only a running job's progress moved, the
-// bar and its line update in place.
+// from the state it is given. A redraw keeps the focused control; while the drive picker's list
+// is open the redraw waits for it to close, so the list stays open; while only a running job's
+// progress moved, the bar and its line update in place.
 class RecoveryUSBPanel final : public QWidget
 {
     Q_OBJECT
@@ -93,6 +94,9 @@ public:
     // The drive shown now, if any.
     [[nodiscard]] std::optional<RecoveryUSBReport> shownDrive() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     // `next` differs from the state shown only in the running job's live progress.
     [[nodiscard]] bool onlyProgressMoved(const State &next) const;
@@ -128,6 +132,9 @@ private:
     QVBoxLayout *m_layout = nullptr;
     ScreenBinding *m_binding = nullptr;
     KeptWidgets m_kept;
+    // The drive picker shown, and whether a redraw waits for its open list to close.
+    QPointer<QComboBox> m_picker;
+    bool m_redrawWaiting = false;
     // The running job's live parts; null while none shows.
     QPointer<DeterminateProgress> m_progressBar;
     QPointer<QLabel> m_progressLine;

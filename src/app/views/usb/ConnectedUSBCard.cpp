@@ -95,6 +95,7 @@ void ConnectedUSBCard::rebuild()
         buildCompact();
     else
         buildFull();
+    showLaidOut(m_layout);
     m_kept.endRedraw();
 }
 

@@ -236,6 +236,8 @@ void InstallerUSBSheet::rebuild(bool keepPosition)
 
     clearLayout(m_footer);
     fillFooter();
+    showLaidOut(m_toolbarSlot);
+    showLaidOut(m_footer);
     adjustSize();
     m_kept.endRedraw();
 }

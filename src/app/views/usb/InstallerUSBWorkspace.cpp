@@ -107,6 +107,8 @@ void InstallerUSBWorkspace::rebuild()
                                    m_actions.rescanLocalInstallers, this);
     rescan->setEnabled(bool(m_actions.rescanLocalInstallers));
     m_links->addWidget(rescan, 0, Qt::AlignLeft);
+    showLaidOut(m_dynamic);
+    showLaidOut(m_links);
     m_kept.endRedraw();
 }
 
