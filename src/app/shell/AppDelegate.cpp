@@ -144,6 +144,9 @@ AppDelegate::AppDelegate(std::unique_ptr<Preferences> preferences, std::function
 
 AppDelegate::~AppDelegate()
 {
+    // A sheet still open (the kit confirmation) moves the focus as its window goes; the menu it
+    // would validate goes with that window.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     // The windows observe the model: they go first.
     m_settings.reset();
     m_mainWindow.reset();

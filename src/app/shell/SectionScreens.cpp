@@ -4,6 +4,7 @@
 #include "models/AppModel.h"
 #include "models/HealthModel.h"
 #include "models/PreflightModel.h"
+#include "shell/PreparationComposition.h"
 #include "views/common/PaneLayout.h"
 #include "views/downloads/DownloadsView.h"
 #include "views/evidence/EvidenceView.h"
@@ -13,7 +14,6 @@
 #include "views/health/workbench/WorkbenchView.h"
 #include "views/library/MacLibrarySheet.h"
 #include "views/overview/OverviewPage.h"
-#include "shell/PreparationComposition.h"
 #include "views/preparation/PreparationPane.h"
 #include "views/troubleshooting/TroubleshootingView.h"
 #include "views/usb/InstallerUSBScreen.h"
@@ -53,23 +53,6 @@ QWidget *healthPage(AppModel &model, HealthModel &health, HealthTab tab, QWidget
     return new StartupItemsView(health, HealthLinks::system(), revealInFileManager, parent);
 }
 
-// The page's calls into the preparation controller.
-DownloadsView::ControllerCalls downloadsCalls(PreflightModel &preflight)
-{
-    DownloadsView::ControllerCalls calls;
-    calls.ensureAppleInstallers = [&preflight] { preflight.ensureAppleInstallers(); };
-    calls.checkAppleInstallers = [&preflight] { preflight.checkAppleInstallers(); };
-    calls.fetchAppleInstaller = [&preflight](const AppleFullInstaller &installer) {
-        preflight.fetchAppleInstaller(installer);
-    };
-    calls.cancelAppleInstallerFetch = [&preflight] { preflight.cancelAppleInstallerFetch(); };
-    calls.startDownload = [&preflight](const PatcherDownloadOffer &offer) { preflight.startDownload(offer); };
-    calls.cancelDownload = [&preflight] { preflight.cancelDownload(); };
-    calls.reveal = [&preflight](const PatcherDownloadRecord &record) { preflight.reveal(record); };
-    calls.savedDownload = [&preflight](const PatcherDownloadOffer &offer) { return preflight.savedDownload(offer); };
-    return calls;
-}
-
 } // namespace
 
 // Sections without a screen of their own show only their title.
@@ -98,7 +81,7 @@ QWidget *makeSectionScreen(AppSection section, AppModel &model, Preferences &pre
         break;
     case AppSection::Downloads:
         if (PreflightModel *preflight = model.preflightModel())
-            return DownloadsView::forModels(model, *preflight, downloadsCalls(*preflight), parent);
+            return DownloadsView::forModels(model, *preflight, parent);
         break;
     case AppSection::Preparation:
         return new PreparationPane(paneModel(model), programParts(model), parent);

@@ -19,4 +19,17 @@ void clearLayout(QLayout *layout)
     }
 }
 
+void showLaidOut(QLayout *layout)
+{
+    for (int index = 0; index < layout->count(); ++index) {
+        QLayoutItem *item = layout->itemAt(index);
+        if (QWidget *widget = item->widget()) {
+            if (!(widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+                widget->setVisible(true);
+        } else if (QLayout *nested = item->layout()) {
+            showLaidOut(nested);
+        }
+    }
+}
+
 } // namespace corbelan

@@ -9,4 +9,9 @@ namespace corbelan {
 // the press that led here may come from one of them.
 void clearLayout(QLayout *layout);
 
+// Shows at once the widgets of a layout built again (nested layouts' too) that the layout would
+// show only on the next turn of the event loop, so a redraw can hand the focus to one of them.
+// Widgets hidden on purpose stay hidden.
+void showLaidOut(QLayout *layout);
+
 } // namespace corbelan

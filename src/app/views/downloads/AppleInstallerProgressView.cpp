@@ -41,6 +41,7 @@ AppleInstallerProgressView::AppleInstallerProgressView(Actions actions, bool sho
     , m_actions(std::move(actions))
     , m_showsCatalogError(showsCatalogError)
     , m_style(style)
+    , m_kept(this)
 {
     setObjectName(QStringLiteral("installer-download-status"));
     m_layout = stacked(this, Theme::Space::s);
@@ -49,13 +50,53 @@ AppleInstallerProgressView::AppleInstallerProgressView(Actions actions, bool sho
 
 void AppleInstallerProgressView::setState(const State &state)
 {
+    if (state == m_state)
+        return;
+    const bool live = sameControls(state);
     m_state = state;
-    rebuild();
+    if (live)
+        updateLive();
+    else
+        rebuild();
+}
+
+bool AppleInstallerProgressView::sameControls(const State &next) const
+{
+    // Only a running download has live values; its controls change with the bar's kind and
+    // the stall note.
+    return m_state.fetching && next.fetching
+           && DownloadsWording::showsPercent(m_state.status) == DownloadsWording::showsPercent(next.status)
+           && m_state.status.waiting == next.status.waiting;
+}
+
+void AppleInstallerProgressView::updateLive()
+{
+    const AppleInstallerDownloadStatus &status = m_state.status;
+    if (m_title)
+        m_title->setText(DownloadsWording::fetchTitle(status, m_state.message));
+    if (m_elapsed)
+        m_elapsed->setText(DownloadsWording::elapsedLine(status));
+    if (m_activeBar)
+        m_activeBar->setAccessibleName(status.title());
+    if (!status.percent)
+        return;
+    if (m_percent)
+        m_percent->setText(QString::number(*status.percent) + QLatin1Char('%'));
+    if (m_bar) {
+        m_bar->setProgress(*status.percent, 100);
+        m_bar->setAccessibleDescription(QString::number(*status.percent) + QStringLiteral(" percent"));
+    }
 }
 
 void AppleInstallerProgressView::rebuild()
 {
+    m_kept.beginRedraw();
     clearLayout(m_layout);
+    m_title = nullptr;
+    m_percent = nullptr;
+    m_bar = nullptr;
+    m_activeBar = nullptr;
+    m_elapsed = nullptr;
     if (m_showsCatalogError && !m_state.fetching && !m_state.fetchedVersion && m_state.catalogError)
         m_layout->addWidget(makeFactLabel(
             Fact(*m_state.catalogError, false, QStringLiteral("installer-apple-error"), Tone::Caution), this));
@@ -68,6 +109,8 @@ void AppleInstallerProgressView::rebuild()
                                         Theme::Font::supporting(), QStringLiteral("installer-catalog-loading"), this));
     // An empty block takes no room in its column.
     setVisible(m_layout->count() > 0);
+    showLaidOut(m_layout);
+    m_kept.endRedraw();
 }
 
 void AppleInstallerProgressView::addDownloading()
@@ -81,14 +124,15 @@ void AppleInstallerProgressView::addDownloading()
     spinner->setFixedSize(m_style.titleSpinner, m_style.titleSpinner);
     markDecorative(spinner);
     titleRow->addWidget(spinner, 0, Qt::AlignVCenter);
-    titleRow->addWidget(textLabel(DownloadsWording::fetchTitle(status, m_state.message), Theme::Font::bodyMedium(),
-                                  Theme::Color::text, title, QStringLiteral("installer-fetch-preparing")),
-                        1, Qt::AlignVCenter);
-    if (percent)
-        titleRow->addWidget(new ThemedLabel(QString::number(*status.percent) + QLatin1Char('%'),
-                                            Theme::Font::bodyMedium(), Theme::Color::accent, ThemedLabel::Wrap::Off,
-                                            title),
-                            0, Qt::AlignVCenter);
+    m_title = textLabel(DownloadsWording::fetchTitle(status, m_state.message), Theme::Font::bodyMedium(),
+                        Theme::Color::text, title, QStringLiteral("installer-fetch-preparing"));
+    titleRow->addWidget(m_title, 1, Qt::AlignVCenter);
+    if (percent) {
+        m_percent = new ThemedLabel(QString::number(*status.percent) + QLatin1Char('%'), Theme::Font::bodyMedium(),
+                                    Theme::Color::accent, ThemedLabel::Wrap::Off, title);
+        m_percent->setObjectName(QStringLiteral("installer-fetch-percent"));
+        titleRow->addWidget(m_percent, 0, Qt::AlignVCenter);
+    }
     m_layout->addWidget(title);
 
     if (percent) {
@@ -97,6 +141,7 @@ void AppleInstallerProgressView::addDownloading()
         bar->setAccessibleName(QStringLiteral("Apple installer stage progress"));
         bar->setAccessibleDescription(QString::number(*status.percent) + QStringLiteral(" percent"));
         m_layout->addWidget(bar);
+        m_bar = bar;
     } else {
         auto *bar = new IndeterminateProgress(this);
         bar->setObjectName(QStringLiteral("installer-fetch-active"));
@@ -104,10 +149,11 @@ void AppleInstallerProgressView::addDownloading()
         bar->setAccessibleName(status.title());
         bar->setFixedHeight(m_style.indeterminateHeight);
         m_layout->addWidget(bar);
+        m_activeBar = bar;
     }
 
-    m_layout->addWidget(
-        supportingLabel(DownloadsWording::elapsedLine(status), this, QStringLiteral("installer-fetch-elapsed")));
+    m_elapsed = supportingLabel(DownloadsWording::elapsedLine(status), this, QStringLiteral("installer-fetch-elapsed"));
+    m_layout->addWidget(m_elapsed);
     if (status.waiting)
         m_layout->addWidget(supportingLabel(QString::fromUtf8(DownloadsWording::kStallNote), this));
     m_layout->addWidget(

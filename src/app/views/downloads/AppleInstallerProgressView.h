@@ -1,23 +1,29 @@
 #pragma once
 
 #include "media/AppleInstallerDownloadStatus.h"
+#include "views/common/KeptWidgets.h"
 #include "views/downloads/DownloadsStyles.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
+class QLabel;
 class QVBoxLayout;
 
 namespace corbelan {
 
+class DeterminateProgress;
 class PreflightModel;
 
 // The status block of Apple's full installer: the list loading, one download's live progress
 // and its verification, and the outcome of the last download with its stop, reload and guide
-// controls. It shows what it is given and keeps only whether the diagnostics are expanded.
+// controls. It shows what it is given and keeps only whether the diagnostics are expanded. A
+// running download's live values (title, percent, elapsed time) update their labels in place;
+// only a change of what the block holds builds its controls anew, keeping the focused one.
 class AppleInstallerProgressView final : public QWidget
 {
     Q_OBJECT
@@ -51,13 +57,17 @@ public:
     AppleInstallerProgressView(Actions actions, bool showsCatalogError, QWidget *parent = nullptr,
                                const DownloadsStyle &style = DownloadsStyle::standard());
 
-    // Redraws from `state`, keeping the diagnostics disclosure as it is.
+    // Redraws from `state`, keeping the diagnostics disclosure as it is; nothing for an equal
+    // state, and only the live labels while the same download runs.
     void setState(const State &state);
     [[nodiscard]] const State &state() const { return m_state; }
     [[nodiscard]] bool detailsExpanded() const { return m_details; }
 
 private:
+    // The same controls show `next` as show the current state, with other live values.
+    [[nodiscard]] bool sameControls(const State &next) const;
     void rebuild();
+    void updateLive();
     void addDownloading();
     void addOutcome();
 
@@ -67,6 +77,13 @@ private:
     State m_state;
     bool m_details = false;
     QVBoxLayout *m_layout = nullptr;
+    KeptWidgets m_kept;
+    // The live parts of a running download; null while none shows.
+    QPointer<QLabel> m_title;
+    QPointer<QLabel> m_percent;
+    QPointer<DeterminateProgress> m_bar;
+    QPointer<QWidget> m_activeBar;
+    QPointer<QLabel> m_elapsed;
 };
 
 } // namespace corbelan

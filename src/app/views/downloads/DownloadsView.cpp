@@ -20,6 +20,7 @@
 #include "views/common/OfficialLinks.h"
 #include "views/common/PaneHeader.h"
 #include "views/common/PaneLayout.h"
+#include "views/common/ScreenBinding.h"
 #include "views/downloads/DownloadsWidgets.h"
 #include "views/downloads/DownloadsWording.h"
 #include "views/preparation/PreflightWidgets.h"
@@ -118,6 +119,23 @@ QVBoxLayout *paddedColumn(QWidget *&owner, int spacing, QWidget *parent, const Q
     return stacked(owner, spacing, QMargins(kPadding, kPadding, kPadding, kPadding));
 }
 
+QDateTime toTheMinute(const QDateTime &moment)
+{
+    return moment.addMSecs(-(moment.toMSecsSinceEpoch() % 60000));
+}
+
+// The state with its live values cleared: two states with the same controls are equal here.
+DownloadsView::State withoutLiveValues(DownloadsView::State state)
+{
+    // The Apple download block updates its own live values.
+    state.fetch = {};
+    if (state.download.phase == PatcherDownloader::State::Phase::Downloading) {
+        state.download.received = 0;
+        state.download.expected = 0;
+    }
+    return state;
+}
+
 } // namespace
 
 DownloadsView::DownloadsView(std::function<State()> source, Actions actions, QWidget *parent,
@@ -126,14 +144,16 @@ DownloadsView::DownloadsView(std::function<State()> source, Actions actions, QWi
     , m_source(std::move(source))
     , m_actions(std::move(actions))
     , m_style(style)
+    , m_binding(new ScreenBinding(this))
+    , m_kept(this)
 {
     setObjectName(QStringLiteral("downloads"));
-    refresh();
-    m_built = true;
+    m_binding->draw<State>(m_source, [this](const State &state) { draw(state); });
+    m_binding->redraw();
 }
 
 DownloadsView::State DownloadsView::stateOf(const AppModel &model, const PreflightModel &preflight,
-                                            const ControllerCalls &calls)
+                                            const std::function<QDateTime()> &now)
 {
     State state;
     state.manual = model.manual();
@@ -154,57 +174,46 @@ DownloadsView::State DownloadsView::stateOf(const AppModel &model, const Preflig
     state.fetchingApple = preflight.fetchingAppleInstaller();
     state.download = preflight.download();
     state.downloadVersion = preflight.downloadVersion();
-    if (calls.savedDownload) {
-        for (const PatcherDownloadOffer &offer : state.offers) {
-            if (const auto record = calls.savedDownload(offer))
-                state.saved.insert(offer.version, *record);
-        }
+    for (const PatcherDownloadOffer &offer : state.offers) {
+        if (const auto record = preflight.savedDownload(offer))
+            state.saved.insert(offer.version, *record);
     }
     state.snapshot = preflight.resourceChecks().releases;
     state.checkingReleases = preflight.checkingOfficialReleases();
     state.releaseError = preflight.officialReleaseError();
     state.fetch = AppleInstallerProgressView::State::from(preflight);
-    state.now = QDateTime::currentDateTime();
+    state.now = toTheMinute(now ? now() : QDateTime::currentDateTime());
     return state;
 }
 
-DownloadsView *DownloadsView::forModels(AppModel &model, PreflightModel &preflight, ControllerCalls calls,
-                                        QWidget *parent)
+DownloadsView *DownloadsView::forModels(AppModel &model, PreflightModel &preflight, QWidget *parent,
+                                        std::function<QDateTime()> now)
 {
     Actions actions;
-    actions.ensureAppleInstallers = calls.ensureAppleInstallers;
+    actions.ensureAppleInstallers = [&preflight] { preflight.ensureAppleInstallers(); };
     actions.refreshPreparation = [&preflight] { preflight.refresh(); };
-    actions.checkAppleInstallers = calls.checkAppleInstallers;
-    actions.fetchAppleInstaller = calls.fetchAppleInstaller;
-    actions.stopAppleDownload = calls.cancelAppleInstallerFetch;
+    actions.checkAppleInstallers = [&preflight] { preflight.checkAppleInstallers(); };
+    actions.fetchAppleInstaller = [&preflight](const AppleFullInstaller &installer) {
+        preflight.fetchAppleInstaller(installer);
+    };
+    actions.stopAppleDownload = [&preflight] { preflight.cancelAppleInstallerFetch(); };
     actions.revealInstaller = [&preflight](const QString &path) { preflight.showInFolder(path); };
-    actions.startDownload = calls.startDownload;
-    actions.cancelDownload = calls.cancelDownload;
-    actions.revealPackage = calls.reveal;
+    actions.startDownload = [&preflight](const PatcherDownloadOffer &offer) { preflight.startDownload(offer); };
+    actions.cancelDownload = [&preflight] { preflight.cancelDownload(); };
+    actions.revealPackage = [&preflight](const PatcherDownloadRecord &record) { preflight.reveal(record); };
     actions.checkOfficialReleases = [&preflight] { preflight.checkOfficialReleases(); };
     actions.openLink = [](const QString &address) { ExternalLink::open(address); };
-    auto *view = new DownloadsView([&model, &preflight, calls] { return stateOf(model, preflight, calls); },
-                                   std::move(actions), parent);
-    // Redraws are queued and merged, so a burst of changes draws once.
-    auto pending = std::make_shared<bool>(false);
-    const auto redraw = [view, pending] {
-        if (*pending)
-            return;
-        *pending = true;
-        QMetaObject::invokeMethod(
-            view,
-            [view, pending] {
-                *pending = false;
-                view->refresh();
-            },
-            Qt::QueuedConnection);
-    };
-    QObject::connect(&model, &AppModel::macChanged, view, redraw);
-    QObject::connect(&model, &AppModel::assessmentStateChanged, view, redraw);
-    QObject::connect(&preflight, &PreflightModel::readingsChanged, view, redraw);
-    QObject::connect(&preflight, &PreflightModel::appleInstallerStateChanged, view, redraw);
-    QObject::connect(&preflight, &PreflightModel::patcherDownloadChanged, view, redraw);
-    QObject::connect(&preflight, &PreflightModel::resourceCheckStateChanged, view, redraw);
+    auto *view =
+        new DownloadsView([&model, &preflight, now = std::move(now)] { return stateOf(model, preflight, now); },
+                          std::move(actions), parent);
+    // Every family stateOf reads, and only here.
+    view->binding()
+        .follow(&model, &AppModel::macChanged)
+        .follow(&model, &AppModel::assessmentStateChanged)
+        .follow(&preflight, &PreflightModel::readingsChanged)
+        .follow(&preflight, &PreflightModel::patcherDownloadChanged)
+        .follow(&preflight, &PreflightModel::appleInstallerStateChanged)
+        .follow(&preflight, &PreflightModel::resourceCheckStateChanged);
     return view;
 }
 
@@ -222,8 +231,38 @@ void DownloadsView::showEvent(QShowEvent *event)
 
 void DownloadsView::refresh()
 {
-    const State state = m_source();
-    replaceContent(page(state), m_built);
+    m_binding->redraw();
+}
+
+void DownloadsView::draw(const State &state)
+{
+    if (onlyLiveValuesMoved(state)) {
+        updateLive(state);
+    } else {
+        m_kept.beginRedraw();
+        m_downloadBar = nullptr;
+        m_downloadBytes = nullptr;
+        replaceContent(page(state), m_drawn.has_value());
+        m_kept.endRedraw();
+    }
+    m_drawn = state;
+}
+
+bool DownloadsView::onlyLiveValuesMoved(const State &next) const
+{
+    return m_drawn && withoutLiveValues(*m_drawn) == withoutLiveValues(next);
+}
+
+void DownloadsView::updateLive(const State &state)
+{
+    if (m_progress)
+        m_progress->setState(state.fetch);
+    if (state.download.phase != PatcherDownloader::State::Phase::Downloading)
+        return;
+    if (m_downloadBar)
+        m_downloadBar->setProgress(double(state.download.received), downloadBarTotal(state.download));
+    if (m_downloadBytes)
+        m_downloadBytes->setText(downloadBytesLine(state.download));
 }
 
 QWidget *DownloadsView::page(const State &state)
@@ -327,7 +366,10 @@ QWidget *DownloadsView::actionRow(const State &state, const PatcherDownloadOffer
             bar->setObjectName(QStringLiteral("downloads-progress-") + version);
             bar->setFixedWidth(m_style.downloadBarWidth);
             layout->addWidget(bar, 0, Qt::AlignVCenter);
-            layout->addWidget(supportingLabel(downloadBytesLine(state.download), row), 0, Qt::AlignVCenter);
+            m_downloadBar = bar;
+            m_downloadBytes =
+                supportingLabel(downloadBytesLine(state.download), row, QStringLiteral("downloads-bytes-") + version);
+            layout->addWidget(m_downloadBytes, 0, Qt::AlignVCenter);
         } else {
             layout->addWidget(spinnerLine(m_style.smallSpinner, QString::fromUtf8(kPackageChecking),
                                           Theme::Font::supporting(), QStringLiteral("downloads-verifying-") + version,
@@ -467,8 +509,10 @@ QWidget *DownloadsView::appleList(const State &state, QWidget *parent)
         layout->addWidget(row);
     }
 
-    m_progress = new AppleInstallerProgressView(
-        {m_actions.stopAppleDownload, m_actions.checkAppleInstallers, m_actions.openLink}, false, list);
+    m_progress = m_kept.get<AppleInstallerProgressView>(QStringLiteral("apple-progress"), list, [this](QWidget *owner) {
+        return new AppleInstallerProgressView(
+            {m_actions.stopAppleDownload, m_actions.checkAppleInstallers, m_actions.openLink}, false, owner);
+    });
     m_progress->setState(state.fetch);
     layout->addWidget(m_progress);
     return list;

@@ -9,6 +9,7 @@
 #include "media/PatcherDownloader.h"
 #include "media/PatcherStatus.h"
 #include "system/OfficialReleaseSnapshot.h"
+#include "views/common/KeptWidgets.h"
 #include "views/common/PaneScrollArea.h"
 #include "views/downloads/AppleInstallerProgressView.h"
 #include "views/downloads/DownloadsStyles.h"
@@ -16,22 +17,32 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
 
+class QLabel;
 class QVBoxLayout;
 
 namespace corbelan {
 
 class AppModel;
+class DeterminateProgress;
 class PreflightModel;
+class ScreenBinding;
 
 // The Downloads section: the reviewed OpenCore Legacy Patcher packages with their download and
 // the check of the patcher project's newest releases, then Apple's full installers, the
 // installer apps already in Applications and the live progress of an Apple download. It owns no
 // operation: it is drawn from a `State` read off the app model and the preparation controller,
 // and every control calls one action. A control whose action is not available is disabled.
+//
+// The page draws through one ScreenBinding: the program's page follows the models' state
+// families and draws once per event-loop turn, skipping a state equal to the last one drawn. A
+// drawing keeps the scroll position, the focused control and the Apple download block with its
+// open diagnostics; while only a download's progress moved, it updates the bars and their
+// labels in place.
 class DownloadsView final : public PaneScrollArea
 {
     Q_OBJECT
@@ -63,7 +74,10 @@ public:
         bool checkingReleases = false;
         std::optional<QString> releaseError;
         AppleInstallerProgressView::State fetch;
+        // To the minute: the dates the page writes name no seconds.
         QDateTime now;
+
+        bool operator==(const State &) const = default;
     };
     struct Actions
     {
@@ -82,36 +96,30 @@ public:
         // Opens a web page; only https addresses may be handed to it.
         std::function<void(const QString &address)> openLink;
     };
-    // The controller's calls the page needs beyond what `PreflightModel` has in this build.
-    struct ControllerCalls
-    {
-        std::function<void()> ensureAppleInstallers;
-        std::function<void()> checkAppleInstallers;
-        std::function<void(const AppleFullInstaller &installer)> fetchAppleInstaller;
-        std::function<void()> cancelAppleInstallerFetch;
-        std::function<void(const PatcherDownloadOffer &offer)> startDownload;
-        std::function<void()> cancelDownload;
-        std::function<void(const PatcherDownloadRecord &record)> reveal;
-        std::function<std::optional<PatcherDownloadRecord>(const PatcherDownloadOffer &offer)> savedDownload;
-    };
-
-    // `source` is read on every redraw; refresh() redraws.
+    // `source` is the binding's snapshot, read on every redraw.
     DownloadsView(std::function<State()> source, Actions actions, QWidget *parent = nullptr,
                   const DownloadsStyle &style = DownloadsStyle::standard());
 
-    // The page over the two models, redrawn whenever either publishes a change.
-    [[nodiscard]] static DownloadsView *forModels(AppModel &model, PreflightModel &preflight, ControllerCalls calls,
-                                                  QWidget *parent = nullptr);
+    // The page over the two models, following the families it draws from; its controls call the
+    // controller. `now` is the clock of the dates it writes (the system's when empty).
+    [[nodiscard]] static DownloadsView *forModels(AppModel &model, PreflightModel &preflight, QWidget *parent = nullptr,
+                                                  std::function<QDateTime()> now = {});
     [[nodiscard]] static State stateOf(const AppModel &model, const PreflightModel &preflight,
-                                       const ControllerCalls &calls);
+                                       const std::function<QDateTime()> &now = {});
 
+    // Draws the source's state at once unless it equals the last one drawn.
     void refresh();
+    [[nodiscard]] ScreenBinding &binding() const { return *m_binding; }
     [[nodiscard]] AppleInstallerProgressView *progressView() const { return m_progress; }
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void draw(const State &state);
+    // `next` differs from the state drawn only in a download's live values.
+    [[nodiscard]] bool onlyLiveValuesMoved(const State &next) const;
+    void updateLive(const State &state);
     [[nodiscard]] QWidget *page(const State &state);
     [[nodiscard]] QWidget *patcherSection(const State &state);
     [[nodiscard]] QWidget *releaseRow(const State &state, const PatcherDownloadOffer &offer, QWidget *parent);
@@ -124,8 +132,14 @@ private:
     std::function<State()> m_source;
     Actions m_actions;
     const DownloadsStyle &m_style;
-    AppleInstallerProgressView *m_progress = nullptr;
-    bool m_built = false;
+    ScreenBinding *m_binding = nullptr;
+    KeptWidgets m_kept;
+    std::optional<State> m_drawn;
+    // Kept across drawings, so its diagnostics stay open.
+    QPointer<AppleInstallerProgressView> m_progress;
+    // The running patcher download's live parts; null while none shows.
+    QPointer<DeterminateProgress> m_downloadBar;
+    QPointer<QLabel> m_downloadBytes;
 };
 
 } // namespace corbelan

@@ -10,6 +10,7 @@
 #include "views/common/BulletText.h"
 #include "views/common/ClearLayout.h"
 #include "views/common/PaneLayout.h"
+#include "views/common/ScreenBinding.h"
 #include "views/downloads/DownloadsWidgets.h"
 #include "views/downloads/RecoveryKitWording.h"
 #include "views/preparation/PreflightWidgets.h"
@@ -28,6 +29,7 @@ RecoveryKitConfirmationSheet::RecoveryKitConfirmationSheet(PendingKitCopy reques
     , m_cancel(std::move(cancel))
     , m_now(std::move(now))
     , m_style(style)
+    , m_kept(this)
 {
     setObjectName(QStringLiteral("kit-confirm-sheet"));
     setWindowTitle(QStringLiteral("Add Recovery Kit"));
@@ -69,6 +71,7 @@ void RecoveryKitConfirmationSheet::reject()
 void RecoveryKitConfirmationSheet::rebuild()
 {
     using namespace RecoveryKitWording;
+    m_kept.beginRedraw();
     clearLayout(m_layout);
     QWidget *content = m_layout->parentWidget();
 
@@ -126,16 +129,22 @@ void RecoveryKitConfirmationSheet::rebuild()
         [this] {
             if (m_answered || m_blocked)
                 return;
-            m_answered = true;
             if (m_confirm)
                 m_confirm();
+            // The confirmation may have found the copy blocked after all: the sheet stays and
+            // says why.
+            if (m_blocked)
+                return;
+            m_answered = true;
             accept();
         },
         buttons));
     add->setEnabled(!m_blocked);
     buttonRow->addWidget(add);
     m_layout->addWidget(buttons);
+    showLaidOut(m_layout);
     adjustSize();
+    m_kept.endRedraw();
 }
 
 KitConfirmationPresenter::KitConfirmationPresenter(PreflightModel &preflight, QWidget *window,
@@ -145,11 +154,13 @@ KitConfirmationPresenter::KitConfirmationPresenter(PreflightModel &preflight, QW
     , m_preflight(preflight)
     , m_window(window)
     , m_offer(std::move(offer))
+    , m_binding(new ScreenBinding(this))
 {
-    connect(&m_preflight, &PreflightModel::kitJobsChanged, this, [this] { follow(); });
-    connect(&m_preflight, &PreflightModel::connectedUSBChanged, this, [this] { updateBlocked(); });
-    connect(&m_preflight, &PreflightModel::kitJobsChanged, this, [this] { updateBlocked(); });
-    follow();
+    // The pending copy and the kit job, and the USB check that blocks the copy.
+    m_binding->follow(&m_preflight, &PreflightModel::kitJobsChanged)
+        .follow(&m_preflight, &PreflightModel::connectedUSBChanged);
+    m_binding->draw<Snapshot>([this] { return snapshot(); }, [this](const Snapshot &next) { draw(next); });
+    m_binding->redraw();
 }
 
 KitConfirmationPresenter::~KitConfirmationPresenter()
@@ -166,29 +177,42 @@ std::optional<QString> KitConfirmationPresenter::blockedReason(bool verifyingUSB
     return std::nullopt;
 }
 
-void KitConfirmationPresenter::follow()
+KitConfirmationPresenter::Snapshot KitConfirmationPresenter::snapshot() const
 {
-    const std::optional<PendingKitCopy> &pending = m_preflight.pendingKitCopy();
+    return Snapshot{m_preflight.pendingKitCopy(),
+                    blockedReason(m_preflight.verifyingRecoveryUSB(), m_preflight.savingKit())};
+}
+
+void KitConfirmationPresenter::draw(const Snapshot &snapshot)
+{
+    const std::optional<PendingKitCopy> &pending = snapshot.pending;
     if (m_sheet && (!pending || pending->id != m_sheet->request().id)) {
         RecoveryKitConfirmationSheet *old = m_sheet;
         m_sheet.clear();
         old->hide();
         old->deleteLater();
     }
-    if (!pending || m_sheet)
+    if (!pending)
         return;
-    const PendingKitCopy request = *pending;
-    m_sheet = new RecoveryKitConfirmationSheet(
-        request, [this, request] { m_preflight.confirmKitCopy(request, m_offer ? m_offer() : std::nullopt); },
-        [this] { m_preflight.dismissPendingKitCopy(); }, m_window);
-    updateBlocked();
-    m_sheet->open();
-}
-
-void KitConfirmationPresenter::updateBlocked()
-{
-    if (m_sheet)
-        m_sheet->setBlockedReason(blockedReason(m_preflight.verifyingRecoveryUSB(), m_preflight.savingKit()));
+    if (!m_sheet) {
+        const PendingKitCopy request = *pending;
+        m_sheet = new RecoveryKitConfirmationSheet(
+            request,
+            [this, request] {
+                // A USB check or kit job that began since the last drawing would make the
+                // controller drop the copy: draw the reason at once instead.
+                if (blockedReason(m_preflight.verifyingRecoveryUSB(), m_preflight.savingKit())) {
+                    m_binding->redraw();
+                    return;
+                }
+                m_preflight.confirmKitCopy(request, m_offer ? m_offer() : std::nullopt);
+            },
+            [this] { m_preflight.dismissPendingKitCopy(); }, m_window);
+        m_sheet->setBlockedReason(snapshot.blocked);
+        m_sheet->open();
+        return;
+    }
+    m_sheet->setBlockedReason(snapshot.blocked);
 }
 
 } // namespace corbelan

@@ -2,6 +2,7 @@
 
 #include "media/PatcherDownloadOffer.h"
 #include "models/PendingKitCopy.h"
+#include "views/common/KeptWidgets.h"
 #include "views/downloads/DownloadsStyles.h"
 
 #include <QDateTime>
@@ -17,11 +18,13 @@ namespace corbelan {
 
 class NativeButton;
 class PreflightModel;
+class ScreenBinding;
 
 // The window-modal question asked before a recovery kit is copied to a USB drive: which volume,
 // which new folder, what stays untouched, whether the verified patcher package goes with it,
 // and on request the details of the checks. It copies nothing itself: its buttons hand the
-// decision to `confirm` and `cancel`; Escape and closing the window cancel too.
+// decision to `confirm` and `cancel`; Escape and closing the window cancel too. A redraw keeps
+// the details as they are and the focused control.
 class RecoveryKitConfirmationSheet final : public QDialog
 {
     Q_OBJECT
@@ -53,12 +56,14 @@ private:
     bool m_details = false;
     bool m_answered = false;
     QVBoxLayout *m_layout = nullptr;
+    KeptWidgets m_kept;
 };
 
 // Shows the confirmation sheet over `window` while the controller holds a pending kit copy, and
 // hands its answer back: confirm copies with the offer `offer` gives at that moment, cancel
-// drops the request. The sheet follows the controller: a request replaced or cleared elsewhere
-// closes or replaces it.
+// drops the request. The sheet follows the controller through one binding, once per event-loop
+// turn: a request replaced or cleared elsewhere closes or replaces it, and a USB check or kit
+// job that starts or ends blocks or frees its confirm button, the sheet staying open.
 class KitConfirmationPresenter final : public QObject
 {
     Q_OBJECT
@@ -69,17 +74,28 @@ public:
     ~KitConfirmationPresenter() override;
 
     [[nodiscard]] RecoveryKitConfirmationSheet *sheet() const { return m_sheet; }
+    [[nodiscard]] ScreenBinding &binding() const { return *m_binding; }
     // Why a copy cannot start right now; none when it can.
     [[nodiscard]] static std::optional<QString> blockedReason(bool verifyingUSB, bool savingKit);
 
 private:
-    void follow();
-    void updateBlocked();
+    // What the sheet shows: the request waiting for an answer and why it cannot start yet.
+    struct Snapshot
+    {
+        std::optional<PendingKitCopy> pending;
+        std::optional<QString> blocked;
+
+        bool operator==(const Snapshot &) const = default;
+    };
+
+    [[nodiscard]] Snapshot snapshot() const;
+    void draw(const Snapshot &snapshot);
 
     PreflightModel &m_preflight;
     QPointer<QWidget> m_window;
     std::function<std::optional<PatcherDownloadOffer>()> m_offer;
     QPointer<RecoveryKitConfirmationSheet> m_sheet;
+    ScreenBinding *m_binding = nullptr;
 };
 
 } // namespace corbelan

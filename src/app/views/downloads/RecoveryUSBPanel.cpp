@@ -18,11 +18,14 @@
 #include "views/common/ClearLayout.h"
 #include "views/common/OfficialLinks.h"
 #include "views/common/PaneLayout.h"
+#include "views/common/ScreenBinding.h"
 #include "views/downloads/DownloadsWidgets.h"
 #include "views/downloads/RecoveryKitWording.h"
 #include "views/preparation/PreflightWidgets.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -88,6 +91,20 @@ QWidget *lineWidget(const Line &line, int glyphSize, const DynamicColor &color, 
     return glyphLine(line.mark, line.tone, glyphSize, line.text, Theme::Font::supporting(), color, line.id, parent);
 }
 
+// The state with a running job's live progress cleared, keeping what decides the controls: the
+// phase and whether a bar shows.
+RecoveryUSBPanel::State withoutLiveProgress(RecoveryUSBPanel::State state)
+{
+    if (state.operation && state.operation->isRunning()) {
+        const RecoveryKitOperationProgress &live = state.operation->progress;
+        RecoveryKitOperationProgress kept;
+        kept.phase = live.phase;
+        kept.totalBytes = showsBar(live) ? 1 : 0;
+        state.operation->progress = kept;
+    }
+    return state;
+}
+
 } // namespace
 
 RecoveryUSBPanel::State RecoveryUSBPanel::State::from(const PreflightModel &preflight)
@@ -111,6 +128,8 @@ RecoveryUSBPanel::RecoveryUSBPanel(USBPanelConfig config, Actions actions, QWidg
     , m_config(std::move(config))
     , m_actions(std::move(actions))
     , m_style(style)
+    , m_binding(new ScreenBinding(this))
+    , m_kept(this)
 {
     if (!m_actions.requiredBytes)
         m_actions.requiredBytes = &RecoveryUSBPanel::plannedBytes;
@@ -144,21 +163,48 @@ RecoveryUSBPanel *RecoveryUSBPanel::forModel(PreflightModel &preflight, USBPanel
     actions.kitContext = std::move(kitContext);
     actions.saveToFolder = std::move(saveToFolder);
     auto *panel = new RecoveryUSBPanel(std::move(config), std::move(actions), parent);
-    panel->setState(State::from(preflight));
-    const auto redraw = [panel, &preflight] { panel->setState(State::from(preflight)); };
-    QObject::connect(&preflight, &PreflightModel::connectedUSBChanged, panel, redraw);
-    QObject::connect(&preflight, &PreflightModel::kitJobsChanged, panel, redraw);
-    QObject::connect(&preflight, &PreflightModel::readingsChanged, panel, redraw);
+    // The scan and the USB check, the kit job, and the storage reading the destinations come from.
+    panel->binding()
+        .follow(&preflight, &PreflightModel::connectedUSBChanged)
+        .follow(&preflight, &PreflightModel::kitJobsChanged)
+        .follow(&preflight, &PreflightModel::readingsChanged);
+    panel->binding().draw<State>([&preflight] { return State::from(preflight); },
+                                 [panel](const State &state) { panel->setState(state); });
+    panel->binding().redraw();
     return panel;
 }
 
 void RecoveryUSBPanel::setState(const State &state)
 {
+    if (state == m_state)
+        return;
     // A new job or a cleared result leaves nothing for an earlier privacy answer to explain.
     if (!state.operation || !m_state.operation || state.operation->id != m_state.operation->id)
         m_privacyProblem.reset();
+    const bool live = onlyProgressMoved(state);
     m_state = state;
-    rebuild();
+    if (live)
+        updateProgress();
+    else
+        rebuild();
+}
+
+bool RecoveryUSBPanel::onlyProgressMoved(const State &next) const
+{
+    return m_state.operation && next.operation && m_state.operation->id == next.operation->id
+           && m_state.operation->isRunning() && withoutLiveProgress(m_state) == withoutLiveProgress(next);
+}
+
+void RecoveryUSBPanel::updateProgress()
+{
+    const RecoveryKitOperationProgress &progress = m_state.operation->progress;
+    if (m_progressLine)
+        m_progressLine->setText(progressDetail(progress));
+    const std::optional<double> fraction = progress.fraction();
+    if (m_progressBar && fraction) {
+        m_progressBar->setProgress(*fraction, 1);
+        m_progressBar->setAccessibleDescription(percentValue(*fraction));
+    }
 }
 
 void RecoveryUSBPanel::setConfig(USBPanelConfig config)
@@ -190,11 +236,33 @@ RecoveryUSBSummary::Context RecoveryUSBPanel::summaryContext() const
     return context;
 }
 
+bool RecoveryUSBPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    // The picker's list closed: draw what arrived while it was open, once the closing is done.
+    if (event->type() == QEvent::Hide && m_redrawWaiting && m_picker && watched == m_picker->view()->window())
+        QMetaObject::invokeMethod(
+            this, [this] { rebuild(); }, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
 void RecoveryUSBPanel::rebuild()
 {
-    clearLayout(m_layout);
+    // Rebuilding would close the picker's open list under the person choosing from it.
+    if (m_picker && m_picker->view()->isVisible()) {
+        m_redrawWaiting = true;
+        return;
+    }
+    m_redrawWaiting = false;
+    m_picker = nullptr;
+    m_kept.beginRedraw();
+    m_progressBar = nullptr;
+    m_progressLine = nullptr;
     const std::optional<RecoveryUSBReport> drive = shownDrive();
-    m_layout->addWidget(drive ? driveView(*drive) : emptyState());
+    QWidget *content = drive ? driveView(*drive) : emptyState();
+    clearLayout(m_layout);
+    m_layout->addWidget(content);
+    showLaidOut(m_layout);
+    m_kept.endRedraw();
 }
 
 bool RecoveryUSBPanel::completedHere(const RecoveryUSBReport &drive) const
@@ -323,6 +391,8 @@ QWidget *RecoveryUSBPanel::header(const RecoveryUSBReport &drive, bool busy)
             m_selectedDrive = picker->itemData(index).toString();
             rebuild();
         });
+        picker->view()->window()->installEventFilter(this);
+        m_picker = picker;
         rowLayout->addWidget(picker, 0, Qt::AlignVCenter);
         rowLayout->addStretch(1);
     }
@@ -571,8 +641,10 @@ QWidget *RecoveryUSBPanel::progressView(const KitOperation &operation)
                                                                            : QStringLiteral("Verifying integrity"));
         bar->setAccessibleDescription(percentValue(fraction));
         layout->addWidget(bar);
+        m_progressBar = bar;
     }
-    layout->addWidget(supportingLabel(progressDetail(progress), block, QStringLiteral("kit-phase")));
+    m_progressLine = supportingLabel(progressDetail(progress), block, QStringLiteral("kit-phase"));
+    layout->addWidget(m_progressLine);
     if (const auto stop = stopTitle(progress.phase))
         layout->addWidget(nativeButton(*stop, NativeButton::Role::Secondary, QStringLiteral("kit-cancel"),
                                        m_actions.cancelKitOperation, block),

@@ -6,19 +6,25 @@
 #include "kit/RecoveryUSBSummary.h"
 #include "models/KitOperation.h"
 #include "models/PendingKitCopy.h"
+#include "views/common/KeptWidgets.h"
 #include "views/downloads/DownloadsStyles.h"
 #include "views/downloads/USBPanelConfig.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
+class QComboBox;
+class QLabel;
 class QVBoxLayout;
 
 namespace corbelan {
 
+class DeterminateProgress;
 class PreflightModel;
+class ScreenBinding;
 
 // The recovery-kit card: one connected USB drive at a time with what the last read-only scan
 // found on it, the next step, the kit actions its summary offers, a running kit job's progress,
@@ -26,7 +32,9 @@ class PreflightModel;
 // control calls one action. Actions the controller cannot take now (a kit job or a USB check
 // runs) are drawn disabled, with a line that says why. It keeps only the picked drive, the
 // "Technical Details" flag and the last privacy-settings answer; everything else is redrawn
-// from the state it is given.
+// from the state it is given. A redraw keeps the focused control; while the drive picker's list
+// is open the redraw waits for it to close, so the list stays open; while only a running job's
+// progress moved, the bar and its line update in place.
 class RecoveryUSBPanel final : public QWidget
 {
     Q_OBJECT
@@ -70,21 +78,29 @@ public:
     RecoveryUSBPanel(USBPanelConfig config, Actions actions, QWidget *parent = nullptr,
                      const DownloadsStyle &style = DownloadsStyle::standard());
 
-    // The panel over the controller, redrawn whenever it publishes a change.
+    // The panel over the controller: its binding follows the families State::from reads.
     [[nodiscard]] static RecoveryUSBPanel *forModel(PreflightModel &preflight, USBPanelConfig config,
                                                     std::function<std::optional<OfflineKit::Context>()> kitContext,
                                                     std::function<void()> saveToFolder, QWidget *parent = nullptr);
     // The default sizing: the space planner's required free bytes, none when it cannot measure.
     [[nodiscard]] static std::optional<qint64> plannedBytes(const OfflineKit::Context &context);
 
+    // Draws `state`; nothing when it equals the state shown.
     void setState(const State &state);
     void setConfig(USBPanelConfig config);
     [[nodiscard]] const State &state() const { return m_state; }
+    [[nodiscard]] ScreenBinding &binding() const { return *m_binding; }
     [[nodiscard]] const std::optional<QString> &selectedDrive() const { return m_selectedDrive; }
     // The drive shown now, if any.
     [[nodiscard]] std::optional<RecoveryUSBReport> shownDrive() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // `next` differs from the state shown only in the running job's live progress.
+    [[nodiscard]] bool onlyProgressMoved(const State &next) const;
+    void updateProgress();
     void rebuild();
     [[nodiscard]] RecoveryUSBSummary::Context summaryContext() const;
     [[nodiscard]] QWidget *emptyState();
@@ -114,6 +130,14 @@ private:
     bool m_detailsExpanded = false;
     std::optional<QString> m_privacyProblem;
     QVBoxLayout *m_layout = nullptr;
+    ScreenBinding *m_binding = nullptr;
+    KeptWidgets m_kept;
+    // The drive picker shown, and whether a redraw waits for its open list to close.
+    QPointer<QComboBox> m_picker;
+    bool m_redrawWaiting = false;
+    // The running job's live parts; null while none shows.
+    QPointer<DeterminateProgress> m_progressBar;
+    QPointer<QLabel> m_progressLine;
 };
 
 } // namespace corbelan

@@ -2,8 +2,22 @@
 
 #include "models/AppModel.h"
 #include "models/PreflightModel.h"
+#include "views/common/ScreenBinding.h"
 
 namespace corbelan {
+
+namespace {
+
+// What the card draws, and whether the preparation scan runs: its end asks for a USB rescan.
+struct CardSnapshot
+{
+    ConnectedUSBCard::Readings readings;
+    bool preparationScanning = false;
+
+    bool operator==(const CardSnapshot &) const = default;
+};
+
+} // namespace
 
 std::optional<PatcherDownloadOffer> planPatcherOffer(const AppModel &model)
 {
@@ -41,23 +55,26 @@ ConnectedUSBCard *makeConnectedUSBCard(AppModel &model, PreflightModel &prefligh
     if (offersCreation)
         actions.createInstaller = [&model] { model.setSection(AppSection::InstallerUSB); };
     auto *card = new ConnectedUSBCard(connectedUSBReadings(model, preflight, hooks), std::move(actions), parent);
-    const auto update = [card, &model, &preflight, hooks] {
-        card->setReadings(connectedUSBReadings(model, preflight, hooks));
-    };
-    QObject::connect(&preflight, &PreflightModel::connectedUSBChanged, card, update);
-    QObject::connect(&preflight, &PreflightModel::readingsChanged, card, update);
-    QObject::connect(&preflight, &PreflightModel::patcherDownloadChanged, card, update);
-    QObject::connect(&model, &AppModel::assessmentStateChanged, card, update);
-    QObject::connect(&model, &AppModel::macChanged, card, update);
-    QObject::connect(&model.navigation(), &NavigationState::sectionChanged, card, update);
-    // The end of each preparation scan is followed by a USB rescan.
-    QObject::connect(&preflight, &PreflightModel::readingsChanged, card,
-                     [card, wasScanning = preflight.scanning()](const PreparationReadings &readings) mutable {
-                         if (readings.scanning == wasScanning)
-                             return;
-                         wasScanning = readings.scanning;
-                         card->preparationScanningChanged(readings.scanning);
-                     });
+    // Every family connectedUSBReadings reads, and the section that makes the card compact.
+    card->binding()
+        .follow(&model, &AppModel::macChanged)
+        .follow(&model, &AppModel::assessmentStateChanged)
+        .follow(&model.navigation(), &NavigationState::sectionChanged)
+        .follow(&preflight, &PreflightModel::readingsChanged)
+        .follow(&preflight, &PreflightModel::connectedUSBChanged)
+        .follow(&preflight, &PreflightModel::patcherDownloadChanged);
+    // A scan's start and its end are published on different turns of the event loop (the end
+    // comes back from the executor), and the binding draws each turn a family changed, so every
+    // end is drawn as a fall of the flag.
+    card->binding().draw<CardSnapshot>(
+        [&model, &preflight, hooks] {
+            return CardSnapshot{connectedUSBReadings(model, preflight, hooks), preflight.scanning()};
+        },
+        [card](const CardSnapshot &next) {
+            card->setReadings(next.readings);
+            card->preparationScanningChanged(next.preparationScanning);
+        });
+    card->binding().redraw();
     return card;
 }
 

@@ -15,8 +15,9 @@ class PreflightModel;
 [[nodiscard]] ConnectedUSBCard::Readings connectedUSBReadings(const AppModel &model, const PreflightModel &preflight,
                                                               const UsbScreenHooks &hooks);
 
-// The connected-USB card over the models: it redraws when they publish, rescans through the
-// controller and, with `offersCreation`, leads to the Installer USB page.
+// The connected-USB card over the models: its binding follows the families the readings come
+// from, it rescans through the controller (also after each preparation scan ends) and, with
+// `offersCreation`, leads to the Installer USB page.
 [[nodiscard]] ConnectedUSBCard *makeConnectedUSBCard(AppModel &model, PreflightModel &preflight,
                                                      const UsbScreenHooks &hooks, bool offersCreation,
                                                      QWidget *parent = nullptr);

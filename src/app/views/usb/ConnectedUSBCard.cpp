@@ -11,6 +11,7 @@
 #include "design/ThemedLabel.h"
 #include "views/common/ClearLayout.h"
 #include "views/common/PaneLayout.h"
+#include "views/common/ScreenBinding.h"
 #include "views/usb/ConnectedUSBText.h"
 #include "views/usb/UsbStyles.h"
 
@@ -37,6 +38,8 @@ ConnectedUSBCard::ConnectedUSBCard(Readings readings, Actions actions, QWidget *
     : QWidget(parent)
     , m_readings(std::move(readings))
     , m_actions(std::move(actions))
+    , m_binding(new ScreenBinding(this))
+    , m_kept(this)
 {
     setObjectName(QStringLiteral("connected-usb"));
     auto *outer = new QVBoxLayout(this);
@@ -70,6 +73,9 @@ void ConnectedUSBCard::refresh()
 
 void ConnectedUSBCard::preparationScanningChanged(bool scanning)
 {
+    if (scanning == m_preparationScanning)
+        return;
+    m_preparationScanning = scanning;
     if (!scanning)
         refresh();
 }
@@ -83,11 +89,14 @@ void ConnectedUSBCard::showEvent(QShowEvent *event)
 
 void ConnectedUSBCard::rebuild()
 {
+    m_kept.beginRedraw();
     clearLayout(m_layout);
     if (m_readings.compact)
         buildCompact();
     else
         buildFull();
+    showLaidOut(m_layout);
+    m_kept.endRedraw();
 }
 
 void ConnectedUSBCard::buildCompact()

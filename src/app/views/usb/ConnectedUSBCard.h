@@ -4,6 +4,7 @@
 #include "kit/RecoveryUSBSummary.h"
 #include "media/PatcherDownloadOffer.h"
 #include "system/StorageInventory.h"
+#include "views/common/KeptWidgets.h"
 
 #include <QWidget>
 
@@ -16,12 +17,14 @@ namespace corbelan {
 
 class DisclosureButton;
 class LinkButton;
+class ScreenBinding;
 
 // What the last scan of connected external USB drives found, read-only, and the controls that
 // keep it current. The overview shows the compact form (one line per drive with an installer
 // chip); every other page the full card (a block per drive, optional details, and optionally
 // the button that leads to the Installer USB page). The card holds only its details flag; its
-// readings come from the preparation controller and the app model through setReadings().
+// readings come from the preparation controller and the app model through setReadings(), drawn
+// by its binding (see makeConnectedUSBCard). A redraw keeps the details and the focused control.
 class ConnectedUSBCard final : public QWidget
 {
     Q_OBJECT
@@ -53,12 +56,15 @@ public:
     ConnectedUSBCard(Readings readings, Actions actions, QWidget *parent = nullptr);
 
     [[nodiscard]] const Readings &readings() const { return m_readings; }
+    // Draws `readings`; nothing when they equal the readings shown.
     void setReadings(Readings readings);
+    [[nodiscard]] ScreenBinding &binding() const { return *m_binding; }
     [[nodiscard]] bool detailsExpanded() const { return m_details; }
 
     // Asks for a rescan with the plan's offer, unless an installer USB is being made.
     void refresh();
-    // The preparation scan's flag: its end is followed by a USB rescan.
+    // The preparation scan's flag as last drawn: its fall (a scan's end) is followed by a USB
+    // rescan; the same flag again does nothing.
     void preparationScanningChanged(bool scanning);
 
 protected:
@@ -73,7 +79,10 @@ private:
     Readings m_readings;
     Actions m_actions;
     bool m_details = false;
+    bool m_preparationScanning = false;
     QVBoxLayout *m_layout = nullptr;
+    ScreenBinding *m_binding = nullptr;
+    KeptWidgets m_kept;
 };
 
 } // namespace corbelan

@@ -8,6 +8,7 @@
 #include "models/PreflightModel.h"
 #include "views/common/PaneLayout.h"
 #include "views/common/PaneScrollArea.h"
+#include "views/common/ScreenBinding.h"
 #include "views/common/TargetPicker.h"
 #include "views/usb/ConnectedUSBBinding.h"
 #include "views/usb/InstallerUSBSheet.h"
@@ -25,6 +26,7 @@ InstallerUSBScreen::InstallerUSBScreen(AppModel &model, PreflightModel &prefligh
     , m_preflight(preflight)
     , m_hooks(std::move(hooks))
     , m_scroll(new PaneScrollArea(this))
+    , m_binding(new ScreenBinding(this))
 {
     setObjectName(QStringLiteral("section-installerUSB"));
     m_card = makeConnectedUSBCard(model, preflight, m_hooks, false);
@@ -55,18 +57,15 @@ InstallerUSBScreen::InstallerUSBScreen(AppModel &model, PreflightModel &prefligh
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scroll);
 
-    const auto updateBoth = [this] {
-        updateWorkspace();
-        updateSheet();
-    };
-    connect(&preflight, &PreflightModel::connectedUSBChanged, this, updateBoth);
-    connect(&preflight, &PreflightModel::readingsChanged, this, &InstallerUSBScreen::updateWorkspace);
-    connect(&preflight, &PreflightModel::appleInstallerStateChanged, this, &InstallerUSBScreen::updateWorkspace);
-    connect(&model, &AppModel::assessmentStateChanged, this, &InstallerUSBScreen::updateWorkspace);
-    connect(&preflight, &PreflightModel::connectedUSBChanged, this, &InstallerUSBScreen::updateSheet);
-    connect(&preflight, &PreflightModel::readingsChanged, this, &InstallerUSBScreen::updateSheet);
-    connect(&preflight, &PreflightModel::patcherDownloadChanged, this, &InstallerUSBScreen::updateSheet);
-    connect(&preflight, &PreflightModel::kitJobsChanged, this, &InstallerUSBScreen::updateSheet);
+    // Every family the page and the sheet read, and only here.
+    m_binding->follow(&model, &AppModel::assessmentStateChanged)
+        .follow(&preflight, &PreflightModel::readingsChanged)
+        .follow(&preflight, &PreflightModel::connectedUSBChanged)
+        .follow(&preflight, &PreflightModel::kitJobsChanged)
+        .follow(&preflight, &PreflightModel::patcherDownloadChanged)
+        .follow(&preflight, &PreflightModel::appleInstallerStateChanged);
+    m_binding->draw<Snapshot>([this] { return snapshot(); }, [this](const Snapshot &next) { draw(next); });
+    m_binding->redraw();
 }
 
 InstallerUSBConfig InstallerUSBScreen::config() const
@@ -158,8 +157,9 @@ void InstallerUSBScreen::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
-    // A creation begun elsewhere shows its sheet over this page too.
-    updateSheet();
+    // A creation begun elsewhere shows its sheet over this page too: the sheet waits for the
+    // page to be on screen, which the snapshot cannot see.
+    m_binding->redrawAlways();
     if (!m_preflight.storage())
         m_preflight.refresh();
     if (m_hooks.ensureAppleInstallers)
@@ -254,15 +254,24 @@ InstallerUSBSheetActions InstallerUSBScreen::sheetActions()
     return actions;
 }
 
-void InstallerUSBScreen::updateWorkspace()
+InstallerUSBScreen::Snapshot InstallerUSBScreen::snapshot() const
 {
-    m_workspace->setReadings(workspaceReadings());
+    Snapshot next;
+    next.workspace = workspaceReadings();
+    if (const std::optional<InstallerUSBGuide> &guide = m_preflight.installerUSBGuide())
+        next.sheet = sheetReadings(*guide);
+    return next;
 }
 
-void InstallerUSBScreen::updateSheet()
+void InstallerUSBScreen::draw(const Snapshot &snapshot)
 {
-    const std::optional<InstallerUSBGuide> &guide = m_preflight.installerUSBGuide();
-    if (!guide) {
+    m_workspace->setReadings(snapshot.workspace);
+    updateSheet(snapshot.sheet);
+}
+
+void InstallerUSBScreen::updateSheet(const std::optional<InstallerUSBSheetReadings> &readings)
+{
+    if (!readings) {
         if (m_sheet) {
             m_sheet->dismiss();
             m_sheet->deleteLater();
@@ -271,13 +280,13 @@ void InstallerUSBScreen::updateSheet()
         return;
     }
     if (m_sheet) {
-        m_sheet->setReadings(sheetReadings(*guide));
+        m_sheet->setReadings(*readings);
         return;
     }
     // The sheet belongs to the page's window: none before the page is on screen.
     if (!isVisible())
         return;
-    m_sheet = new InstallerUSBSheet(sheetReadings(*guide), sheetActions(), this);
+    m_sheet = new InstallerUSBSheet(*readings, sheetActions(), this);
     m_sheet->open();
 }
 

@@ -20,6 +20,7 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -40,6 +41,41 @@ NativeButton *button(const QString &title, Role role, const QString &identifier,
     return made;
 }
 
+bool showsProgress(Stage stage)
+{
+    return stage == Stage::Authorizing || stage == Stage::Creating || stage == Stage::Verifying
+           || stage == Stage::AddingKit;
+}
+
+// What decides the progress view's controls: the readings without the creation's progress and
+// log text, and what those decide (the phase marks, which rows show a percent, the bar or the
+// finishing line, the log). Readings of equal shape differ only in live values.
+struct ProgressShape
+{
+    InstallerUSBSheetReadings readings;
+    QList<StepBadge::State> states;
+    QList<bool> rowPercents;
+    std::optional<bool> finishing;
+    bool hasLog = false;
+
+    bool operator==(const ProgressShape &) const = default;
+};
+
+ProgressShape progressShape(InstallerUSBSheetReadings readings)
+{
+    ProgressShape shape;
+    shape.states = InstallerUSBText::phaseStates(readings.guide);
+    for (qsizetype index = 0; index < shape.states.size(); ++index)
+        shape.rowPercents << InstallerUSBText::rowPercent(readings.guide, index, shape.states.at(index)).has_value();
+    if (const std::optional<int> percent = InstallerUSBText::barPercent(readings.guide))
+        shape.finishing = *percent == 100;
+    shape.hasLog = readings.installerLogText.has_value();
+    readings.guide.progress = {};
+    readings.installerLogText.reset();
+    shape.readings = std::move(readings);
+    return shape;
+}
+
 // An action that hands the guide's patcher offer to `call`.
 InstallerUSBSheetActions::Action withOffer(const InstallerUSBSheetActions::OfferAction &call,
                                            const std::optional<PatcherDownloadOffer> &offer)
@@ -56,6 +92,7 @@ InstallerUSBSheet::InstallerUSBSheet(InstallerUSBSheetReadings readings, Install
     : QDialog(parent)
     , m_readings(std::move(readings))
     , m_actions(std::move(actions))
+    , m_kept(this)
 {
     const UsbStyle &style = UsbStyle::standard();
     setObjectName(QStringLiteral("usb-guide"));
@@ -103,8 +140,52 @@ void InstallerUSBSheet::setReadings(InstallerUSBSheetReadings readings)
     // A new creation (another guide) starts with the contents listing closed.
     if (readings.guide.id != m_readings.guide.id)
         m_contentsExpanded = false;
+    const bool live = showsProgress(readings.guide.stage) && progressShape(m_readings) == progressShape(readings);
     m_readings = std::move(readings);
-    rebuild(true);
+    if (live)
+        updateProgress();
+    else
+        rebuild(true);
+}
+
+void InstallerUSBSheet::updateHeader()
+{
+    const InstallerUSBGuide &guide = m_readings.guide;
+    m_title->setText(guide.title());
+    const std::optional<QString> subtitle = guide.subtitle([](qint64 bytes) { return Formats::bytes(bytes); });
+    m_subtitle->setText(subtitle.value_or(QString()));
+    m_subtitle->setVisible(subtitle.has_value());
+}
+
+void InstallerUSBSheet::updateProgress()
+{
+    updateHeader();
+    QWidget *content = m_scroll->widget();
+    if (!content)
+        return;
+    const InstallerUSBGuide &guide = m_readings.guide;
+    const QList<StepBadge::State> states = InstallerUSBText::phaseStates(guide);
+    for (qsizetype index = 0; index < states.size(); ++index) {
+        const std::optional<QString> percent = InstallerUSBText::rowPercent(guide, index, states.at(index));
+        auto *row = content->findChild<QWidget *>(QStringLiteral("usb-guide-phase-") + QString::number(index));
+        auto *label = row ? row->findChild<QLabel *>(QStringLiteral("usb-guide-percent")) : nullptr;
+        if (percent && label)
+            label->setText(*percent);
+    }
+    const std::optional<int> percent = InstallerUSBText::barPercent(guide);
+    if (auto *bar = content->findChild<DeterminateProgress *>(QStringLiteral("usb-guide-progress")); bar && percent) {
+        bar->setProgress(*percent, 100);
+        bar->setAccessibleName(guide.progress.phase == InstallerUSBPhase::Erasing ? QStringLiteral("Erasing")
+                                                                                  : QStringLiteral("Copying macOS"));
+        bar->setAccessibleDescription(QString::number(*percent) + QStringLiteral(" percent"));
+    }
+    if (auto *status = content->findChild<QLabel *>(QStringLiteral("usb-guide-status")))
+        status->setText(InstallerUSBText::statusText(guide));
+    if (auto *log = content->findChild<QWidget *>(QStringLiteral("usb-guide-log"));
+        log && m_readings.installerLogText) {
+        if (auto *text = log->findChild<QLabel *>())
+            text->setText(*m_readings.installerLogText);
+    }
 }
 
 void InstallerUSBSheet::dismiss()
@@ -139,11 +220,9 @@ void InstallerUSBSheet::closeEvent(QCloseEvent *event)
 
 void InstallerUSBSheet::rebuild(bool keepPosition)
 {
+    m_kept.beginRedraw();
     const InstallerUSBGuide &guide = m_readings.guide;
-    m_title->setText(guide.title());
-    const std::optional<QString> subtitle = guide.subtitle([](qint64 bytes) { return Formats::bytes(bytes); });
-    m_subtitle->setText(subtitle.value_or(QString()));
-    m_subtitle->setVisible(subtitle.has_value());
+    updateHeader();
 
     clearLayout(m_toolbarSlot);
     if (guide.stage == Stage::Choose)
@@ -157,7 +236,10 @@ void InstallerUSBSheet::rebuild(bool keepPosition)
 
     clearLayout(m_footer);
     fillFooter();
+    showLaidOut(m_toolbarSlot);
+    showLaidOut(m_footer);
     adjustSize();
+    m_kept.endRedraw();
 }
 
 QWidget *InstallerUSBSheet::makeToolbar()

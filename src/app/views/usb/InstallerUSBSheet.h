@@ -1,5 +1,6 @@
 #pragma once
 
+#include "views/common/KeptWidgets.h"
 #include "views/usb/InstallerUSBSheetInputs.h"
 
 #include <QDialog>
@@ -19,7 +20,9 @@ class ThemedLabel;
 // Terminal steps) and the footer buttons. It draws the controller's guide and calls the
 // controller for everything, closing included: Escape and the window's close go through the
 // controller's cancel and are refused while the guide is working. The hosting page closes the
-// sheet with dismiss() once the guide is gone.
+// sheet with dismiss() once the guide is gone. A redraw keeps the scroll position, the focused
+// control and the open stop confirmation; while a creation only moves on within its phase, its
+// percent, bar, status line and log update in place.
 class InstallerUSBSheet final : public QDialog
 {
     Q_OBJECT
@@ -28,7 +31,8 @@ public:
     InstallerUSBSheet(InstallerUSBSheetReadings readings, InstallerUSBSheetActions actions, QWidget *parent = nullptr);
 
     [[nodiscard]] const InstallerUSBSheetReadings &readings() const { return m_readings; }
-    // Redraws for the controller's new state, keeping the scroll position.
+    // Redraws for the controller's new state, keeping the scroll position; nothing for equal
+    // readings.
     void setReadings(InstallerUSBSheetReadings readings);
     [[nodiscard]] bool contentsExpanded() const { return m_contentsExpanded; }
     // The stop confirmation while it is open.
@@ -45,6 +49,8 @@ protected:
 
 private:
     void rebuild(bool keepPosition);
+    void updateHeader();
+    void updateProgress();
     [[nodiscard]] QWidget *makeToolbar();
     [[nodiscard]] QWidget *makeContent();
     void fillFooter();
@@ -60,6 +66,7 @@ private:
     PaneScrollArea *m_scroll = nullptr;
     QHBoxLayout *m_footer = nullptr;
     QPointer<QMessageBox> m_stopConfirmation;
+    KeptWidgets m_kept;
 };
 
 } // namespace corbelan

@@ -32,6 +32,7 @@ InstallerUSBWorkspace::InstallerUSBWorkspace(Readings readings, Actions actions,
     : QWidget(parent)
     , m_readings(std::move(readings))
     , m_actions(std::move(actions))
+    , m_kept(this)
 {
     setObjectName(QStringLiteral("installer-usb-page"));
     QVBoxLayout *page = stacked(this, Theme::Space::l);
@@ -73,6 +74,7 @@ void InstallerUSBWorkspace::setReadings(Readings readings)
 
 void InstallerUSBWorkspace::rebuild()
 {
+    m_kept.beginRedraw();
     clearLayout(m_dynamic);
     clearLayout(m_links);
     if (m_readings.matchingInstallerUSB)
@@ -105,6 +107,9 @@ void InstallerUSBWorkspace::rebuild()
                                    m_actions.rescanLocalInstallers, this);
     rescan->setEnabled(bool(m_actions.rescanLocalInstallers));
     m_links->addWidget(rescan, 0, Qt::AlignLeft);
+    showLaidOut(m_dynamic);
+    showLaidOut(m_links);
+    m_kept.endRedraw();
 }
 
 void InstallerUSBWorkspace::addExistingUSB(const RecoveryUSBReport &report)

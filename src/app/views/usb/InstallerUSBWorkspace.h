@@ -3,6 +3,7 @@
 #include "kit/RecoveryUSBReport.h"
 #include "media/AppleFullInstaller.h"
 #include "media/LocalInstaller.h"
+#include "views/common/KeptWidgets.h"
 
 #include <QList>
 #include <QWidget>
@@ -18,7 +19,7 @@ namespace corbelan {
 // target, and if not, which installer is written (one in Applications, else the newest of
 // Apple's list, which can be fetched). The target picker, the Apple installer progress and the
 // connected-USB card are handed in by whoever builds the page with the models; the page keeps
-// only its "Recreate installer instead…" flag.
+// only its "Recreate installer instead…" flag. A redraw keeps the focused control.
 class InstallerUSBWorkspace final : public QWidget
 {
     Q_OBJECT
@@ -79,6 +80,7 @@ private:
     bool m_recreateExpanded = false;
     QVBoxLayout *m_dynamic = nullptr;
     QVBoxLayout *m_links = nullptr;
+    KeptWidgets m_kept;
 };
 
 } // namespace corbelan

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 
 namespace corbelan::testing {
@@ -114,6 +115,39 @@ TEST(AppleInstallerProgressView, WithNothingToShowTheBlockIsEmpty)
     view.setState(idle);
     EXPECT_FALSE(view.isHidden());
     EXPECT_NE(find(view, "installer-catalog-loading"), nullptr);
+}
+
+// A running download's percent and elapsed time update the labels and the bar it has; only a
+// change of what the block holds (the stall note) builds its controls anew.
+TEST(AppleInstallerProgressView, LiveValuesUpdateInPlace)
+{
+    Calls calls;
+    AppleInstallerProgressView view(calls.actions(), true);
+    AppleInstallerProgressView::State state = downloading(AppleInstallerDownloadStatus::Phase::Downloading, 10);
+    state.status.elapsed = 5;
+    view.setState(state);
+    const QPointer<QProgressBar> bar = find<QProgressBar>(view, "installer-fetch-progress");
+    const QPointer<QWidget> stop = find(view, "installer-fetch-cancel");
+    const QString elapsedBefore = find<QLabel>(view, "installer-fetch-elapsed")->text();
+    ASSERT_FALSE(bar.isNull());
+
+    state.status.percent = 40;
+    state.status.elapsed = 65;
+    view.setState(state);
+    deliver();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(bar.isNull());
+    EXPECT_EQ(find<QProgressBar>(view, "installer-fetch-progress"), bar.data());
+    EXPECT_EQ(find(view, "installer-fetch-cancel"), stop.data());
+    EXPECT_EQ(bar->accessibleDescription(), QStringLiteral("40 percent"));
+    EXPECT_EQ(find<QLabel>(view, "installer-fetch-percent")->text(), QStringLiteral("40%"));
+    EXPECT_NE(find<QLabel>(view, "installer-fetch-elapsed")->text(), elapsedBefore);
+
+    state.status.waiting = true;
+    view.setState(state);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(bar.isNull());
+    EXPECT_NE(find(view, "installer-fetch-progress"), nullptr);
 }
 
 } // namespace

@@ -5,11 +5,13 @@
 #include "app/views/downloads/DownloadsTesting.h"
 #include "design/LinkButton.h"
 #include "design/NativeButton.h"
+#include "views/common/ScreenBinding.h"
 #include "views/downloads/RecoveryKitConfirmationSheet.h"
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPointer>
 #include <QTemporaryDir>
 
 namespace corbelan::testing {
@@ -163,6 +165,40 @@ TEST(DownloadsView, PatcherRowsFollowTheDownload)
     EXPECT_TRUE(note);
 }
 
+// A running download moves its bar and byte count in place; the page is not built anew, so its
+// controls (and the Apple block) stay the same widgets.
+TEST(DownloadsView, ADownloadsProgressMovesInPlace)
+{
+    PageRecorder recorder;
+    DownloadsView::State state = baseState();
+    state.download = PatcherDownloader::State::downloading(100, 1000);
+    state.downloadVersion = QStringLiteral("2.4.1");
+    DownloadsView page([&state] { return state; }, recorder.actions());
+    const QPointer<QWidget> bar = find(page, "downloads-progress-2.4.1");
+    const QPointer<QWidget> cancel = find(page, "downloads-cancel-2.4.1");
+    const QPointer<QWidget> apple = page.progressView();
+    const QString bytesBefore = text(page, "downloads-bytes-2.4.1");
+    const int draws = page.binding().drawCount();
+
+    state.download = PatcherDownloader::State::downloading(700, 1000);
+    page.refresh();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(page.binding().drawCount(), draws + 1);
+    ASSERT_FALSE(bar.isNull());
+    EXPECT_FALSE(cancel.isNull());
+    EXPECT_EQ(find(page, "downloads-progress-2.4.1"), bar.data());
+    EXPECT_NE(text(page, "downloads-bytes-2.4.1"), bytesBefore);
+
+    // Verifying shows other controls: the page is drawn anew, the Apple block kept.
+    state.download = PatcherDownloader::State::verifying();
+    page.refresh();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(bar.isNull());
+    EXPECT_NE(find(page, "downloads-verifying-2.4.1"), nullptr);
+    EXPECT_EQ(page.progressView(), apple.data());
+    EXPECT_FALSE(apple.isNull());
+}
+
 TEST(DownloadsView, AppearingLoadsTheListAndReadsThisMacOnlyWhenNeeded)
 {
     const struct
@@ -252,22 +288,28 @@ TEST(KitConfirmationPresenter, FollowsThePendingCopyAndWaitsForAUSBCheck)
     QWidget window;
     KitConfirmationPresenter presenter(*preflight, &window, [] { return std::optional(patcherOffer("2.4.1")); });
     EXPECT_EQ(presenter.sheet(), nullptr);
+    const auto turn = [] { QCoreApplication::processEvents(); };
 
     preflight->requestKitCopy(kitRequest(false));
+    turn();
     ASSERT_NE(presenter.sheet(), nullptr);
     EXPECT_TRUE(find<NativeButton>(*presenter.sheet(), "kit-confirm-add")->isEnabled());
     find<NativeButton>(*presenter.sheet(), "kit-confirm-cancel")->activate();
     EXPECT_FALSE(preflight->pendingKitCopy().has_value());
+    turn();
     EXPECT_EQ(presenter.sheet(), nullptr);
 
     preflight->requestKitCopy(kitRequest(true));
+    turn();
     ASSERT_NE(presenter.sheet(), nullptr);
     // A USB check that starts while the sheet is open: the controller would only drop the
     // request, so the sheet says why and waits.
     preflight->verifyRecoveryUSB(std::nullopt);
+    turn();
     EXPECT_FALSE(find<NativeButton>(*presenter.sheet(), "kit-confirm-add")->isEnabled());
     EXPECT_NE(find(*presenter.sheet(), "kit-confirm-blocked"), nullptr);
     harness.settle();
+    turn();
     EXPECT_FALSE(preflight->verifyingRecoveryUSB());
     ASSERT_NE(presenter.sheet(), nullptr);
     auto *add = find<NativeButton>(*presenter.sheet(), "kit-confirm-add");
@@ -276,7 +318,31 @@ TEST(KitConfirmationPresenter, FollowsThePendingCopyAndWaitsForAUSBCheck)
     EXPECT_FALSE(preflight->pendingKitCopy().has_value());
     ASSERT_TRUE(preflight->kitOperation().has_value());
     EXPECT_EQ(preflight->kitOperation()->kind, KitOperation::Kind::CopyToUSB);
+    turn();
     EXPECT_EQ(presenter.sheet(), nullptr);
+}
+
+// A USB check that began on the turn of the press, before the sheet was drawn again: the copy is
+// not handed to a controller that would drop it; the sheet stays open and says why.
+TEST(KitConfirmationPresenter, APressTheControllerWouldRefuseKeepsTheSheet)
+{
+    PreflightHarness harness;
+    harness.services.usbScan = [](const std::optional<TimeMachineStatus> &,
+                                  const std::optional<PatcherDownloadOffer> &) { return RecoveryUSBScan{}; };
+    const auto preflight = harness.make();
+    QWidget window;
+    KitConfirmationPresenter presenter(*preflight, &window, [] { return std::optional(patcherOffer("2.4.1")); });
+    preflight->requestKitCopy(kitRequest(true));
+    QCoreApplication::processEvents();
+    ASSERT_NE(presenter.sheet(), nullptr);
+
+    preflight->verifyRecoveryUSB(std::nullopt);
+    find<NativeButton>(*presenter.sheet(), "kit-confirm-add")->activate();
+    ASSERT_TRUE(preflight->pendingKitCopy().has_value());
+    EXPECT_FALSE(preflight->kitOperation().has_value());
+    ASSERT_NE(presenter.sheet(), nullptr);
+    EXPECT_TRUE(presenter.sheet()->isVisible());
+    EXPECT_NE(find(*presenter.sheet(), "kit-confirm-blocked"), nullptr);
 }
 
 } // namespace

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QPointer>
+#include <QProgressBar>
 
 namespace corbelan::testing {
 namespace {
@@ -284,6 +287,66 @@ TEST(RecoveryUSBPanel, AFinishedCopyWhoseDriveIsGoneShowsUnderTheEmptyState)
     EXPECT_EQ(find(panel, "kit-next-installer"), nullptr);
     find<NativeButton>(panel, "kit-open-finder")->activate();
     EXPECT_EQ(recorder.opened, QStringList{"/Volumes/Tessary/Kit"});
+}
+
+// A running copy's progress moves the bar and its line in place; the controls stay.
+TEST(RecoveryUSBPanel, ProgressMovesInPlace)
+{
+    PanelRecorder recorder;
+    RecoveryUSBPanel panel(panelConfig(), recorder.actions());
+    RecoveryUSBPanel::State state = scanState({usbDrive(QStringLiteral("disk4"), QStringLiteral("SanDisk"))});
+    state.operation = runningCopy(QStringLiteral("disk4"), RecoveryKitPhase::Copying);
+    state.operation->progress.totalBytes = 1000;
+    state.operation->progress.doneBytes = 100;
+    panel.setState(state);
+    const QPointer<QProgressBar> bar = find<QProgressBar>(panel, "kit-progress");
+    const QPointer<QWidget> cancel = find(panel, "kit-cancel");
+    ASSERT_FALSE(bar.isNull());
+    const QString lineBefore = text(panel, "kit-phase");
+
+    state.operation->progress.doneBytes = 600;
+    panel.setState(state);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(bar.isNull());
+    EXPECT_EQ(find<QProgressBar>(panel, "kit-progress"), bar.data());
+    EXPECT_EQ(find(panel, "kit-cancel"), cancel.data());
+    EXPECT_EQ(bar->accessibleDescription(), QStringLiteral("60 percent"));
+    EXPECT_NE(text(panel, "kit-phase"), lineBefore);
+
+    // Verifying is another step: the list of steps is drawn anew.
+    state.operation->progress.phase = RecoveryKitPhase::Verifying;
+    panel.setState(state);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(bar.isNull());
+}
+
+// A new state while the drive picker's list is open waits for the list to close.
+TEST(RecoveryUSBPanel, AnOpenPickerListStaysOpenAcrossANewState)
+{
+    PanelRecorder recorder;
+    RecoveryUSBPanel panel(panelConfig(), recorder.actions());
+    RecoveryUSBPanel::State state = scanState({usbDrive(QStringLiteral("disk4"), QStringLiteral("SanDisk")),
+                                               usbDrive(QStringLiteral("disk5"), QStringLiteral("Kingston"))});
+    panel.setState(state);
+    panel.show();
+    QPointer<QComboBox> picker = find<QComboBox>(panel, "usb-drive-picker");
+    ASSERT_FALSE(picker.isNull());
+    picker->showPopup();
+    ASSERT_TRUE(picker->view()->isVisible());
+
+    state.destinations = {toolsVolume(QStringLiteral("disk4"))};
+    panel.setState(state);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(picker.isNull());
+    EXPECT_TRUE(picker->view()->isVisible());
+    EXPECT_EQ(panel.state(), state);
+
+    picker->hidePopup();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(picker.isNull()) << "the waiting state is drawn once the list closes";
+    EXPECT_NE(find<QComboBox>(panel, "usb-drive-picker"), nullptr);
 }
 
 } // namespace

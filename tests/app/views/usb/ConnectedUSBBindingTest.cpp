@@ -44,6 +44,7 @@ TEST(ConnectedUSBBinding, TheControllersScanReachesTheCard)
 
     // On the overview the same scan is drawn compact, without the Create button.
     app.model->setSection(AppSection::Overview);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(card->readings().compact);
     EXPECT_FALSE(has(*card, QStringLiteral("overview-create-usb")));
     app.model->setSection(AppSection::Troubleshooting);

@@ -114,6 +114,7 @@ TEST_F(InstallerUSBScreenTest, TheSheetFollowsTheControllersGuide)
     QCoreApplication::processEvents();
 
     shown<NativeButton>(screen, QStringLiteral("usb-workspace-choose"))->activate();
+    QCoreApplication::processEvents();
     ASSERT_TRUE(preflight->installerUSBGuide().has_value());
     EXPECT_EQ(preflight->installerUSBGuide()->config.targetName, QStringLiteral("Tahoe"));
     ASSERT_NE(screen.sheet(), nullptr);
@@ -123,6 +124,7 @@ TEST_F(InstallerUSBScreenTest, TheSheetFollowsTheControllersGuide)
 
     screen.sheet()->reject();
     EXPECT_FALSE(preflight->installerUSBGuide().has_value());
+    QCoreApplication::processEvents();
     EXPECT_EQ(screen.sheet(), nullptr);
 }
 

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace corbelan::testing {
@@ -331,6 +332,42 @@ TEST(InstallerUSBSheet, ChooserStates)
     shown<DisclosureButton>(sheet, QStringLiteral("usb-guide-contents-details"))->activate();
     EXPECT_TRUE(sheet.contentsExpanded());
     EXPECT_EQ(labelText(sheet, QStringLiteral("usb-guide-contents-list")), QStringLiteral("Photos, Notes"));
+}
+
+// While a creation moves on within its phase, the percent, the bar, the status line and the log
+// update in place: the controls (the log toggle, Stop) stay the same widgets.
+TEST(InstallerUSBSheet, ProgressMovesInPlace)
+{
+    Calls calls;
+    InstallerUSBGuide copying = sequoiaGuide(Stage::Creating);
+    copying.progress.phase = InstallerUSBPhase::Copying;
+    copying.progress.percent = 20;
+    copying.showLog = true;
+    InstallerUSBSheetReadings readings = readingsFor(copying);
+    readings.installerLogText = QStringLiteral("Copying to disk: 20%");
+    InstallerUSBSheet sheet(readings, calls.actions());
+    const QPointer<QWidget> bar = shown(sheet, QStringLiteral("usb-guide-progress"));
+    const QPointer<QWidget> toggle = shown(sheet, QStringLiteral("usb-guide-log-toggle"));
+    const QPointer<QWidget> stop = shown(sheet, QStringLiteral("usb-guide-stop"));
+    ASSERT_FALSE(bar.isNull());
+    ASSERT_FALSE(toggle.isNull());
+
+    readings.guide.progress.percent = 35;
+    readings.installerLogText = QStringLiteral("Copying to disk: 35%");
+    sheet.setReadings(readings);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(bar.isNull());
+    EXPECT_FALSE(toggle.isNull());
+    EXPECT_FALSE(stop.isNull());
+    EXPECT_EQ(bar->accessibleDescription(), QStringLiteral("35 percent"));
+    EXPECT_TRUE(shownTexts(sheet).contains(QStringLiteral("Copying to disk: 35%")));
+    EXPECT_EQ(labelText(sheet, QStringLiteral("usb-guide-percent")), QStringLiteral("35%"));
+
+    // The next phase draws the phase list anew.
+    readings.guide.stage = Stage::Verifying;
+    sheet.setReadings(readings);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(toggle.isNull());
 }
 
 TEST(InstallerUSBSheet, ProgressShowsTheFinishingLineAndTheLog)

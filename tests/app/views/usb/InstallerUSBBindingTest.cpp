@@ -1,0 +1,266 @@
+#include "app/views/ProgramTesting.h"
+#include "app/views/usb/UsbTesting.h"
+#include "design/DisclosureButton.h"
+#include "design/NativeButton.h"
+#include "design/QuietButton.h"
+#include "shell/MainWindow.h"
+#include "shell/MainWindowController.h"
+#include "views/common/ScreenBinding.h"
+#include "views/usb/ConnectedUSBBinding.h"
+#include "views/usb/ConnectedUSBCard.h"
+#include "views/usb/InstallerUSBScreen.h"
+
+#include <QApplication>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+namespace corbelan::testing {
+namespace {
+
+const QString kListCouldNotStart = QStringLiteral("Apple’s installer list could not start. Try Check Again.");
+
+// The Installer USB section as the program shows it in its main window, with the work its
+// appearance asks for (a preparation reading, Apple's list, a USB check) finished.
+struct ShownInstallerUSB
+{
+    explicit ShownInstallerUSB(ProgramUnderTest &program)
+    {
+        QWidget *window = program.app.delegate.mainWindow()->window();
+        window->resize(1000, 900);
+        program.app.delegate.mainWindow()->showWindow();
+        QApplication::setActiveWindow(window);
+        program.model().setSection(AppSection::InstallerUSB);
+        ProgramUnderTest::turn();
+        screen = window->findChild<InstallerUSBScreen *>();
+        EXPECT_NE(screen, nullptr) << "the Installer USB section shows no screen";
+        program.settle();
+        EXPECT_TRUE(ProgramUnderTest::turnUntil([&] { return !program.preflight().checkingAppleInstallers(); }))
+            << "Apple's list neither loaded nor failed";
+        program.settle();
+    }
+
+    QPointer<InstallerUSBScreen> screen;
+};
+
+// The drives the program reads, checked again.
+void checkUSB(ProgramUnderTest &program, const QStringList &drives)
+{
+    program.connectDrives(drives);
+    program.preflight().verifyRecoveryUSB(std::nullopt);
+    program.settle();
+}
+
+// An installer in Applications for the creation's guide.
+LocalInstaller tahoeInstaller()
+{
+    LocalInstaller tahoe;
+    tahoe.name = QStringLiteral("Install macOS Tahoe");
+    tahoe.path = QStringLiteral("/Applications/Install macOS Tahoe.app");
+    tahoe.version = QStringLiteral("26.1");
+    return tahoe;
+}
+
+// Changes of the screen's families that leave what it draws as it was.
+void tenUnseenChanges(ProgramUnderTest &program)
+{
+    for (int round = 0; round < 10; ++round) {
+        program.preflight().setKitError(QStringLiteral("A kit error no screen here shows."));
+        ProgramUnderTest::turn();
+        program.preflight().setKitError(std::nullopt);
+        ProgramUnderTest::turn();
+        program.preflight().backUpNow();
+        program.settle();
+    }
+}
+
+// --- The page and its sheet -----------------------------------------------------------------------
+
+struct ScreenRow
+{
+    const char *name;
+    std::function<void(ProgramUnderTest &, InstallerUSBScreen &)> change;
+    std::function<void(ProgramUnderTest &, InstallerUSBScreen &)> expect;
+};
+
+TEST(InstallerUSBBinding, EveryPublishedValueReachesThePageAndItsSheet)
+{
+    const ScreenRow rows[] = {
+        {"Apple's list fails: no button stays on “Checking Apple…”",
+         [](ProgramUnderTest &program, InstallerUSBScreen &) {
+             // The appearance asked already; a second attempt within seconds is not made.
+             EXPECT_EQ(program.preflight().appleInstallerError(), kListCouldNotStart);
+             program.preflight().checkAppleInstallers();
+         },
+         [](ProgramUnderTest &, InstallerUSBScreen &screen) {
+             const auto *check = shown<QuietButton>(screen, QStringLiteral("usb-workspace-check-apple"));
+             ASSERT_NE(check, nullptr);
+             EXPECT_NE(check->title(), QStringLiteral("Checking Apple…"));
+             EXPECT_TRUE(check->isEnabled());
+             EXPECT_EQ(labelText(screen, QStringLiteral("usb-workspace-apple-error")), kListCouldNotStart);
+             EXPECT_FALSE(has(screen, QStringLiteral("usb-installer-availability")));
+         }},
+        {"a USB check runs",
+         [](ProgramUnderTest &program, InstallerUSBScreen &) { program.preflight().verifyRecoveryUSB(std::nullopt); },
+         [](ProgramUnderTest &, InstallerUSBScreen &screen) {
+             EXPECT_EQ(labelText(screen, QStringLiteral("usb-workspace-checking")),
+                       QStringLiteral("Checking connected USBs…"));
+         }},
+        {"a creation begins: the sheet opens",
+         [](ProgramUnderTest &program, InstallerUSBScreen &screen) {
+             program.preflight().prepareAppleInstallerUSB(tahoeInstaller(), screen.config());
+         },
+         [](ProgramUnderTest &program, InstallerUSBScreen &screen) {
+             ASSERT_NE(screen.sheet(), nullptr);
+             EXPECT_TRUE(screen.sheet()->isVisible());
+             EXPECT_EQ(labelText(*screen.sheet(), QStringLiteral("usb-guide-title")),
+                       program.preflight().installerUSBGuide()->title());
+         }},
+        {"the creation is cancelled: the sheet closes",
+         [](ProgramUnderTest &program, InstallerUSBScreen &screen) {
+             program.preflight().prepareAppleInstallerUSB(tahoeInstaller(), screen.config());
+             program.settle();
+             ASSERT_NE(screen.sheet(), nullptr);
+             program.preflight().cancelInstallerUSB();
+         },
+         [](ProgramUnderTest &, InstallerUSBScreen &screen) { EXPECT_EQ(screen.sheet(), nullptr); }},
+    };
+    for (const ScreenRow &row : rows) {
+        SCOPED_TRACE(row.name);
+        ProgramUnderTest program;
+        ShownInstallerUSB section(program);
+        row.change(program, *section.screen);
+        ProgramUnderTest::turn();
+        row.expect(program, *section.screen);
+    }
+}
+
+// The page's links follow the assessment of each target the app model offers.
+TEST(InstallerUSBBinding, ThePatcherLinkFollowsTheAssessment)
+{
+    ProgramUnderTest program;
+    ShownInstallerUSB section(program);
+    QSet<bool> seen;
+    for (const Release &release : program.model().releases()) {
+        program.model().setTarget(release.major);
+        program.settle();
+        ASSERT_TRUE(program.model().assessment().has_value());
+        const bool openCore = program.model().assessment()->requiresOpenCore();
+        seen.insert(openCore);
+        EXPECT_EQ(has(*section.screen, QStringLiteral("usb-acquisition-oclp")), openCore) << release.major;
+    }
+    EXPECT_EQ(seen.size(), 2) << "the targets should include one with and one without the patcher";
+}
+
+// While the guide changes, the same sheet stays open and draws the new guide.
+TEST(InstallerUSBBinding, TheOpenSheetStaysOpenAndRedraws)
+{
+    ProgramUnderTest program;
+    ShownInstallerUSB section(program);
+    program.preflight().prepareAppleInstallerUSB(tahoeInstaller(), section.screen->config());
+    program.settle();
+    QPointer<InstallerUSBSheet> sheet = section.screen->sheet();
+    ASSERT_NE(sheet, nullptr);
+    const InstallerUSBSheetReadings before = sheet->readings();
+
+    program.preflight().setIncludeKit(!before.guide.includeKit);
+    ProgramUnderTest::turn();
+    ASSERT_EQ(section.screen->sheet(), sheet.data());
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->readings().guide.includeKit, !before.guide.includeKit);
+    EXPECT_EQ(sheet->readings().guide, *program.preflight().installerUSBGuide());
+}
+
+TEST(InstallerUSBBinding, ChangesThePageDoesNotDrawCauseNoRedraw)
+{
+    ProgramUnderTest program;
+    ShownInstallerUSB section(program);
+    const int page = section.screen->binding().drawCount();
+    const int card = section.screen->connectedUSBCard()->binding().drawCount();
+    tenUnseenChanges(program);
+    EXPECT_EQ(section.screen->binding().drawCount(), page);
+    EXPECT_EQ(section.screen->connectedUSBCard()->binding().drawCount(), card);
+}
+
+// --- The connected-USB card -----------------------------------------------------------------------
+
+struct CardRow
+{
+    const char *name;
+    std::function<void(ProgramUnderTest &)> change;
+    std::function<void(ProgramUnderTest &, const ConnectedUSBCard &)> expect;
+};
+
+TEST(ConnectedUSBCardBinding, EveryPublishedValueReachesTheCard)
+{
+    const CardRow rows[] = {
+        {"a drive is connected",
+         [](ProgramUnderTest &program) { checkUSB(program, {QStringLiteral("SanDisk Ultra")}); },
+         [](ProgramUnderTest &, const ConnectedUSBCard &card) {
+             const auto *block = shown(card, QStringLiteral("connected-usb-drive-disk4"));
+             ASSERT_NE(block, nullptr);
+             EXPECT_TRUE(block->accessibleName().contains(QStringLiteral("SanDisk Ultra")));
+             EXPECT_FALSE(has(card, QStringLiteral("connected-usb-empty")));
+         }},
+        {"no drive is connected", [](ProgramUnderTest &program) { checkUSB(program, {}); },
+         [](ProgramUnderTest &, const ConnectedUSBCard &card) {
+             EXPECT_TRUE(has(card, QStringLiteral("connected-usb-empty")));
+         }},
+        {"a USB check runs", [](ProgramUnderTest &program) { program.preflight().verifyRecoveryUSB(std::nullopt); },
+         [](ProgramUnderTest &, const ConnectedUSBCard &card) {
+             const auto *refresh = shown<LinkButton>(card, QStringLiteral("connected-usb-refresh"));
+             ASSERT_NE(refresh, nullptr);
+             EXPECT_EQ(refresh->title(), QStringLiteral("Checking…"));
+             EXPECT_FALSE(refresh->isEnabled());
+         }},
+        {"the end of a preparation scan checks the drives again",
+         [](ProgramUnderTest &program) {
+             checkUSB(program, {QStringLiteral("SanDisk Ultra")});
+             program.preflight().refresh();
+             ProgramUnderTest::turn();
+             ASSERT_TRUE(program.preflight().scanning());
+             // The scan's readers run; the USB check the card then asks for stays held.
+             while (program.preflight().scanning()) {
+                 program.app.setup.runJobs();
+                 ProgramUnderTest::turn();
+             }
+         },
+         [](ProgramUnderTest &program, const ConnectedUSBCard &card) {
+             EXPECT_TRUE(program.preflight().verifyingRecoveryUSB());
+             EXPECT_EQ(shown<LinkButton>(card, QStringLiteral("connected-usb-refresh"))->title(),
+                       QStringLiteral("Checking…"));
+         }},
+    };
+    for (const CardRow &row : rows) {
+        SCOPED_TRACE(row.name);
+        ProgramUnderTest program;
+        ShownInstallerUSB section(program);
+        row.change(program);
+        ProgramUnderTest::turn();
+        row.expect(program, *section.screen->connectedUSBCard());
+    }
+}
+
+// A preparation scan that starts redraws the card: its open details and the focus stay.
+TEST(ConnectedUSBCardBinding, OpenDetailsAndFocusSurviveARedraw)
+{
+    ProgramUnderTest program;
+    ShownInstallerUSB section(program);
+    checkUSB(program, {QStringLiteral("SanDisk Ultra")});
+    ConnectedUSBCard &card = *section.screen->connectedUSBCard();
+    shown<DisclosureButton>(card, QStringLiteral("connected-usb-details"))->activate();
+    ProgramUnderTest::turn();
+    ASSERT_TRUE(card.detailsExpanded());
+    shown<DisclosureButton>(card, QStringLiteral("connected-usb-details"))->setFocus();
+    const int before = card.binding().drawCount();
+
+    program.preflight().refresh();
+    ProgramUnderTest::turn();
+    EXPECT_EQ(card.binding().drawCount(), before + 1);
+    EXPECT_TRUE(card.detailsExpanded());
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("connected-usb-details"));
+}
+
+} // namespace
+} // namespace corbelan::testing
