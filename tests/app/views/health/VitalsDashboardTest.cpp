@@ -388,6 +388,13 @@ const DashboardWiring kDashboardWiring[] = {
                     : QStringLiteral("not recording");
      },
      "recording"},
+    {"the inventory's graphics drivers in the This Mac panel",
+     [](HealthModelHarness &h) { h.source->inventory.graphicsAccelerators = 0; }, [](HealthModelHarness &) {},
+     [](const VitalsDashboard &d) {
+         return d.findChild<QWidget *>(QStringLiteral("health-this-mac-graphics")) ? QStringLiteral("shown")
+                                                                                   : QStringLiteral("missing");
+     },
+     "shown"},
     {"the inventory in the footnote",
      [](HealthModelHarness &h) { h.source->inventory.battery = MetricAvailability::notPresent(); },
      [](HealthModelHarness &) {},

@@ -6,6 +6,7 @@
 #include "views/health/ProcessorPanel.h"
 #include "views/health/ThermalPanel.h"
 #include "views/health/VitalsPanelContent.h"
+#include "views/health/instruments/CoreBars.h"
 #include "views/health/instruments/Instrument.h"
 #include "views/health/instruments/ReadingRow.h"
 #include "views/health/instruments/UnavailableReading.h"
@@ -71,11 +72,22 @@ TEST(ProcessorContent, ThermalChipPerLevel)
 TEST(ProcessorPanelView, CoreBarsOnlyWithPerCoreLoadsAndGpuOnlyWhenReported)
 {
     ProcessorPanel panel;
+    const auto visible = [&panel] {
+        QList<ReadingRow *> rows;
+        for (ReadingRow *row : shown<ReadingRow>(panel))
+            if (row->isVisibleTo(&panel))
+                rows << row;
+        return rows;
+    };
+    const auto bars = [&panel] {
+        auto *found = panel.findChild<QWidget *>(QStringLiteral("health-core-bars"));
+        return found && found->isVisibleTo(&panel) ? found : nullptr;
+    };
     VitalsSample first = sampleWithThermal(ThermalLevel::Serious, 80);
     panel.setSample(first);
-    EXPECT_EQ(panel.findChild<QWidget *>(QStringLiteral("health-core-bars")), nullptr);
-    ASSERT_EQ(shown<ReadingRow>(panel).size(), 1);
-    EXPECT_EQ(shown<ReadingRow>(panel).first()->content().label, QStringLiteral("Speed limit"));
+    EXPECT_EQ(bars(), nullptr);
+    ASSERT_EQ(visible().size(), 1);
+    EXPECT_EQ(visible().first()->content().label, QStringLiteral("Speed limit"));
     auto *chip = qobject_cast<StatusChip *>(panel.accessory());
     ASSERT_NE(chip, nullptr);
     EXPECT_EQ(chip->title(), QStringLiteral("Thermal serious"));
@@ -84,10 +96,19 @@ TEST(ProcessorPanelView, CoreBarsOnlyWithPerCoreLoadsAndGpuOnlyWhenReported)
     next.perCore = {0.2, 0.9};
     next.gpuUtilization = 0.125;
     panel.setSample(next);
-    EXPECT_NE(panel.findChild<QWidget *>(QStringLiteral("health-core-bars")), nullptr);
-    const QList<ReadingRow *> rows = shown<ReadingRow>(panel);
+    EXPECT_NE(bars(), nullptr);
+    const QList<ReadingRow *> rows = visible();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[1]->content(), (ReadingRow::Content{"GPU utilization", "13%", Tone::Neutral, std::nullopt}));
+
+    // A new reading goes into the same rows and bars; the unchanged chip stays.
+    next.perCore = {0.4, 0.1};
+    next.gpuUtilization = 0.5;
+    panel.setSample(next);
+    EXPECT_EQ(visible(), rows);
+    EXPECT_EQ(rows[1]->content().value, QStringLiteral("50%"));
+    EXPECT_EQ(qobject_cast<CoreBars *>(bars())->loads(), (QList<double>{0.4, 0.1}));
+    EXPECT_EQ(panel.accessory(), chip);
 }
 
 TEST(MemoryContent, AppSegmentNeverNegative)
