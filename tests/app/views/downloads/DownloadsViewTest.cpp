@@ -99,6 +99,9 @@ TEST(DownloadsView, AppleListStates)
     EXPECT_FALSE(find<LinkButton>(page, "downloads-apple-get-15.3-24D60")->isEnabled());
     EXPECT_FALSE(find<NativeButton>(page, "downloads-check-apple")->isEnabled());
     EXPECT_NE(find(page, "installer-fetch-cancel"), nullptr);
+    // The Apple block is kept across the page's drawings and shows in the new one.
+    EXPECT_TRUE(page.progressView()->isVisibleTo(&page));
+    EXPECT_TRUE(find(page, "installer-fetch-cancel")->isVisibleTo(&page));
 }
 
 TEST(DownloadsView, LocalInstallersKeepTheirRowWithoutTheFile)

@@ -106,14 +106,19 @@ TEST_F(InstallerUSBScreenTest, TheSheetFollowsTheControllersGuide)
     fixtures.installerList = {tahoe};
     InstallerUSBScreen screen(*app.model, *preflight, {});
     screen.show();
-    // The page's first appearance asks for a USB check; its widgets appear on a later pass of
-    // the event loop, so both passes run before the check's results are settled.
-    QCoreApplication::processEvents();
-    while (fixtures.executor->pending() > 0)
-        fixtures.settle();
-    QCoreApplication::processEvents();
+    // The page's first appearance asks for a USB check, and the program becoming active asks
+    // the connected-USB card for another; each is settled, on as many turns as they take.
+    for (int round = 0; round < 10 && (round == 0 || preflight->verifyingRecoveryUSB()); ++round) {
+        QCoreApplication::processEvents();
+        while (fixtures.executor->pending() > 0)
+            fixtures.settle();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_FALSE(preflight->verifyingRecoveryUSB());
 
-    shown<NativeButton>(screen, QStringLiteral("usb-workspace-choose"))->activate();
+    auto *choose = shown<NativeButton>(screen, QStringLiteral("usb-workspace-choose"));
+    ASSERT_NE(choose, nullptr) << shownTexts(screen).join(QStringLiteral(" | ")).toStdString();
+    choose->activate();
     QCoreApplication::processEvents();
     ASSERT_TRUE(preflight->installerUSBGuide().has_value());
     EXPECT_EQ(preflight->installerUSBGuide()->config.targetName, QStringLiteral("Tahoe"));
