@@ -49,6 +49,9 @@ struct HealthModelHarness
     {
         app.adjustServices = [this](AppModelServices &services) {
             services.makeHealthServices = [this] { return healthServices(); };
+            // A Mac of eight cores and 16 GB, so recordings measure shares and memory as on one.
+            services.logicalCores = 8;
+            services.physicalMemory = 16ULL << 30;
         };
         app.start();
         app.settle();
