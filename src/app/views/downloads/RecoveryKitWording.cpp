@@ -4,7 +4,7 @@
 #include "kit/RecoveryUSBSizePlanner.h"
 #include "kit/USBEvidence.h"
 #include "views/common/Formats.h"
-#include "views/downloads/USBPanelConfig.h"
+#include "views/common/USBPanelConfig.h"
 
 #include <cmath>
 

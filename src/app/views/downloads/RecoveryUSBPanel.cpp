@@ -18,9 +18,9 @@
 #include "views/common/ClearLayout.h"
 #include "views/common/OfficialLinks.h"
 #include "views/common/PaneLayout.h"
+#include "views/common/PreflightWidgets.h"
 #include "views/downloads/DownloadsWidgets.h"
 #include "views/downloads/RecoveryKitWording.h"
-#include "views/preparation/PreflightWidgets.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -6,8 +6,8 @@
 #include "kit/RecoveryUSBSummary.h"
 #include "models/KitOperation.h"
 #include "models/PendingKitCopy.h"
+#include "views/common/USBPanelConfig.h"
 #include "views/downloads/DownloadsStyles.h"
-#include "views/downloads/USBPanelConfig.h"
 
 #include <QWidget>
 

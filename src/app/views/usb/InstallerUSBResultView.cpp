@@ -13,8 +13,8 @@
 #include "models/PlannerModel.h"
 #include "views/common/OpenCoreHandoff.h"
 #include "views/common/PaneLayout.h"
+#include "views/common/PreflightWidgets.h"
 #include "views/common/SharePlanButton.h"
-#include "views/preparation/PreflightWidgets.h"
 #include "views/usb/InstallerUSBText.h"
 #include "views/usb/UsbStyles.h"
 

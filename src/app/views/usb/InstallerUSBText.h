@@ -8,7 +8,7 @@
 #include "media/PatcherDownloadOffer.h"
 #include "media/PatcherDownloader.h"
 #include "models/InstallerUSBGuide.h"
-#include "views/preparation/PreflightWidgets.h"
+#include "views/common/PreflightWidgets.h"
 
 #include <QList>
 #include <QString>

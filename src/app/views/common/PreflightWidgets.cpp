@@ -1,4 +1,4 @@
-#include "views/preparation/PreflightWidgets.h"
+#include "views/common/PreflightWidgets.h"
 
 #include "design/Appearance.h"
 #include "design/DesignAccessibility.h"
