@@ -135,23 +135,6 @@ QString hostLine(const USBPanelConfig &config)
            + planWords(config) + QLatin1Char('.');
 }
 
-GlyphMark rowMark(Tone tone)
-{
-    switch (tone) {
-    case Tone::Positive:
-        return GlyphMark::Check;
-    case Tone::Caution:
-        return GlyphMark::Exclamation;
-    case Tone::Critical:
-        return GlyphMark::Cross;
-    case Tone::Neutral:
-        return GlyphMark::Minus;
-    case Tone::Info:
-        break;
-    }
-    return GlyphMark::Question;
-}
-
 QString rowWord(USBSummaryRow::Kind kind)
 {
     return usbSummaryRowKindTable().toRaw(kind);

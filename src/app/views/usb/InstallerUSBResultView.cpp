@@ -43,9 +43,9 @@ QWidget *statusRow(const InstallerUSBText::StatusRow &status, QWidget *parent)
     glyphSlot->setFixedWidth(style.statusGlyphFrame);
     auto *glyphLayout = new QVBoxLayout(glyphSlot);
     glyphLayout->setContentsMargins(0, 1, 0, 0);
-    glyphLayout->addWidget(
-        new StatusGlyph(InstallerUSBText::markFor(status.tone), status.tone, style.statusGlyphSize, glyphSlot), 0,
-        Qt::AlignHCenter | Qt::AlignTop);
+    glyphLayout->addWidget(new StatusGlyph(glyphMark(status.tone, {.neutral = GlyphMark::Minus}), status.tone,
+                                           style.statusGlyphSize, glyphSlot),
+                           0, Qt::AlignHCenter | Qt::AlignTop);
     line->addWidget(glyphSlot, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(style.rowTextSpacing);

@@ -95,7 +95,6 @@ struct StatusRow
 
     bool operator==(const StatusRow &) const = default;
 };
-[[nodiscard]] GlyphMark markFor(Tone tone);
 // The new drive's summary: the target's drive found again by disk and whole-disk size.
 [[nodiscard]] std::optional<RecoveryUSBSummary> resultSummary(const InstallerUSBGuide &guide,
                                                               const std::optional<RecoveryUSBScan> &scan,
