@@ -140,8 +140,7 @@ TEST(InstallationJourneyStatus, OpenCoreRouteHasSevenLines)
         PreparationInputs scene = openCoreInputs();
         RecoveryUSBReport drive = installerDrive();
         drive.openCoreFiles = c.openCoreFiles;
-        if (c.builtFor)
-        {
+        if (c.builtFor) {
             OpenCoreBuildInfo build;
             build.model = c.builtFor;
             drive.openCoreBuild = build;
