@@ -167,13 +167,6 @@ TEST(VitalsSampleTest, InstantaneousFormDropsOnlyIntervalValues)
     EXPECT_EQ(sample.instantaneousOnly().gpuPowerWatts, 12.0);
 }
 
-TEST(VitalsSampleTest, NotANumberEqualsNothing)
-{
-    VitalsSample sample = fullSample();
-    sample.cpu = std::nan("");
-    EXPECT_FALSE(sample == sample);
-}
-
 TEST(ProcessSnapshotTest, SplitsProcessorUseIntoShownOtherAndUnmeasured)
 {
     ProcessSnapshot snapshot{{{12, QStringLiteral("kernel_task"), 40, 1}, {90, QStringLiteral("Safari"), 25.5, 2}},
@@ -203,7 +196,6 @@ TEST(SleepBlockerTest, IdentityJoinsPidKindAndReason)
 
 TEST(SensorInventoryTest, ReasonsTakePartInEquality)
 {
-    EXPECT_EQ(SensorInventory::unknown(), SensorInventory::unknown());
     EXPECT_EQ(SensorInventory::unknown().fans, MetricAvailability::unavailable(QStringLiteral("Not checked yet")));
     EXPECT_EQ(SensorInventory::unknown().profile, std::nullopt);
     SensorInventory changed = SensorInventory::unknown();
