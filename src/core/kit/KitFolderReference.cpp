@@ -16,7 +16,7 @@
 namespace corbelan {
 namespace {
 
-constexpr qint64 kMaximumMountTableBytes = 4 * 1024 * 1024;
+constexpr qint64 kMaximumMountTableBytes = qint64{4} * 1024 * 1024;
 
 // The mount table writes space, tab, newline and backslash as a backslash and three octal digits.
 QString unescapedMountPoint(const QByteArray &field)
