@@ -62,7 +62,7 @@ void addTangentArc(QPainterPath &path, QPointF corner, QPointF next, qreal radiu
 
 } // namespace
 
-GlyphMark glyphMark(Tone tone)
+GlyphMark glyphMark(Tone tone, QuietMarks quiet)
 {
     switch (tone) {
     case Tone::Positive:
@@ -72,11 +72,11 @@ GlyphMark glyphMark(Tone tone)
     case Tone::Critical:
         return GlyphMark::Cross;
     case Tone::Neutral:
-        return GlyphMark::Question;
+        return quiet.neutral;
     case Tone::Info:
-        return GlyphMark::Info;
+        return quiet.info;
     }
-    return GlyphMark::Question;
+    return quiet.neutral;
 }
 
 QPainterPath glyphMarkPath(GlyphMark mark, const QRectF &r)

@@ -12,8 +12,18 @@ namespace corbelan {
 // The marks a status glyph, callout or chip draws on its shape.
 enum class GlyphMark { Check, Exclamation, Cross, Question, Info, Pause, Down, Plus, Minus };
 
-// The mark a block derives from its tone alone (status chips).
-[[nodiscard]] GlyphMark glyphMark(Tone tone);
+// The marks of the two tones that say nothing about success by themselves: each block names
+// what it draws for them (a neutral preparation row shows an info mark, an absent part of a
+// drive a minus); the defaults are a status chip's.
+struct QuietMarks
+{
+    GlyphMark neutral = GlyphMark::Question;
+    GlyphMark info = GlyphMark::Info;
+};
+
+// The one tone-to-mark table: a positive tone is a check, a caution an exclamation mark, a
+// critical tone a cross, and the quiet tones what the block names.
+[[nodiscard]] GlyphMark glyphMark(Tone tone, QuietMarks quiet = {});
 
 // The open stroke path of a mark inside `rect` (x and y scale separately). The dots of the
 // exclamation, question and info marks are not part of it.

@@ -301,6 +301,50 @@ void AppDelegate::perform(MenuCommand command, const std::optional<QString> &rep
     case MenuCommand::None:
         return;
     case MenuCommand::ShowAbout:
+    case MenuCommand::CheckForUpdates:
+    case MenuCommand::ShowSettings:
+    case MenuCommand::ShowPrivacySettings:
+    case MenuCommand::ShowSection:
+    case MenuCommand::Quit:
+    case MenuCommand::ToggleSidebar:
+        performAppCommand(command, represented);
+        return;
+    case MenuCommand::SharePhonePlan:
+    case MenuCommand::SavePhonePlan:
+    case MenuCommand::CopyDiagnostics:
+    case MenuCommand::ReadThisMacAgain:
+    case MenuCommand::AssessDifferentModel:
+    case MenuCommand::ReturnToThisMac:
+        performMacCommand(command);
+        return;
+    case MenuCommand::OpenAppleGuide:
+    case MenuCommand::OpenSupport:
+    case MenuCommand::OpenPrivacyPolicy:
+    case MenuCommand::EmailSupport:
+        performHelpCommand(command);
+        return;
+    case MenuCommand::Hide:
+    case MenuCommand::CloseWindow:
+    case MenuCommand::Undo:
+    case MenuCommand::Redo:
+    case MenuCommand::Cut:
+    case MenuCommand::Copy:
+    case MenuCommand::Paste:
+    case MenuCommand::Delete:
+    case MenuCommand::SelectAll:
+    case MenuCommand::ToggleFullScreen:
+    case MenuCommand::Minimize:
+    case MenuCommand::Zoom:
+    case MenuCommand::BringAllToFront:
+        performWindowCommand(command);
+        return;
+    }
+}
+
+void AppDelegate::performAppCommand(MenuCommand command, const std::optional<QString> &represented)
+{
+    switch (command) {
+    case MenuCommand::ShowAbout:
         showAbout();
         return;
     case MenuCommand::CheckForUpdates:
@@ -319,6 +363,21 @@ void AppDelegate::perform(MenuCommand command, const std::optional<QString> &rep
             m_model->setSection(*section);
         }
         return;
+    case MenuCommand::Quit:
+        m_quit->requestQuit();
+        return;
+    case MenuCommand::ToggleSidebar:
+        m_mainWindow->toggleSidebar();
+        return;
+    default:
+        // perform() names every command and hands over only the ones above.
+        return;
+    }
+}
+
+void AppDelegate::performMacCommand(MenuCommand command)
+{
+    switch (command) {
     case MenuCommand::SharePhonePlan:
         if (PlannerModel *planner = m_model->planner())
             planner->sharePlan();
@@ -340,6 +399,15 @@ void AppDelegate::perform(MenuCommand command, const std::optional<QString> &rep
     case MenuCommand::ReturnToThisMac:
         m_model->restoreDetected();
         return;
+    default:
+        // perform() names every command and hands over only the ones above.
+        return;
+    }
+}
+
+void AppDelegate::performHelpCommand(MenuCommand command)
+{
+    switch (command) {
     case MenuCommand::OpenAppleGuide:
         openAppleGuide();
         return;
@@ -354,26 +422,8 @@ void AppDelegate::perform(MenuCommand command, const std::optional<QString> &rep
     case MenuCommand::EmailSupport:
         emailSupport();
         return;
-    case MenuCommand::Quit:
-        m_quit->requestQuit();
-        return;
-    case MenuCommand::ToggleSidebar:
-        m_mainWindow->toggleSidebar();
-        return;
-    case MenuCommand::Hide:
-    case MenuCommand::CloseWindow:
-    case MenuCommand::Undo:
-    case MenuCommand::Redo:
-    case MenuCommand::Cut:
-    case MenuCommand::Copy:
-    case MenuCommand::Paste:
-    case MenuCommand::Delete:
-    case MenuCommand::SelectAll:
-    case MenuCommand::ToggleFullScreen:
-    case MenuCommand::Minimize:
-    case MenuCommand::Zoom:
-    case MenuCommand::BringAllToFront:
-        performWindowCommand(command);
+    default:
+        // perform() names every command and hands over only the ones above.
         return;
     }
 }

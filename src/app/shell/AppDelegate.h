@@ -56,6 +56,11 @@ private:
     void showMainWindow();
     void openAppleGuide();
     void emailSupport();
+    // perform()'s groups: the application and its windows, this Mac and its plan, help, and the
+    // standard window and editing commands.
+    void performAppCommand(MenuCommand command, const std::optional<QString> &represented);
+    void performMacCommand(MenuCommand command);
+    void performHelpCommand(MenuCommand command);
     void performWindowCommand(MenuCommand command);
 
     std::unique_ptr<Preferences> m_preferences;

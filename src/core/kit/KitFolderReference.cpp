@@ -1,5 +1,6 @@
 #include "kit/KitFolderReference.h"
 
+#include "foundation/FileTreeWalk.h"
 #include "foundation/JsonCoding.h"
 #include "foundation/RegularFile.h"
 #include "platform/VolumeIdentityReading.h"
@@ -8,16 +9,14 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <dirent.h>
 #include <sys/stat.h>
 
-#include <deque>
 #include <memory>
 
 namespace corbelan {
 namespace {
 
-constexpr qint64 kMaximumMountTableBytes = 4 * 1024 * 1024;
+constexpr qint64 kMaximumMountTableBytes = qint64{4} * 1024 * 1024;
 
 // The mount table writes space, tab, newline and backslash as a backslash and three octal digits.
 QString unescapedMountPoint(const QByteArray &field)
@@ -43,11 +42,6 @@ bool lies(const QString &path, const QString &mountPoint)
 {
     return mountPoint == QLatin1String("/") || path == mountPoint || path.startsWith(mountPoint + QLatin1Char('/'));
 }
-
-struct DirectoryCloser
-{
-    void operator()(DIR *directory) const { ::closedir(directory); }
-};
 
 } // namespace
 
@@ -155,37 +149,19 @@ std::optional<QString> KitFolderLocator::resolve(const KitFolderReference &refer
 
 std::optional<QString> KitFolderLocator::findByInode(const QString &mountPoint, quint64 inode) const
 {
-    struct stat rootStatus = {};
-    if (::lstat(QFile::encodeName(mountPoint).constData(), &rootStatus) != 0)
-        return std::nullopt;
-    std::deque<std::pair<QByteArray, int>> pending{{QFile::encodeName(mountPoint), 0}};
-    int visited = 0;
-    while (!pending.empty()) {
-        const auto [folder, depth] = pending.front();
-        pending.pop_front();
-        const std::unique_ptr<DIR, DirectoryCloser> listing(::opendir(folder.constData()));
-        if (!listing)
-            continue;
-        while (const dirent *entry = ::readdir(listing.get())) {
-            const QByteArray name(entry->d_name);
-            if (name == "." || name == "..")
-                continue;
-            if (++visited > kMaximumSearchedEntries)
-                return std::nullopt;
-            const QByteArray path = folder.endsWith('/') ? folder + name : folder + '/' + name;
-            struct stat status = {};
-            // Links are not followed and other file systems are not entered.
-            if (::lstat(path.constData(), &status) != 0 || !S_ISDIR(status.st_mode)
-                || status.st_dev != rootStatus.st_dev) {
-                continue;
-            }
-            if (status.st_ino == inode)
-                return QFile::decodeName(path);
-            if (depth + 1 < kMaximumSearchDepth)
-                pending.emplace_back(path, depth + 1);
-        }
-    }
-    return std::nullopt;
+    // Breadth first, so the shallowest match is found and a deep tree cannot hide a near one;
+    // links are not followed and other file systems are not entered.
+    std::optional<QString> found;
+    (void)walkFileTree(
+        mountPoint,
+        {.maximumEntries = kMaximumSearchedEntries, .maximumDepth = kMaximumSearchDepth, .sameFileSystem = true},
+        [&](const FileTreeEntry &entry) {
+            if (entry.status && S_ISDIR(entry.status->st_mode) && entry.onRootFileSystem
+                && entry.status->st_ino == inode)
+                found = QFile::decodeName(entry.path);
+            return !found;
+        });
+    return found;
 }
 
 } // namespace corbelan

@@ -1,6 +1,7 @@
 #include "kit/OfflineKitSpacePlanner.h"
 
 #include "foundation/AtomicFile.h"
+#include "foundation/FileTreeWalk.h"
 #include "kit/KitAppSource.h"
 #include "kit/KitPayloadSize.h"
 #include "kit/OfflineKitError.h"
@@ -9,12 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fts.h>
-#include <memory>
 #include <sys/stat.h>
 
 namespace corbelan::OfflineKitSpacePlanner {
@@ -55,10 +52,10 @@ qint64 packageBytes(const OfflineKit::Context &context)
     return static_cast<qint64>(info.st_size);
 }
 
-struct WalkCloser
+QString measureFailed()
 {
-    void operator()(FTS *walk) const { fts_close(walk); }
-};
+    return QStringLiteral("Tessary couldn't measure its app for the USB.");
+}
 
 QString resolved(const char *path)
 {
@@ -76,45 +73,39 @@ qint64 appBytes(const QString &bundle, qint64 payload)
     if ((QFileInfo(bundle).suffix() != QLatin1String("app") || !QFileInfo::exists(bundle))
         && !KitAppSource::identify(bundle))
         throw OfflineKitError(QStringLiteral("Tessary couldn’t locate the app to include in the recovery kit."));
-    const QByteArray root = QFile::encodeName(QDir::cleanPath(bundle));
-    char *roots[] = {const_cast<char *>(root.constData()), nullptr};
-    const std::unique_ptr<FTS, WalkCloser> walk(fts_open(roots, FTS_PHYSICAL | FTS_COMFOLLOW | FTS_NOCHDIR, nullptr));
-    const QString prefix = resolved(root.constData()) + QLatin1Char('/');
-    if (!walk || prefix.size() == 1)
-        throw OfflineKitError(QStringLiteral("Tessary couldn't measure its app for the USB."));
-    qint64 budget = KitPayloadSize::kMaximumEntries;
-    while (const FTSENT *entry = fts_read(walk.get())) {
-        if (entry->fts_level == FTS_ROOTLEVEL || entry->fts_info == FTS_DP)
-            continue;
-        if (budget-- == 0)
-            throw OfflineKitError(QStringLiteral("The Tessary app contains too many files to size safely."));
-        switch (entry->fts_info) {
-        case FTS_DNR:
-        case FTS_ERR:
-        case FTS_NS:
-            throw FileError(
-                QStringLiteral("Could not read %1: %2")
-                    .arg(QFile::decodeName(entry->fts_path), QString::fromLocal8Bit(std::strerror(entry->fts_errno))));
-        case FTS_SL:
-        case FTS_SLNONE:
-            // A link that cannot be resolved cannot be shown to stay inside.
-            if (!resolved(entry->fts_accpath).startsWith(prefix))
-                throw OfflineKitError(QStringLiteral("The app bundle links to files outside Tessary."));
-            break;
-        case FTS_D:
-        case FTS_DC:
-            break;
-        default:
-            if (entry->fts_statp->st_size < 0)
-                throw OfflineKitError(QStringLiteral("A file in Tessary couldn't be sized."));
-            payload = add(payload, static_cast<qint64>(entry->fts_statp->st_size));
-            break;
-        }
+    const QString root = QDir::cleanPath(bundle);
+    const QString prefix = resolved(QFile::encodeName(root).constData()) + QLatin1Char('/');
+    if (prefix.size() == 1)
+        throw OfflineKitError(measureFailed());
+    const FileTreeWalkOutcome walk = walkFileTree(
+        root, {.maximumEntries = KitPayloadSize::kMaximumEntries, .stopAtUnreadable = true},
+        [&](const FileTreeEntry &entry) {
+            const struct stat &status = *entry.status;
+            if (S_ISLNK(status.st_mode)) {
+                // A link that cannot be resolved cannot be shown to stay inside.
+                if (!resolved(entry.path.constData()).startsWith(prefix))
+                    throw OfflineKitError(QStringLiteral("The app bundle links to files outside Tessary."));
+            } else if (!S_ISDIR(status.st_mode)) {
+                if (status.st_size < 0)
+                    throw OfflineKitError(QStringLiteral("A file in Tessary couldn't be sized."));
+                payload = add(payload, static_cast<qint64>(status.st_size));
+            }
+            return true;
+        });
+    switch (walk.end) {
+    case FileTreeWalkOutcome::End::Finished:
+    case FileTreeWalkOutcome::End::Stopped:
+        break;
+    case FileTreeWalkOutcome::End::TooManyEntries:
+        throw OfflineKitError(QStringLiteral("The Tessary app contains too many files to size safely."));
+    case FileTreeWalkOutcome::End::Unreadable:
+        throw FileError(QStringLiteral("Could not read %1: %2")
+                            .arg(QFile::decodeName(walk.path), QString::fromLocal8Bit(std::strerror(walk.error))));
+    case FileTreeWalkOutcome::End::RootUnreadable:
+        // A bundle that is no readable folder cannot be measured; counting it as empty could
+        // promise room the copy will not have.
+        throw OfflineKitError(measureFailed());
     }
-    // The walk ends with errno 0; anything else is a read that failed.
-    if (errno != 0)
-        throw FileError(
-            QStringLiteral("Could not read %1: %2").arg(bundle, QString::fromLocal8Bit(std::strerror(errno))));
     return payload;
 }
 

@@ -187,6 +187,135 @@ QString startupHelp(const InstallationGuide::Route &route)
            + QStringLiteral(" ↗</a>");
 }
 
+// The document head, with the guide's style sheet.
+QString documentHead(const InstallationGuide &guide)
+{
+    return QStringLiteral(
+               "<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
+               "content=\"width=device-width, initial-scale=1\">\n<meta http-equiv=\"Content-Security-Policy\" "
+               "content=\"default-src 'none'; style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'\">\n<meta "
+               "name=\"color-scheme\" content=\"light dark\"><title>START HERE · Tessary Recovery Kit</title><style>")
+           + guide.css() + QStringLiteral("</style></head>\n");
+}
+
+// The title block, the next step and the route's badges.
+QString heroAndNextStep(const Facts &facts, const Route &route, const InstallationGuide &guide)
+{
+    QString part = QStringLiteral("<body><a class=\"skip\" href=\"#next\">Skip to your next step</a><main>\n"
+                                  "<header class=\"hero\"><p class=\"brand\">Tes<span>sary</span></p><p "
+                                  "class=\"eyebrow\">Recovery kit · Start here</p><h1>macOS ")
+                   + escaped(facts.targetName) + QStringLiteral("</h1>\n<p class=\"meta\">Destination: ")
+                   + escaped(facts.modelId) + QStringLiteral("</p><span class=\"status\">") + escaped(facts.routeLabel)
+                   + QStringLiteral("</span></header>\n<section class=\"next\" id=\"next\"><p class=\"eyebrow\">Your "
+                                    "next step</p><h2>");
+    part += nextStep(route);
+    if (facts.manual)
+        part += QStringLiteral("<p class=\"note\">")
+                + escaped(route.appleUpgrade ? guide.crossMacUpdate() : guide.crossMac()) + QStringLiteral("</p>");
+    return part + QStringLiteral("</section>\n") + badgeBlock(facts, route) + QStringLiteral("\n");
+}
+
+// The warnings for a prerelease patcher and for a kit without its patcher package.
+QString routeCautions(const Facts &facts, const Route &route)
+{
+    QString part;
+    if (facts.patcher && facts.patcher->prerelease)
+        part += QStringLiteral("<p class=\"safety caution\"><strong>Prerelease route.</strong> Crashes and data loss "
+                               "are possible; review compatibility before proceeding.</p>");
+    part += QStringLiteral("\n");
+    if (route.openCore && (!facts.patcher || !facts.patcher->includedFile))
+        part += QStringLiteral("<p class=\"safety caution\"><strong>Offline kit incomplete — OCLP package "
+                               "missing.</strong> Get and verify the official package before relying on offline "
+                               "recovery.</p>");
+    return part;
+}
+
+// The section links, the installation steps, the restarts, startup help and what comes after.
+QString installSections(const Route &route, const InstallationGuide &guide)
+{
+    const InstallationGuide::Route &texts = *route.route;
+    QString part = QStringLiteral("\n<nav aria-label=\"Guide sections\"><a href=\"#install\">Steps</a><a "
+                                  "href=\"#restarts\">Restarts</a><a href=\"#startup-help\">")
+                   + (route.appleUpgrade ? QStringLiteral("Update help") : QStringLiteral("Startup help"))
+                   + QStringLiteral("</a></nav>\n<section class=\"card\" id=\"install\"><h2>") + escaped(texts.title)
+                   + QStringLiteral("</h2><ol class=\"steps\">");
+    part += stepItems(texts.steps, QStringLiteral("<li>"), QStringLiteral("</li>"));
+    part += QStringLiteral("</ol></section>\n<p class=\"safety\">") + escaped(guide.safety())
+            + QStringLiteral("</p>\n<section class=\"card\" id=\"restarts\"><h2>After the first restart</h2><p>")
+            + escaped(texts.restart) + QStringLiteral("</p></section>\n<details id=\"startup-help\"><summary>")
+            + (route.appleUpgrade ? QStringLiteral("Update not offered?")
+                                  : QStringLiteral("If the installer doesn’t appear"))
+            + QStringLiteral("</summary>") + startupHelp(texts)
+            + QStringLiteral("</details>\n<section class=\"card\"><h2>");
+    part += (route.key == QLatin1String("postInstall") ? QStringLiteral("After patching")
+                                                       : QStringLiteral("After macOS is installed"))
+            + QStringLiteral("</h2><p>") + escaped(texts.after) + QStringLiteral("</p>");
+    if (route.openCore)
+        part += QStringLiteral("<p class=\"note\">Root patches may need internet for exact-build downloads.</p>");
+    return part + QStringLiteral("</section>\n<a class=\"reference\" href=\"") + escaped(texts.url)
+           + QStringLiteral("\">") + escaped(texts.reference)
+           + QStringLiteral(" ↗</a><p class=\"note\">Official documentation · links need internet. This guide opens "
+                            "offline.</p>\n");
+}
+
+QString handoffDetails(const Facts &facts, const Route &route)
+{
+    return QStringLiteral("<details><summary>Preparation &amp; USB handoff</summary><p><strong>")
+           + escaped(facts.modelName) + QStringLiteral("</strong> · ") + escaped(facts.modelId) + QStringLiteral("</p>")
+           + handoffBlock(facts, route) + QStringLiteral("</details>\n");
+}
+
+// What the kit holds: the plan, the app, the patcher package and the checksum list.
+QString inventoryDetails(const Facts &facts, const Route &route)
+{
+    QString part = QStringLiteral("<details><summary>What’s in this kit &amp; file checks</summary><ul "
+                                  "class=\"inventory\">\n<li><h3>Personalized plan</h3><p>")
+                   + escaped(facts.planFileName)
+                   + QStringLiteral("</p><p class=\"note\">You don’t need to import it into Tessary. Your saved "
+                                    "confirmations are in the plan.</p>")
+                   + planLinkParagraph(facts.planFileName);
+    part +=
+        QStringLiteral("</li>\n<li><h3>Tessary.app <span class=\"status\">")
+        + (facts.includesTessary
+               ? QStringLiteral("Included</span></h3><p>Copy Tessary.app into <b>Applications</b> to use it on a Mac.")
+               : QStringLiteral("Not included</span></h3><p>This kit does not contain the Tessary app."))
+        + QStringLiteral("</p><p class=\"note\">Use normal Gatekeeper handling. Do not bypass a damaged-app warning "
+                         "with Open Anyway. A development build is not a release candidate.</p></li>\n");
+    part += patcherItem(facts);
+    return part
+           + QStringLiteral("\n<li><h3>SHA256SUMS</h3><p>File integrity is a separate check. In Tessary use Verify "
+                            "Recovery Kit, or from this folder run <code>shasum -a 256 -c SHA256SUMS</code>.</p><p "
+                            "class=\"note\">You usually don’t need to open it. Checksums verify copied bytes, not that "
+                            "a USB starts up")
+           + (route.openCore ? QStringLiteral(" or an OpenCore configuration suits this Mac") : QString())
+           + QStringLiteral(".</p></li></ul></details>\n");
+}
+
+QString phoneDetails(const Facts &facts, const Route &route)
+{
+    return QStringLiteral("<details><summary>Save Plan to Phone &amp; offline access</summary><p>AirDrop <strong>")
+           + escaped(facts.planFileName)
+           + QStringLiteral("</strong> to your phone. Save it in Files or Downloads and check it opens offline before "
+                            "restarting.</p><p><strong>Works offline:</strong> these pages and the files actually "
+                            "included above.</p><p><strong>Needs internet:</strong> official links, new downloads, "
+                            "Apple firmware checks")
+           + (route.openCore ? QStringLiteral(" and some root patches") : QString())
+           + QStringLiteral(".</p></details>\n");
+}
+
+QString footer(const Facts &facts)
+{
+    QString part =
+        QStringLiteral("\n<p class=\"note\"><strong>This kit is not a backup.</strong> Keep Time Machine or another "
+                       "backup you know how to restore.</p>\n<footer>Tessary");
+    if (facts.appVersion)
+        part += QLatin1Char(' ') + escaped(*facts.appVersion);
+    return part + QStringLiteral(" · Saved snapshot · ") + escaped(facts.knowledgeVersion) + QStringLiteral(" · ")
+           + formatIsoDate(facts.created)
+           + QStringLiteral("<br>Preparation guidance, not installation approval. No live checks.</footer>\n"
+                            "</main></body></html>");
+}
+
 } // namespace
 
 QString html(const Facts &facts)
@@ -197,98 +326,9 @@ QString html(const Facts &facts)
 QString html(const Facts &facts, const InstallationGuide &guide)
 {
     const Route route = chooseRoute(facts, guide);
-    const InstallationGuide::Route &texts = *route.route;
-    QString page;
-    page += QStringLiteral(
-        "<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
-        "content=\"width=device-width, initial-scale=1\">\n<meta http-equiv=\"Content-Security-Policy\" "
-        "content=\"default-src 'none'; style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'\">\n<meta "
-        "name=\"color-scheme\" content=\"light dark\"><title>START HERE · Tessary Recovery Kit</title><style>");
-    page += guide.css();
-    page += QStringLiteral("</style></head>\n<body><a class=\"skip\" href=\"#next\">Skip to your next step</a><main>\n"
-                           "<header class=\"hero\"><p class=\"brand\">Tes<span>sary</span></p><p "
-                           "class=\"eyebrow\">Recovery kit · Start here</p><h1>macOS ")
-            + escaped(facts.targetName) + QStringLiteral("</h1>\n<p class=\"meta\">Destination: ")
-            + escaped(facts.modelId) + QStringLiteral("</p><span class=\"status\">") + escaped(facts.routeLabel)
-            + QStringLiteral("</span></header>\n<section class=\"next\" id=\"next\"><p class=\"eyebrow\">Your next "
-                             "step</p><h2>");
-    page += nextStep(route);
-    if (facts.manual)
-        page += QStringLiteral("<p class=\"note\">")
-                + escaped(route.appleUpgrade ? guide.crossMacUpdate() : guide.crossMac()) + QStringLiteral("</p>");
-    page += QStringLiteral("</section>\n") + badgeBlock(facts, route) + QStringLiteral("\n");
-    if (facts.patcher && facts.patcher->prerelease)
-        page += QStringLiteral("<p class=\"safety caution\"><strong>Prerelease route.</strong> Crashes and data loss "
-                               "are possible; review compatibility before proceeding.</p>");
-    page += QStringLiteral("\n");
-    if (route.openCore && (!facts.patcher || !facts.patcher->includedFile))
-        page += QStringLiteral("<p class=\"safety caution\"><strong>Offline kit incomplete — OCLP package "
-                               "missing.</strong> Get and verify the official package before relying on offline "
-                               "recovery.</p>");
-    page += QStringLiteral("\n<nav aria-label=\"Guide sections\"><a href=\"#install\">Steps</a><a "
-                           "href=\"#restarts\">Restarts</a><a href=\"#startup-help\">")
-            + (route.appleUpgrade ? QStringLiteral("Update help") : QStringLiteral("Startup help"))
-            + QStringLiteral("</a></nav>\n<section class=\"card\" id=\"install\"><h2>") + escaped(texts.title)
-            + QStringLiteral("</h2><ol class=\"steps\">");
-    page += stepItems(texts.steps, QStringLiteral("<li>"), QStringLiteral("</li>"));
-    page += QStringLiteral("</ol></section>\n<p class=\"safety\">") + escaped(guide.safety())
-            + QStringLiteral("</p>\n<section class=\"card\" id=\"restarts\"><h2>After the first restart</h2><p>")
-            + escaped(texts.restart) + QStringLiteral("</p></section>\n<details id=\"startup-help\"><summary>")
-            + (route.appleUpgrade ? QStringLiteral("Update not offered?")
-                                  : QStringLiteral("If the installer doesn’t appear"))
-            + QStringLiteral("</summary>") + startupHelp(texts)
-            + QStringLiteral("</details>\n<section class=\"card\"><h2>");
-    page += (route.key == QLatin1String("postInstall") ? QStringLiteral("After patching")
-                                                       : QStringLiteral("After macOS is installed"))
-            + QStringLiteral("</h2><p>") + escaped(texts.after) + QStringLiteral("</p>");
-    if (route.openCore)
-        page += QStringLiteral("<p class=\"note\">Root patches may need internet for exact-build downloads.</p>");
-    page += QStringLiteral("</section>\n<a class=\"reference\" href=\"") + escaped(texts.url) + QStringLiteral("\">")
-            + escaped(texts.reference)
-            + QStringLiteral(" ↗</a><p class=\"note\">Official documentation · links need internet. This guide opens "
-                             "offline.</p>\n<details><summary>Preparation &amp; USB handoff</summary><p><strong>");
-    page += escaped(facts.modelName) + QStringLiteral("</strong> · ") + escaped(facts.modelId) + QStringLiteral("</p>")
-            + handoffBlock(facts, route);
-    page += QStringLiteral("</details>\n<details><summary>What’s in this kit &amp; file checks</summary><ul "
-                           "class=\"inventory\">\n<li><h3>Personalized plan</h3><p>")
-            + escaped(facts.planFileName)
-            + QStringLiteral("</p><p class=\"note\">You don’t need to import it into Tessary. Your saved confirmations "
-                             "are in the plan.</p>")
-            + planLinkParagraph(facts.planFileName);
-    page +=
-        QStringLiteral("</li>\n<li><h3>Tessary.app <span class=\"status\">")
-        + (facts.includesTessary
-               ? QStringLiteral("Included</span></h3><p>Copy Tessary.app into <b>Applications</b> to use it on a Mac.")
-               : QStringLiteral("Not included</span></h3><p>This kit does not contain the Tessary app."))
-        + QStringLiteral("</p><p class=\"note\">Use normal Gatekeeper handling. Do not bypass a damaged-app warning "
-                         "with Open Anyway. A development build is not a release candidate.</p></li>\n");
-    page += patcherItem(facts);
-    page +=
-        QStringLiteral("\n<li><h3>SHA256SUMS</h3><p>File integrity is a separate check. In Tessary use Verify "
-                       "Recovery Kit, or from this folder run <code>shasum -a 256 -c SHA256SUMS</code>.</p><p "
-                       "class=\"note\">You usually don’t need to open it. Checksums verify copied bytes, not that a "
-                       "USB starts up")
-        + (route.openCore ? QStringLiteral(" or an OpenCore configuration suits this Mac") : QString())
-        + QStringLiteral(".</p></li></ul></details>\n<details><summary>Save Plan to Phone &amp; offline "
-                         "access</summary><p>AirDrop <strong>");
-    page += escaped(facts.planFileName)
-            + QStringLiteral("</strong> to your phone. Save it in Files or Downloads and check it opens offline before "
-                             "restarting.</p><p><strong>Works offline:</strong> these pages and the files actually "
-                             "included above.</p><p><strong>Needs internet:</strong> official links, new downloads, "
-                             "Apple firmware checks")
-            + (route.openCore ? QStringLiteral(" and some root patches") : QString())
-            + QStringLiteral(".</p></details>\n");
-    page += rootPatchDetails(route);
-    page +=
-        QStringLiteral("\n<p class=\"note\"><strong>This kit is not a backup.</strong> Keep Time Machine or another "
-                       "backup you know how to restore.</p>\n<footer>Tessary");
-    if (facts.appVersion)
-        page += QLatin1Char(' ') + escaped(*facts.appVersion);
-    page += QStringLiteral(" · Saved snapshot · ") + escaped(facts.knowledgeVersion) + QStringLiteral(" · ")
-            + formatIsoDate(facts.created)
-            + QStringLiteral("<br>Preparation guidance, not installation approval. No live checks.</footer>\n"
-                             "</main></body></html>");
-    return page;
+    return documentHead(guide) + heroAndNextStep(facts, route, guide) + routeCautions(facts, route)
+           + installSections(route, guide) + handoffDetails(facts, route) + inventoryDetails(facts, route)
+           + phoneDetails(facts, route) + rootPatchDetails(route) + footer(facts);
 }
 
 std::optional<QString> localPlanLink(const QString &planFileName)

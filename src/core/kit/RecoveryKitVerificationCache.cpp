@@ -1,15 +1,13 @@
 #include "kit/RecoveryKitVerificationCache.h"
 
+#include "foundation/FileTreeWalk.h"
 #include "kit/OfflineKitIntegrityVerifier.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStringList>
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace corbelan {
 namespace {
@@ -31,41 +29,6 @@ QString entryLine(const QString &relative, const struct stat &info)
            + QString::number(static_cast<quint64>(info.st_ino));
 }
 
-// Walks `folder` below `relative`, skipping hidden names and never following links; false once
-// more than the maximum number of entries was seen. An unreadable subfolder is not entered.
-bool walk(const QString &folder, const QString &relative, QStringList &lines)
-{
-    DIR *directory = ::opendir(QFile::encodeName(folder + relative).constData());
-    if (directory == nullptr)
-        return true;
-    bool within = true;
-    while (within) {
-        const dirent *entry = ::readdir(directory);
-        if (entry == nullptr)
-            break;
-        if (entry->d_name[0] == '.')
-            continue;
-        const QString path = relative + QLatin1Char('/') + QFile::decodeName(entry->d_name);
-        // The first line is the folder's own; the rest are entries.
-        if (lines.size() - 1 >= RecoveryKitVerificationCache::kMaximumEntries) {
-            within = false;
-            break;
-        }
-        struct stat info
-        {
-        };
-        if (::fstatat(dirfd(directory), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            lines << path + QStringLiteral("|-1|0|0|0");
-            continue;
-        }
-        lines << entryLine(path, info);
-        if (S_ISDIR(info.st_mode))
-            within = walk(folder, path, lines);
-    }
-    ::closedir(directory);
-    return within;
-}
-
 std::optional<QString> fingerprint(const QString &folder)
 {
     struct stat info
@@ -76,7 +39,16 @@ std::optional<QString> fingerprint(const QString &folder)
     QStringList lines{QStringLiteral("device:%1|folder:%2")
                           .arg(static_cast<quint64>(info.st_dev))
                           .arg(static_cast<quint64>(info.st_ino))};
-    if (!walk(folder, QString(), lines))
+    // Hidden names are passed over and links never followed. An unreadable folder is not entered;
+    // an unreadable kit folder has no entries.
+    const FileTreeWalkOutcome walk =
+        walkFileTree(folder, {.maximumEntries = RecoveryKitVerificationCache::kMaximumEntries, .skipHidden = true},
+                     [&](const FileTreeEntry &entry) {
+                         const QString path = QLatin1Char('/') + QFile::decodeName(entry.relativePath);
+                         lines << (entry.status ? entryLine(path, *entry.status) : path + QStringLiteral("|-1|0|0|0"));
+                         return true;
+                     });
+    if (walk.end == FileTreeWalkOutcome::End::TooManyEntries)
         return std::nullopt;
     lines.sort();
     return lines.join(QLatin1Char('\n'));

@@ -3,6 +3,7 @@
 #include "foundation/ByteCountText.h"
 #include "foundation/PropertyList.h"
 #include "process/ToolRunning.h"
+#include "system/DiskIdentifier.h"
 #include "system/TimeMachineStatus.h"
 
 #include <QDir>
@@ -25,12 +26,6 @@ const QString kTextE = QStringLiteral("Make the macOS installer USB first, then 
 const QString kTextF = QStringLiteral("Choose a normal Tessary Tools volume, not an EFI or system volume.");
 const QString kTextG = QStringLiteral("External physical drive identity couldn't be confirmed.");
 const QString kTextH = QStringLiteral("This USB volume is missing, read-only or no longer matches your selection.");
-
-bool isWholeDiskID(const QString &text)
-{
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("disk[0-9]{1,5}")));
-    return pattern.match(text).hasMatch();
-}
 
 // The path with every link resolved; the path itself when it cannot be resolved.
 QString resolved(const QString &path)
@@ -198,10 +193,8 @@ std::optional<QString> RecoveryToolsVolumeInspector::partitionOnGuidDisk(const R
     });
     if (partition == partitions->cend())
         return std::nullopt;
-    static const QRegularExpression partitionPattern(
-        QRegularExpression::anchoredPattern(QStringLiteral("disk[0-9]{1,5}s[0-9]{1,3}")));
     const std::optional<QString> partitionID = stringValue(*partition, QStringLiteral("DeviceIdentifier"));
-    if (!partitionID || !partitionPattern.match(*partitionID).hasMatch()
+    if (!partitionID || !isSliceIdentifier(*partitionID)
         || !partitionID->startsWith(selection.diskID + QLatin1Char('s')))
         return std::nullopt;
     contentType = stringValue(*partition, QStringLiteral("Content")).value_or(QString());
@@ -238,7 +231,7 @@ RecoveryToolsEligibility RecoveryToolsVolumeInspector::inspect(
     const RecoveryToolsVolumeSelection &selection, const std::optional<TimeMachineStatus> &timeMachine) const
 {
     using Eligibility = RecoveryToolsEligibility;
-    if (!isWholeDiskID(selection.diskID) || !isCopyDestinationLabel(selection.volumeName)
+    if (!isWholeDiskIdentifier(selection.diskID) || !isCopyDestinationLabel(selection.volumeName)
         || !mountPathIsDirectlyUnderRoot(selection.mountPath, m_mountRoot))
         return Eligibility::unavailable(kTextA);
 

@@ -4,12 +4,12 @@
 #include "kit/KitScanDefaults.h"
 #include "media/PatcherDownloadOffer.h"
 #include "process/ToolRunning.h"
+#include "system/DiskIdentifier.h"
 #include "system/StorageScanner.h"
 #include "system/USBObservationIdentity.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -22,20 +22,6 @@ const QString kScanFailed = QStringLiteral("External drives couldn’t be inspec
 const QString kUnidentifiedDrive = QStringLiteral("Unidentified drive");
 const QString kTimeMachineDisk = QStringLiteral("Time Machine destination · protect this disk");
 const QString kIdentityNotVerified = QStringLiteral("Drive identity not verified · do not modify");
-
-// Identifiers from the disk utility's output become its arguments again; only these shapes pass,
-// so no text can turn into an option.
-bool isWholeDisk(const QString &text)
-{
-    static const QRegularExpression pattern(QStringLiteral("\\Adisk[0-9]{1,5}\\z"));
-    return pattern.match(text).hasMatch();
-}
-
-bool isSlice(const QString &text)
-{
-    static const QRegularExpression pattern(QStringLiteral("\\Adisk[0-9]{1,5}s[0-9]{1,3}\\z"));
-    return pattern.match(text).hasMatch();
-}
 
 std::optional<QStringList> textList(const QVariantMap &dictionary, const QString &key)
 {
@@ -141,7 +127,7 @@ RecoveryUSBScan RecoveryUSBVerifier::scan(const std::optional<TimeMachineStatus>
     }
     const TimeMachineMarks marks = TimeMachineMarks::from(timeMachine);
     for (const QString &identifier : *wholeDisks) {
-        if (isWholeDisk(identifier))
+        if (isWholeDiskIdentifier(identifier))
             result.drives.append(inspect(identifier, *entries, marks.mountPoints, marks.names, offer));
     }
     return result;
@@ -219,13 +205,13 @@ QList<QVariantMap> RecoveryUSBVerifier::allVolumes(const QList<QVariantMap> &par
     for (const QVariantMap &partition : firstOf(partitions, kMaximumPartitions)) {
         const std::optional<QString> store = propertyText(partition, QStringLiteral("DeviceIdentifier"));
         if (propertyText(partition, QStringLiteral("Content")) != QStringLiteral("Apple_APFS") || !store
-            || !isSlice(*store)) {
+            || !isSliceIdentifier(*store)) {
             continue;
         }
         const std::optional<QVariantMap> storeInfo = plist({QStringLiteral("info"), QStringLiteral("-plist"), *store});
         const std::optional<QString> container =
             storeInfo ? propertyText(*storeInfo, QStringLiteral("APFSContainerReference")) : std::nullopt;
-        if (!container || !isWholeDisk(*container))
+        if (!container || !isWholeDiskIdentifier(*container))
             continue;
         const std::optional<QVariantMap> containerList =
             plist({QStringLiteral("list"), QStringLiteral("-plist"), *container});

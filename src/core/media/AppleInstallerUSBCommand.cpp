@@ -2,6 +2,7 @@
 
 #include "foundation/TextValidation.h"
 #include "platform/CodeSignatureChecking.h"
+#include "system/DiskIdentifier.h"
 #include "system/VersionOrder.h"
 
 #include <QFileInfo>
@@ -16,12 +17,6 @@ namespace corbelan {
 namespace {
 
 const QString kVolumesPrefix = QStringLiteral("/Volumes/");
-
-const QRegularExpression &wholeDiskPattern()
-{
-    static const QRegularExpression pattern = wholeTextPattern(QStringLiteral("disk[0-9]{1,5}"));
-    return pattern;
-}
 
 const QRegularExpression &installerAppPattern()
 {
@@ -55,7 +50,7 @@ bool isEligibleDisk(const ExternalDisk &disk, const AppleInstallerUSBCommand::Pa
         if (hasBackup(volume.mountPoint))
             return false;
     }
-    return matchesWhole(wholeDiskPattern(), disk.id) && disk.sizeBytes
+    return isWholeDiskIdentifier(disk.id) && disk.sizeBytes
            && *disk.sizeBytes >= AppleInstallerUSBCommand::kSmallestDiskBytes;
 }
 
@@ -135,7 +130,7 @@ std::optional<QString> AppleInstallerUSBCommand::command(const LocalInstaller &i
 {
     if (!timeMachineKnown)
         return std::nullopt;
-    if (!matchesWhole(installerAppPattern(), installer.path) || !matchesWhole(wholeDiskPattern(), choice.diskID)
+    if (!matchesWhole(installerAppPattern(), installer.path) || !isWholeDiskIdentifier(choice.diskID)
         || choice.diskBytes < kSmallestDiskBytes)
         return std::nullopt;
     const QString &mount = choice.mountPath;

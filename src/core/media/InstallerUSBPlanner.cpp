@@ -2,6 +2,7 @@
 
 #include "foundation/PropertyList.h"
 #include "process/ToolRunning.h"
+#include "system/DiskIdentifier.h"
 
 #include <QRegularExpression>
 #include <QVariantList>
@@ -89,16 +90,10 @@ std::optional<qint64> wholeDiskSize(const QVariantMap &wholeDisk)
 
 } // namespace
 
-bool InstallerUSBPlanner::isWholeDiskID(const QString &diskID)
-{
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("disk[0-9]{1,5}")));
-    return pattern.match(diskID).hasMatch();
-}
-
 std::optional<QString> InstallerUSBPlanner::partitionScheme(const QString &diskID, const QString &expectedMountPath,
                                                             const ToolRunning &runner)
 {
-    if (!isWholeDiskID(diskID))
+    if (!isWholeDiskIdentifier(diskID))
         return std::nullopt;
     const std::optional<QVariantMap> layout =
         readPlist(runner, {QStringLiteral("list"), QStringLiteral("-plist"), QStringLiteral("external"),

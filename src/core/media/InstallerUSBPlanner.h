@@ -34,8 +34,6 @@ public:
     // No tool runs for a name that is not a whole disk's.
     [[nodiscard]] static std::optional<QString> partitionScheme(const QString &diskID, const QString &expectedMountPath,
                                                                 const ToolRunning &runner);
-
-    [[nodiscard]] static bool isWholeDiskID(const QString &diskID);
 };
 
 } // namespace corbelan

@@ -28,7 +28,7 @@ public:
 
     static constexpr int kMaximumRows = 20;
     // An answer larger than this is not a release list and is not held in memory.
-    static constexpr qint64 kMaximumAnswerBytes = 4 * 1024 * 1024;
+    static constexpr qint64 kMaximumAnswerBytes = qint64{4} * 1024 * 1024;
     static constexpr long kTimeoutSeconds = 20;
 
     explicit PatcherReleaseCheck(DownloadPolicy policy = DownloadPolicy::official());

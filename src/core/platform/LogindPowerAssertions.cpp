@@ -42,6 +42,48 @@ std::optional<QList<Inhibitor>> inhibitorsOf(const QVariant &reply)
     return result;
 }
 
+// The inhibitors logind lists; nothing when the bus or the call fails.
+std::optional<QList<Inhibitor>> listInhibitors(QDBusConnection &bus)
+{
+    if (!bus.isConnected())
+        return std::nullopt;
+    const QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+        QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("ListInhibitors"));
+    const QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMilliseconds);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1)
+        return std::nullopt;
+    return inhibitorsOf(reply.arguments().constFirst());
+}
+
+// The assertion type of one kind of inhibitor lock; nothing for the kinds that keep no Mac awake.
+std::optional<QString> assertionType(const QString &kind)
+{
+    if (kind == QLatin1String("sleep"))
+        return QStringLiteral("PreventSystemSleep");
+    if (kind == QLatin1String("idle"))
+        return QStringLiteral("PreventUserIdleDisplaySleep");
+    return std::nullopt;
+}
+
+// The blocking inhibitors as assertions, by process; one per kind of lock each holds.
+QHash<qint32, QList<QVariantMap>> assertionsOf(const QList<Inhibitor> &inhibitors)
+{
+    QHash<qint32, QList<QVariantMap>> result;
+    for (const Inhibitor &inhibitor : inhibitors) {
+        if (inhibitor.mode != QLatin1String("block"))
+            continue;
+        for (const QString &kind : inhibitor.what.split(QLatin1Char(':'))) {
+            if (const std::optional<QString> type = assertionType(kind))
+                result[qint32(inhibitor.pid)].append(
+                    {{QString::fromLatin1(PowerAssertions::kTypeKey), *type},
+                     {QString::fromLatin1(PowerAssertions::kNameKey), inhibitor.why},
+                     {QString::fromLatin1(PowerAssertions::kProcessNameKey), inhibitor.who}});
+        }
+    }
+    return result;
+}
+
 } // namespace
 
 LogindPowerAssertions::LogindPowerAssertions(QString busAddress)
@@ -58,37 +100,8 @@ std::optional<QHash<qint32, QList<QVariantMap>>> LogindPowerAssertions::assertio
         QDBusConnection bus = m_busAddress.isEmpty()
                                   ? QDBusConnection::connectToBus(QDBusConnection::SystemBus, connectionName)
                                   : QDBusConnection::connectToBus(m_busAddress, connectionName);
-        if (bus.isConnected()) {
-            const QDBusMessage call = QDBusMessage::createMethodCall(
-                QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-                QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("ListInhibitors"));
-            const QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMilliseconds);
-            const std::optional<QList<Inhibitor>> inhibitors =
-                reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1
-                    ? inhibitorsOf(reply.arguments().constFirst())
-                    : std::nullopt;
-            if (inhibitors) {
-                result.emplace();
-                for (const Inhibitor &inhibitor : *inhibitors) {
-                    if (inhibitor.mode != QLatin1String("block"))
-                        continue;
-                    const QStringList what = inhibitor.what.split(QLatin1Char(':'));
-                    for (const QString &kind : what) {
-                        QString type;
-                        if (kind == QLatin1String("sleep"))
-                            type = QStringLiteral("PreventSystemSleep");
-                        else if (kind == QLatin1String("idle"))
-                            type = QStringLiteral("PreventUserIdleDisplaySleep");
-                        else
-                            continue;
-                        (*result)[qint32(inhibitor.pid)].append(
-                            {{QString::fromLatin1(kTypeKey), type},
-                             {QString::fromLatin1(kNameKey), inhibitor.why},
-                             {QString::fromLatin1(kProcessNameKey), inhibitor.who}});
-                    }
-                }
-            }
-        }
+        if (const std::optional<QList<Inhibitor>> inhibitors = listInhibitors(bus))
+            result = assertionsOf(*inhibitors);
     }
     QDBusConnection::disconnectFromBus(connectionName);
     return result;

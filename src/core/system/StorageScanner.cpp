@@ -3,8 +3,7 @@
 #include "foundation/PropertyList.h"
 #include "platform/MountedVolumes.h"
 #include "process/ToolRunning.h"
-
-#include <QRegularExpression>
+#include "system/DiskIdentifier.h"
 
 #include <cmath>
 #include <limits>
@@ -15,20 +14,6 @@ namespace {
 const QString kConnectedDrivesUnreadable = QStringLiteral("The list of connected drives couldn’t be read.");
 const QString kMountedVolumesUnreadable = QStringLiteral("Mounted volumes couldn’t be read.");
 const QString kUnnamedDisk = QStringLiteral("External disk");
-
-// Identifiers from the disk utility's output become its arguments again; only the shapes it
-// uses for disks and their slices are passed on, so no text can turn into an option.
-bool isWholeDiskIdentifier(const QString &text)
-{
-    static const QRegularExpression pattern(QStringLiteral("\\Adisk[0-9]+\\z"));
-    return pattern.match(text).hasMatch();
-}
-
-bool isSliceIdentifier(const QString &text)
-{
-    static const QRegularExpression pattern(QStringLiteral("\\Adisk[0-9]+s[0-9]+\\z"));
-    return pattern.match(text).hasMatch();
-}
 
 std::optional<QList<QVariantMap>> dictionaryList(const QVariantMap &dictionary, const QString &key)
 {

@@ -17,6 +17,20 @@ TEST(GlyphMark, ChipsDeriveTheirMarkFromTheTone)
     EXPECT_EQ(glyphMark(Tone::Info), GlyphMark::Info);
 }
 
+// A block names the marks of the quiet tones only; the others mean the same everywhere.
+TEST(GlyphMark, BlocksChooseOnlyTheQuietTonesMarks)
+{
+    const QuietMarks driveRows{.neutral = GlyphMark::Minus, .info = GlyphMark::Question};
+    const std::pair<Tone, GlyphMark> table[] = {
+        {Tone::Positive, GlyphMark::Check}, {Tone::Caution, GlyphMark::Exclamation}, {Tone::Critical, GlyphMark::Cross},
+        {Tone::Neutral, GlyphMark::Minus},  {Tone::Info, GlyphMark::Question},
+    };
+    for (const auto &[tone, mark] : table)
+        EXPECT_EQ(glyphMark(tone, driveRows), mark) << toneTable().toRaw(tone).toStdString();
+    EXPECT_EQ(glyphMark(Tone::Neutral, {.neutral = GlyphMark::Info}), GlyphMark::Info);
+    EXPECT_EQ(glyphMark(Tone::Info, {.neutral = GlyphMark::Info}), GlyphMark::Info);
+}
+
 TEST(GlyphMark, ShapesScaleWithTheirRectangle)
 {
     // In a wide rectangle the octagon cuts its corners by 0.29 of the width in both directions.

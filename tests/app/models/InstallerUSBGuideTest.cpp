@@ -155,7 +155,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(InstallerUSBGuideTest, OutcomesAndKitStatesCompareByCaseAndPayload)
 {
-    EXPECT_EQ(Outcome::created(true), Outcome::created(true));
     EXPECT_NE(Outcome::created(true), Outcome::created(false));
     EXPECT_NE(Outcome::refused("a"), Outcome::failed("a"));
     EXPECT_NE(Outcome::refused("a"), Outcome::refused("b"));

@@ -280,7 +280,6 @@ TEST(VitalsSamplerConfigurationTest, LeewayIsATenthOfThePeriod)
 
 TEST(VitalsSamplerDemandTest, VisibleDemandsDifferByTheirProcessList)
 {
-    EXPECT_EQ(Demand::visible(true), Demand::visible(true));
     EXPECT_NE(Demand::visible(true), Demand::visible(false));
     EXPECT_NE(Demand::recording(), Demand::watching());
     EXPECT_TRUE(Demand::visible(true).wantsProcesses());

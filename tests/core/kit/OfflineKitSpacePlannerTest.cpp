@@ -44,7 +44,7 @@ TEST(OfflineKitSpacePlannerTest, PayloadAndMarginAtTheThreshold)
         {"nothing but the fixed files", 64000, 536934912},
         {"largest payload with the fixed margin", 3579139499, 4116010411},
         {"smallest payload with the percentage margin", 3579139500, 4116010425},
-        {"percentage counted per whole hundred", 9999999999, 9999999999 + 99999999 * 15},
+        {"percentage counted per whole hundred", 9999999999, 9999999999 + qint64{99999999} * 15},
     };
     for (const Case &test : cases) {
         OfflineKit::Context context;
@@ -92,6 +92,8 @@ TEST(OfflineKitSpacePlannerTest, RefusesWhatTheWriterWouldRefuse)
     const QString outside = kittest::makeBundle(folder.filePath(QStringLiteral("outside")));
     ASSERT_EQ(::symlink("/etc", QFile::encodeName(outside + QStringLiteral("/Contents/etc")).constData()), 0);
     QDir().mkpath(folder.filePath(QStringLiteral("Tessary.APP")));
+    // A file named like a bundle has no contents to measure; it is not an empty app.
+    kittest::writeBytes(folder.filePath(QStringLiteral("File.app")), "not a bundle");
 
     struct Case
     {
@@ -110,6 +112,8 @@ TEST(OfflineKitSpacePlannerTest, RefusesWhatTheWriterWouldRefuse)
         {"no app there", [&](auto &c) { c.appBundle = folder.filePath(QStringLiteral("Missing.app")); }, locate},
         {"link outside", [&](auto &c) { c.appBundle = outside; },
          QStringLiteral("The app bundle links to files outside Tessary.")},
+        {"app is a file", [&](auto &c) { c.appBundle = folder.filePath(QStringLiteral("File.app")); },
+         QStringLiteral("Tessary couldn't measure its app for the USB.")},
     };
     for (const Case &test : cases) {
         OfflineKit::Context context = kittest::makeContext();

@@ -5,8 +5,8 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
-#include <QTimeZone>
 #include <QString>
+#include <QTimeZone>
 #include <QUuid>
 
 #include <gtest/gtest.h>

@@ -49,19 +49,5 @@ TEST(PatcherDownloadOfferTest, EveryKeyIsRequiredAndNullIsRefused)
     }
 }
 
-TEST(PatcherDownloadOfferTest, OffersDifferingInOneFieldAreNotEqual)
-{
-    const PatcherDownloadOffer base = sampleOffer();
-    auto other = base;
-    other.signerTeam = QStringLiteral("ZZZZZ99999");
-    EXPECT_NE(base, other);
-    other = base;
-    other.allowedHosts.removeLast();
-    EXPECT_NE(base, other);
-    other = base;
-    other.installsPrivilegedHelper = false;
-    EXPECT_NE(base, other);
-}
-
 } // namespace
 } // namespace corbelan

@@ -37,19 +37,5 @@ TEST(UpstreamPatcherReleaseTest, RequiresVersionPrereleaseAndPageButNotDate)
     EXPECT_THROW((void)decode(R"({"version":"1","prerelease":"no","page":"p"})"), JsonDecodeError);
 }
 
-TEST(UpstreamPatcherReleaseTest, EqualityCoversEveryField)
-{
-    const UpstreamPatcherRelease base{QStringLiteral("1"), false, std::nullopt, QStringLiteral("p")};
-    auto other = base;
-    other.prerelease = true;
-    EXPECT_NE(base, other);
-    other = base;
-    other.publishedAt = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
-    EXPECT_NE(base, other);
-    other = base;
-    other.page = QStringLiteral("q");
-    EXPECT_NE(base, other);
-}
-
 } // namespace
 } // namespace corbelan

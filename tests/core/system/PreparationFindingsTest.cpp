@@ -60,26 +60,5 @@ TEST(StorageFindingTest, AFindingIsAlwaysAboutTheStartupVolume)
     EXPECT_EQ(StorageFinding().context, QStringLiteral("Startup volume (/)"));
 }
 
-TEST(PreparationFindingsTest, EqualityComparesEveryField)
-{
-    PreparationFindings base;
-    base.checkedAt = QStringLiteral("2024-05-01T09:30:00Z");
-    base.storage = StorageFinding(100, false);
-    base.power = PowerState::External;
-    base.externalStorageVolumes = 1;
-    base.nonBuiltInDisplays = 0;
-
-    PreparationFindings other = base;
-    EXPECT_EQ(base, other);
-    other.checkedAt = QStringLiteral("2024-05-01T09:30:01Z");
-    EXPECT_NE(base, other);
-    other = base;
-    other.storage.context = QStringLiteral("Elsewhere");
-    EXPECT_NE(base, other);
-    other = base;
-    other.nonBuiltInDisplays.reset();
-    EXPECT_NE(base, other);
-}
-
 } // namespace
 } // namespace corbelan

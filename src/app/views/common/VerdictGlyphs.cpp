@@ -34,4 +34,9 @@ GlyphMark readinessGlyphMark(const QString &grade)
     return GlyphMark::Cross;
 }
 
+GlyphMark summaryRowMark(const USBSummaryRow &row)
+{
+    return glyphMark(row.tone, {.neutral = GlyphMark::Minus, .info = GlyphMark::Question});
+}
+
 } // namespace corbelan

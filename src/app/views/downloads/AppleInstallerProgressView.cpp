@@ -12,9 +12,9 @@
 #include "views/common/ClearLayout.h"
 #include "views/common/OfficialLinks.h"
 #include "views/common/PaneLayout.h"
+#include "views/common/PreflightWidgets.h"
 #include "views/downloads/DownloadsWidgets.h"
 #include "views/downloads/DownloadsWording.h"
-#include "views/preparation/PreflightWidgets.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -20,10 +20,10 @@
 #include "views/common/OfficialLinks.h"
 #include "views/common/PaneHeader.h"
 #include "views/common/PaneLayout.h"
+#include "views/common/PreflightWidgets.h"
 #include "views/common/ScreenBinding.h"
 #include "views/downloads/DownloadsWidgets.h"
 #include "views/downloads/DownloadsWording.h"
-#include "views/preparation/PreflightWidgets.h"
 
 #include <QFileIconProvider>
 #include <QFileInfo>

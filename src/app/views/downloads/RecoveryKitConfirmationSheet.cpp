@@ -10,10 +10,10 @@
 #include "views/common/BulletText.h"
 #include "views/common/ClearLayout.h"
 #include "views/common/PaneLayout.h"
+#include "views/common/PreflightWidgets.h"
 #include "views/common/ScreenBinding.h"
 #include "views/downloads/DownloadsWidgets.h"
 #include "views/downloads/RecoveryKitWording.h"
-#include "views/preparation/PreflightWidgets.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

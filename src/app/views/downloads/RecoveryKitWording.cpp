@@ -4,7 +4,7 @@
 #include "kit/RecoveryUSBSizePlanner.h"
 #include "kit/USBEvidence.h"
 #include "views/common/Formats.h"
-#include "views/downloads/USBPanelConfig.h"
+#include "views/common/USBPanelConfig.h"
 
 #include <cmath>
 
@@ -133,23 +133,6 @@ QString hostLine(const USBPanelConfig &config)
            + (config.manual ? QStringLiteral(". The kit is for the Mac you entered: ")
                             : QStringLiteral(". The kit is for "))
            + planWords(config) + QLatin1Char('.');
-}
-
-GlyphMark rowMark(Tone tone)
-{
-    switch (tone) {
-    case Tone::Positive:
-        return GlyphMark::Check;
-    case Tone::Caution:
-        return GlyphMark::Exclamation;
-    case Tone::Critical:
-        return GlyphMark::Cross;
-    case Tone::Neutral:
-        return GlyphMark::Minus;
-    case Tone::Info:
-        break;
-    }
-    return GlyphMark::Question;
 }
 
 QString rowWord(USBSummaryRow::Kind kind)

@@ -37,8 +37,6 @@ namespace RecoveryKitWording {
 [[nodiscard]] QString planWords(const USBPanelConfig &config);
 // "Connected to <host>. The kit is for <plan words>."
 [[nodiscard]] QString hostLine(const USBPanelConfig &config);
-// The status-row glyph of a tone.
-[[nodiscard]] GlyphMark rowMark(Tone tone);
 // "installer", "kit" or "openCore".
 [[nodiscard]] QString rowWord(USBSummaryRow::Kind kind);
 // The title of an action as a button (primary) or as a link.

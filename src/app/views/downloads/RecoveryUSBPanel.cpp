@@ -18,10 +18,11 @@
 #include "views/common/ClearLayout.h"
 #include "views/common/OfficialLinks.h"
 #include "views/common/PaneLayout.h"
+#include "views/common/PreflightWidgets.h"
 #include "views/common/ScreenBinding.h"
+#include "views/common/VerdictGlyphs.h"
 #include "views/downloads/DownloadsWidgets.h"
 #include "views/downloads/RecoveryKitWording.h"
-#include "views/preparation/PreflightWidgets.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -456,7 +457,7 @@ QWidget *RecoveryUSBPanel::statusRow(const USBSummaryRow &row, const RecoveryUSB
     auto *glyphColumn = new QWidget(block);
     glyphColumn->setFixedWidth(m_style.rowGlyphColumn);
     QVBoxLayout *glyphLayout = stacked(glyphColumn, 0, QMargins(0, 1, 0, 0));
-    glyphLayout->addWidget(new StatusGlyph(rowMark(row.tone), row.tone, m_style.rowGlyph, glyphColumn), 0,
+    glyphLayout->addWidget(new StatusGlyph(summaryRowMark(row), row.tone, m_style.rowGlyph, glyphColumn), 0,
                            Qt::AlignHCenter);
     glyphLayout->addStretch(1);
     layout->addWidget(glyphColumn, 0, Qt::AlignTop);

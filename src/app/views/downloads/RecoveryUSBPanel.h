@@ -7,8 +7,8 @@
 #include "models/KitOperation.h"
 #include "models/PendingKitCopy.h"
 #include "views/common/KeptWidgets.h"
+#include "views/common/USBPanelConfig.h"
 #include "views/downloads/DownloadsStyles.h"
-#include "views/downloads/USBPanelConfig.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -20,6 +20,7 @@
 #include "views/common/PaneLayout.h"
 #include "views/common/ScreenBinding.h"
 #include "views/common/SourceLinks.h"
+#include "views/common/TargetTitle.h"
 #include "views/common/VerdictGlyphs.h"
 #include "views/evidence/EvidenceWording.h"
 
@@ -185,8 +186,8 @@ QWidget *EvidenceView::resultSection(const CompatibilityAssessment &assessment)
 
     QVBoxLayout *lines = nullptr;
     QWidget *content = cardContent(0, lines);
-    lines->addWidget(headingLabel(EvidenceWording::targetTitle(assessment), Theme::Font::section(), content,
-                                  QStringLiteral("evidence-target")));
+    lines->addWidget(
+        headingLabel(targetTitle(assessment), Theme::Font::section(), content, QStringLiteral("evidence-target")));
     lines->addSpacing(Theme::Space::s);
     lines->addWidget(verdictLine(assessment, m_style.verdictGlyphSize, content));
     lines->addSpacing(Theme::Space::xs);

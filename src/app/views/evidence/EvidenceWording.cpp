@@ -3,6 +3,7 @@
 #include "compat/engine/CompatibilityAssessment.h"
 #include "design/ShortText.h"
 #include "views/common/DateText.h"
+#include "views/common/TargetTitle.h"
 
 #include <QStringList>
 
@@ -106,20 +107,13 @@ std::optional<QString> EvidenceWording::securityValue(const CompatibilityRecord 
            + ending;
 }
 
-QString EvidenceWording::targetTitle(const CompatibilityAssessment &assessment)
-{
-    if (!assessment.targetMajor)
-        return assessment.targetName;
-    return QStringLiteral("macOS ") + assessment.targetName;
-}
-
 QString EvidenceWording::subtitle(const QString &displayName, const CompatibilityAssessment &assessment)
 {
     // Without a catalog name the Mac is named by its identifier, a word the line cannot break.
     const QString name = shortText(displayName, kShownIdentifierLength);
     if (!assessment.targetMajor)
         return name;
-    return name + QStringLiteral(" → ") + targetTitle(assessment);
+    return name + QStringLiteral(" → ") + corbelan::targetTitle(assessment);
 }
 
 QString EvidenceWording::severityBadge(const QString &severity)

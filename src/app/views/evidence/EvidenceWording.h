@@ -33,9 +33,6 @@ namespace EvidenceWording {
 // listing names both the last release and its date.
 [[nodiscard]] std::optional<QString> securityValue(const CompatibilityRecord &record);
 
-// "macOS Sequoia" for the assessment's target; the engine's own words ("No target") when no
-// target release was chosen, which a "macOS" in front would turn into nonsense.
-[[nodiscard]] QString targetTitle(const CompatibilityAssessment &assessment);
 // "MacBook Pro → macOS Sequoia", or only the Mac's name without a target release; a long name
 // is shortened.
 [[nodiscard]] QString subtitle(const QString &displayName, const CompatibilityAssessment &assessment);

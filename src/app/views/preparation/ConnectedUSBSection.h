@@ -2,7 +2,7 @@
 
 #include "kit/OfflineKit.h"
 #include "media/PatcherDownloadOffer.h"
-#include "views/downloads/USBPanelConfig.h"
+#include "views/common/USBPanelConfig.h"
 #include "views/preparation/PreparationState.h"
 
 #include <QString>

@@ -3,8 +3,8 @@
 #include "compat/engine/CompatibilityAssessment.h"
 #include "compat/plan/InstallationGuide.h"
 #include "kit/RecoveryUSBReport.h"
+#include "views/common/PreflightWidgets.h"
 #include "views/preparation/InstallationStyles.h"
-#include "views/preparation/PreflightWidgets.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "views/common/PreflightWidgets.h"
 #include "views/preparation/InstallationActions.h"
 #include "views/preparation/InstallationScene.h"
-#include "views/preparation/PreflightWidgets.h"
 
 #include <QWidget>
 

@@ -2,9 +2,9 @@
 
 #include "kit/OfflineKit.h"
 #include "models/PendingKitCopy.h"
+#include "views/common/PreflightWidgets.h"
 #include "views/preparation/InstallationActions.h"
 #include "views/preparation/InstallationScene.h"
-#include "views/preparation/PreflightWidgets.h"
 
 #include <functional>
 

@@ -3,7 +3,7 @@
 #include "media/LocalInstaller.h"
 #include "media/PatcherDownloadOffer.h"
 #include "media/PatcherStatus.h"
-#include "views/preparation/PreflightWidgets.h"
+#include "views/common/PreflightWidgets.h"
 #include "views/preparation/PreparationState.h"
 
 #include <QUrl>

@@ -3,7 +3,7 @@
 #include "media/PatcherDownloadOffer.h"
 #include "media/PatcherDownloadRecord.h"
 #include "media/PatcherDownloader.h"
-#include "views/preparation/PreflightWidgets.h"
+#include "views/common/PreflightWidgets.h"
 
 #include <QDateTime>
 #include <QList>

@@ -17,7 +17,7 @@
 #include "views/common/PaneScrollArea.h"
 #include "views/common/ScreenBinding.h"
 #include "views/common/SharePlanButton.h"
-#include "views/evidence/EvidenceWording.h"
+#include "views/common/TargetTitle.h"
 #include "views/preparation/AfterInstall.h"
 #include "views/preparation/CompactActionBar.h"
 #include "views/preparation/HandoffSheet.h"
@@ -329,8 +329,8 @@ QWidget *PreparationPane::workspace(const PreparationInputs &in, QWidget *parent
     auto *layout = stacked(space, Theme::Space::l);
 
     auto *header = rowLayout(kHeaderGap);
-    header->addWidget(textLabel(EvidenceWording::targetTitle(in.assessment), Theme::Font::rowTitle(),
-                                Theme::Color::text, space, QStringLiteral("planner-readiness")),
+    header->addWidget(textLabel(targetTitle(in.assessment), Theme::Font::rowTitle(), Theme::Color::text, space,
+                                QStringLiteral("planner-readiness")),
                       0, Qt::AlignBottom);
     header->addStretch(1);
     header->addWidget(new ThemedLabel(QStringLiteral("Recovery kit optional"), Theme::Font::supporting(),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/preparation/PreflightWidgets.h"
+#include "views/common/PreflightWidgets.h"
 #include "views/preparation/PreparationState.h"
 
 #include <functional>

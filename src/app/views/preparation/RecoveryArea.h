@@ -1,8 +1,8 @@
 #pragma once
 
 #include "foundation/Tone.h"
+#include "views/common/PreflightWidgets.h"
 #include "views/preparation/ConnectedUSBSection.h"
-#include "views/preparation/PreflightWidgets.h"
 #include "views/preparation/PreparationState.h"
 #include "views/preparation/RecoveryKitStatus.h"
 

@@ -9,8 +9,8 @@
 #include "design/Theme.h"
 #include "design/ThemedLabel.h"
 #include "views/common/Formats.h"
+#include "views/common/PreflightWidgets.h"
 #include "views/preparation/InstallationNextStep.h"
-#include "views/preparation/PreflightWidgets.h"
 
 #include <QHBoxLayout>
 

@@ -12,6 +12,7 @@
 #include "views/common/ClearLayout.h"
 #include "views/common/PaneLayout.h"
 #include "views/common/ScreenBinding.h"
+#include "views/common/VerdictGlyphs.h"
 #include "views/usb/ConnectedUSBText.h"
 #include "views/usb/UsbStyles.h"
 
@@ -206,8 +207,7 @@ void ConnectedUSBCard::addDriveBlock(const RecoveryUSBReport &report)
             if (summaryRow.kind == USBSummaryRow::Kind::Installer)
                 continue;
             auto *line = rowLayout(Theme::Space::s);
-            line->addWidget(new StatusGlyph(summaryRow.tone == Tone::Positive ? GlyphMark::Check : GlyphMark::Question,
-                                            summaryRow.tone, style.detailGlyphSize, block),
+            line->addWidget(new StatusGlyph(summaryRowMark(summaryRow), summaryRow.tone, style.detailGlyphSize, block),
                             0, Qt::AlignTop);
             line->addWidget(
                 textLabel(summaryRow.title + QStringLiteral(": ") + summaryRow.value, Theme::Font::supporting(),

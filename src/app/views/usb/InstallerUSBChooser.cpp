@@ -11,7 +11,7 @@
 #include "design/Theme.h"
 #include "design/ThemedLabel.h"
 #include "views/common/PaneLayout.h"
-#include "views/preparation/PreflightWidgets.h"
+#include "views/common/PreflightWidgets.h"
 #include "views/usb/InstallerUSBText.h"
 #include "views/usb/UsbStyles.h"
 

@@ -13,8 +13,8 @@
 #include "models/PlannerModel.h"
 #include "views/common/OpenCoreHandoff.h"
 #include "views/common/PaneLayout.h"
+#include "views/common/PreflightWidgets.h"
 #include "views/common/SharePlanButton.h"
-#include "views/preparation/PreflightWidgets.h"
 #include "views/usb/InstallerUSBText.h"
 #include "views/usb/UsbStyles.h"
 
@@ -43,9 +43,9 @@ QWidget *statusRow(const InstallerUSBText::StatusRow &status, QWidget *parent)
     glyphSlot->setFixedWidth(style.statusGlyphFrame);
     auto *glyphLayout = new QVBoxLayout(glyphSlot);
     glyphLayout->setContentsMargins(0, 1, 0, 0);
-    glyphLayout->addWidget(
-        new StatusGlyph(InstallerUSBText::markFor(status.tone), status.tone, style.statusGlyphSize, glyphSlot), 0,
-        Qt::AlignHCenter | Qt::AlignTop);
+    glyphLayout->addWidget(new StatusGlyph(glyphMark(status.tone, {.neutral = GlyphMark::Minus}), status.tone,
+                                           style.statusGlyphSize, glyphSlot),
+                           0, Qt::AlignHCenter | Qt::AlignTop);
     line->addWidget(glyphSlot, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(style.rowTextSpacing);

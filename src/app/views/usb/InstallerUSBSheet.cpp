@@ -11,7 +11,7 @@
 #include "views/common/Formats.h"
 #include "views/common/PaneLayout.h"
 #include "views/common/PaneScrollArea.h"
-#include "views/preparation/PreflightWidgets.h"
+#include "views/common/PreflightWidgets.h"
 #include "views/usb/InstallerUSBChooser.h"
 #include "views/usb/InstallerUSBProgressView.h"
 #include "views/usb/InstallerUSBResultView.h"

@@ -320,23 +320,6 @@ QString statusText(const InstallerUSBGuide &guide)
 
 // --- The result -----------------------------------------------------------------------------
 
-GlyphMark markFor(Tone tone)
-{
-    switch (tone) {
-    case Tone::Positive:
-        return GlyphMark::Check;
-    case Tone::Caution:
-        return GlyphMark::Exclamation;
-    case Tone::Critical:
-        return GlyphMark::Cross;
-    case Tone::Info:
-        return GlyphMark::Info;
-    case Tone::Neutral:
-        break;
-    }
-    return GlyphMark::Minus;
-}
-
 std::optional<RecoveryUSBSummary> resultSummary(const InstallerUSBGuide &guide,
                                                 const std::optional<RecoveryUSBScan> &scan,
                                                 const QList<RecoveryToolsVolumeSelection> &destinations)

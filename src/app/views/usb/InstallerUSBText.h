@@ -8,7 +8,7 @@
 #include "media/PatcherDownloadOffer.h"
 #include "media/PatcherDownloader.h"
 #include "models/InstallerUSBGuide.h"
-#include "views/preparation/PreflightWidgets.h"
+#include "views/common/PreflightWidgets.h"
 
 #include <QList>
 #include <QString>
@@ -95,7 +95,6 @@ struct StatusRow
 
     bool operator==(const StatusRow &) const = default;
 };
-[[nodiscard]] GlyphMark markFor(Tone tone);
 // The new drive's summary: the target's drive found again by disk and whole-disk size.
 [[nodiscard]] std::optional<RecoveryUSBSummary> resultSummary(const InstallerUSBGuide &guide,
                                                               const std::optional<RecoveryUSBScan> &scan,

@@ -4,7 +4,7 @@
 #include "kit/RecoveryUSBReport.h"
 #include "models/KitOperation.h"
 #include "models/PendingKitCopy.h"
-#include "views/downloads/USBPanelConfig.h"
+#include "views/common/USBPanelConfig.h"
 
 #include <QUuid>
 

@@ -3,7 +3,7 @@
 #include "app/views/ViewTesting.h"
 #include "app/views/downloads/DownloadsTesting.h"
 #include "views/common/Formats.h"
-#include "views/downloads/USBPanelConfig.h"
+#include "views/common/USBPanelConfig.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "design/DisclosureButton.h"
 #include "design/NativeButton.h"
 #include "design/StatusChip.h"
+#include "design/StatusGlyph.h"
 #include "views/usb/ConnectedUSBText.h"
 
 #include <QApplication>
@@ -147,6 +148,27 @@ TEST(ConnectedUSBCard, CompactLinesCarryTheInstallerChip)
     EXPECT_EQ(second->tone(), Tone::Caution);
     // The overview's form never offers creation.
     EXPECT_FALSE(has(card, QStringLiteral("overview-create-usb")));
+}
+
+// The detail rows draw each row's tone with the marks the recovery-kit panel gives the same rows:
+// a missing kit is a minus, OpenCore missing for a plan that needs it an exclamation mark.
+TEST(ConnectedUSBCard, DetailRowsShowTheMarkOfTheirTone)
+{
+    Readings readings;
+    readings.recoveryUSB = usbScan({usbDrive()});
+    readings.context.needsOpenCore = true;
+    ConnectedUSBCard card(readings, {});
+    shown<DisclosureButton>(card, QStringLiteral("connected-usb-details"))->activate();
+    QApplication::processEvents();
+
+    QList<std::pair<GlyphMark, Tone>> marks;
+    for (const StatusGlyph *glyph : card.findChildren<StatusGlyph *>()) {
+        if (glyph->isVisibleTo(&card))
+            marks.append({glyph->mark(), glyph->tone()});
+    }
+    const QList<std::pair<GlyphMark, Tone>> expected = {{GlyphMark::Minus, Tone::Neutral},
+                                                        {GlyphMark::Exclamation, Tone::Caution}};
+    EXPECT_EQ(marks, expected);
 }
 
 TEST(ConnectedUSBCard, FullBlockShowsProtectionAndDetails)

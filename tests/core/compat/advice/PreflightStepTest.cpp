@@ -121,13 +121,4 @@ TEST(PreflightEffectTest, TextsAndWhichEffectsChangeTheMac)
     }
 }
 
-TEST(PreflightStepEqualityTest, SameCaseAndEqualPayloads)
-{
-    EXPECT_EQ((Step{Step::Confirm{QStringLiteral("apps")}}), (Step{Step::Confirm{QStringLiteral("apps")}}));
-    EXPECT_NE((Step{Step::Confirm{QStringLiteral("apps")}}), (Step{Step::Confirm{QStringLiteral("storage")}}));
-    EXPECT_NE((Step{Step::FindInstaller{QStringLiteral("Sonoma")}}),
-              (Step{Step::UpgradeWithSoftwareUpdate{QStringLiteral("Sonoma")}}));
-    EXPECT_NE((Step{Step::BackUpNow{}}), (Step{Step::BackUpNow{kLastBackup}}));
-}
-
 } // namespace

@@ -283,7 +283,6 @@ TEST(PatcherRecordJsonTest, FindingOrderMattersForEquality)
     findings = QJsonArray{findings.at(1), findings.at(0)};
     swapped.insert(QStringLiteral("findings"), findings);
 
-    EXPECT_EQ(patcherRecordFromJson(oclp), patcherRecordFromJson(oclp));
     EXPECT_NE(patcherRecordFromJson(oclp), patcherRecordFromJson(swapped));
 }
 

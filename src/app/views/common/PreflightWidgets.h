@@ -1,6 +1,5 @@
 #pragma once
 
-#include "design/GlyphMark.h"
 #include "foundation/Tone.h"
 
 #include <QProgressBar>
@@ -79,8 +78,6 @@ public:
     // The confirmation button's title and what it speaks.
     [[nodiscard]] static QString confirmTitle(const QString &id, bool confirmed);
     [[nodiscard]] static QString confirmAccessibleLabel(const QString &id, bool confirmed, const QString &label);
-    // The status glyph's mark for a tone of an unconfirmed row.
-    [[nodiscard]] static GlyphMark markFor(Tone tone);
 
     // Redraws from the confirmation's current value, keeping the "Details" flag.
     void refresh();

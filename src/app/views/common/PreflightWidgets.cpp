@@ -1,8 +1,9 @@
-#include "views/preparation/PreflightWidgets.h"
+#include "views/common/PreflightWidgets.h"
 
 #include "design/Appearance.h"
 #include "design/DesignAccessibility.h"
 #include "design/DisclosureButton.h"
+#include "design/GlyphMark.h"
 #include "design/NativeButton.h"
 #include "design/ScrollAnchors.h"
 #include "design/StatusGlyph.h"
@@ -151,7 +152,7 @@ void PreflightRow::refresh()
     if (isConfirmed)
         m_glyph->setStatus(GlyphMark::Check, Tone::Positive);
     else
-        m_glyph->setStatus(markFor(m_config.tone), m_config.tone);
+        m_glyph->setStatus(glyphMark(m_config.tone, {.neutral = GlyphMark::Info}), m_config.tone);
     m_summaryBlock->setVisible(isConfirmed && !m_config.summary.isEmpty() && !keepsFactsVisible());
     m_details->setExpanded(m_expanded);
     m_factsBlock->setVisible(!isConfirmed || m_expanded || keepsFactsVisible());
@@ -180,22 +181,6 @@ QString PreflightRow::confirmAccessibleLabel(const QString &id, bool confirmed, 
                + label;
     }
     return confirmed ? QStringLiteral("Undo confirmation: ") + label : label;
-}
-
-GlyphMark PreflightRow::markFor(Tone tone)
-{
-    switch (tone) {
-    case Tone::Positive:
-        return GlyphMark::Check;
-    case Tone::Caution:
-        return GlyphMark::Exclamation;
-    case Tone::Critical:
-        return GlyphMark::Cross;
-    case Tone::Neutral:
-    case Tone::Info:
-        return GlyphMark::Info;
-    }
-    return GlyphMark::Info;
 }
 
 // --- StepBadge ------------------------------------------------------------------------------

@@ -1,0 +1,14 @@
+#include "views/common/TargetTitle.h"
+
+#include "compat/engine/CompatibilityAssessment.h"
+
+namespace corbelan {
+
+QString targetTitle(const CompatibilityAssessment &assessment)
+{
+    if (!assessment.targetMajor)
+        return assessment.targetName;
+    return QStringLiteral("macOS ") + assessment.targetName;
+}
+
+} // namespace corbelan
