@@ -502,25 +502,8 @@ void PreflightModel::finishKit(const QUuid &id, const KitOperation::Result &resu
     KitOperation job = *m_kits.kitOperation;
     job.result = result;
     if (const auto *success = std::get_if<KitCopySuccess>(&result)) {
-        if (job.kind == KitOperation::Kind::SaveToFolder) {
-            const std::optional<QString> key =
-                m_localCopyContexts.contains(id) ? std::optional<QString>(m_localCopyContexts.take(id)) : std::nullopt;
-            if (key) {
-                bool remembered = false;
-                try {
-                    if (m_services.kitLocations) {
-                        m_services.kitLocations->remember(success->folder, *key);
-                        remembered = true;
-                    }
-                } catch (const Error &) {
-                }
-                if (!remembered)
-                    publish(m_kits, &KitJobState::localKitMessage,
-                            std::optional<QString>(QString::fromUtf8(kKitLocationNotRemembered)));
-                else if (m_localKitContext == key)
-                    restoreLocalKit(key, true, false);
-            }
-        }
+        if (job.kind == KitOperation::Kind::SaveToFolder && m_localCopyContexts.contains(id))
+            rememberSavedKit(success->folder, m_localCopyContexts.take(id));
         job.folder = success->folder;
         job.progress = RecoveryKitOperationProgress{RecoveryKitPhase::Completed, 0, 0, 0, 0, std::nullopt};
     } else if (const auto *failure = std::get_if<RecoveryKitFailure>(&result)) {
@@ -536,6 +519,24 @@ void PreflightModel::finishKit(const QUuid &id, const KitOperation::Result &resu
         m_usbRefreshPending = false;
         verifyRecoveryUSB(m_usbOffer);
     }
+}
+
+void PreflightModel::rememberSavedKit(const QString &folder, const QString &key)
+{
+    bool remembered = false;
+    try {
+        if (m_services.kitLocations) {
+            m_services.kitLocations->remember(folder, key);
+            remembered = true;
+        }
+    } catch (const Error &) {
+        // Said below: the kit is saved, only its place is not remembered.
+    }
+    if (!remembered)
+        publish(m_kits, &KitJobState::localKitMessage,
+                std::optional<QString>(QString::fromUtf8(kKitLocationNotRemembered)));
+    else if (m_localKitContext == key)
+        restoreLocalKit(key, true, false);
 }
 
 void PreflightModel::verifyKit(const RecoveryKitFolderReport &kit, const std::optional<QString> &driveID,

@@ -382,6 +382,8 @@ private:
     AppleInstallerCatalog *appleCatalog();
     AppleInstallerFetch *appleFetcher();
     void finishKit(const QUuid &id, const KitOperation::Result &result);
+    // Remembers a kit saved to a folder for the plan `key`, or says it could not.
+    void rememberSavedKit(const QString &folder, const QString &key);
 
     PreflightServices m_services;
     ResourceCheckStore m_resourceStore;

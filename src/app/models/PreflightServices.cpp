@@ -163,14 +163,14 @@ PreflightServices PreflightServices::system(const PlatformServices &platform, bo
     services.timers = std::make_shared<QtModelTimers>();
     services.now = [] { return QDateTime::currentDateTimeUtc(); };
     services.timeMachine = std::make_shared<TimeMachineScanner>(runner);
-    services.storage = [runner, volumes](const std::optional<TimeMachineStatus> &timeMachine) {
-        return StorageScanner(runner, volumes).read(timeMachine);
+    services.storage = [runner, volumes](const std::optional<TimeMachineStatus> &backups) {
+        return StorageScanner(runner, volumes).read(backups);
     };
     services.installers = [scanner] { return scanner->localInstallers(); };
     services.patcher = [scanner] { return scanner->patcherStatus(); };
-    services.usbScan = [runner](const std::optional<TimeMachineStatus> &timeMachine,
+    services.usbScan = [runner](const std::optional<TimeMachineStatus> &backups,
                                 const std::optional<PatcherDownloadOffer> &offer) {
-        return RecoveryUSBVerifier(runner).scan(timeMachine, offer);
+        return RecoveryUSBVerifier(runner).scan(backups, offer);
     };
     const auto identity = std::make_shared<LinuxVolumeIdentity>();
     services.kitVerifications = std::make_shared<RecoveryKitVerificationCache>(
@@ -192,8 +192,8 @@ PreflightServices PreflightServices::system(const PlatformServices &platform, bo
     services.startBackup = [runner] { return TimeMachineAction::startBackup(*runner); };
     services.releaseListing = [] { return PatcherReleaseCheck().fetch(QString::fromLatin1(kReleaseListing)); };
     services.macOSUpdates = [runner](const std::optional<QString> &version, const std::optional<QString> &build,
-                                     const QDateTime &now) {
-        return MacOSUpdateCheck::run(*runner, version, build, now);
+                                     const QDateTime &checkedAt) {
+        return MacOSUpdateCheck::run(*runner, version, build, checkedAt);
     };
     services.resourceChecksFile = ResourceCheckStore::defaultFile(development);
 

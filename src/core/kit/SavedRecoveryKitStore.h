@@ -44,7 +44,7 @@ class SavedRecoveryKitStore final
 {
 public:
     // A locations file of this size or larger is not read.
-    static constexpr qint64 kMaximumFileBytes = 2 * 1024 * 1024;
+    static constexpr qint64 kMaximumFileBytes = qint64(2) * 1024 * 1024;
 
     // `volumes` must not be null; `mountTable` is a file in the form of /proc/self/mountinfo.
     SavedRecoveryKitStore(QString file, std::shared_ptr<const VolumeIdentityReading> volumes,

@@ -48,7 +48,7 @@ public:
     static constexpr double kAttachTimeout = 60;
     static constexpr double kDetachTimeout = 30;
     // Apple's metadata file is a few kilobytes; a larger one is not read.
-    static constexpr qint64 kLargestMetadataBytes = 16 * 1024 * 1024;
+    static constexpr qint64 kLargestMetadataBytes = qint64(16) * 1024 * 1024;
 
     static inline const QString kNotFoundSentence = QStringLiteral(
         "Apple’s tool finished, but a complete Apple-signed installer was not found in Applications. Rescan or "

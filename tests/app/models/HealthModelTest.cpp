@@ -599,7 +599,7 @@ TEST_F(HealthModelTest, DeletingRenamingAndOpeningSessions)
     HealthModel &model = make();
     QList<QUuid> ids;
     for (int minute = 0; minute < 2; ++minute) {
-        m_now = kStart.addSecs(minute * 600);
+        m_now = kStart.addSecs(qint64(minute) * 600);
         model.startRecording();
         deliver(update(minute * 600));
         model.stopRecording(EndReason::Stopped);

@@ -44,6 +44,35 @@ QWidget *makeFactColumn(const QList<Fact> &facts, QWidget *parent)
 
 // --- PreflightRow ---------------------------------------------------------------------------
 
+// The summary lines with the Details disclosure under them.
+QWidget *PreflightRow::buildSummaryBlock()
+{
+    m_summaryBlock = new QWidget(this);
+    auto *summaryLayout = new QVBoxLayout(m_summaryBlock);
+    summaryLayout->setContentsMargins(0, 0, 0, 0);
+    summaryLayout->setSpacing(Theme::Space::xs);
+    auto *lines = new QWidget(m_summaryBlock);
+    lines->setObjectName(QStringLiteral("summary-") + m_config.id);
+    auto *linesLayout = new QVBoxLayout(lines);
+    linesLayout->setContentsMargins(0, 0, 0, 0);
+    linesLayout->setSpacing(2);
+    for (const QString &line : m_config.summary) {
+        linesLayout->addWidget(new ThemedLabel(line, Theme::Font::supporting(), Theme::Color::secondaryText,
+                                               ThemedLabel::Wrap::On, lines));
+    }
+    lines->setAccessibleName(m_config.summary.join(QLatin1Char(' ')));
+    markSummarised(lines, QAccessible::StaticText);
+    summaryLayout->addWidget(lines);
+    m_details = new DisclosureButton(QStringLiteral("Details"), false, QStringLiteral("details-") + m_config.id,
+                                     m_summaryBlock);
+    connect(m_details, &DisclosureButton::toggled, this, [this](bool expanded) {
+        m_expanded = expanded;
+        refresh();
+    });
+    summaryLayout->addWidget(m_details, 0, Qt::AlignLeft);
+    return m_summaryBlock;
+}
+
 PreflightRow::PreflightRow(Config config, QWidget *facts, QWidget *actions, QWidget *parent)
     : QWidget(parent)
     , m_config(std::move(config))
@@ -70,30 +99,7 @@ PreflightRow::PreflightRow(Config config, QWidget *facts, QWidget *actions, QWid
     title->setAccessibleDescription(QStringLiteral("heading"));
     column->addWidget(title);
 
-    m_summaryBlock = new QWidget(this);
-    auto *summaryLayout = new QVBoxLayout(m_summaryBlock);
-    summaryLayout->setContentsMargins(0, 0, 0, 0);
-    summaryLayout->setSpacing(Theme::Space::xs);
-    auto *lines = new QWidget(m_summaryBlock);
-    lines->setObjectName(QStringLiteral("summary-") + m_config.id);
-    auto *linesLayout = new QVBoxLayout(lines);
-    linesLayout->setContentsMargins(0, 0, 0, 0);
-    linesLayout->setSpacing(2);
-    for (const QString &line : m_config.summary) {
-        linesLayout->addWidget(new ThemedLabel(line, Theme::Font::supporting(), Theme::Color::secondaryText,
-                                               ThemedLabel::Wrap::On, lines));
-    }
-    lines->setAccessibleName(m_config.summary.join(QLatin1Char(' ')));
-    markSummarised(lines, QAccessible::StaticText);
-    summaryLayout->addWidget(lines);
-    m_details = new DisclosureButton(QStringLiteral("Details"), false, QStringLiteral("details-") + m_config.id,
-                                     m_summaryBlock);
-    connect(m_details, &DisclosureButton::toggled, this, [this](bool expanded) {
-        m_expanded = expanded;
-        refresh();
-    });
-    summaryLayout->addWidget(m_details, 0, Qt::AlignLeft);
-    column->addWidget(m_summaryBlock);
+    column->addWidget(buildSummaryBlock());
 
     m_factsBlock = new QWidget(this);
     auto *factsLayout = new QVBoxLayout(m_factsBlock);

@@ -83,6 +83,7 @@ public:
     void refresh();
 
 private:
+    [[nodiscard]] QWidget *buildSummaryBlock();
     Config m_config;
     bool m_expanded = false;
     StatusGlyph *m_glyph = nullptr;

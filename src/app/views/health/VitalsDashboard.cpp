@@ -120,7 +120,34 @@ VitalsDashboard::VitalsDashboard(AppModel &model, HealthModel &health, HealthLin
     column->setContentsMargins(Theme::Space::xl, Theme::Space::l, Theme::Space::xl, Theme::Space::xxl);
     column->setSpacing(Theme::Space::l);
 
-    // Header
+    buildHeader(column, content);
+    buildPanels(column, content);
+
+    // The column takes the whole width up to its limit and sits in the middle of wider windows.
+    // Aligned instead, it would keep its preferred width while the scroll area sized it for the
+    // full width, and its panels would be squeezed below their height.
+    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *frame = new QWidget;
+    auto *centre = new QHBoxLayout(frame);
+    centre->setContentsMargins(0, 0, 0, 0);
+    centre->setSpacing(0);
+    centre->addStretch(0);
+    centre->addWidget(content, 1);
+    centre->addStretch(0);
+    setWidget(frame);
+    // The canvas behind the tab shows through, in either appearance; the scroll area would fill
+    // its content with the application's window colour.
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    frame->setAutoFillBackground(false);
+
+    bindModels();
+    m_thisMac->redraw();
+    arrange(width());
+}
+
+void VitalsDashboard::buildHeader(QVBoxLayout *column, QWidget *content)
+{
     m_headerRow = new QHBoxLayout;
     m_headerRow->setSpacing(Theme::Space::m);
     auto *texts = bareColumn(kHeaderSpacing);
@@ -139,7 +166,10 @@ VitalsDashboard::VitalsDashboard(AppModel &model, HealthModel &health, HealthLin
     column->addLayout(m_callouts);
     m_thisMacAbove = bareColumn(0);
     column->addLayout(m_thisMacAbove);
+}
 
+void VitalsDashboard::buildPanels(QVBoxLayout *column, QWidget *content)
+{
     m_cluster = new ClusterCard(content);
     auto *clusterColumn = new QVBoxLayout(m_cluster);
     clusterColumn->setContentsMargins(Theme::Space::m, Theme::Space::l, Theme::Space::m, Theme::Space::l);
@@ -176,25 +206,11 @@ VitalsDashboard::VitalsDashboard(AppModel &model, HealthModel &health, HealthLin
     bindToHealth(*footnote, m_health);
     column->addWidget(footnote);
     column->addStretch(1);
+}
 
-    // The column takes the whole width up to its limit and sits in the middle of wider windows.
-    // Aligned instead, it would keep its preferred width while the scroll area sized it for the
-    // full width, and its panels would be squeezed below their height.
-    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto *frame = new QWidget;
-    auto *centre = new QHBoxLayout(frame);
-    centre->setContentsMargins(0, 0, 0, 0);
-    centre->setSpacing(0);
-    centre->addStretch(0);
-    centre->addWidget(content, 1);
-    centre->addStretch(0);
-    setWidget(frame);
-    // The canvas behind the tab shows through, in either appearance; the scroll area would fill
-    // its content with the application's window colour.
-    setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
-    frame->setAutoFillBackground(false);
-
+// The live readings follow the health model; this Mac's line and panel follow the app model too.
+void VitalsDashboard::bindModels()
+{
     m_live = new ScreenBinding(this);
     m_live->follow(&m_health, &HealthModel::vitalsStatusChanged).follow(&m_health, &HealthModel::sessionsStatusChanged);
     m_live->draw<Live>([this] { return live(); }, [this](const Live &shown) { drawLive(shown); });
@@ -219,9 +235,6 @@ VitalsDashboard::VitalsDashboard(AppModel &model, HealthModel &health, HealthLin
             m_subtitle->setText(inputs.subtitle);
             drawThisMac();
         });
-
-    m_thisMac->redraw();
-    arrange(width());
 }
 
 bool VitalsDashboard::event(QEvent *event)

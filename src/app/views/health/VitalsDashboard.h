@@ -57,6 +57,9 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    void buildHeader(QVBoxLayout *column, QWidget *content);
+    void buildPanels(QVBoxLayout *column, QWidget *content);
+    void bindModels();
     [[nodiscard]] Live live() const;
     void drawLive(const Live &live);
     void drawChip(const QString &chip);

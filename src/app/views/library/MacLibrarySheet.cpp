@@ -228,25 +228,11 @@ QWidget *MacLibrarySheet::scrollContent(const Shown &shown)
     return content;
 }
 
-void MacLibrarySheet::addSavedMacsSection(const Shown &shown, QVBoxLayout *column, QWidget *parent)
+// The saved Macs as rows on one surface, or the empty state.
+void MacLibrarySheet::addSavedMacRows(const Shown &shown, QVBoxLayout *section, QWidget *parent)
 {
     const MacLibrarySheetStyle &style = MacLibrarySheetStyle::standard();
-    const SavedMacsState &library = shown.library;
-    const QList<SavedMac> &savedMacs = library.savedMacs;
-    auto *section = new QVBoxLayout;
-    section->setSpacing(style.blockSpacing);
-    column->addLayout(section);
-
-    QHBoxLayout *titleRow = rowLayout(style.titleSpacing);
-    titleRow->addWidget(headingLabel(QStringLiteral("Saved Macs"), Theme::Font::section(), parent), 0,
-                        Qt::AlignBaseline);
-    titleRow->addStretch(1);
-    ThemedLabel *capacity = fact(QStringLiteral("%1 of %2").arg(savedMacs.size()).arg(50), true, parent,
-                                 QStringLiteral("library-capacity"));
-    capacity->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    titleRow->addWidget(capacity, 0, Qt::AlignBaseline);
-    section->addLayout(titleRow);
-
+    const QList<SavedMac> &savedMacs = shown.library.savedMacs;
     if (!savedMacs.isEmpty()) {
         auto *rows = new QWidget;
         auto *rowsLayout = stacked(rows, 0);
@@ -278,6 +264,28 @@ void MacLibrarySheet::addSavedMacsSection(const Shown &shown, QVBoxLayout *colum
         emptyRow->addStretch(1);
         section->addWidget(groupedSurface(empty, parent));
     }
+}
+
+void MacLibrarySheet::addSavedMacsSection(const Shown &shown, QVBoxLayout *column, QWidget *parent)
+{
+    const MacLibrarySheetStyle &style = MacLibrarySheetStyle::standard();
+    const SavedMacsState &library = shown.library;
+    const QList<SavedMac> &savedMacs = library.savedMacs;
+    auto *section = new QVBoxLayout;
+    section->setSpacing(style.blockSpacing);
+    column->addLayout(section);
+
+    QHBoxLayout *titleRow = rowLayout(style.titleSpacing);
+    titleRow->addWidget(headingLabel(QStringLiteral("Saved Macs"), Theme::Font::section(), parent), 0,
+                        Qt::AlignBaseline);
+    titleRow->addStretch(1);
+    ThemedLabel *capacity = fact(QStringLiteral("%1 of %2").arg(savedMacs.size()).arg(50), true, parent,
+                                 QStringLiteral("library-capacity"));
+    capacity->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    titleRow->addWidget(capacity, 0, Qt::AlignBaseline);
+    section->addLayout(titleRow);
+
+    addSavedMacRows(shown, section, parent);
 
     const bool saved = shown.currentMacIsSaved;
     if (saved && !library.libraryMessage) {

@@ -49,6 +49,7 @@ private:
     [[nodiscard]] QWidget *checkinBlock(const Shown &shown);
     [[nodiscard]] QWidget *scrollContent(const Shown &shown);
     void addSavedMacsSection(const Shown &shown, QVBoxLayout *column, QWidget *parent);
+    void addSavedMacRows(const Shown &shown, QVBoxLayout *section, QWidget *parent);
     void addHistorySection(const Shown &shown, QVBoxLayout *column, QWidget *parent);
     [[nodiscard]] QWidget *savedMacRow(const Shown &shown, const SavedMac &mac, QWidget *parent);
     void confirmRemoval(const SavedMac &mac);

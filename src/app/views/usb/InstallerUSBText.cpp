@@ -239,10 +239,8 @@ QList<State> phaseStates(const InstallerUSBGuide &guide)
     for (qsizetype index = 0; index < count; ++index) {
         if (index == current)
             states << State::Current;
-        else if (index > current)
-            states << State::Upcoming;
         // While Apple's tool runs, a phase its log never named stays pending.
-        else if (guide.stage == Stage::Creating && !reported(guide.progress, index))
+        else if (index > current || (guide.stage == Stage::Creating && !reported(guide.progress, index)))
             states << State::Upcoming;
         else
             states << State::Done;

@@ -290,6 +290,7 @@ TEST(RecoveryKitWording, TechnicalDetails)
     lines = texts(summary);
     EXPECT_EQ(lines, (QStringList{
                          "Partition layout (GPT): found · EFI partition: found (not mounted)",
+                         // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one sentence over two lines
                          "OpenCore files on the EFI: unknown. Tessary reads a mounted EFI only; it never mounts or "
                          "writes one.",
                          "Installer files: missing · macOS Sequoia",

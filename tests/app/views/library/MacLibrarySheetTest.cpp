@@ -162,7 +162,7 @@ TEST_F(MacLibrarySheetTest, TheHistoryCountsEveryCheckAndListsTheNewestTwelve)
     for (int index = 0; index < 13; ++index) {
         MacMaintenanceCheckin check;
         check.id = QUuid::createUuid();
-        check.checkedAt = harness.now.addSecs(-60 * index);
+        check.checkedAt = harness.now.addSecs(qint64(-60) * index);
         check.modelIdentifier = QStringLiteral("Macmini7,1");
         check.macOSVersion = QStringLiteral("12.7");
         check.macOSBuild = QStringLiteral("21H%1").arg(index);

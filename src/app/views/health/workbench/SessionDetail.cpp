@@ -123,33 +123,7 @@ SessionDetail::SessionDetail(HealthModel &health, const HealthSessionsStatus &sh
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Theme::Space::l);
 
-    const QUuid id = session.id;
-    auto *actions = new QHBoxLayout;
-    actions->setSpacing(Theme::Space::s);
-    actions->addWidget(new NativeButton(
-        QStringLiteral("‹ All Sessions"), NativeButton::Role::Secondary, QStringLiteral("workbench-back"),
-        [this] { m_health.closeSession(); }, this));
-    actions->addStretch(1);
-    actions->addWidget(new NativeButton(
-        QStringLiteral("Rename…"), NativeButton::Role::Secondary, QStringLiteral("workbench-rename"),
-        [this, id] {
-            if (const std::optional<QString> title = m_prompts.rename(window(), m_session.title))
-                m_health.rename(id, *title);
-        },
-        this));
-    actions->addWidget(new NativeButton(
-        QStringLiteral("Export…"), NativeButton::Role::Secondary, QStringLiteral("workbench-export"),
-        [this, id] { m_health.exportSession(id); }, this));
-    actions->addWidget(new NativeButton(
-        QStringLiteral("Delete…"), NativeButton::Role::Destructive, QStringLiteral("workbench-delete"),
-        [this, id] {
-            if (m_prompts.confirm(window(), QStringLiteral("Delete “") + m_session.title + QStringLiteral("”?"),
-                                  QStringLiteral("The recording and its analysis are removed from this Mac."),
-                                  QStringLiteral("Delete"), QStringLiteral("Cancel")))
-                m_health.deleteSession(id);
-        },
-        this));
-    column->addLayout(actions);
+    column->addLayout(actionRow());
 
     auto *titleBlock = new QVBoxLayout;
     titleBlock->setSpacing(4);
@@ -196,6 +170,38 @@ SessionDetail::SessionDetail(HealthModel &health, const HealthSessionsStatus &sh
         QStringLiteral("Saved in your Library’s Application Support folder, readable only by your account. Process "
                        "names are recorded; file paths, command arguments and window titles are not."),
         this));
+}
+
+// Back to the list, then rename, export and delete the shown session.
+QHBoxLayout *SessionDetail::actionRow()
+{
+    const QUuid id = m_session.id;
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(Theme::Space::s);
+    actions->addWidget(new NativeButton(
+        QStringLiteral("‹ All Sessions"), NativeButton::Role::Secondary, QStringLiteral("workbench-back"),
+        [this] { m_health.closeSession(); }, this));
+    actions->addStretch(1);
+    actions->addWidget(new NativeButton(
+        QStringLiteral("Rename…"), NativeButton::Role::Secondary, QStringLiteral("workbench-rename"),
+        [this, id] {
+            if (const std::optional<QString> title = m_prompts.rename(window(), m_session.title))
+                m_health.rename(id, *title);
+        },
+        this));
+    actions->addWidget(new NativeButton(
+        QStringLiteral("Export…"), NativeButton::Role::Secondary, QStringLiteral("workbench-export"),
+        [this, id] { m_health.exportSession(id); }, this));
+    actions->addWidget(new NativeButton(
+        QStringLiteral("Delete…"), NativeButton::Role::Destructive, QStringLiteral("workbench-delete"),
+        [this, id] {
+            if (m_prompts.confirm(window(), QStringLiteral("Delete “") + m_session.title + QStringLiteral("”?"),
+                                  QStringLiteral("The recording and its analysis are removed from this Mac."),
+                                  QStringLiteral("Delete"), QStringLiteral("Cancel")))
+                m_health.deleteSession(id);
+        },
+        this));
+    return actions;
 }
 
 QWidget *SessionDetail::summaryStrip(const SessionAnalysis &analysis)
@@ -265,7 +271,7 @@ QWidget *SessionDetail::comparisonPanel(const HealthSessionsStatus &status)
                            "both times."),
             content));
     } else {
-        const auto makeRow = [content](const QList<std::pair<QWidget *, int>> &cells) {
+        const auto makeRow = [](const QList<std::pair<QWidget *, int>> &cells) {
             auto *line = new QHBoxLayout;
             for (const auto &[cell, width] : cells) {
                 if (width > 0)

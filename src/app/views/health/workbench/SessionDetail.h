@@ -9,6 +9,7 @@
 #include <optional>
 
 class QComboBox;
+class QHBoxLayout;
 
 namespace corbelan {
 
@@ -46,6 +47,7 @@ public:
     void setHighlighted(const std::optional<QString> &highlighted);
 
 private:
+    QHBoxLayout *actionRow();
     QWidget *summaryStrip(const SessionAnalysis &analysis);
     QWidget *comparisonPanel(const HealthSessionsStatus &status);
 
