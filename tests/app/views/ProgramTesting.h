@@ -104,6 +104,21 @@ struct ProgramUnderTest
         return true;
     }
 
+    // Changes the controller's kit and readings families ten times each in ways that leave what the
+    // preparation-side screens draw as it was: a kit error set and cleared, a backup request that
+    // ends in a message only the backup row shows (Time Machine is missing here).
+    void tenUnseenChanges()
+    {
+        for (int round = 0; round < 10; ++round) {
+            preflight().setKitError(QStringLiteral("A kit error no screen here shows."));
+            turn();
+            preflight().setKitError(std::nullopt);
+            turn();
+            preflight().backUpNow();
+            settle();
+        }
+    }
+
     // `diskutil list -plist external physical` answers one GUID drive per name, each with its
     // `info` answer: a physical 32 GB USB drive named as given.
     void connectDrives(const QStringList &names)

@@ -22,20 +22,6 @@ namespace {
 
 const QString kListCouldNotStart = QStringLiteral("Apple’s installer list could not start. Try Check Again.");
 
-// The screen's state families changed ten times each in ways that leave what it draws as it was.
-void tenUnseenChanges(ProgramUnderTest &program)
-{
-    for (int round = 0; round < 10; ++round) {
-        program.preflight().setKitError(QStringLiteral("A kit error no screen here shows."));
-        ProgramUnderTest::turn();
-        program.preflight().setKitError(std::nullopt);
-        ProgramUnderTest::turn();
-        // Time Machine is missing here: the request ends in a message only the backup row shows.
-        program.preflight().backUpNow();
-        program.settle();
-    }
-}
-
 // A verified kit folder's report, as a scan would list it on the drive.
 RecoveryKitFolderReport kitOnDrive(const QString &folder)
 {
@@ -129,7 +115,7 @@ TEST(DownloadsBinding, ChangesThePageDoesNotDrawCauseNoRedraw)
     DownloadsView *page = downloadsPage(program, holder);
     ProgramUnderTest::turn();
     const int before = page->binding().drawCount();
-    tenUnseenChanges(program);
+    program.tenUnseenChanges();
     EXPECT_EQ(page->binding().drawCount(), before);
 }
 
@@ -216,7 +202,7 @@ TEST(RecoveryUSBPanelBinding, ChangesThePanelDoesNotDrawCauseNoRedraw)
     QWidget holder;
     RecoveryUSBPanel *panel = programPanel(program, holder);
     const int before = panel->binding().drawCount();
-    tenUnseenChanges(program);
+    program.tenUnseenChanges();
     EXPECT_EQ(panel->binding().drawCount(), before);
 }
 
@@ -354,7 +340,7 @@ TEST(KitConfirmationBinding, ChangesTheSheetDoesNotDrawCauseNoRedraw)
     ProgramUnderTest::turn();
     ASSERT_NE(openSheet(), nullptr);
     const int before = presenter.binding().drawCount();
-    tenUnseenChanges(program);
+    program.tenUnseenChanges();
     EXPECT_EQ(presenter.binding().drawCount(), before);
     EXPECT_NE(openSheet(), nullptr);
 }

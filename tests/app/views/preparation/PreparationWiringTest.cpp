@@ -1,9 +1,8 @@
 #include "views/preparation/PreparationPane.h"
 
-#include "app/AppTesting.h"
 #include "app/LayoutChecks.h"
-#include "app/models/ManualTimers.h"
 #include "app/models/ModelTesting.h"
+#include "app/views/ProgramTesting.h"
 #include "core/kit/KitIntegrityFixtures.h"
 
 #include "design/InteractiveControl.h"
@@ -11,21 +10,15 @@
 #include "models/NavigationState.h"
 #include "models/PlannerModel.h"
 #include "models/PreflightModel.h"
-#include "models/PreflightServices.h"
 #include "platform/LinuxVolumeIdentity.h"
-#include "platform/PlatformServices.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowController.h"
 #include "shell/PreparationComposition.h"
-#include "testing/FixtureMountedVolumes.h"
-#include "testing/FixtureToolRunner.h"
-#include "testing/FixtureVolumeWatching.h"
 #include "views/common/ScreenBinding.h"
 #include "views/preparation/HandoffSheet.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
 
@@ -34,41 +27,16 @@
 namespace corbelan::testing {
 namespace {
 
-// The program as the delegate puts it together, with the real preparation controller made by
-// the composition root over canned tools: only the tool runner, the platform readers, the
-// executor, the timers, the clock, the data files and the dialogs are the test's.
-struct WiredPreparation
+// The program with its Preparation section on screen: the real preparation controller over
+// canned tools, as ProgramUnderTest composes it.
+struct WiredPreparation : ProgramUnderTest
 {
-    QTemporaryDir data;
-    std::shared_ptr<FixtureToolRunner> runner = std::make_shared<FixtureToolRunner>();
-    std::shared_ptr<ManualTimers> timers = std::make_shared<ManualTimers>();
-    std::shared_ptr<FixtureVolumeWatching> volumes = std::make_shared<FixtureVolumeWatching>();
-    QStringList shown;
-    LaunchedApp app{AppSetup::Engine::Shipped, [this](AppModelServices &services) {
-                        PlatformServices platform;
-                        platform.mountedVolumes = std::make_shared<FixtureMountedVolumes>();
-                        platform.volumeWatching = volumes;
-                        PreflightServices preflight = PreflightServices::system(platform, true, runner);
-                        preflight.executor = services.executor;
-                        preflight.timers = timers;
-                        preflight.now = AppSetup::clock();
-                        preflight.resourceChecksFile = data.filePath(QStringLiteral("ResourceChecks.json"));
-                        preflight.patcherRegistryFile = data.filePath(QStringLiteral("Downloads.json"));
-                        preflight.kitLocations = std::make_shared<SavedRecoveryKitStore>(
-                            kitLocationsFile(), std::make_shared<LinuxVolumeIdentity>());
-                        preflight.chooseFolder = [](const FolderRequest &) { return std::optional<QString>(); };
-                        preflight.chooseSaveFile = [](const SaveFileRequest &) { return std::optional<QString>(); };
-                        preflight.confirm = [](const Confirmation &) { return false; };
-                        preflight.showInFolder = [this](const QString &path) { shown << path; };
-                        services.preflight = std::make_unique<PreflightModel>(std::move(preflight));
-                    }};
     PreparationPane *pane = nullptr;
 
     WiredPreparation()
     {
-        app.setup.runJobs();
         app.delegate.mainWindow()->showWindow();
-        app.model().setSection(AppSection::Preparation);
+        model().setSection(AppSection::Preparation);
         QWidget *window = app.delegate.mainWindow()->window();
         window->resize(1000, 900);
         layOut(*window);
@@ -78,16 +46,7 @@ struct WiredPreparation
 
     [[nodiscard]] QString kitLocationsFile() const
     {
-        return data.filePath(QStringLiteral("RecoveryKitLocations.json"));
-    }
-    [[nodiscard]] PreflightModel &preflight() { return *app.model().preflightModel(); }
-    [[nodiscard]] AppModel &model() { return app.model(); }
-
-    // Runs what the models started and lets the screens draw.
-    void settle()
-    {
-        app.setup.runJobs();
-        deliver();
+        return files.filePath(QStringLiteral("RecoveryKitLocations.json"));
     }
 
     void showArea(PreparationArea area)
@@ -111,18 +70,6 @@ bool shows(const QWidget &pane, const QString &text)
     return false;
 }
 
-// Turns the event loop until `done` holds, for at most ten seconds.
-[[nodiscard]] bool waitFor(const std::function<bool()> &done)
-{
-    QDeadlineTimer deadline(10'000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
-}
-
 // Each published value the pane draws, changed through the models' own paths: afterwards the
 // pane shows it without anyone asking it to redraw.
 TEST(PreparationWiring, EveryFamilyThePaneDrawsReachesIt)
@@ -144,7 +91,7 @@ TEST(PreparationWiring, EveryFamilyThePaneDrawsReachesIt)
         {"remembered kit on a disk that is gone (kit jobs)", PreparationArea::Recovery,
          [](WiredPreparation &w) {
              const QString kit =
-                 w.data.filePath(QStringLiteral("Tessary Recovery Kit – MacBookPro11,3 – macOS Sequoia – 2026-05-01"));
+                 w.files.filePath(QStringLiteral("Tessary Recovery Kit – MacBookPro11,3 – macOS Sequoia – 2026-05-01"));
              kittest::makeKitFolder(kit, 64);
              SavedRecoveryKitStore(w.kitLocationsFile(), std::make_shared<LinuxVolumeIdentity>())
                  .remember(kit, QStringLiteral("plan"));
@@ -161,7 +108,7 @@ TEST(PreparationWiring, EveryFamilyThePaneDrawsReachesIt)
         {"plan saved to a file (planner)",
          PreparationArea::Recovery,
          [](WiredPreparation &w) {
-             const QString file = w.data.filePath(QStringLiteral("plan.html"));
+             const QString file = w.files.filePath(QStringLiteral("plan.html"));
              w.model().planner()->setSaveLocationChooser(
                  [file](const auto &, const auto &choose) { choose(std::optional<QString>(file)); });
              w.model().planner()->exportPlan();
@@ -193,12 +140,12 @@ TEST(PreparationWiring, AFailedAppleListEndsTheCheckingButton)
 {
     WiredPreparation wired;
     wired.showArea(PreparationArea::Installation);
-    ASSERT_TRUE(waitFor([&wired] { return !wired.preflight().checkingAppleInstallers(); }))
+    ASSERT_TRUE(ProgramUnderTest::turnUntil([&wired] { return !wired.preflight().checkingAppleInstallers(); }))
         << "the automatic list run never ended";
     wired.preflight().checkAppleInstallers();
     deliver();
     EXPECT_TRUE(wired.preflight().checkingAppleInstallers() || wired.preflight().appleInstallerError());
-    ASSERT_TRUE(waitFor([&wired] { return !wired.preflight().checkingAppleInstallers(); }))
+    ASSERT_TRUE(ProgramUnderTest::turnUntil([&wired] { return !wired.preflight().checkingAppleInstallers(); }))
         << "Apple's list run never ended";
     deliver();
     EXPECT_TRUE(wired.preflight().appleInstallerError());

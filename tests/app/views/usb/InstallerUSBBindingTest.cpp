@@ -61,19 +61,6 @@ LocalInstaller tahoeInstaller()
     return tahoe;
 }
 
-// Changes of the screen's families that leave what it draws as it was.
-void tenUnseenChanges(ProgramUnderTest &program)
-{
-    for (int round = 0; round < 10; ++round) {
-        program.preflight().setKitError(QStringLiteral("A kit error no screen here shows."));
-        ProgramUnderTest::turn();
-        program.preflight().setKitError(std::nullopt);
-        ProgramUnderTest::turn();
-        program.preflight().backUpNow();
-        program.settle();
-    }
-}
-
 // --- The page and its sheet -----------------------------------------------------------------------
 
 struct ScreenRow
@@ -177,7 +164,7 @@ TEST(InstallerUSBBinding, ChangesThePageDoesNotDrawCauseNoRedraw)
     ShownInstallerUSB section(program);
     const int page = section.screen->binding().drawCount();
     const int card = section.screen->connectedUSBCard()->binding().drawCount();
-    tenUnseenChanges(program);
+    program.tenUnseenChanges();
     EXPECT_EQ(section.screen->binding().drawCount(), page);
     EXPECT_EQ(section.screen->connectedUSBCard()->binding().drawCount(), card);
 }
