@@ -1,0 +1,35 @@
+# Run by CTest before the tests: lists the suites of one test program and adds one test per suite.
+# A process per suite rather than per test: starting a test program (loading Qt and JavaScriptCore,
+# relocating a large binary) cost more than most tests themselves.
+# Expects TESSARY_TEST_PROGRAM (the program) and TESSARY_TEST_LIST (the generated list to include).
+
+if(NOT EXISTS "${TESSARY_TEST_PROGRAM}")
+  get_filename_component(program_name "${TESSARY_TEST_PROGRAM}" NAME)
+  add_test("${program_name}_NOT_BUILT" "${TESSARY_TEST_PROGRAM}")
+  return()
+endif()
+
+if(NOT EXISTS "${TESSARY_TEST_LIST}" OR "${TESSARY_TEST_PROGRAM}" IS_NEWER_THAN "${TESSARY_TEST_LIST}")
+  execute_process(
+    COMMAND "${CMAKE_COMMAND}" -E env QT_QPA_PLATFORM=offscreen "${TESSARY_TEST_PROGRAM}" --gtest_list_tests
+    OUTPUT_VARIABLE listing
+    ERROR_VARIABLE listing_errors
+    RESULT_VARIABLE listing_status
+    TIMEOUT 60)
+  if(NOT listing_status EQUAL 0)
+    message(FATAL_ERROR "${TESSARY_TEST_PROGRAM} --gtest_list_tests failed (${listing_status}):\n${listing_errors}")
+  endif()
+  set(content "")
+  string(REPLACE "\n" ";" lines "${listing}")
+  foreach(line IN LISTS lines)
+    # Suite lines start in the first column and end in a dot; a typed suite adds a "# TypeParam" comment.
+    if(line MATCHES "^([A-Za-z0-9_/]+)\\.")
+      set(suite "${CMAKE_MATCH_1}")
+      string(APPEND content
+        "add_test([==[${suite}]==] [==[${TESSARY_TEST_PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
+        "set_tests_properties([==[${suite}]==] PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)\n")
+    endif()
+  endforeach()
+  file(WRITE "${TESSARY_TEST_LIST}" "${content}")
+endif()
+include("${TESSARY_TEST_LIST}")
