@@ -63,6 +63,7 @@ std::optional<double> average10(const QByteArray &pressure, const QByteArray &ki
 LinuxSystemStatistics::LinuxSystemStatistics(QString procRoot, QString sysRoot)
     : m_procRoot(std::move(procRoot))
     , m_sysRoot(std::move(sysRoot))
+    , m_thermal(m_sysRoot)
 {
 }
 
@@ -210,9 +211,12 @@ bool LinuxSystemStatistics::isAppleSilicon() const
     return compatible && compatible->contains("apple,");
 }
 
-ThermalReading LinuxSystemStatistics::thermal() const
+std::optional<ThermalReading> LinuxSystemStatistics::thermal() const
 {
-    return {};
+    const std::optional<ThermalLevel> level = m_thermal.level();
+    if (!level)
+        return std::nullopt;
+    return ThermalReading{*level, std::nullopt};
 }
 
 } // namespace corbelan

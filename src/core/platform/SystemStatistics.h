@@ -30,7 +30,8 @@ struct DeviceCounters
 };
 
 // The kernel's own figures of this computer: processor ticks, memory, disk and network counters.
-// Every query answers nullopt when the figure cannot be read. Stateless.
+// Every query answers nullopt when the figure cannot be read. Stateless but for the thermal
+// state, which compares throttle counters between calls.
 class SystemStatistics
 {
 public:
@@ -46,9 +47,9 @@ public:
     // The processor's marketing name, such as "Intel(R) Core(TM) i7-8559U CPU @ 2.70GHz".
     [[nodiscard]] virtual std::optional<QString> processorBrand() const = 0;
     [[nodiscard]] virtual bool isAppleSilicon() const = 0;
-    // The operating system's thermal state and processor speed limit; nominal with no limit
-    // where the system has no such notion.
-    [[nodiscard]] virtual ThermalReading thermal() const = 0;
+    // The operating system's thermal state and processor speed limit; nullopt where the system
+    // reports no thermal state, so that none is made up.
+    [[nodiscard]] virtual std::optional<ThermalReading> thermal() const = 0;
 };
 
 } // namespace corbelan

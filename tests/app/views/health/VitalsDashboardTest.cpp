@@ -455,3 +455,72 @@ TEST(VitalsDashboardWiring, AnOpenExplanationAndTheFocusOutlastNewReadings)
 
 } // namespace
 } // namespace corbelan
+
+namespace corbelan {
+namespace {
+
+// A system that reports no thermal state (the kernel has no thermal zones) against one whose
+// state is critical, each sampled through the program's sampler, shown on the dashboard and
+// recorded: the unknown state reads as not available and raises no alert or finding.
+TEST(VitalsDashboardWiring, AnUnknownThermalStateIsNotAvailableAndRaisesNothing)
+{
+    const struct
+    {
+        const char *name;
+        std::optional<ThermalReading> thermal;
+        QString value;
+        QString caption;
+        QString spoken;
+        QString chip;
+        bool alerts;
+    } cases[] = {
+        {"unknown", std::nullopt, QString(), QStringLiteral("Not available on this system"),
+         QStringLiteral("Thermal state not available"), QStringLiteral("Thermal not available"), false},
+        {"critical", ThermalReading{ThermalLevel::Critical, std::nullopt}, QStringLiteral("Critical"),
+         QStringLiteral("macOS thermal state · temperatures unavailable"), QStringLiteral("Thermal state Critical"),
+         QStringLiteral("Thermal critical"), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        HealthModelHarness harness;
+        harness.source->inventory.temperatures = MetricAvailability::unavailable(QStringLiteral("No sensors."));
+        harness.source->fast.cpu = 0.5;
+        harness.source->fast.thermal = c.thermal;
+        const std::unique_ptr<HealthView> view = harness.screen();
+        ASSERT_NE(view, nullptr);
+        HealthModel &health = *harness.health;
+        health.setAlertsEnabled(true);
+        health.startRecording();
+        for (int tick = 0; tick < 8; ++tick)
+            harness.sample();
+        const VitalsDashboard *dashboard = dashboardOf(*view);
+        ASSERT_NE(dashboard, nullptr);
+        const auto *dial = dashboard->findChild<DialGauge *>(QStringLiteral("health-dial-thermal"));
+        ASSERT_NE(dial, nullptr);
+        EXPECT_EQ(dial->content().value, c.value);
+        EXPECT_EQ(dial->content().caption, c.caption);
+        EXPECT_EQ(dial->content().accessibilityValue, c.spoken);
+        EXPECT_EQ(dial->content().fraction.has_value(), c.thermal.has_value());
+        const auto *chip = qobject_cast<StatusChip *>(dashboard->findChild<ProcessorPanel *>()->accessory());
+        ASSERT_NE(chip, nullptr);
+        EXPECT_EQ(chip->title(), c.chip);
+        EXPECT_EQ(harness.notifications->posted.contains(QStringLiteral("Mac needs to cool down")), c.alerts)
+            << harness.notifications->posted.join(u',').toStdString();
+
+        health.stopRecording(PerformanceSession::EndReason::Stopped);
+        turnEventLoop();
+        const HealthSessionsStatus &sessions = health.sessionsStatus();
+        ASSERT_TRUE(sessions.selected.has_value());
+        ASSERT_FALSE(sessions.selected->points.isEmpty());
+        for (const SessionPoint &point : sessions.selected->points)
+            EXPECT_EQ(point.thermal.has_value(), c.thermal.has_value());
+        ASSERT_TRUE(sessions.analysis.has_value());
+        const bool thermalFinding =
+            std::any_of(sessions.analysis->findings.cbegin(), sessions.analysis->findings.cend(),
+                        [](const SessionFinding &f) { return f.kind == SessionFinding::Kind::ThermalState; });
+        EXPECT_EQ(thermalFinding, c.alerts);
+    }
+}
+
+} // namespace
+} // namespace corbelan
