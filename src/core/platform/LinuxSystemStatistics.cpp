@@ -158,6 +158,10 @@ std::optional<QList<DeviceCounters>> LinuxSystemStatistics::diskCounters() const
             continue;
         result.append({name, fields.at(5).toULongLong() * kSectorBytes, fields.at(9).toULongLong() * kSectorBytes});
     }
+    // No whole disk (a container, a system on network storage) means nothing was measured, not
+    // a disk at rest.
+    if (result.isEmpty())
+        return std::nullopt;
     return result;
 }
 

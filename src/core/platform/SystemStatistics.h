@@ -40,7 +40,7 @@ public:
     // One entry per logical processor, in processor order.
     [[nodiscard]] virtual std::optional<QList<ProcessorTicks>> processorTicks() const = 0;
     [[nodiscard]] virtual std::optional<MemoryReading> memory() const = 0;
-    // The whole physical disks, bytes read (`in`) and written (`out`).
+    // The whole physical disks, bytes read (`in`) and written (`out`); nullopt when there is none.
     [[nodiscard]] virtual std::optional<QList<DeviceCounters>> diskCounters() const = 0;
     // Every network interface but the loopback, bytes received (`in`) and sent (`out`).
     [[nodiscard]] virtual std::optional<QList<DeviceCounters>> networkCounters() const = 0;
