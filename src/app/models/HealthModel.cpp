@@ -176,8 +176,8 @@ void HealthModel::recoverInterrupted()
     const std::optional<PerformanceSession> recovered = m_services.store->recoverInterrupted();
     if (!recovered)
         return;
-    m_sessions.message = QStringLiteral("A recording from %1 was cut off and has been kept as “Interrupted.”")
-                             .arg(mediumDateTime(recovered->startedAt));
+    sayAbout(recovered->id, QStringLiteral("A recording from %1 was cut off and has been kept as “Interrupted.”")
+                                .arg(mediumDateTime(recovered->startedAt)));
     // The store could not save it: it stays in the recovery file and here until a save works.
     const QList<PerformanceSessionSummary> listed = m_services.store->list();
     if (std::none_of(listed.begin(), listed.end(), [&](const auto &entry) { return entry.id == recovered->id; })) {
@@ -396,9 +396,10 @@ void HealthModel::stopRecording(PerformanceSession::EndReason reason)
     }
     if (!saveRecording(session))
         return;
-    m_sessions.message = reason == PerformanceSession::EndReason::TimeLimit
-                             ? std::optional(QString::fromUtf8(kTimeLimitSaved))
-                             : std::nullopt;
+    if (reason == PerformanceSession::EndReason::TimeLimit)
+        sayAbout(session.id, QString::fromUtf8(kTimeLimitSaved));
+    else
+        m_sessions.message.reset();
     announceSaved();
 }
 
@@ -536,6 +537,7 @@ void HealthModel::deleteSession(const QUuid &id)
 
 void HealthModel::deleteAll()
 {
+    forgetMessageAbout(id);
     const Operation operation(*this);
     // The folder goes away as a whole: no checkpoint may be half-written into it meanwhile.
     m_checkpoints->flush();
@@ -557,7 +559,7 @@ void HealthModel::rename(const QUuid &id, const QString &title)
     try {
         m_services.store->rename(id, title);
     } catch (const std::exception &error) {
-        m_sessions.message = QString::fromUtf8(kNotRenamed) + describe(error);
+        sayAbout(id, QString::fromUtf8(kNotRenamed) + describe(error));
     }
     listSessions();
     if (!m_sessions.selected || m_sessions.selected->id != id)
@@ -583,9 +585,9 @@ void HealthModel::exportSession(const QUuid &id)
         return;
     try {
         m_services.store->exportSession(id, *file);
-        m_sessions.message = QString::fromUtf8(kExported).arg(QFileInfo(*file).fileName());
+        sayAbout(id, QString::fromUtf8(kExported).arg(QFileInfo(*file).fileName()));
     } catch (const std::exception &error) {
-        m_sessions.message = QString::fromUtf8(kExportFailed) + describe(error);
+        sayAbout(id, QString::fromUtf8(kExportFailed) + describe(error));
     }
 }
 
@@ -594,6 +596,21 @@ void HealthModel::exportSession(const QUuid &id)
 void HealthModel::scanStartupItems()
 {
     const Operation operation(*this);
+void HealthModel::sayAbout(const QUuid &id, const QString &message)
+{
+    m_sessions.message = message;
+    m_messageAbout = {id, message};
+}
+
+void HealthModel::forgetMessageAbout(const QUuid &id)
+{
+    // Only while that message is still the one shown: a later message is about something else.
+    if (m_messageAbout && m_messageAbout->first == id && m_sessions.message == m_messageAbout->second)
+        m_sessions.message.reset();
+    if (m_messageAbout && m_messageAbout->first == id)
+        m_messageAbout.reset();
+}
+
     if (m_startup.scanning)
         return;
     m_startup.scanning = true;

@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace corbelan {
 
@@ -151,6 +152,9 @@ private:
     // Emits the change signal of every family that differs from what was last published.
     void publish();
     [[nodiscard]] bool onScreen() const { return m_sectionVisible && m_windowVisible; }
+    // Shows `message` as being about session `id`; deleting that session takes it away.
+    void sayAbout(const QUuid &id, const QString &message);
+    void forgetMessageAbout(const QUuid &id);
     [[nodiscard]] QDateTime now() const { return m_services.now(); }
 
     HealthModelServices m_services;
@@ -162,6 +166,8 @@ private:
     std::optional<PerformanceSession> m_unsaved;
     bool m_sectionVisible = false;
     bool m_windowVisible = true;
+    // The session the last message of its own was about, and that message; it goes with the session.
+    std::optional<std::pair<QUuid, QString>> m_messageAbout;
     // Operations under way; the outermost one publishes when it ends.
     int m_operations = 0;
 
