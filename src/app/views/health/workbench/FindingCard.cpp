@@ -11,15 +11,31 @@
 #include "views/health/instruments/WhyDisclosure.h"
 
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QVBoxLayout>
 
 namespace corbelan {
+#include <algorithm>
+
 
 namespace {
 
 constexpr int kIndent = 30;
 constexpr int kGlyphSize = 18;
 
+// The name column: as wide as the longest name within these bounds; longer names wrap, so the
+// bars of every row start at the same place.
+constexpr int kNameMinimumWidth = 140;
+constexpr int kNameMaximumWidth = 240;
+
+int nameColumnWidth(const QList<SessionContributor> &contributors)
+{
+    const QFontMetrics metrics(Theme::Font::body());
+    int widest = 0;
+    for (const SessionContributor &contributor : contributors)
+        widest = std::max(widest, metrics.horizontalAdvance(contributor.name) + 1);
+    return std::clamp(widest, kNameMinimumWidth, kNameMaximumWidth);
+}
 QWidget *indented(QWidget *content)
 {
     auto *holder = new QWidget;
@@ -45,6 +61,7 @@ ContributorTable::ContributorTable(const QList<SessionContributor> &contributors
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(5);
     for (const SessionContributor &contributor : contributors) {
+    const int nameWidth = nameColumnWidth(contributors);
         auto *row = new QWidget(this);
         row->setObjectName(QStringLiteral("workbench-contributor"));
         row->setAccessibleName(contributor.name);
@@ -54,9 +71,8 @@ ContributorTable::ContributorTable(const QList<SessionContributor> &contributors
         line->setSpacing(Theme::Space::m);
         auto *name = new ThemedLabel(contributor.name, Theme::Font::body(),
                                      contributor.isUnattributed ? Theme::Color::secondaryText : Theme::Color::text,
-                                     ThemedLabel::Wrap::Off, row);
-        name->setMinimumWidth(140);
-        name->setMaximumWidth(240);
+                                     ThemedLabel::Wrap::On, row);
+        name->setFixedWidth(nameWidth);
         line->addWidget(name, 0, Qt::AlignVCenter);
         if (contributor.cpuShare > 0) {
             const DynamicColor color =

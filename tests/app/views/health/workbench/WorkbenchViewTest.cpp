@@ -1,4 +1,5 @@
 #include "views/health/workbench/WorkbenchView.h"
+#include "app/LayoutChecks.h"
 #include "app/views/health/HealthModelHarness.h"
 #include "design/InteractiveControl.h"
 #include "design/NativeButton.h"
@@ -486,6 +487,54 @@ TEST(WorkbenchWording, ContributorsReadTheirShareOrTheirMemory)
     ASSERT_EQ(memory.size(), 2);
     EXPECT_FALSE(memory[0]->text().isEmpty());
     EXPECT_TRUE(memory[1]->text().isEmpty());
+}
+
+} // namespace
+} // namespace corbelan::testing
+
+namespace corbelan::testing {
+namespace {
+
+// A session with a slowdown mark, busy processes with long names, a long title and a comparison,
+// from the narrowest page the window allows to a wide one: every text has the room it needs.
+TEST(WorkbenchLayout, NothingInASessionIsCut)
+{
+    HealthModelHarness harness;
+    HealthModel &health = *harness.health;
+    for (const double offset : {0.0, 900.0}) {
+        harness.now = harness.start.addSecs(qint64(offset));
+        health.startRecording();
+        for (int t = 0; t <= 60; t += 2) {
+            VitalsUpdate update = busy(t > 20 ? 0.9 : 0.3);
+            update.processes = ProcessSnapshot{
+                {{7, QStringLiteral("com.apple.WebKit.WebContent"), 380, 2ULL << 30},
+                 {9, QStringLiteral("A helper process whose name goes on and on and on"), 190, 1ULL << 30},
+                 {11, QStringLiteral("of"), 60, 1ULL << 20}},
+                3,
+                3,
+                630,
+                700};
+            harness.deliver(offset + t, update);
+            if (t == 40)
+                health.markSlowdown();
+        }
+        health.stopRecording(PerformanceSession::EndReason::Stopped);
+    }
+    const QUuid open = health.sessionsStatus().selected->id;
+    health.rename(open, QStringLiteral("Exporting the holiday video while the backup runs, second try"));
+    health.compare(health.sessionsStatus().sessions.constLast().id);
+    ASSERT_TRUE(health.sessionsStatus().comparison);
+    for (const int width : {420, 560, 700, 1100}) {
+        SCOPED_TRACE(width);
+        WorkbenchView view(*harness.app.model, health);
+        view.resize(width, 6000);
+        view.show();
+        layOut(view);
+        ASSERT_NE(named<QWidget>(&view, QStringLiteral("workbench-finding-marker")), nullptr);
+        EXPECT_EQ(clippedLabelTexts(view), "");
+        for (const QWidget *row : view.findChildren<QWidget *>(QStringLiteral("workbench-contributor")))
+            EXPECT_GE(row->height(), row->minimumSizeHint().height()) << row->accessibleName().toStdString();
+    }
 }
 
 } // namespace
