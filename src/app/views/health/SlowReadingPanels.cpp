@@ -70,7 +70,8 @@ QWidget *blockerRow(const SleepBlocker &blocker, const HealthPanelStyle &style, 
     column->addLayout(line);
     if (!blocker.reason.isEmpty())
         column->addWidget(
-            new ThemedLabel(blocker.reason, style.noteFont, style.secondaryText, ThemedLabel::Wrap::Off, row));
+            new ThemedLabel(blocker.reason, style.noteFont, style.secondaryText, ThemedLabel::Wrap::On, row));
+    // One element for assistive technology: who, what it blocks and why.
     row->setAccessibleName(blocker.process + QStringLiteral(", ") + DashboardContent::blockerStatus(blocker.kind));
     return row;
 }
