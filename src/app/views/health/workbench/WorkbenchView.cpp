@@ -84,11 +84,18 @@ WorkbenchView::WorkbenchView(AppModel &, HealthModel &health, QWidget *parent, W
     auto *centred = new QHBoxLayout(canvas);
     centred->setContentsMargins(Theme::Space::xl, Theme::Space::l, Theme::Space::xl, Theme::Space::xxl);
     auto *columnHolder = new QWidget(canvas);
+    columnHolder->setObjectName(QStringLiteral("workbench-column"));
     columnHolder->setMaximumWidth(kColumnWidth);
+    // As wide as the page allows up to the limit, centred beyond it, whatever the face shows: a
+    // column sized by its content would narrow and jump between the empty list and a recording.
+    columnHolder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_column = new QVBoxLayout(columnHolder);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(Theme::Space::l);
-    centred->addWidget(columnHolder, 1, Qt::AlignHCenter | Qt::AlignTop);
+    centred->setSpacing(0);
+    centred->addStretch(0);
+    centred->addWidget(columnHolder, 1);
+    centred->addStretch(0);
     scroll->setWidget(canvas);
 
     auto *header = new QVBoxLayout;

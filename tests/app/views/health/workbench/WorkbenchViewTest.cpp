@@ -4,6 +4,7 @@
 #include "design/InteractiveControl.h"
 #include "design/NativeButton.h"
 #include "design/QuietButton.h"
+#include "design/Theme.h"
 #include "design/ThemedLabel.h"
 #include "health/VitalsFormat.h"
 #include "health/VitalsUpdate.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPointer>
+#include <QScrollArea>
 
 #include <functional>
 
@@ -487,6 +489,92 @@ TEST(WorkbenchWording, ContributorsReadTheirShareOrTheirMemory)
     ASSERT_EQ(memory.size(), 2);
     EXPECT_FALSE(memory[0]->text().isEmpty());
     EXPECT_TRUE(memory[1]->text().isEmpty());
+}
+
+} // namespace
+} // namespace corbelan::testing
+
+namespace corbelan::testing {
+namespace {
+
+// A session with a slowdown mark, busy processes with long names, a long title and a comparison,
+// from the narrowest page the window allows to a wide one: every text has the room it needs.
+TEST(WorkbenchLayout, NothingInASessionIsCut)
+{
+    HealthModelHarness harness;
+    HealthModel &health = *harness.health;
+    for (const double offset : {0.0, 900.0}) {
+        harness.now = harness.start.addSecs(qint64(offset));
+        health.startRecording();
+        for (int t = 0; t <= 60; t += 2) {
+            VitalsUpdate update = busy(t > 20 ? 0.9 : 0.3);
+            update.processes = ProcessSnapshot{
+                {{7, QStringLiteral("com.apple.WebKit.WebContent"), 380, 2ULL << 30},
+                 {9, QStringLiteral("A helper process whose name goes on and on and on"), 190, 1ULL << 30},
+                 {11, QStringLiteral("of"), 60, 1ULL << 20}},
+                3,
+                3,
+                630,
+                700};
+            harness.deliver(offset + t, update);
+            if (t == 40)
+                health.markSlowdown();
+        }
+        health.stopRecording(PerformanceSession::EndReason::Stopped);
+    }
+    const QUuid open = health.sessionsStatus().selected->id;
+    health.rename(open, QStringLiteral("Exporting the holiday video while the backup runs, second try"));
+    health.compare(health.sessionsStatus().sessions.constLast().id);
+    ASSERT_TRUE(health.sessionsStatus().comparison);
+    for (const int width : {420, 560, 700, 1100}) {
+        SCOPED_TRACE(width);
+        WorkbenchView view(*harness.app.model, health);
+        view.resize(width, 6000);
+        view.show();
+        layOut(view);
+        ASSERT_NE(named<QWidget>(&view, QStringLiteral("workbench-finding-marker")), nullptr);
+        EXPECT_EQ(clippedLabelTexts(view), "");
+        for (const QWidget *row : view.findChildren<QWidget *>(QStringLiteral("workbench-contributor")))
+            EXPECT_GE(row->height(), row->minimumSizeHint().height()) << row->accessibleName().toStdString();
+    }
+}
+
+} // namespace
+} // namespace corbelan::testing
+
+namespace corbelan::testing {
+namespace {
+
+// The page's column is as wide as the page allows (up to its limit) in every face: the empty
+// list, a recording, and the list of sessions.
+TEST(WorkbenchLayout, TheColumnKeepsItsWidthAcrossFaces)
+{
+    for (const int width : {640, 900, 1400}) {
+        SCOPED_TRACE(width);
+        HealthModelHarness harness;
+        HealthModel &health = *harness.health;
+        WorkbenchView view(*harness.app.model, health);
+        view.resize(width, 700);
+        view.show();
+        QList<int> widths;
+        const auto measure = [&] {
+            turnEventLoop();
+            QCoreApplication::processEvents();
+            widths << named<QWidget>(&view, QStringLiteral("workbench-column"))->width();
+        };
+        measure();
+        health.startRecording();
+        harness.deliver(0, busy(0.5));
+        measure();
+        for (int t = 2; t <= 40; t += 2)
+            harness.deliver(t, busy(0.5));
+        health.stopRecording(PerformanceSession::EndReason::Stopped);
+        health.closeSession();
+        measure();
+        const auto *scroll = named<QScrollArea>(&view, QStringLiteral("health-workbench"));
+        const int expected = std::min(scroll->viewport()->width() - 2 * Theme::Space::xl, 1040);
+        EXPECT_EQ(widths, (QList<int>{expected, expected, expected}));
+    }
 }
 
 } // namespace
