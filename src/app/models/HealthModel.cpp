@@ -614,12 +614,19 @@ void HealthModel::forgetMessageAbout(const QUuid &id)
     if (m_startup.scanning)
         return;
     m_startup.scanning = true;
-    runInBackground<QList<StartupItem>>(*m_services.executor, this, Executor::Priority::Utility,
-                                        m_services.scanStartupItems, [this](QList<StartupItem> items) {
-                                            const Operation finished(*this);
-                                            m_startup.items = std::move(items);
-                                            m_startup.scanning = false;
-                                        });
+    const bool refresh = m_startup.items.has_value();
+    runInBackground<StartupItemsScan>(*m_services.executor, this, Executor::Priority::Utility,
+                                      m_services.scanStartupItems, [this, refresh](StartupItemsScan scan) {
+                                          const Operation finished(*this);
+                                          m_startup.items = std::move(scan.items);
+                                          m_startup.folders = std::move(scan.folders);
+                                          m_startup.checkedAt = now();
+                                          m_startup.scanning = false;
+                                          // A refresh may find the same list; saying it ran is the feedback.
+                                          if (refresh)
+                                              emit announcementRequested(
+                                                  QStringLiteral("Startup items checked again."));
+                                      });
 }
 
 // --- Wording ------------------------------------------------------------------------------

@@ -97,7 +97,7 @@ protected:
         services.sleepWake = std::move(sleepWake);
         services.scanStartupItems = [this] {
             ++m_inventoryRuns;
-            return m_startupItems;
+            return StartupItemsScan{m_startupItems, {}};
         };
         services.executor = m_executor;
         services.now = [this] { return m_now; };
