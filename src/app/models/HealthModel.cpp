@@ -73,6 +73,11 @@ VitalsSampler::Configuration HealthModel::samplerConfiguration()
     return {1.5, 3.0, 20.0, 8, kHistoryCapacity};
 }
 
+double HealthModel::recordingPointSpacing()
+{
+    return PerformanceRecorder::pointSpacing(kSampleInterval, samplerConfiguration().fastInterval);
+}
+
 VitalsAlertMonitor::Settings HealthModel::alertSettings()
 {
     return {std::nullopt, 30.0, 60.0, 900.0};
@@ -532,12 +537,12 @@ void HealthModel::deleteSession(const QUuid &id)
     }
     if (m_sessions.selected && m_sessions.selected->id == id)
         close();
+    forgetMessageAbout(id);
     listSessions();
 }
 
 void HealthModel::deleteAll()
 {
-    forgetMessageAbout(id);
     const Operation operation(*this);
     // The folder goes away as a whole: no checkpoint may be half-written into it meanwhile.
     m_checkpoints->flush();
@@ -591,11 +596,6 @@ void HealthModel::exportSession(const QUuid &id)
     }
 }
 
-// --- Startup items ------------------------------------------------------------------------
-
-void HealthModel::scanStartupItems()
-{
-    const Operation operation(*this);
 void HealthModel::sayAbout(const QUuid &id, const QString &message)
 {
     m_sessions.message = message;
@@ -611,6 +611,11 @@ void HealthModel::forgetMessageAbout(const QUuid &id)
         m_messageAbout.reset();
 }
 
+// --- Startup items ------------------------------------------------------------------------
+
+void HealthModel::scanStartupItems()
+{
+    const Operation operation(*this);
     if (m_startup.scanning)
         return;
     m_startup.scanning = true;

@@ -27,6 +27,12 @@ namespace {
 
 constexpr int kColumnWidth = 1040;
 
+// "2 seconds", "1.5 seconds".
+QString everySeconds(double seconds)
+{
+    return seconds == 1 ? QStringLiteral("second") : QString::number(seconds) + QStringLiteral(" seconds");
+}
+
 ThemedLabel *supportingText(const QString &text, QWidget *parent)
 {
     return new ThemedLabel(text, Theme::Font::supporting(), Theme::Color::secondaryText, ThemedLabel::Wrap::On, parent);
@@ -249,11 +255,10 @@ QWidget *WorkbenchView::idleCard()
     texts->setSpacing(4);
     texts->addWidget(new ThemedLabel(QStringLiteral("Record a performance session"), Theme::Font::section(),
                                      Theme::Color::text, ThemedLabel::Wrap::On, content));
-    // The recorder keeps a point per sampler tick of at least two seconds, so the spacing is not
-    // promised to the second.
     texts->addWidget(supportingText(
         QStringLiteral("Start recording, then do whatever makes your Mac slow, hot or loud. Tessary saves CPU, "
-                       "memory, temperatures, fans, speed limits and the busiest apps every few seconds."),
+                       "memory, temperatures, fans, speed limits and the busiest apps every %1.")
+            .arg(everySeconds(HealthModel::recordingPointSpacing())),
         content));
     row->addLayout(texts, 1);
     row->addSpacing(Theme::Space::s);

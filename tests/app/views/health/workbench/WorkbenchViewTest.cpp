@@ -6,6 +6,7 @@
 #include "design/QuietButton.h"
 #include "design/Theme.h"
 #include "design/ThemedLabel.h"
+#include "health/PerformanceRecorder.h"
 #include "health/VitalsFormat.h"
 #include "health/VitalsUpdate.h"
 #include "models/AppModel.h"
@@ -537,6 +538,120 @@ TEST(WorkbenchLayout, NothingInASessionIsCut)
         for (const QWidget *row : view.findChildren<QWidget *>(QStringLiteral("workbench-contributor")))
             EXPECT_GE(row->height(), row->minimumSizeHint().height()) << row->accessibleName().toStdString();
     }
+}
+
+} // namespace
+} // namespace corbelan::testing
+
+namespace corbelan::testing {
+namespace {
+
+// The page's column is as wide as the page allows (up to its limit) in every face: the empty
+// list, a recording, and the list of sessions.
+TEST(WorkbenchLayout, TheColumnKeepsItsWidthAcrossFaces)
+{
+    for (const int width : {640, 900, 1400}) {
+        SCOPED_TRACE(width);
+        HealthModelHarness harness;
+        HealthModel &health = *harness.health;
+        WorkbenchView view(*harness.app.model, health);
+        view.resize(width, 700);
+        view.show();
+        QList<int> widths;
+        const auto measure = [&] {
+            turnEventLoop();
+            QCoreApplication::processEvents();
+            widths << named<QWidget>(&view, QStringLiteral("workbench-column"))->width();
+        };
+        measure();
+        health.startRecording();
+        harness.deliver(0, busy(0.5));
+        measure();
+        for (int t = 2; t <= 40; t += 2)
+            harness.deliver(t, busy(0.5));
+        health.stopRecording(PerformanceSession::EndReason::Stopped);
+        health.closeSession();
+        measure();
+        const auto *scroll = named<QScrollArea>(&view, QStringLiteral("health-workbench"));
+        const int expected = std::min(scroll->viewport()->width() - 2 * Theme::Space::xl, 1040);
+        EXPECT_EQ(widths, (QList<int>{expected, expected, expected}));
+    }
+}
+
+} // namespace
+} // namespace corbelan::testing
+
+namespace corbelan::testing {
+namespace {
+
+// A session with a slowdown mark, busy processes with long names, a long title and a comparison,
+// from the narrowest page the window allows to a wide one: every text has the room it needs.
+TEST(WorkbenchLayout, NothingInASessionIsCut)
+{
+    HealthModelHarness harness;
+    HealthModel &health = *harness.health;
+    for (const double offset : {0.0, 900.0}) {
+        harness.now = harness.start.addSecs(qint64(offset));
+        health.startRecording();
+        for (int t = 0; t <= 60; t += 2) {
+            VitalsUpdate update = busy(t > 20 ? 0.9 : 0.3);
+            update.processes = ProcessSnapshot{
+                {{7, QStringLiteral("com.apple.WebKit.WebContent"), 380, 2ULL << 30},
+                 {9, QStringLiteral("A helper process whose name goes on and on and on"), 190, 1ULL << 30},
+                 {11, QStringLiteral("of"), 60, 1ULL << 20}},
+                3,
+                3,
+                630,
+                700};
+            harness.deliver(offset + t, update);
+            if (t == 40)
+                health.markSlowdown();
+        }
+        health.stopRecording(PerformanceSession::EndReason::Stopped);
+    }
+    const QUuid open = health.sessionsStatus().selected->id;
+    health.rename(open, QStringLiteral("Exporting the holiday video while the backup runs, second try"));
+    health.compare(health.sessionsStatus().sessions.constLast().id);
+    ASSERT_TRUE(health.sessionsStatus().comparison);
+    for (const int width : {420, 560, 700, 1100}) {
+        SCOPED_TRACE(width);
+        WorkbenchView view(*harness.app.model, health);
+        view.resize(width, 6000);
+        view.show();
+        layOut(view);
+        ASSERT_NE(named<QWidget>(&view, QStringLiteral("workbench-finding-marker")), nullptr);
+        EXPECT_EQ(clippedLabelTexts(view), "");
+        for (const QWidget *row : view.findChildren<QWidget *>(QStringLiteral("workbench-contributor")))
+            EXPECT_GE(row->height(), row->minimumSizeHint().height()) << row->accessibleName().toStdString();
+    }
+}
+
+} // namespace
+} // namespace corbelan::testing
+
+namespace corbelan::testing {
+namespace {
+
+// The idle card's promise of how often a recording samples is what a recording through the
+// program's sampler then keeps.
+TEST(WorkbenchBinding, TheIdleCardStatesTheSpacingARecordingKeeps)
+{
+    HealthModelHarness harness;
+    const std::unique_ptr<HealthView> view = harness.screen();
+    WorkbenchView *page = workbenchOf(harness, *view);
+    ASSERT_NE(page, nullptr);
+    QStringList texts;
+    for (const ThemedLabel *label : page->findChildren<ThemedLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.join(u'\n').contains(QStringLiteral("the busiest apps every 3 seconds.")))
+        << texts.join(u'\n').toStdString();
+
+    press(*page, QStringLiteral("workbench-start"));
+    samples(harness, 9, 0.5);
+    const QList<SessionPoint> &points = harness.health->recorder()->session().points;
+    ASSERT_GE(points.size(), 3);
+    for (qsizetype index = 1; index < points.size(); ++index)
+        EXPECT_DOUBLE_EQ(points.at(index).t - points.at(index - 1).t, 3.0);
 }
 
 } // namespace
