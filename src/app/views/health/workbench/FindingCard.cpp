@@ -1,5 +1,6 @@
 #include "views/health/workbench/FindingCard.h"
 
+#include "design/DesignAccessibility.h"
 #include "design/InteractiveControl.h"
 #include "design/StatusGlyph.h"
 #include "design/Theme.h"
@@ -10,19 +11,18 @@
 #include "views/health/instruments/SegmentedMeter.h"
 #include "views/health/instruments/WhyDisclosure.h"
 
-#include <QHBoxLayout>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
-namespace corbelan {
 #include <algorithm>
 
+namespace corbelan {
 
 namespace {
 
 constexpr int kIndent = 30;
 constexpr int kGlyphSize = 18;
-
 // The name column: as wide as the longest name within these bounds; longer names wrap, so the
 // bars of every row start at the same place.
 constexpr int kNameMinimumWidth = 140;
@@ -36,6 +36,7 @@ int nameColumnWidth(const QList<SessionContributor> &contributors)
         widest = std::max(widest, metrics.horizontalAdvance(contributor.name) + 1);
     return std::clamp(widest, kNameMinimumWidth, kNameMaximumWidth);
 }
+
 QWidget *indented(QWidget *content)
 {
     auto *holder = new QWidget;
@@ -60,12 +61,13 @@ ContributorTable::ContributorTable(const QList<SessionContributor> &contributors
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(5);
-    for (const SessionContributor &contributor : contributors) {
     const int nameWidth = nameColumnWidth(contributors);
+    for (const SessionContributor &contributor : contributors) {
         auto *row = new QWidget(this);
         row->setObjectName(QStringLiteral("workbench-contributor"));
         row->setAccessibleName(contributor.name);
         row->setAccessibleDescription(accessibleValue(contributor));
+        markSummarised(row, QAccessible::StaticText);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(Theme::Space::m);

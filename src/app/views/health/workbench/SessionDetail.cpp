@@ -1,5 +1,6 @@
 #include "views/health/workbench/SessionDetail.h"
 
+#include "design/DesignAccessibility.h"
 #include "design/NativeButton.h"
 #include "design/SectionHeading.h"
 #include "design/Theme.h"
@@ -215,6 +216,7 @@ QWidget *SessionDetail::summaryStrip(const SessionAnalysis &analysis)
         auto *stat = new QWidget(strip);
         stat->setAccessibleName(name);
         stat->setAccessibleDescription(value);
+        markSummarised(stat, QAccessible::StaticText);
         auto *stack = new QVBoxLayout(stat);
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(3);
