@@ -14,7 +14,7 @@ public:
     [[nodiscard]] std::optional<QList<DeviceCounters>> networkCounters() const override { return interfaces; }
     [[nodiscard]] std::optional<QString> processorBrand() const override { return brand; }
     [[nodiscard]] bool isAppleSilicon() const override { return appleSilicon; }
-    [[nodiscard]] ThermalReading thermal() const override { return thermalReading; }
+    [[nodiscard]] std::optional<ThermalReading> thermal() const override { return thermalReading; }
 
     std::optional<QList<ProcessorTicks>> ticks;
     std::optional<MemoryReading> memoryReading;
@@ -22,7 +22,8 @@ public:
     std::optional<QList<DeviceCounters>> interfaces;
     std::optional<QString> brand;
     bool appleSilicon = false;
-    ThermalReading thermalReading;
+    // Nominal, as a Mac reports; nullopt for a system with no thermal state.
+    std::optional<ThermalReading> thermalReading = ThermalReading{};
 };
 
 } // namespace corbelan

@@ -5,8 +5,9 @@
 
 namespace corbelan {
 
-// A choice drawn as a mark (a checkbox's box, a radio button's circle) with its title beside it
-// on one line, at its natural size. This class sizes the control and paints the title and the
+// A choice drawn as a mark (a checkbox's box, a radio button's circle) with its title beside it,
+// on one line at its natural size; where less width is offered the title wraps at word breaks
+// onto more lines, never narrower than its longest word. This class sizes the control and paints the title and the
 // focus ring; subclasses paint the mark for the selected state and give the ring's outline.
 class MarkedChoice : public InteractiveControl
 {
@@ -17,7 +18,9 @@ public:
     void setTitle(const QString &title);
 
     [[nodiscard]] QSize sizeHint() const override;
-    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+    [[nodiscard]] QSize minimumSizeHint() const override;
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override;
 
 protected:
     MarkedChoice(const QString &title, bool selected, const QString &identifier, SelectionRole role,
@@ -31,8 +34,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // The mark's square, clear of the focus ring and centred vertically.
+    // The mark's square, clear of the focus ring and centred on the title's first line.
     [[nodiscard]] QRectF markRect() const;
+    [[nodiscard]] qreal textLeft() const;
+    // The height of one line: the mark's or the title's, whichever is taller.
+    [[nodiscard]] qreal rowHeight() const;
 
     const MarkedChoiceStyle &m_style;
     QString m_title;

@@ -50,7 +50,7 @@ HealthModelServices systemHealth(std::shared_ptr<Executor> executor)
     services.sleepWake = std::make_unique<LogindSleepWake>();
     services.scanStartupItems = [signatures = platform.codeSignatures, processes = platform.processes] {
         const StartupItemsInventory inventory(QDir::homePath(), QStringLiteral("/"), *signatures);
-        return inventory.scan(StartupItemsInventory::runningProcessNames(*processes));
+        return inventory.check(StartupItemsInventory::runningProcessNames(*processes));
     };
     services.executor = std::move(executor);
     services.now = [] { return QDateTime::currentDateTimeUtc(); };

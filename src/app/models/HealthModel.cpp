@@ -73,6 +73,11 @@ VitalsSampler::Configuration HealthModel::samplerConfiguration()
     return {1.5, 3.0, 20.0, 8, kHistoryCapacity};
 }
 
+double HealthModel::recordingPointSpacing()
+{
+    return PerformanceRecorder::pointSpacing(kSampleInterval, samplerConfiguration().fastInterval);
+}
+
 VitalsAlertMonitor::Settings HealthModel::alertSettings()
 {
     return {std::nullopt, 30.0, 60.0, 900.0};
@@ -176,8 +181,8 @@ void HealthModel::recoverInterrupted()
     const std::optional<PerformanceSession> recovered = m_services.store->recoverInterrupted();
     if (!recovered)
         return;
-    m_sessions.message = QStringLiteral("A recording from %1 was cut off and has been kept as “Interrupted.”")
-                             .arg(mediumDateTime(recovered->startedAt));
+    sayAbout(recovered->id, QStringLiteral("A recording from %1 was cut off and has been kept as “Interrupted.”")
+                                .arg(mediumDateTime(recovered->startedAt)));
     // The store could not save it: it stays in the recovery file and here until a save works.
     const QList<PerformanceSessionSummary> listed = m_services.store->list();
     if (std::none_of(listed.begin(), listed.end(), [&](const auto &entry) { return entry.id == recovered->id; })) {
@@ -396,9 +401,10 @@ void HealthModel::stopRecording(PerformanceSession::EndReason reason)
     }
     if (!saveRecording(session))
         return;
-    m_sessions.message = reason == PerformanceSession::EndReason::TimeLimit
-                             ? std::optional(QString::fromUtf8(kTimeLimitSaved))
-                             : std::nullopt;
+    if (reason == PerformanceSession::EndReason::TimeLimit)
+        sayAbout(session.id, QString::fromUtf8(kTimeLimitSaved));
+    else
+        m_sessions.message.reset();
     announceSaved();
 }
 
@@ -531,6 +537,7 @@ void HealthModel::deleteSession(const QUuid &id)
     }
     if (m_sessions.selected && m_sessions.selected->id == id)
         close();
+    forgetMessageAbout(id);
     listSessions();
 }
 
@@ -557,7 +564,7 @@ void HealthModel::rename(const QUuid &id, const QString &title)
     try {
         m_services.store->rename(id, title);
     } catch (const std::exception &error) {
-        m_sessions.message = QString::fromUtf8(kNotRenamed) + describe(error);
+        sayAbout(id, QString::fromUtf8(kNotRenamed) + describe(error));
     }
     listSessions();
     if (!m_sessions.selected || m_sessions.selected->id != id)
@@ -583,10 +590,25 @@ void HealthModel::exportSession(const QUuid &id)
         return;
     try {
         m_services.store->exportSession(id, *file);
-        m_sessions.message = QString::fromUtf8(kExported).arg(QFileInfo(*file).fileName());
+        sayAbout(id, QString::fromUtf8(kExported).arg(QFileInfo(*file).fileName()));
     } catch (const std::exception &error) {
-        m_sessions.message = QString::fromUtf8(kExportFailed) + describe(error);
+        sayAbout(id, QString::fromUtf8(kExportFailed) + describe(error));
     }
+}
+
+void HealthModel::sayAbout(const QUuid &id, const QString &message)
+{
+    m_sessions.message = message;
+    m_messageAbout = {id, message};
+}
+
+void HealthModel::forgetMessageAbout(const QUuid &id)
+{
+    // Only while that message is still the one shown: a later message is about something else.
+    if (m_messageAbout && m_messageAbout->first == id && m_sessions.message == m_messageAbout->second)
+        m_sessions.message.reset();
+    if (m_messageAbout && m_messageAbout->first == id)
+        m_messageAbout.reset();
 }
 
 // --- Startup items ------------------------------------------------------------------------
@@ -597,12 +619,19 @@ void HealthModel::scanStartupItems()
     if (m_startup.scanning)
         return;
     m_startup.scanning = true;
-    runInBackground<QList<StartupItem>>(*m_services.executor, this, Executor::Priority::Utility,
-                                        m_services.scanStartupItems, [this](QList<StartupItem> items) {
-                                            const Operation finished(*this);
-                                            m_startup.items = std::move(items);
-                                            m_startup.scanning = false;
-                                        });
+    const bool refresh = m_startup.items.has_value();
+    runInBackground<StartupItemsScan>(*m_services.executor, this, Executor::Priority::Utility,
+                                      m_services.scanStartupItems, [this, refresh](StartupItemsScan scan) {
+                                          const Operation finished(*this);
+                                          m_startup.items = std::move(scan.items);
+                                          m_startup.folders = std::move(scan.folders);
+                                          m_startup.checkedAt = now();
+                                          m_startup.scanning = false;
+                                          // A refresh may find the same list; saying it ran is the feedback.
+                                          if (refresh)
+                                              emit announcementRequested(
+                                                  QStringLiteral("Startup items checked again."));
+                                      });
 }
 
 // --- Wording ------------------------------------------------------------------------------

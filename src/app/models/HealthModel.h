@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace corbelan {
 
@@ -48,6 +49,8 @@ public:
     // The sampler's timing for the health screens.
     [[nodiscard]] static VitalsSampler::Configuration samplerConfiguration();
     [[nodiscard]] static VitalsAlertMonitor::Settings alertSettings();
+    // Seconds between the points of a recording, as the sampler's ticks make them.
+    [[nodiscard]] static double recordingPointSpacing();
 
     // Reads the alert preferences, recovers an interrupted recording and lists the sessions.
     // The sampler stays stopped until the first demand change.
@@ -149,6 +152,9 @@ private:
     void willSleep();
     void didWake();
     // Emits the change signal of every family that differs from what was last published.
+    // Shows `message` as being about session `id`; deleting that session takes it away.
+    void sayAbout(const QUuid &id, const QString &message);
+    void forgetMessageAbout(const QUuid &id);
     void publish();
     [[nodiscard]] bool onScreen() const { return m_sectionVisible && m_windowVisible; }
     [[nodiscard]] QDateTime now() const { return m_services.now(); }
@@ -160,6 +166,8 @@ private:
     VitalsAlertMonitor m_monitor;
     std::optional<QString> m_fixtureName;
     std::optional<PerformanceSession> m_unsaved;
+    // The session the last message of its own was about, and that message; it goes with the session.
+    std::optional<std::pair<QUuid, QString>> m_messageAbout;
     bool m_sectionVisible = false;
     bool m_windowVisible = true;
     // Operations under way; the outermost one publishes when it ends.

@@ -19,7 +19,7 @@ class Executor;
 class PerformanceSessionStore;
 class UserDefaults;
 class UserNotifications;
-struct StartupItem;
+struct StartupItemsScan;
 
 // What the health model works with. The application builds the real ones (see
 // AppModel::makeHealth); tests put fixtures in.
@@ -37,8 +37,9 @@ struct HealthModelServices
     std::shared_ptr<UserNotifications> notifications;
     // Sleep and wake; may be none.
     std::unique_ptr<SleepWakeNotifications> sleepWake;
-    // Lists the startup items with their running state; called on the executor's threads.
-    std::function<QList<StartupItem>()> scanStartupItems;
+    // Lists the startup items with their running state and the folders looked in; called on the
+    // executor's threads.
+    std::function<StartupItemsScan()> scanStartupItems;
     std::shared_ptr<Executor> executor;
     std::function<QDateTime()> now;
     // Asks where to export a session, proposing a file name and showing the message; none

@@ -6,12 +6,13 @@
 #include "health/SessionComparison.h"
 #include "health/SessionFindings.h"
 #include "health/SlowVitals.h"
-#include "health/StartupItem.h"
+#include "health/StartupItemsInventory.h"
 #include "health/VitalsAlertMonitor.h"
 #include "health/VitalsSample.h"
 #include "health/VitalsWarning.h"
 #include "models/HealthTab.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -89,11 +90,14 @@ struct HealthAlertsStatus
     bool operator==(const HealthAlertsStatus &) const = default;
 };
 
-// The startup items: none until the first scan has finished.
+// The startup items: none until the first scan has finished; the folders the last scan looked in
+// and when it finished.
 struct StartupItemsStatus
 {
     std::optional<QList<StartupItem>> items;
     bool scanning = false;
+    QList<StartupFolderCheck> folders;
+    std::optional<QDateTime> checkedAt;
 
     bool operator==(const StartupItemsStatus &) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include "health/VitalsUpdate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -36,6 +37,13 @@ PerformanceRecorder::PerformanceRecorder(const QString &title, const SessionCont
 double PerformanceRecorder::elapsed() const
 {
     return m_session.points.isEmpty() ? 0.0 : m_session.points.constLast().t;
+}
+
+double PerformanceRecorder::pointSpacing(double sampleInterval, double updateInterval)
+{
+    if (!(updateInterval > 0))
+        return sampleInterval;
+    return std::max(1.0, std::ceil((sampleInterval - kPointTolerance) / updateInterval)) * updateInterval;
 }
 
 bool PerformanceRecorder::reachedLimit() const

@@ -25,6 +25,10 @@ public:
     static constexpr double defaultLimit = 7200;
     static constexpr qsizetype kMaximumEvents = 500;
 
+    // The spacing of the points when updates arrive every `updateInterval` seconds: the first
+    // whole number of updates that covers `sampleInterval`, less the tolerance for a late tick.
+    [[nodiscard]] static double pointSpacing(double sampleInterval, double updateInterval);
+
     // `sampleInterval` must be positive, and limit ÷ sampleInterval a finite 64-bit count.
     PerformanceRecorder(const QString &title, const SessionContext &context, const QDateTime &start,
                         double sampleInterval, double limit, double checkpointInterval, Checkpoint checkpoint);

@@ -44,6 +44,8 @@ constexpr double kHeavyDiskRate = 40'000'000;
 constexpr double kBusyMark = 0.6;
 constexpr double kLeadingShare = 0.25;
 constexpr qsizetype kMarkContributors = 4;
+// How long after a mark its finding still looks, seconds.
+constexpr double kMarkAfter = 10;
 
 QList<const SessionProcessFrame *> framesIn(const PerformanceSession &session, const TimeWindow &window)
 {
@@ -67,6 +69,11 @@ qint64 whole(double value)
     if (rounded < -kLimit)
         return std::numeric_limits<qint64>::min();
     return static_cast<qint64>(rounded);
+}
+
+QString seconds(qint64 count)
+{
+    return count == 1 ? QStringLiteral("1 second") : QString::number(count) + QStringLiteral(" seconds");
 }
 
 // Intel's hot limit for a mark: 5 °C under the rated junction limit, else 95 °C; none on Apple
@@ -158,7 +165,7 @@ QList<SessionContributor> memoryContributors(const PerformanceSession &session, 
 
 SessionFinding markerFinding(const SessionEvent &mark, const PerformanceSession &session)
 {
-    const TimeWindow window{mark.t - markerRadius, mark.t + 10};
+    const TimeWindow window{mark.t - markerRadius, mark.t + kMarkAfter};
     const QList<const SessionPoint *> points = pointsIn(session.points, window);
     const ThermalProfile &profile = session.context.profile ? *session.context.profile : ThermalProfile::unknownIntel();
 
@@ -210,9 +217,14 @@ SessionFinding markerFinding(const SessionEvent &mark, const PerformanceSession 
     finding.kind = SessionFinding::Kind::Marker;
     finding.level = HealthLevel::Info;
     finding.title = QStringLiteral("When you marked a slowdown");
-    finding.evidence = clauses.isEmpty()
-                           ? QStringLiteral("Tessary didn’t record measurements around this moment.")
-                           : QStringLiteral("In the 30 seconds before your mark, ") + list(clauses) + QLatin1Char('.');
+    // The window is cut by the recording's own start and end; the sentences name what was used.
+    const qint64 before = whole(std::clamp(mark.t, 0.0, markerRadius));
+    const qint64 after = whole(std::clamp(session.duration() - mark.t, 0.0, kMarkAfter));
+    const QString opening = before > 0
+                                ? QStringLiteral("In the ") + seconds(before) + QStringLiteral(" before your mark, ")
+                                : QStringLiteral("In the ") + seconds(after) + QStringLiteral(" after your mark, ");
+    finding.evidence = clauses.isEmpty() ? QStringLiteral("Tessary didn’t record measurements around this moment.")
+                                         : opening + list(clauses) + QLatin1Char('.');
     finding.start = window.start;
     finding.end = window.end;
     if (averageCPU && *averageCPU >= kBusyMark) {
@@ -227,7 +239,15 @@ SessionFinding markerFinding(const SessionEvent &mark, const PerformanceSession 
             QStringLiteral("CPU, memory and temperature looked ordinary here, so the delay may come "
                            "from the network, a single app, or the disk."));
     }
-    finding.why = QStringLiteral("Measurements from the 30 seconds before your mark and 10 seconds after.");
+    QStringList spans;
+    if (before > 0)
+        spans.append(QStringLiteral("the ") + seconds(before) + QStringLiteral(" before your mark"));
+    if (after > 0)
+        spans.append(before > 0 ? seconds(after) + QStringLiteral(" after")
+                                : QStringLiteral("the ") + seconds(after) + QStringLiteral(" after your mark"));
+    finding.why = spans.isEmpty()
+                      ? QStringLiteral("Measurements from the moment of your mark.")
+                      : QStringLiteral("Measurements from ") + spans.join(QStringLiteral(" and ")) + QLatin1Char('.');
     return finding;
 }
 

@@ -112,6 +112,15 @@ QSet<QString> StartupItemsInventory::runningProcessNames(const ProcessTable &pro
     return names;
 }
 
+StartupItemsScan StartupItemsInventory::check(const QSet<QString> &runningNames) const
+{
+    StartupItemsScan result;
+    for (const auto &[scope, folder] : m_folders)
+        result.folders.append({scope, folder, QFileInfo(folder).isDir()});
+    result.items = scan(runningNames);
+    return result;
+}
+
 QList<StartupItem> StartupItemsInventory::scan(const QSet<QString> &runningNames) const
 {
     const Signer signedBy = [this](const QString &program) { return signer(program, m_signatures); };

@@ -27,6 +27,25 @@ struct SignerSummary
     bool operator==(const SignerSummary &) const = default;
 };
 
+// One folder a scan looked in, and whether it was there.
+struct StartupFolderCheck
+{
+    StartupItem::Scope scope = StartupItem::Scope::UserAgent;
+    QString path;
+    bool exists = false;
+
+    bool operator==(const StartupFolderCheck &) const = default;
+};
+
+// What one scan found and where it looked.
+struct StartupItemsScan
+{
+    QList<StartupItem> items;
+    QList<StartupFolderCheck> folders;
+
+    bool operator==(const StartupItemsScan &) const = default;
+};
+
 // Lists the launch agents and daemons in the three standard folders. It only reads: nothing is
 // loaded, changed or removed. A scan is synchronous, keeps no state and may run on any thread.
 class StartupItemsInventory final
@@ -48,6 +67,8 @@ public:
     // Every readable item of the folders, folder by folder, each in file-name order. Folders that
     // cannot be listed and files that cannot be read or parsed are left out. Never fails.
     [[nodiscard]] QList<StartupItem> scan(const QSet<QString> &runningNames) const;
+    // The scan together with the folders it looked in, in scanning order.
+    [[nodiscard]] StartupItemsScan check(const QSet<QString> &runningNames) const;
 
     // One item from a parsed file; missing or mistyped keys take their defaults.
     [[nodiscard]] static StartupItem item(const QVariantMap &plist, const QString &path, StartupItem::Scope scope,

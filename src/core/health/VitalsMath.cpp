@@ -120,10 +120,12 @@ std::optional<ByteRates> deviceRates(const DeviceCounterReading &previous, const
         before.insert(device.device, device);
     CounterReading from{previous.time, 0, 0};
     CounterReading to{current.time, 0, 0};
+    bool matched = false;
     for (const DeviceCounters &device : current.devices) {
         const auto match = before.constFind(device.device);
         if (match == before.cend())
             continue;
+        matched = true;
         if (device.in < match->in || device.out < match->out)
             return std::nullopt;
         from.in += match->in;
@@ -131,6 +133,9 @@ std::optional<ByteRates> deviceRates(const DeviceCounterReading &previous, const
         to.in += device.in;
         to.out += device.out;
     }
+    // With no device in both readings nothing was measured; 0 B/s would claim an idle device.
+    if (!matched)
+        return std::nullopt;
     return rates(from, to);
 }
 

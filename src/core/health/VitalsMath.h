@@ -50,7 +50,7 @@ namespace VitalsMath {
 
 // The same rule over the devices present in both readings only, so a disk or interface that
 // appears or disappears between them adds no false spike; any matched counter that went down
-// gives nothing.
+// gives nothing, and so do readings with no device in common.
 [[nodiscard]] std::optional<ByteRates> deviceRates(const DeviceCounterReading &previous,
                                                    const DeviceCounterReading &current);
 

@@ -63,6 +63,7 @@ std::optional<double> average10(const QByteArray &pressure, const QByteArray &ki
 LinuxSystemStatistics::LinuxSystemStatistics(QString procRoot, QString sysRoot)
     : m_procRoot(std::move(procRoot))
     , m_sysRoot(std::move(sysRoot))
+    , m_thermal(m_sysRoot)
 {
 }
 
@@ -157,6 +158,10 @@ std::optional<QList<DeviceCounters>> LinuxSystemStatistics::diskCounters() const
             continue;
         result.append({name, fields.at(5).toULongLong() * kSectorBytes, fields.at(9).toULongLong() * kSectorBytes});
     }
+    // No whole disk (a container, a system on network storage) means nothing was measured, not
+    // a disk at rest.
+    if (result.isEmpty())
+        return std::nullopt;
     return result;
 }
 
@@ -210,9 +215,12 @@ bool LinuxSystemStatistics::isAppleSilicon() const
     return compatible && compatible->contains("apple,");
 }
 
-ThermalReading LinuxSystemStatistics::thermal() const
+std::optional<ThermalReading> LinuxSystemStatistics::thermal() const
 {
-    return {};
+    const std::optional<ThermalLevel> level = m_thermal.level();
+    if (!level)
+        return std::nullopt;
+    return ThermalReading{*level, std::nullopt};
 }
 
 } // namespace corbelan

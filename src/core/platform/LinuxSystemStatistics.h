@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/LinuxThermalState.h"
 #include "platform/SystemStatistics.h"
 
 namespace corbelan {
@@ -13,8 +14,8 @@ namespace corbelan {
 // from the "full" and "some" stall shares of the last 10 s: full ≥ 10 % is critical, some ≥ 10 %
 // is a warning, anything lower normal; no pressure file (older kernels) gives no pressure.
 //
-// Linux has no thermal state or speed limit of the macOS kind: the thermal reading is nominal
-// with no limit.
+// The thermal state comes from the kernel's thermal zones and throttle counters under the /sys
+// root (LinuxThermalState); Linux has no speed limit of the macOS kind, so none is reported.
 class LinuxSystemStatistics final : public SystemStatistics
 {
 public:
@@ -27,7 +28,7 @@ public:
     [[nodiscard]] std::optional<QList<DeviceCounters>> networkCounters() const override;
     [[nodiscard]] std::optional<QString> processorBrand() const override;
     [[nodiscard]] bool isAppleSilicon() const override;
-    [[nodiscard]] ThermalReading thermal() const override;
+    [[nodiscard]] std::optional<ThermalReading> thermal() const override;
 
     // The parsers, for fixture text.
     [[nodiscard]] static QList<ProcessorTicks> parseProcessorTicks(const QByteArray &stat);
@@ -39,6 +40,7 @@ public:
 private:
     QString m_procRoot;
     QString m_sysRoot;
+    LinuxThermalState m_thermal;
 };
 
 } // namespace corbelan

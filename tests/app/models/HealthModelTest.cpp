@@ -97,7 +97,7 @@ protected:
         services.sleepWake = std::move(sleepWake);
         services.scanStartupItems = [this] {
             ++m_inventoryRuns;
-            return m_startupItems;
+            return StartupItemsScan{m_startupItems, {}};
         };
         services.executor = m_executor;
         services.now = [this] { return m_now; };
@@ -592,6 +592,38 @@ TEST_F(HealthModelTest, ExportProposesTheStartTimeAsFileName)
     QFile exported(*m_exportFile);
     ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
     EXPECT_EQ(decodeSession(exported.readAll()).id, id);
+}
+
+// A message about one session goes when that session is deleted, and only then; a later message
+// about something else stays.
+TEST_F(HealthModelTest, MessagesAboutASessionGoWithIt)
+{
+    HealthModel &model = make();
+    QList<QUuid> ids;
+    for (int minute = 0; minute < 2; ++minute) {
+        m_now = kStart.addSecs(qint64(minute) * 600);
+        model.startRecording();
+        deliver(update(minute * 600));
+        model.stopRecording(EndReason::Stopped);
+        ids.append(model.sessionsStatus().selected->id);
+    }
+    m_exportFile = m_home.filePath(QStringLiteral("session2.json"));
+    model.exportSession(ids[1]);
+    ASSERT_EQ(model.sessionsStatus().message, "Exported to session2.json.");
+    model.deleteSession(ids[0]);
+    EXPECT_EQ(model.sessionsStatus().message, "Exported to session2.json.") << "another session was deleted";
+    model.deleteSession(ids[1]);
+    EXPECT_EQ(model.sessionsStatus().message, std::nullopt);
+
+    model.startRecording();
+    deliver(update(1200));
+    model.stopRecording(EndReason::Stopped);
+    const QUuid third = model.sessionsStatus().selected->id;
+    model.exportSession(third);
+    model.open(ids[0]);
+    ASSERT_EQ(model.sessionsStatus().message, "That session couldn’t be opened. It may have been deleted.");
+    model.deleteSession(third);
+    EXPECT_EQ(model.sessionsStatus().message, "That session couldn’t be opened. It may have been deleted.");
 }
 
 TEST_F(HealthModelTest, DeletingRenamingAndOpeningSessions)

@@ -65,6 +65,26 @@ TEST(PerformanceRecorder, KeepsPointsAtTheSampleInterval)
     EXPECT_EQ(recording.recorder.elapsed(), 10.5);
 }
 
+// The spacing the recorder states for a tick interval is the spacing its points really have.
+TEST(PerformanceRecorder, StatesThePointSpacingItKeeps)
+{
+    const struct
+    {
+        double tick;
+        double spacing;
+    } cases[] = {{1.5, 3}, {1, 2}, {2, 2}, {0.5, 2}, {2.5, 2.5}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(PerformanceRecorder::pointSpacing(2, c.tick), c.spacing) << c.tick;
+        Recording recording;
+        for (int tick = 0; tick <= 12; ++tick)
+            recording.recorder.ingest(update(tick * c.tick));
+        const QList<SessionPoint> &points = recording.recorder.session().points;
+        ASSERT_GE(points.size(), 3) << c.tick;
+        for (qsizetype index = 1; index < points.size(); ++index)
+            EXPECT_DOUBLE_EQ(points.at(index).t - points.at(index - 1).t, c.spacing) << c.tick;
+    }
+}
+
 TEST(PerformanceRecorder, EstimatesUnattributedWorkFromTheLoad)
 {
     Recording recording;

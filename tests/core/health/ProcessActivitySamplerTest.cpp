@@ -5,9 +5,12 @@
 #include "core/TestPrinters.h"
 #include "core/platform/FakeSysTree.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 #include <sched.h>
 #include <signal.h>
@@ -20,6 +23,8 @@ namespace corbelan {
 namespace {
 
 constexpr quint64 kSecond = 1'000'000'000ULL;
+// Half a second of processor time takes this long only when the machine starves the child.
+constexpr std::chrono::seconds kBusyChildLimit{30};
 
 // A /proc tree with 100 ticks a second and pages of 4096 bytes, and a clock the test moves.
 class FakeProcTree
@@ -243,8 +248,19 @@ TEST(ProcessActivitySamplerTest, ABusyProcessShowsTheCoreShareItGot)
     // Every process is listed, so a loaded machine (compilers above the child) cannot push it out.
     constexpr qint64 kEveryProcess = 1'000'000;
     (void)sampled(sampler, kEveryProcess);
-    while (cpuOfChild() < cpuBefore + kSecond / 2)
+    // Bounded: a child that dies, or gets no processor time at all, fails the test.
+    const QDeadlineTimer deadline(kBusyChildLimit);
+    while (cpuOfChild() < cpuBefore + kSecond / 2) {
+        if (::waitpid(child, nullptr, WNOHANG) == child)
+            FAIL() << "the busy process ended before it used half a second of processor time";
+        if (deadline.hasExpired()) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+            FAIL() << "the busy process got less than half a second of processor time in " << kBusyChildLimit.count()
+                   << " s";
+        }
         ::sched_yield();
+    }
     const ProcessSnapshot snapshot = sampled(sampler, kEveryProcess);
     const double share = double(cpuOfChild() - cpuBefore) / double(table->monotonicNanoseconds() - clockBefore) * 100;
     ::kill(child, SIGKILL);

@@ -193,7 +193,8 @@ TEST(MarkerFinding, DescribesTheMomentBeforeTheMark)
 {
     ThermalProfile appleSilicon;
     appleSilicon.architecture = ThermalProfile::Architecture::AppleSilicon;
-    const QString before = QStringLiteral("In the 30 seconds before your mark, ");
+    // The recording's last point is at 5 s, so the mark at 12 s looks back 12 s and on no further.
+    const QString before = QStringLiteral("In the 12 seconds before your mark, ");
     const MarkCase cases[] = {
         {"nothing",
          {point(100, 0.3)},
@@ -243,6 +244,40 @@ TEST(MarkerFinding, DescribesTheMomentBeforeTheMark)
         EXPECT_EQ(finding.nextSteps.size(), row.ordinaryStep ? 1 : 0) << row.name;
         EXPECT_EQ(finding.id(), QStringLiteral("marker--18.0"));
         EXPECT_EQ(finding.end, 22);
+    }
+}
+
+// The sentences name the window really measured: up to 30 s before the mark and 10 s after,
+// cut by the start and the end of the recording.
+TEST(MarkerFinding, StatesTheWindowActuallyUsed)
+{
+    const struct
+    {
+        double mark;
+        qint64 length;
+        const char *opening;
+        const char *why;
+    } cases[] = {
+        {17, 28, "In the 17 seconds before your mark, ",
+         "Measurements from the 17 seconds before your mark and 10 seconds after."},
+        {45, 60, "In the 30 seconds before your mark, ",
+         "Measurements from the 30 seconds before your mark and 10 seconds after."},
+        {25, 28, "In the 25 seconds before your mark, ",
+         "Measurements from the 25 seconds before your mark and 3 seconds after."},
+        {27, 28, "In the 27 seconds before your mark, ",
+         "Measurements from the 27 seconds before your mark and 1 second after."},
+        {0, 28, "In the 10 seconds after your mark, ", "Measurements from the 10 seconds after your mark."},
+    };
+    for (const auto &c : cases) {
+        QList<SessionPoint> points;
+        for (qint64 t = 0; t <= c.length; t += 2)
+            points.append(point(double(t), 0.3));
+        PerformanceSession session = sessionOf(points);
+        session.endedAt = kStart.addSecs(c.length);
+        const SessionFinding finding =
+            SessionAnalyzer::markerFinding({c.mark, SessionEvent::Kind::Marker, QStringLiteral("x")}, session);
+        EXPECT_EQ(finding.evidence, QString::fromUtf8(c.opening) + QStringLiteral("CPU averaged 30%.")) << c.mark;
+        EXPECT_EQ(finding.why, QString::fromUtf8(c.why)) << c.mark;
     }
 }
 

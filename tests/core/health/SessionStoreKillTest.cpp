@@ -1,6 +1,8 @@
 #include "health/PerformanceSessionStore.h"
 #include "health/SessionJson.h"
 
+#include "core/WaitDeadline.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +12,7 @@
 
 #include <random>
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -87,7 +90,23 @@ TEST(SessionStoreKill, KillingAWriterNeverTearsAFile)
         ASSERT_GT(pid, 0) << "the writer could not be started";
         const unsigned steps = random() % 12;
         char byte = 0;
-        for (unsigned step = 0; step < steps && ::read(progress, &byte, 1) == 1; ++step) {}
+        bool stalled = false;
+        for (unsigned step = 0; step < steps; ++step) {
+            // A writer that neither reports a step nor ends within the limit has hung.
+            pollfd ready{progress, POLLIN, 0};
+            if (::poll(&ready, 1, int(std::chrono::milliseconds(kWaitLimit).count())) != 1) {
+                stalled = true;
+                break;
+            }
+            if (::read(progress, &byte, 1) != 1)
+                break;
+        }
+        if (stalled) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            ::close(progress);
+            FAIL() << "the writer reported no step for " << kWaitLimit.count() << " s in run " << run;
+        }
         volatile unsigned spin = 0;
         for (unsigned index = random() % 200'000; index > 0; --index)
             spin = spin + 1;

@@ -3,6 +3,7 @@
 #include "testing/FixtureVitalsPlatform.h"
 
 #include "core/TestPrinters.h"
+#include "core/WaitDeadline.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -151,13 +152,14 @@ public:
     {
         m_daemon.start(QStringLiteral("dbus-daemon"),
                        {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (m_daemon.waitForStarted(-1) && m_daemon.waitForReadyRead(-1))
+        const int limit = int(std::chrono::milliseconds(kWaitLimit).count());
+        if (m_daemon.waitForStarted(limit) && m_daemon.waitForReadyRead(limit))
             m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
     }
     ~PrivateBus()
     {
         m_daemon.kill();
-        m_daemon.waitForFinished(-1);
+        m_daemon.waitForFinished(int(std::chrono::milliseconds(kWaitLimit).count()));
     }
 
     [[nodiscard]] QString address() const { return m_address; }

@@ -167,6 +167,25 @@ TEST(SystemVitalsSourceTest, FanAvailabilityFollowsTheCountAndTheReadings)
                                        "No temperature sensors Tessary recognizes reported a plausible reading.")));
 }
 
+// A system without a whole disk (a container) measures no disk: the rates stay absent rather
+// than reading 0 B/s, while the network still gives its rates.
+TEST(SystemVitalsSourceTest, NoDiskGivesNoDiskRates)
+{
+    for (const std::optional<QList<DeviceCounters>> &disks :
+         {std::optional<QList<DeviceCounters>>(), std::optional<QList<DeviceCounters>>(QList<DeviceCounters>{})}) {
+        Platform platform;
+        platform.statistics->disks = disks;
+        platform.statistics->interfaces = QList<DeviceCounters>{{QStringLiteral("eth0"), 0, 0}};
+        SystemVitalsSource source(platform.services());
+        (void)source.sampleFast(kStart);
+        platform.statistics->interfaces = QList<DeviceCounters>{{QStringLiteral("eth0"), 1500, 0}};
+        const VitalsSample second = source.sampleFast(kStart.addMSecs(1500));
+        EXPECT_EQ(second.diskReadBytesPerSecond, std::nullopt) << disks.has_value();
+        EXPECT_EQ(second.diskWriteBytesPerSecond, std::nullopt) << disks.has_value();
+        EXPECT_EQ(second.networkInBytesPerSecond, 1000.0);
+    }
+}
+
 TEST(SystemVitalsSourceTest, RatesNeedAnIntervalAndDevicesSeenTwice)
 {
     Platform platform;

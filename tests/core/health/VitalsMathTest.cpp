@@ -86,6 +86,11 @@ TEST(VitalsMathDeviceRates, CountOnlyDevicesPresentInBothReadings)
     // A removed interface takes its counters along; the others still give their rates.
     const DeviceCounterReading removed = devices(2000, {{QStringLiteral("sdb"), 8'000'001'000, 9'000'000'000}});
     EXPECT_EQ(VitalsMath::deviceRates(after, removed), (ByteRates{1000, 0}));
+
+    // Nothing in common, or no device at all, is no measurement rather than an idle device.
+    const DeviceCounterReading replaced = devices(3000, {{QStringLiteral("sdc"), 5, 5}});
+    EXPECT_EQ(VitalsMath::deviceRates(removed, replaced), std::nullopt);
+    EXPECT_EQ(VitalsMath::deviceRates(devices(4000, {}), devices(5000, {})), std::nullopt);
 }
 
 TEST(VitalsMathDeviceRates, ACounterThatWentDownGivesNoRateAndTheNextReadingRecovers)

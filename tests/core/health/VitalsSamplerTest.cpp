@@ -1,6 +1,7 @@
 #include "health/VitalsSampler.h"
 
 #include "core/TestPrinters.h"
+#include "core/WaitDeadline.h"
 #include "testing/FixtureVitalsSource.h"
 #include "testing/ManualSamplerQueue.h"
 
@@ -301,9 +302,10 @@ TEST(VitalsSamplerThreadTest, SamplesOnItsOwnThreadAndDeliversOnTheMainThread)
         sampler.setOnUpdate(
             [&deliveryThreads](const VitalsUpdate &) { deliveryThreads.append(QThread::currentThread()); });
         sampler.setDemand(Demand::recording());
-        while (sampler.tickCount() < 3)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const ::testing::AssertionResult ticked =
+            turnUntil([&sampler] { return sampler.tickCount() >= 3; }, "three sampler ticks");
         sampler.setDemand(Demand::none());
+        ASSERT_TRUE(ticked);
     }
     EXPECT_GE(deliveryThreads.size(), 4);
     for (QThread *thread : deliveryThreads)

@@ -77,6 +77,12 @@ TEST(LinuxSystemStatisticsTest, CountsWholeDisksAndInterfacesButLoopback)
     EXPECT_EQ(statistics.processorBrand(), std::nullopt);
     EXPECT_EQ(statistics.memory(), std::nullopt);
     EXPECT_FALSE(statistics.isAppleSilicon());
+
+    // A container sees only partitions, loop and mapped devices: no disk was measured.
+    FakeSysTree container;
+    container.file(QStringLiteral("diskstats"), QStringLiteral("   7       0 loop0 9 0 9000 0 0 0 0 0 0 0 0\n"
+                                                               " 253       0 dm-0 9 0 9000 0 0 0 0 0 0 0 0"));
+    EXPECT_EQ(LinuxSystemStatistics(container.root(), sys.root()).diskCounters(), std::nullopt);
 }
 
 TEST(LinuxSystemStatisticsTest, ReadsThisMachine)

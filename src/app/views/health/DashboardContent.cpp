@@ -160,8 +160,14 @@ Dial thermalDial(const std::optional<VitalsSample> &s, const QList<VitalsSample>
         return x.thermal ? std::optional<double>(double(int(x.thermal->level))) : std::nullopt;
     });
     dial.ceiling = 3;
-    if (!s || !s->thermal) {
+    if (!s) {
         dial.spoken = QStringLiteral("Waiting");
+        return dial;
+    }
+    // A sample without a thermal reading comes from a system that reports no thermal state.
+    if (!s->thermal) {
+        dial.caption = QStringLiteral("Not available on this system");
+        dial.spoken = QStringLiteral("Thermal state not available");
         return dial;
     }
     const ThermalLevel level = s->thermal->level;

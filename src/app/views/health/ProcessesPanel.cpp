@@ -85,7 +85,8 @@ QWidget *ProcessesPanel::processRow(const ProcessActivity &process)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(m_style.processSpacing);
 
-    auto *name = new ThemedLabel(process.name, m_style.bodyFont, m_style.textColor, ThemedLabel::Wrap::Off, row);
+    // A long name wraps within its column rather than being cut at its edge.
+    auto *name = new ThemedLabel(process.name, m_style.bodyFont, m_style.textColor, ThemedLabel::Wrap::On, row);
     name->setMinimumWidth(m_style.processNameMinimumWidth);
     name->setMaximumWidth(m_style.processNameMaximumWidth);
     layout->addWidget(name, 0, Qt::AlignVCenter);

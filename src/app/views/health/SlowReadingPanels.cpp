@@ -1,5 +1,6 @@
 #include "views/health/SlowReadingPanels.h"
 
+#include "design/DesignAccessibility.h"
 #include "design/QuietButton.h"
 #include "design/StatusChip.h"
 #include "design/Theme.h"
@@ -48,6 +49,7 @@ QWidget *activityRow(const DashboardContent::Activity &activity, const HealthPan
     // One element for assistive technology: the label and the rate.
     row->setAccessibleName(activity.label);
     row->setAccessibleDescription(rate);
+    markSummarised(row, QAccessible::StaticText);
     return row;
 }
 
@@ -70,8 +72,11 @@ QWidget *blockerRow(const SleepBlocker &blocker, const HealthPanelStyle &style, 
     column->addLayout(line);
     if (!blocker.reason.isEmpty())
         column->addWidget(
-            new ThemedLabel(blocker.reason, style.noteFont, style.secondaryText, ThemedLabel::Wrap::Off, row));
+            new ThemedLabel(blocker.reason, style.noteFont, style.secondaryText, ThemedLabel::Wrap::On, row));
+    // One element for assistive technology: who, what it blocks and why.
     row->setAccessibleName(blocker.process + QStringLiteral(", ") + DashboardContent::blockerStatus(blocker.kind));
+    row->setAccessibleDescription(blocker.reason);
+    markSummarised(row, QAccessible::StaticText);
     return row;
 }
 

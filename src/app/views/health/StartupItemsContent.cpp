@@ -145,3 +145,47 @@ QString readOnlyMessage(std::optional<int> macOSMajor)
 }
 
 } // namespace corbelan::StartupItemsContent
+
+namespace corbelan::StartupItemsContent {
+
+namespace {
+
+QString spoken(QStringList names)
+{
+    if (names.size() < 2)
+        return names.value(0);
+    const QString last = names.takeLast();
+    return names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
+} // namespace
+
+QString checkedNote(const QList<StartupFolderCheck> &folders, const std::optional<QDateTime> &checkedAt, bool scanning,
+                    const QString &home)
+{
+    if (scanning || !checkedAt)
+        return QStringLiteral("Checking the startup folders…");
+    const QString when = checkedAt->toLocalTime().toString(QStringLiteral("HH:mm:ss"));
+    if (folders.isEmpty())
+        return QStringLiteral("Last checked at ") + when + QLatin1Char('.');
+    QStringList all;
+    QStringList missing;
+    for (const StartupFolderCheck &folder : folders) {
+        QString path = folder.path;
+        if (!home.isEmpty() && (path == home || path.startsWith(home + QLatin1Char('/'))))
+            path = QLatin1Char('~') + path.mid(home.size());
+        all << path;
+        if (!folder.exists)
+            missing << path;
+    }
+    QString note = QStringLiteral("Checked ") + spoken(all) + QStringLiteral(" at ") + when + QLatin1Char('.');
+    if (missing.size() == all.size())
+        return note + QStringLiteral(" None of these folders exists on this system, so it has no items of this kind.");
+    if (!missing.isEmpty())
+        note += QStringLiteral(" Not on this system: ") + spoken(missing) + QLatin1Char('.');
+    return note
+           + QStringLiteral(" Apps that open at login and newer app-managed background items are listed in "
+                            "System Settings.");
+}
+
+} // namespace corbelan::StartupItemsContent

@@ -2,6 +2,9 @@
 
 #include "foundation/Tone.h"
 #include "health/StartupItem.h"
+#include "health/StartupItemsInventory.h"
+
+#include <QDateTime>
 
 #include <QList>
 #include <QString>
@@ -74,6 +77,11 @@ struct StatusMark
 // The app bundle holding the item's program when that program exists inside one: the path up
 // to its first ".app/", with ".app"; none otherwise.
 [[nodiscard]] std::optional<QString> appBundle(const StartupItem &item);
+
+// The footnote: the folders the last scan looked in (the home folder written "~"), when it
+// finished, and which of them this system does not have; "Checking…" while a scan runs.
+[[nodiscard]] QString checkedNote(const QList<StartupFolderCheck> &folders, const std::optional<QDateTime> &checkedAt,
+                                  bool scanning, const QString &home);
 
 // The read-only callout's message for the running macOS (none off macOS).
 [[nodiscard]] QString readOnlyMessage(std::optional<int> macOSMajor);

@@ -22,6 +22,7 @@
 #include "views/health/instruments/Instrument.h"
 #include "views/health/instruments/InstrumentPanel.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -95,6 +96,18 @@ private:
     QString m_text;
 };
 
+// A block holding text that wraps, shown or not: the callout gives it its whole width and the
+// height its lines need, even while that text is hidden when the callout is built.
+class WrappingBlock final : public QWidget
+{
+public:
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override
+    {
+        return layout() && layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
+    }
+};
+
 QVBoxLayout *bareColumn(int spacing)
 {
     auto *column = new QVBoxLayout;
@@ -153,10 +166,9 @@ StartupItemsView::StartupItemsView(HealthModel &health, HealthLinks links, Revea
     layout->addWidget(readOnlyCallout(column));
     m_body = bareColumn(Theme::Space::l);
     layout->addLayout(m_body);
-    layout->addWidget(note(QStringLiteral("Checked: ~/Library/LaunchAgents, /Library/LaunchAgents and "
-                                          "/Library/LaunchDaemons. Apps that open at login and newer app-managed "
-                                          "background items are listed in System Settings."),
-                           Theme::Color::secondaryText, column));
+    m_checked = note(QString(), Theme::Color::secondaryText, column);
+    m_checked->setObjectName(QStringLiteral("startup-checked"));
+    layout->addWidget(m_checked);
     layout->addStretch(1);
     replaceContent(canvas, false);
 
@@ -173,6 +185,8 @@ StartupItemsView::StartupItemsView(HealthModel &health, HealthLinks links, Revea
 void StartupItemsView::draw(const Shown &shown)
 {
     m_refresh->setEnabled(!shown.startup.scanning);
+    m_checked->setText(StartupItemsContent::checkedNote(shown.startup.folders, shown.startup.checkedAt,
+                                                        shown.startup.scanning, QDir::homePath()));
     const bool sameBody = m_shown && m_shown->startup.items == shown.startup.items
                           && m_shown->showApple == shown.showApple && m_shown->expanded == shown.expanded;
     if (!sameBody) {
@@ -208,7 +222,7 @@ QWidget *StartupItemsView::header(QWidget *parent)
 
 QWidget *StartupItemsView::readOnlyCallout(QWidget *parent)
 {
-    auto *actions = new QWidget;
+    auto *actions = new WrappingBlock;
     auto *column = bareColumn(Theme::Space::xs);
     actions->setLayout(column);
     m_settingsProblem = note(QString(), Theme::Color::tone(Tone::Caution), actions);

@@ -63,6 +63,7 @@ private:
     // The rows whose details are open, by item id.
     QSet<QString> m_expanded;
     NativeButton *m_refresh = nullptr;
+    ThemedLabel *m_checked = nullptr;
     ThemedLabel *m_settingsProblem = nullptr;
     QWidget *m_column = nullptr;
     QVBoxLayout *m_body = nullptr;

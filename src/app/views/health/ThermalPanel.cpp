@@ -38,7 +38,10 @@ void ThermalPanel::addTemperatures(const std::optional<VitalsSample> &sample, co
     case MetricAvailability::State::Unavailable:
         content->addWidget(new UnavailableReading(
             QStringLiteral("Temperatures aren’t available"),
-            inventory.temperatures.reason + QStringLiteral(" macOS’s own thermal state is still shown above."),
+            // The promise of a thermal state above holds only while the system reports one.
+            sample && !sample->thermal
+                ? inventory.temperatures.reason
+                : inventory.temperatures.reason + QStringLiteral(" macOS’s own thermal state is still shown above."),
             QStringLiteral("health-temperatures-unavailable"), this));
         return;
     case MetricAvailability::State::Available:

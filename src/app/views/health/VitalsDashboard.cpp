@@ -29,8 +29,12 @@
 
 #include <QHBoxLayout>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QThread>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace corbelan {
 
@@ -92,6 +96,20 @@ struct ThisMacInputs
 
     bool operator==(const ThisMacInputs &) const = default;
 };
+
+// Whether `count` dials of the wide size stand in one row in a tab `width` wide. Just above the
+// breakpoint four of them do not, beside the column's margins and the card's padding: the cluster
+// then keeps its two rows rather than running past the tab.
+bool wideRowFits(qsizetype count, int width)
+{
+    const DialGaugeStyle &style = DialGaugeStyle::standard();
+    const qreal size = DashboardContent::layout(DashboardContent::kBreakpoint, count).dialSize;
+    const qreal dial = std::ceil(std::max(size + style.lineWidth, size + style.captionExtraWidth));
+    const qreal row = qreal(count) * dial + qreal(std::max<qsizetype>(0, count - 1)) * Theme::Space::l;
+    const qreal room =
+        std::min<qreal>(width, DashboardContent::kContentWidthLimit) - 2 * Theme::Space::xl - 2 * Theme::Space::m;
+    return row <= room;
+}
 
 QVBoxLayout *bareColumn(int spacing)
 {
@@ -241,18 +259,23 @@ bool VitalsDashboard::event(QEvent *event)
 {
     // The breakpoint measures the whole tab, not the viewport beside the scroll bar.
     const bool handled = QScrollArea::event(event);
-    if (event->type() == QEvent::Resize && (width() < DashboardContent::kBreakpoint) != m_compact)
-        arrange(width());
+    if (event->type() == QEvent::Resize) {
+        if ((width() < DashboardContent::kBreakpoint) != m_compact)
+            arrange(width());
+        else if (m_live)
+            m_live->redraw();
+    }
     return handled;
 }
 
 VitalsDashboard::Live VitalsDashboard::live() const
 {
     const HealthVitalsStatus &vitals = m_health.vitalsStatus();
-    return {
-        chipTitle(m_health), m_health.sessionsStatus().message, vitals.warnings,
-        DashboardContent::clusterDials(vitals.latest, vitals.history, vitals.inventory, QThread::idealThreadCount()),
-        m_compact};
+    QList<DashboardContent::Dial> dials =
+        DashboardContent::clusterDials(vitals.latest, vitals.history, vitals.inventory, QThread::idealThreadCount());
+    // Measured beside the scroll bar even before it shows, so its arrival cannot push the row out.
+    const bool compact = m_compact || !wideRowFits(dials.size(), width() - verticalScrollBar()->sizeHint().width());
+    return {chipTitle(m_health), m_health.sessionsStatus().message, vitals.warnings, std::move(dials), compact};
 }
 
 void VitalsDashboard::drawLive(const Live &live)

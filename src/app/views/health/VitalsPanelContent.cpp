@@ -27,8 +27,10 @@ double fractionOf(quint64 part, double total)
 
 std::optional<Chip> thermalChip(const std::optional<VitalsSample> &sample)
 {
-    if (!sample || !sample->thermal)
+    if (!sample)
         return std::nullopt;
+    if (!sample->thermal)
+        return Chip{QStringLiteral("Thermal not available"), Tone::Neutral};
     static const Tone tones[] = {Tone::Positive, Tone::Info, Tone::Caution, Tone::Critical};
     const ThermalLevel level = sample->thermal->level;
     return Chip{QStringLiteral("Thermal ") + title(level).toLower(), tones[rawValue(level)]};

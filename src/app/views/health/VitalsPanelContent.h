@@ -37,7 +37,8 @@ struct Chip
     bool operator==(const Chip &) const = default;
 };
 
-// "Thermal nominal" and its tone; none without a thermal reading.
+// "Thermal nominal" and its tone; "Thermal not available" for a sample without a thermal reading
+// (a system that reports no thermal state); none before the first sample.
 [[nodiscard]] std::optional<Chip> thermalChip(const std::optional<VitalsSample> &sample);
 // "Speed limit": the percentage, "Not reported" without one; caution and "Below full speed" under 100.
 [[nodiscard]] ReadingRow::Content speedLimitRow(const std::optional<VitalsSample> &sample);

@@ -111,7 +111,7 @@ struct HealthModelHarness
         services.store =
             std::make_shared<PerformanceSessionStore>(app.folder.filePath(QStringLiteral("Health/Sessions")), &log);
         services.notifications = notifications;
-        services.scanStartupItems = [this] { return startupItems; };
+        services.scanStartupItems = [this] { return StartupItemsScan{startupItems, startupFolders}; };
         services.executor = app.executor;
         services.now = [this] { return now; };
         return services;
@@ -124,8 +124,9 @@ struct HealthModelHarness
     std::shared_ptr<FixtureVitalsSource> source = std::make_shared<FixtureVitalsSource>();
     std::shared_ptr<RecordingNotifications> notifications = std::make_shared<RecordingNotifications>();
     std::shared_ptr<HeldExecutor> executor = app.executor;
-    // What the next startup-items scan finds.
+    // What the next startup-items scan finds, and the folders it says it looked in.
     QList<StartupItem> startupItems;
+    QList<StartupFolderCheck> startupFolders;
     ManualSamplerQueue *queue = nullptr;
     VitalsSampler *sampler = nullptr;
     HealthModel *health = nullptr;

@@ -379,6 +379,7 @@ TEST_F(HealthScreenshots, Workbench)
         return view;
     };
     keep(page, QStringLiteral("workbench-detail"), 1100);
+    keep(page, QStringLiteral("workbench-detail-700"), 700);
     health.compare(health.sessionsStatus().sessions.last().id);
     keep(page, QStringLiteral("workbench-comparison"), 1100);
     health.closeSession();
@@ -402,7 +403,13 @@ void keepPage(const std::function<QScrollArea *()> &make, const QString &name, i
         canvas.resize(width, 100);
         canvas.show();
         QApplication::processEvents();
-        canvas.resize(width, page->widget()->sizeHint().height());
+        // Wrapped lines count: the height for this width, not the one-line hint.
+        const QWidget *content = page->widget();
+        canvas.resize(width, content->hasHeightForWidth()
+                                 ? std::max(content->heightForWidth(width), content->sizeHint().height())
+                                 : content->sizeHint().height());
+        QApplication::processEvents();
+        canvas.resize(width, std::max(canvas.height(), content->height()));
         QApplication::processEvents();
         const QString folder = QStringLiteral(TESSARY_BINARY_DIR "/screenshots");
         QDir().mkpath(folder);
@@ -436,7 +443,7 @@ TEST_F(HealthScreenshots, Dashboard)
     update.sample.networkInBytesPerSecond = 48'000;
     harness.deliver(0, update);
     harness.deliver(1.5, update);
-    for (const int width : {700, 1000})
+    for (const int width : {700, 760, 1000})
         keepPage([&] { return new VitalsDashboard(*harness.app.model, health, links); },
                  QStringLiteral("dashboard-%1").arg(width), width);
 }
@@ -469,7 +476,7 @@ TEST_F(HealthScreenshots, LiveDashboard)
         update.inventory = inventory;
         harness.deliver(1.5 * reading, update);
     }
-    for (const int width : {700, 1000})
+    for (const int width : {700, 760, 1000})
         keepPage([&] { return new VitalsDashboard(*harness.app.model, health, links); },
                  QStringLiteral("dashboard-live-%1").arg(width), width);
 }
@@ -499,6 +506,17 @@ TEST_F(HealthScreenshots, StartupItems)
         return view;
     };
     keepPage([&] { return page(false); }, QStringLiteral("startup-items"), 1000);
+    // Off macOS the settings button says why nothing opened.
+    FakeLinkHost linux;
+    links = linux.links();
+    keepPage(
+        [&] {
+            QScrollArea *view = page(false);
+            if (auto *open = view->findChild<InteractiveControl *>(QStringLiteral("startup-open-settings")))
+                open->activate();
+            return view;
+        },
+        QStringLiteral("startup-items-700"), 700);
     keepPage([&] { return page(true); }, QStringLiteral("startup-items-apple"), 760);
 }
 

@@ -1,5 +1,6 @@
 #include "views/health/StartupItemsView.h"
 
+#include "app/LayoutChecks.h"
 #include "app/views/health/HealthModelHarness.h"
 #include "app/views/health/HealthViewTesting.h"
 #include "app/views/health/StartupItemsTree.h"
@@ -13,11 +14,13 @@
 
 #include "design/InteractiveControl.h"
 #include "design/SegmentedControl.h"
+#include "testing/FixtureCodeSignatureChecking.h"
 #include "views/common/ScreenBinding.h"
 #include "views/health/HealthView.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QSignalSpy>
 
 #include <functional>
 
@@ -127,6 +130,43 @@ TEST_F(StartupItemsViewTest, ShowsTheItemsOfAFixtureTreeBySection)
     EXPECT_EQ(find(page, QStringLiteral("startup-empty")), nullptr);
 }
 
+// The footnote names the folders the scan really looked in and which of them this system lacks
+// (none of the three on a plain Linux system), and each refresh shows and says that it ran.
+TEST_F(StartupItemsViewTest, SaysWhatWasCheckedOnThisSystemAndWhenARefreshRan)
+{
+    StartupItemsTree tree;
+    const FixtureCodeSignatureChecking signatures;
+    const StartupItemsInventory inventory(tree.home(), tree.root(), signatures);
+    const QSignalSpy announcements(harness.health, &HealthModel::announcementRequested);
+    const auto note = [this] { return find<ThemedLabel>(page, QStringLiteral("startup-checked"))->text(); };
+    const QString folders = QStringLiteral("Checked ") + tree.home() + QStringLiteral("/Library/LaunchAgents, ")
+                            + tree.root() + QStringLiteral("/Library/LaunchAgents and ") + tree.root()
+                            + QStringLiteral("/Library/LaunchDaemons at ");
+    const auto at = [this] { return harness.now.toLocalTime().toString(QStringLiteral("HH:mm:ss")); };
+
+    harness.startupFolders = inventory.check({}).folders;
+    scan({});
+    EXPECT_EQ(note(), folders + at()
+                          + QStringLiteral(". None of these folders exists on this system, so it has no items of "
+                                           "this kind."));
+    EXPECT_EQ(announcements.count(), 0) << "the first scan is the page's own";
+
+    tree.add(StartupItem::Scope::UserAgent, {QStringLiteral("com.example.agent"), std::nullopt});
+    harness.startupFolders = inventory.check({}).folders;
+    harness.now = harness.now.addSecs(95);
+    find<NativeButton>(page, QStringLiteral("startup-refresh"))->activate();
+    settle();
+    EXPECT_EQ(note(), QStringLiteral("Checking the startup folders…"));
+    harness.executor->runAll();
+    settle();
+    EXPECT_EQ(note(), folders + at() + QStringLiteral(". Not on this system: ") + tree.root()
+                          + QStringLiteral("/Library/LaunchAgents and ") + tree.root()
+                          + QStringLiteral("/Library/LaunchDaemons. Apps that open at login and newer app-managed "
+                                           "background items are listed in System Settings."));
+    ASSERT_EQ(announcements.count(), 1);
+    EXPECT_EQ(announcements.at(0).at(0).toString(), QStringLiteral("Startup items checked again."));
+}
+
 TEST_F(StartupItemsViewTest, AppleItemsShowOnlyWhenAskedAndNeverCount)
 {
     StartupItem appleItem;
@@ -201,6 +241,15 @@ TEST_F(StartupItemsViewTest, TheCalloutSaysWhenTheSettingsCannotOpen)
     EXPECT_FALSE(problem->isHidden());
     EXPECT_EQ(problem->text(), "The Login Items settings are part of macOS and can’t be opened on this system.");
     EXPECT_TRUE(system.state->opened.isEmpty());
+    // The sentence takes the callout's width and all the lines it needs, however narrow the page.
+    for (const int width : {420, 560, 1000}) {
+        page.resize(width, 2000);
+        page.show();
+        layOut(page);
+        EXPECT_GT(problem->width(), find<NativeButton>(page, QStringLiteral("startup-open-settings"))->width())
+            << width;
+        EXPECT_EQ(clippedLabelTexts(page), "") << width;
+    }
 }
 
 // A rescan that changes the rows builds them again; the keyboard focus stays on the row's button.

@@ -1,4 +1,5 @@
 #include "views/health/VitalsDashboard.h"
+#include "app/LayoutChecks.h"
 #include "app/views/health/HealthModelHarness.h"
 #include "app/views/health/HealthViewTesting.h"
 #include "design/Callout.h"
@@ -451,6 +452,185 @@ TEST(VitalsDashboardWiring, AnOpenExplanationAndTheFocusOutlastNewReadings)
     EXPECT_TRUE(callout->callout()->messageLabel()->text().startsWith(
         SessionAnalyzer::bytes((9ULL << 30) + 10 * (256ULL << 20)) + QStringLiteral(" is swapped")))
         << "the callout shows the newest reading";
+}
+
+} // namespace
+} // namespace corbelan
+
+namespace corbelan {
+namespace {
+
+// A system that reports no thermal state (the kernel has no thermal zones) against one whose
+// state is critical, each sampled through the program's sampler, shown on the dashboard and
+// recorded: the unknown state reads as not available and raises no alert or finding.
+TEST(VitalsDashboardWiring, AnUnknownThermalStateIsNotAvailableAndRaisesNothing)
+{
+    const struct
+    {
+        const char *name;
+        std::optional<ThermalReading> thermal;
+        QString value;
+        QString caption;
+        QString spoken;
+        QString chip;
+        bool alerts;
+    } cases[] = {
+        {"unknown", std::nullopt, QString(), QStringLiteral("Not available on this system"),
+         QStringLiteral("Thermal state not available"), QStringLiteral("Thermal not available"), false},
+        {"critical", ThermalReading{ThermalLevel::Critical, std::nullopt}, QStringLiteral("Critical"),
+         QStringLiteral("macOS thermal state · temperatures unavailable"), QStringLiteral("Thermal state Critical"),
+         QStringLiteral("Thermal critical"), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        HealthModelHarness harness;
+        harness.source->inventory.temperatures = MetricAvailability::unavailable(QStringLiteral("No sensors."));
+        harness.source->fast.cpu = 0.5;
+        harness.source->fast.thermal = c.thermal;
+        const std::unique_ptr<HealthView> view = harness.screen();
+        ASSERT_NE(view, nullptr);
+        HealthModel &health = *harness.health;
+        health.setAlertsEnabled(true);
+        health.startRecording();
+        for (int tick = 0; tick < 8; ++tick)
+            harness.sample();
+        const VitalsDashboard *dashboard = dashboardOf(*view);
+        ASSERT_NE(dashboard, nullptr);
+        const auto *dial = dashboard->findChild<DialGauge *>(QStringLiteral("health-dial-thermal"));
+        ASSERT_NE(dial, nullptr);
+        EXPECT_EQ(dial->content().value, c.value);
+        EXPECT_EQ(dial->content().caption, c.caption);
+        EXPECT_EQ(dial->content().accessibilityValue, c.spoken);
+        EXPECT_EQ(dial->content().fraction.has_value(), c.thermal.has_value());
+        const auto *chip = qobject_cast<StatusChip *>(dashboard->findChild<ProcessorPanel *>()->accessory());
+        ASSERT_NE(chip, nullptr);
+        EXPECT_EQ(chip->title(), c.chip);
+        EXPECT_EQ(harness.notifications->posted.contains(QStringLiteral("Mac needs to cool down")), c.alerts)
+            << harness.notifications->posted.join(u',').toStdString();
+
+        health.stopRecording(PerformanceSession::EndReason::Stopped);
+        turnEventLoop();
+        const HealthSessionsStatus &sessions = health.sessionsStatus();
+        ASSERT_TRUE(sessions.selected.has_value());
+        ASSERT_FALSE(sessions.selected->points.isEmpty());
+        for (const SessionPoint &point : sessions.selected->points)
+            EXPECT_EQ(point.thermal.has_value(), c.thermal.has_value());
+        ASSERT_TRUE(sessions.analysis.has_value());
+        const bool thermalFinding =
+            std::any_of(sessions.analysis->findings.cbegin(), sessions.analysis->findings.cend(),
+                        [](const SessionFinding &f) { return f.kind == SessionFinding::Kind::ThermalState; });
+        EXPECT_EQ(thermalFinding, c.alerts);
+    }
+}
+
+} // namespace
+} // namespace corbelan
+
+namespace corbelan {
+namespace {
+
+// Readings with long texts in every panel: a speed limit and thermal state, pressure, fans,
+// temperatures, disks, sleep blockers, a battery and busy processes.
+void fillEveryPanel(HealthModelHarness &h)
+{
+    using Kind = TemperatureReading::Kind;
+    VitalsSample &s = h.source->fast;
+    s.cpu = 0.97;
+    s.perCore = {0.92, 0.41, 0.88, 0.35, 0.97, 0.52, 0.63, 0.21, 0.9, 0.95, 0.99, 0.97};
+    s.memory = MemoryReading{
+        24ULL << 30, 23ULL << 30, 3ULL << 30, 2ULL << 30, 4ULL << 30, 7ULL << 30, MemoryPressure::Critical};
+    s.thermal = ThermalReading{ThermalLevel::Critical, std::nullopt};
+    s.temperatures = {
+        testing::temperature("CPU Core 1", Kind::Cpu, 99.5), testing::temperature("CPU Proximity", Kind::Cpu, 91),
+        testing::temperature("GPU Die", Kind::Gpu, 84), testing::temperature("Battery", Kind::Battery, 41.4),
+        testing::temperature("SSD", Kind::Storage, 67)};
+    s.fans = {testing::fan(0, 5640, 2160, 5800, true), testing::fan(1, 3100, 2000, 6000, false, 3200)};
+    s.gpuUtilization = 0.34;
+    s.diskReadBytesPerSecond = 987'600'000;
+    s.diskWriteBytesPerSecond = 0;
+    s.networkInBytesPerSecond = 123'400'000;
+    s.networkOutBytesPerSecond = 0;
+    SensorInventory inventory;
+    inventory.temperatures = MetricAvailability::available();
+    inventory.fans = MetricAvailability::available();
+    inventory.battery = MetricAvailability::available();
+    inventory.profile = ThermalProfile::unknownIntel();
+    h.source->inventory = inventory;
+    h.source->slow.startupDisk =
+        StorageReading{QStringLiteral("A startup volume with a long name"), 4'000'000'000'000, 21'400'000'000};
+    h.source->slow.sleepBlockers =
+        QList<SleepBlocker>{{412, QStringLiteral("com.apple.WebKit.GPU"), SleepBlocker::Kind::Display,
+                             QStringLiteral("Playing a video in a window that is partly hidden")},
+                            {88, QStringLiteral("backupd"), SleepBlocker::Kind::System, QString()}};
+    BatteryReading battery;
+    battery.percent = 71;
+    battery.cycleCount = 1612;
+    battery.designCycleCount = 1000;
+    battery.maximumCapacityPercent = 68;
+    battery.condition = QStringLiteral("Service Recommended");
+    battery.celsius = 41.2;
+    h.source->slow.battery = battery;
+    ProcessSnapshot processes;
+    processes.top = {{400, QStringLiteral("com.apple.WebKit.WebContent (a very long name)"), 1248, 21ULL << 30},
+                     {401, QStringLiteral("kernel_task"), 96, 2100ULL << 20}};
+    processes.measuredCount = 212;
+    processes.totalCount = 431;
+    processes.measuredCPUPercent = 1400;
+    processes.allCPUPercent = 1500;
+    h.source->processes = processes;
+}
+
+// Painted readings whose text would be cut short when narrower than this.
+int neededWidth(const QWidget &widget)
+{
+    if (qobject_cast<const DialGauge *>(&widget) || widget.inherits("corbelan::StatusChip")
+        || widget.inherits("corbelan::Legend"))
+        return widget.minimumSizeHint().width();
+    if (widget.inherits("corbelan::ReadingRow"))
+        return widget.hasHeightForWidth() ? widget.minimumSizeHint().width() : widget.sizeHint().width();
+    return 0;
+}
+
+// From the narrowest tab the window allows to a wide one, in a window as short as the smallest:
+// the column never runs past the tab, no label lacks room and no painted reading is cut.
+TEST(VitalsDashboardLayout, NothingIsCutAtAnyWidth)
+{
+    HealthModelHarness harness;
+    fillEveryPanel(harness);
+    harness.health->setAlertsEnabled(true);
+    const std::unique_ptr<HealthView> view = harness.screen();
+    ASSERT_NE(view, nullptr);
+    for (int tick = 0; tick < 16; ++tick)
+        harness.sample();
+    QList<int> widths;
+    for (int width = 420; width <= 1120; width += 20)
+        widths << width;
+    widths << 759 << 760;
+    for (const int width : widths) {
+        SCOPED_TRACE(width);
+        view->resize(width, 550);
+        testing::layOut(*view);
+        VitalsDashboard *dashboard = dashboardOf(*view);
+        ASSERT_NE(dashboard, nullptr);
+        EXPECT_LE(dashboard->widget()->width(), dashboard->viewport()->width());
+        // Tall enough that every part is on screen for the label check.
+        view->resize(width, dashboard->widget()->height() + 400);
+        testing::layOut(*view);
+        EXPECT_EQ(testing::clippedLabelTexts(*view), "");
+        for (QWidget *widget : dashboard->widget()->findChildren<QWidget *>()) {
+            if (!widget->isVisibleTo(view.get()))
+                continue;
+            const int needed = neededWidth(*widget);
+            if (needed == 0)
+                continue;
+            EXPECT_GE(widget->width(), needed)
+                << widget->metaObject()->className() << " " << widget->accessibleName().toStdString();
+            if (widget->hasHeightForWidth()) {
+                EXPECT_GE(widget->height(), widget->heightForWidth(widget->width()))
+                    << widget->metaObject()->className() << " " << widget->accessibleName().toStdString();
+            }
+        }
+    }
 }
 
 } // namespace

@@ -66,7 +66,10 @@ TEST(ProcessorContent, ThermalChipPerLevel)
                  {ThermalLevel::Critical, {"Thermal critical", Tone::Critical}}};
     for (const auto &row : cases)
         EXPECT_EQ(thermalChip(sampleWithThermal(row.level, 100)), row.chip);
-    EXPECT_FALSE(thermalChip(sampleWithThermal(std::nullopt, std::nullopt)).has_value());
+    // A system that reports no thermal state says so; before any sample there is no chip.
+    EXPECT_EQ(thermalChip(sampleWithThermal(std::nullopt, std::nullopt)),
+              (Chip{"Thermal not available", Tone::Neutral}));
+    EXPECT_FALSE(thermalChip(std::nullopt).has_value());
 }
 
 TEST(ProcessorPanelView, CoreBarsOnlyWithPerCoreLoadsAndGpuOnlyWhenReported)
@@ -250,11 +253,18 @@ TEST(ThermalPanelView, PlaceholdersFollowTheInventory)
     SensorInventory inventory;
     inventory.temperatures = MetricAvailability::unavailable(QStringLiteral("The sensors did not answer."));
     inventory.fans = MetricAvailability::notPresent();
-    panel.setReadings(VitalsSample{}, inventory);
+    VitalsSample sample;
+    sample.thermal = ThermalReading{};
+    panel.setReadings(sample, inventory);
     auto *temperatures = panel.findChild<UnavailableReading *>(QStringLiteral("health-temperatures-unavailable"));
     ASSERT_NE(temperatures, nullptr);
     EXPECT_EQ(temperatures->message(),
               QStringLiteral("The sensors did not answer. macOS’s own thermal state is still shown above."));
+    // Without a thermal state there is none to point to.
+    panel.setReadings(VitalsSample{}, inventory);
+    temperatures = panel.findChild<UnavailableReading *>(QStringLiteral("health-temperatures-unavailable"));
+    ASSERT_NE(temperatures, nullptr);
+    EXPECT_EQ(temperatures->message(), QStringLiteral("The sensors did not answer."));
     auto *fans = panel.findChild<UnavailableReading *>(QStringLiteral("health-no-fans"));
     ASSERT_NE(fans, nullptr);
     EXPECT_EQ(fans->title(), QStringLiteral("No fans"));

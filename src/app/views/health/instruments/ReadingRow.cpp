@@ -16,7 +16,10 @@ ReadingRow::ReadingRow(const Content &content, QWidget *parent, const ReadingRow
     , m_style(style)
     , m_content(content)
 {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Not fixed in height: a fixed policy would cap the wrapped lines at one line's height.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     markSummarised(this, QAccessible::StaticText);
     connect(&Appearance::shared(), &Appearance::darkChanged, this, [this] { update(); });
     applyContent();
@@ -64,8 +67,34 @@ QSize ReadingRow::sizeHint() const
 
 QSize ReadingRow::minimumSizeHint() const
 {
-    const QFontMetricsF value(m_style.valueFont);
-    return {int(std::ceil(value.horizontalAdvance(m_content.value))), sizeHint().height()};
+    // Three lines at the narrowest: each text needs its own width.
+    const qreal widest =
+        std::max({QFontMetricsF(m_style.labelFont).horizontalAdvance(m_content.label),
+                  QFontMetricsF(m_style.detailFont).horizontalAdvance(m_content.detail.value_or(QString())),
+                  QFontMetricsF(m_style.valueFont).horizontalAdvance(m_content.value)});
+    return {int(std::ceil(widest)), sizeHint().height()};
+}
+
+qreal ReadingRow::lineHeight() const
+{
+    return sizeHint().height();
+}
+
+int ReadingRow::lineCount(qreal width) const
+{
+    if (width >= sizeHint().width())
+        return 1;
+    const qreal second =
+        QFontMetricsF(m_style.valueFont).horizontalAdvance(m_content.value)
+        + (m_content.detail ? QFontMetricsF(m_style.detailFont).horizontalAdvance(*m_content.detail) + m_style.spacing
+                            : 0);
+    return second <= width ? 2 : 3;
+}
+
+int ReadingRow::heightForWidth(int width) const
+{
+    const int lines = lineCount(width);
+    return int(std::ceil(lineHeight() * lines + (lines - 1) * m_style.spacing / 2));
 }
 
 void ReadingRow::paintEvent(QPaintEvent *)
@@ -77,6 +106,28 @@ void ReadingRow::paintEvent(QPaintEvent *)
     const qreal baseline = std::max({labelMetrics.ascent(), detailMetrics.ascent(), valueMetrics.ascent()});
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    const int lines = lineCount(width());
+    if (lines > 1) {
+        const qreal step = lineHeight() + m_style.spacing / 2;
+        painter.setFont(m_style.labelFont);
+        painter.setPen(m_style.labelColor.resolved(dark));
+        painter.drawText(QPointF(0, baseline), labelMetrics.elidedText(m_content.label, Qt::ElideRight, width()));
+        qreal line = baseline + step;
+        qreal right = width();
+        const qreal valueWidth = valueMetrics.horizontalAdvance(m_content.value);
+        painter.setFont(m_style.valueFont);
+        painter.setPen(valueColor().resolved(dark));
+        painter.drawText(QPointF(right - valueWidth, lines == 3 ? line + step : line), m_content.value);
+        if (m_content.detail) {
+            if (lines == 2)
+                right -= valueWidth + m_style.spacing;
+            painter.setFont(m_style.detailFont);
+            painter.setPen(m_style.detailColor.resolved(dark));
+            painter.drawText(QPointF(right - detailMetrics.horizontalAdvance(*m_content.detail), line),
+                             *m_content.detail);
+        }
+        return;
+    }
 
     // The value keeps its room, then the detail, and the label takes what is left.
     qreal right = width();

@@ -9,8 +9,10 @@
 namespace corbelan {
 
 // One labelled value on a line: the label at the leading edge, then an optional detail and the
-// value at the trailing edge, on one baseline. Only caution and critical colour the value. Texts
-// that do not fit are cut, the label first. One accessibility element combining its texts.
+// value at the trailing edge, on one baseline. Where the line does not fit, the detail and the
+// value move under the label, and the value under the detail when they still do not fit: no
+// text is cut. Only caution and critical colour the value. One accessibility element combining
+// its texts.
 class ReadingRow final : public QWidget
 {
     Q_OBJECT
@@ -37,12 +39,17 @@ public:
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void applyContent();
+    // How many lines the texts take at `width`: 1, 2 (label, then detail and value) or 3.
+    [[nodiscard]] int lineCount(qreal width) const;
+    [[nodiscard]] qreal lineHeight() const;
 
     const ReadingRowStyle &m_style;
     Content m_content;

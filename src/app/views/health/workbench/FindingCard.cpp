@@ -1,5 +1,6 @@
 #include "views/health/workbench/FindingCard.h"
 
+#include "design/DesignAccessibility.h"
 #include "design/InteractiveControl.h"
 #include "design/StatusGlyph.h"
 #include "design/Theme.h"
@@ -10,8 +11,11 @@
 #include "views/health/instruments/SegmentedMeter.h"
 #include "views/health/instruments/WhyDisclosure.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace corbelan {
 
@@ -19,6 +23,19 @@ namespace {
 
 constexpr int kIndent = 30;
 constexpr int kGlyphSize = 18;
+// The name column: as wide as the longest name within these bounds; longer names wrap, so the
+// bars of every row start at the same place.
+constexpr int kNameMinimumWidth = 140;
+constexpr int kNameMaximumWidth = 240;
+
+int nameColumnWidth(const QList<SessionContributor> &contributors)
+{
+    const QFontMetrics metrics(Theme::Font::body());
+    int widest = 0;
+    for (const SessionContributor &contributor : contributors)
+        widest = std::max(widest, metrics.horizontalAdvance(contributor.name) + 1);
+    return std::clamp(widest, kNameMinimumWidth, kNameMaximumWidth);
+}
 
 QWidget *indented(QWidget *content)
 {
@@ -44,19 +61,20 @@ ContributorTable::ContributorTable(const QList<SessionContributor> &contributors
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(5);
+    const int nameWidth = nameColumnWidth(contributors);
     for (const SessionContributor &contributor : contributors) {
         auto *row = new QWidget(this);
         row->setObjectName(QStringLiteral("workbench-contributor"));
         row->setAccessibleName(contributor.name);
         row->setAccessibleDescription(accessibleValue(contributor));
+        markSummarised(row, QAccessible::StaticText);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(Theme::Space::m);
         auto *name = new ThemedLabel(contributor.name, Theme::Font::body(),
                                      contributor.isUnattributed ? Theme::Color::secondaryText : Theme::Color::text,
-                                     ThemedLabel::Wrap::Off, row);
-        name->setMinimumWidth(140);
-        name->setMaximumWidth(240);
+                                     ThemedLabel::Wrap::On, row);
+        name->setFixedWidth(nameWidth);
         line->addWidget(name, 0, Qt::AlignVCenter);
         if (contributor.cpuShare > 0) {
             const DynamicColor color =

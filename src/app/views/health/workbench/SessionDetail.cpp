@@ -1,5 +1,6 @@
 #include "views/health/workbench/SessionDetail.h"
 
+#include "design/DesignAccessibility.h"
 #include "design/NativeButton.h"
 #include "design/SectionHeading.h"
 #include "design/Theme.h"
@@ -215,6 +216,7 @@ QWidget *SessionDetail::summaryStrip(const SessionAnalysis &analysis)
         auto *stat = new QWidget(strip);
         stat->setAccessibleName(name);
         stat->setAccessibleDescription(value);
+        markSummarised(stat, QAccessible::StaticText);
         auto *stack = new QVBoxLayout(stat);
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(3);
@@ -281,16 +283,21 @@ QWidget *SessionDetail::comparisonPanel(const HealthSessionsStatus &status)
             return line;
         };
         const auto [earlier, later] = headings(m_session.startedAt, comparison->other);
+        // A heading names a session whose title may be long: it wraps in its column rather than
+        // being cut, and the column keeps its share of the width.
         const auto eyebrow = [content](const QString &text) {
-            return new ThemedLabel(text, Theme::Font::eyebrow(), Theme::Color::secondaryText, ThemedLabel::Wrap::Off,
-                                   content);
+            auto *label = new ThemedLabel(text, Theme::Font::eyebrow(), Theme::Color::secondaryText,
+                                          ThemedLabel::Wrap::On, content);
+            QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            policy.setHeightForWidth(true);
+            label->setSizePolicy(policy);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+            return label;
         };
         auto *earlierHeading = eyebrow(earlier);
         earlierHeading->setObjectName(QStringLiteral("workbench-compare-earlier"));
-        earlierHeading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         auto *laterHeading = eyebrow(later);
         laterHeading->setObjectName(QStringLiteral("workbench-compare-later"));
-        laterHeading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         column->addLayout(
             makeRow({{new QWidget(content), 200}, {earlierHeading, 0}, {laterHeading, 0}, {new QWidget(content), 70}}));
         for (const SessionComparison::Row &row : comparison->result.rows) {

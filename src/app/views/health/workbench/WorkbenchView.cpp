@@ -27,6 +27,12 @@ namespace {
 
 constexpr int kColumnWidth = 1040;
 
+// "2 seconds", "1.5 seconds".
+QString everySeconds(double seconds)
+{
+    return seconds == 1 ? QStringLiteral("second") : QString::number(seconds) + QStringLiteral(" seconds");
+}
+
 ThemedLabel *supportingText(const QString &text, QWidget *parent)
 {
     return new ThemedLabel(text, Theme::Font::supporting(), Theme::Color::secondaryText, ThemedLabel::Wrap::On, parent);
@@ -84,11 +90,18 @@ WorkbenchView::WorkbenchView(AppModel &, HealthModel &health, QWidget *parent, W
     auto *centred = new QHBoxLayout(canvas);
     centred->setContentsMargins(Theme::Space::xl, Theme::Space::l, Theme::Space::xl, Theme::Space::xxl);
     auto *columnHolder = new QWidget(canvas);
+    columnHolder->setObjectName(QStringLiteral("workbench-column"));
     columnHolder->setMaximumWidth(kColumnWidth);
+    // As wide as the page allows up to the limit, centred beyond it, whatever the face shows: a
+    // column sized by its content would narrow and jump between the empty list and a recording.
+    columnHolder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_column = new QVBoxLayout(columnHolder);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(Theme::Space::l);
-    centred->addWidget(columnHolder, 1, Qt::AlignHCenter | Qt::AlignTop);
+    centred->setSpacing(0);
+    centred->addStretch(0);
+    centred->addWidget(columnHolder, 1);
+    centred->addStretch(0);
     scroll->setWidget(canvas);
 
     auto *header = new QVBoxLayout;
@@ -242,11 +255,10 @@ QWidget *WorkbenchView::idleCard()
     texts->setSpacing(4);
     texts->addWidget(new ThemedLabel(QStringLiteral("Record a performance session"), Theme::Font::section(),
                                      Theme::Color::text, ThemedLabel::Wrap::On, content));
-    // The recorder keeps a point per sampler tick of at least two seconds, so the spacing is not
-    // promised to the second.
     texts->addWidget(supportingText(
         QStringLiteral("Start recording, then do whatever makes your Mac slow, hot or loud. Tessary saves CPU, "
-                       "memory, temperatures, fans, speed limits and the busiest apps every few seconds."),
+                       "memory, temperatures, fans, speed limits and the busiest apps every %1.")
+            .arg(everySeconds(HealthModel::recordingPointSpacing())),
         content));
     row->addLayout(texts, 1);
     row->addSpacing(Theme::Space::s);

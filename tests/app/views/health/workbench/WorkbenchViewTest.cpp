@@ -1,9 +1,12 @@
 #include "views/health/workbench/WorkbenchView.h"
+#include "app/LayoutChecks.h"
 #include "app/views/health/HealthModelHarness.h"
 #include "design/InteractiveControl.h"
 #include "design/NativeButton.h"
 #include "design/QuietButton.h"
+#include "design/Theme.h"
 #include "design/ThemedLabel.h"
+#include "health/PerformanceRecorder.h"
 #include "health/VitalsFormat.h"
 #include "health/VitalsUpdate.h"
 #include "models/AppModel.h"
@@ -14,11 +17,15 @@
 
 #include "views/common/ScreenBinding.h"
 #include "views/health/HealthView.h"
+#include "views/health/instruments/Legend.h"
+#include "views/health/instruments/SegmentedMeter.h"
 #include "views/health/instruments/Sparkline.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QPointer>
+#include <QScrollArea>
 
 #include <functional>
 
@@ -486,6 +493,207 @@ TEST(WorkbenchWording, ContributorsReadTheirShareOrTheirMemory)
     ASSERT_EQ(memory.size(), 2);
     EXPECT_FALSE(memory[0]->text().isEmpty());
     EXPECT_TRUE(memory[1]->text().isEmpty());
+}
+
+} // namespace
+} // namespace corbelan::testing
+
+namespace corbelan::testing {
+namespace {
+
+// The idle card's promise of how often a recording samples is what a recording through the
+// program's sampler then keeps.
+TEST(WorkbenchBinding, TheIdleCardStatesTheSpacingARecordingKeeps)
+{
+    HealthModelHarness harness;
+    const std::unique_ptr<HealthView> view = harness.screen();
+    WorkbenchView *page = workbenchOf(harness, *view);
+    ASSERT_NE(page, nullptr);
+    QStringList texts;
+    for (const ThemedLabel *label : page->findChildren<ThemedLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.join(u'\n').contains(QStringLiteral("the busiest apps every 3 seconds.")))
+        << texts.join(u'\n').toStdString();
+
+    press(*page, QStringLiteral("workbench-start"));
+    samples(harness, 9, 0.5);
+    const QList<SessionPoint> &points = harness.health->recorder()->session().points;
+    ASSERT_GE(points.size(), 3);
+    for (qsizetype index = 1; index < points.size(); ++index)
+        EXPECT_DOUBLE_EQ(points.at(index).t - points.at(index - 1).t, 3.0);
+}
+
+} // namespace
+} // namespace corbelan::testing
+
+namespace corbelan::testing {
+namespace {
+
+// The element assistive technology reads for `widget`: name and description, and whether it hides
+// its children.
+struct Element
+{
+    QString name;
+    QString description;
+    int children = 0;
+
+    bool operator==(const Element &) const = default;
+};
+
+Element elementOf(QWidget *widget)
+{
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+    return {accessible->text(QAccessible::Name), accessible->text(QAccessible::Description), accessible->childCount()};
+}
+
+// A recorded session read aloud: each timeline lane is one element with its title and summary,
+// the legend is made of Legend controls (the marks' entry only when there are marks), and each
+// stat of the summary strip and each process row of a finding is one element.
+TEST(WorkbenchAccessibility, LanesStatsAndProcessRowsAreOneElementEach)
+{
+    for (const bool marked : {true, false}) {
+        SCOPED_TRACE(marked ? "with a mark" : "without marks");
+        HealthModelHarness harness;
+        HealthModel &health = *harness.health;
+        WorkbenchView view(*harness.app.model, health);
+        health.startRecording();
+        for (int t = 0; t <= 60; t += 2) {
+            VitalsUpdate update = busy(0.8);
+            update.processes =
+                ProcessSnapshot{{{7, QStringLiteral("Xcode"), 480, 2ULL << 30},
+                                 {9, QStringLiteral("A process with a rather long name indeed"), 90, 1ULL << 30}},
+                                2,
+                                2,
+                                600,
+                                640};
+            harness.deliver(t, update);
+            if (t == 40 && marked)
+                health.markSlowdown();
+        }
+        health.stopRecording(PerformanceSession::EndReason::Stopped);
+        turnEventLoop();
+        auto *timeline = named<SessionTimeline>(view.body(), QStringLiteral("workbench-timeline"));
+        ASSERT_NE(timeline, nullptr);
+
+        ASSERT_FALSE(timeline->lanes().isEmpty());
+        for (const SessionTimelineGeometry::Lane &lane : timeline->lanes()) {
+            QWidget *row = named<QWidget>(timeline, QStringLiteral("workbench-lane-") + lane.id);
+            ASSERT_NE(row, nullptr) << lane.id.toStdString();
+            EXPECT_EQ(elementOf(row), (Element{lane.title, lane.label, 0}));
+        }
+        QStringList legend;
+        for (const Legend *entry : timeline->findChildren<Legend *>())
+            legend << entry->title();
+        EXPECT_EQ(legend, marked ? QStringList{QStringLiteral("Your marks")} : QStringList{});
+
+        const QList<QWidget *> stats = named<QWidget>(view.body(), QStringLiteral("workbench-summary"))
+                                           ->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        ASSERT_FALSE(stats.isEmpty());
+        for (QWidget *stat : stats) {
+            const Element element = elementOf(stat);
+            EXPECT_EQ(element.children, 0) << element.name.toStdString();
+            EXPECT_FALSE(element.name.isEmpty());
+            EXPECT_FALSE(element.description.isEmpty()) << element.name.toStdString();
+        }
+
+        const QList<QWidget *> rows = view.body()->findChildren<QWidget *>(QStringLiteral("workbench-contributor"));
+        if (marked) {
+            ASSERT_FALSE(rows.isEmpty()) << "the busy mark lists the processes";
+        }
+        QList<int> bars;
+        for (QWidget *row : rows) {
+            EXPECT_EQ(elementOf(row).children, 0) << elementOf(row).name.toStdString();
+            if (const auto *bar = row->findChild<SegmentedMeter *>())
+                bars << bar->mapTo(view.body(), QPoint(0, 0)).x();
+        }
+        EXPECT_EQ(QSet<int>(bars.cbegin(), bars.cend()).size(), bars.isEmpty() ? 0 : 1) << "bars start together";
+    }
+}
+
+} // namespace
+} // namespace corbelan::testing
+
+namespace corbelan::testing {
+namespace {
+
+// The page's column is as wide as the page allows (up to its limit) in every face: the empty
+// list, a recording, and the list of sessions.
+TEST(WorkbenchLayout, TheColumnKeepsItsWidthAcrossFaces)
+{
+    for (const int width : {640, 900, 1400}) {
+        SCOPED_TRACE(width);
+        HealthModelHarness harness;
+        HealthModel &health = *harness.health;
+        WorkbenchView view(*harness.app.model, health);
+        view.resize(width, 700);
+        view.show();
+        QList<int> widths;
+        const auto measure = [&] {
+            turnEventLoop();
+            QCoreApplication::processEvents();
+            widths << named<QWidget>(&view, QStringLiteral("workbench-column"))->width();
+        };
+        measure();
+        health.startRecording();
+        harness.deliver(0, busy(0.5));
+        measure();
+        for (int t = 2; t <= 40; t += 2)
+            harness.deliver(t, busy(0.5));
+        health.stopRecording(PerformanceSession::EndReason::Stopped);
+        health.closeSession();
+        measure();
+        const auto *scroll = named<QScrollArea>(&view, QStringLiteral("health-workbench"));
+        const int expected = std::min(scroll->viewport()->width() - 2 * Theme::Space::xl, 1040);
+        EXPECT_EQ(widths, (QList<int>{expected, expected, expected}));
+    }
+}
+
+} // namespace
+} // namespace corbelan::testing
+
+namespace corbelan::testing {
+namespace {
+
+// A session with a slowdown mark, busy processes with long names, a long title and a comparison,
+// from the narrowest page the window allows to a wide one: every text has the room it needs.
+TEST(WorkbenchLayout, NothingInASessionIsCut)
+{
+    HealthModelHarness harness;
+    HealthModel &health = *harness.health;
+    for (const double offset : {0.0, 900.0}) {
+        harness.now = harness.start.addSecs(qint64(offset));
+        health.startRecording();
+        for (int t = 0; t <= 60; t += 2) {
+            VitalsUpdate update = busy(t > 20 ? 0.9 : 0.3);
+            update.processes = ProcessSnapshot{
+                {{7, QStringLiteral("com.apple.WebKit.WebContent"), 380, 2ULL << 30},
+                 {9, QStringLiteral("A helper process whose name goes on and on and on"), 190, 1ULL << 30},
+                 {11, QStringLiteral("of"), 60, 1ULL << 20}},
+                3,
+                3,
+                630,
+                700};
+            harness.deliver(offset + t, update);
+            if (t == 40)
+                health.markSlowdown();
+        }
+        health.stopRecording(PerformanceSession::EndReason::Stopped);
+    }
+    const QUuid open = health.sessionsStatus().selected->id;
+    health.rename(open, QStringLiteral("Exporting the holiday video while the backup runs, second try"));
+    health.compare(health.sessionsStatus().sessions.constLast().id);
+    ASSERT_TRUE(health.sessionsStatus().comparison);
+    for (const int width : {420, 560, 700, 1100}) {
+        SCOPED_TRACE(width);
+        WorkbenchView view(*harness.app.model, health);
+        view.resize(width, 6000);
+        view.show();
+        layOut(view);
+        ASSERT_NE(named<QWidget>(&view, QStringLiteral("workbench-finding-marker")), nullptr);
+        EXPECT_EQ(clippedLabelTexts(view), "");
+        for (const QWidget *row : view.findChildren<QWidget *>(QStringLiteral("workbench-contributor")))
+            EXPECT_GE(row->height(), row->minimumSizeHint().height()) << row->accessibleName().toStdString();
+    }
 }
 
 } // namespace
