@@ -23,7 +23,7 @@ using namespace corbelan;
 
 namespace {
 
-constexpr qint64 kMiB = 1024 * 1024;
+constexpr qint64 kMiB = qint64{1024} * 1024;
 
 // Writes `bytes` of seeded pseudo-random data and answers its digest.
 QString writeFile(const QString &path, qint64 bytes, quint32 seed)
@@ -61,10 +61,10 @@ int main(int argc, char **argv)
     {
         const char *name;
         qint64 bytes;
-    } files[] = {{"Tessary Plan.html", 180 * 1024},
-                 {"OpenCore-Patcher-2.4.1.pkg", mebibytes * kMiB - app - 240 * 1024},
+    } files[] = {{"Tessary Plan.html", qint64{180} * 1024},
+                 {"OpenCore-Patcher-2.4.1.pkg", mebibytes * kMiB - app - qint64{240} * 1024},
                  {"Tessary.app/bin/tessary", app},
-                 {"START HERE.html", 60 * 1024}};
+                 {"START HERE.html", qint64{60} * 1024}};
     QByteArray sums;
     quint32 seed = 1;
     for (const auto &file : files) {

@@ -48,7 +48,7 @@ void writeFile(const QString &path, qint64 bytes, int seed)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         qFatal("could not write %s", qPrintable(path));
-    QByteArray block(static_cast<qsizetype>(std::min<qint64>(bytes, 4 * 1024 * 1024)), Qt::Uninitialized);
+    QByteArray block(static_cast<qsizetype>(std::min<qint64>(bytes, qint64{4} * 1024 * 1024)), Qt::Uninitialized);
     for (qsizetype index = 0; index < block.size(); ++index)
         block[index] = static_cast<char>((index * 131 + seed) ^ (index >> 11));
     for (qint64 written = 0; written < bytes; written += block.size()) {
@@ -67,7 +67,7 @@ QString makeTree(const QString &parent, qint64 mebibytes)
                         "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
                         "<string>com.quenwick.Corbelan</string><key>CFBundleExecutable</key><string>Tessary</string>"
                         "</dict></plist>");
-    const qint64 mib = 1024 * 1024;
+    const qint64 mib = qint64{1024} * 1024;
     const qint64 unit = mebibytes * mib / 2048; // the mix below is for 2048 MiB
     writeFile(bundle + QStringLiteral("/Contents/MacOS/Tessary"), 768 * unit, 1);
     for (int index = 0; index < 8; ++index)
@@ -135,6 +135,30 @@ int writeGuides(const QString &folder)
     return 0;
 }
 
+// A kit for a 2015 MacBook Pro of the bundle at `source` and the patcher package at `package`.
+OfflineKit::Context kitContext(const QString &source, const QString &package, const QString &packageDigest)
+{
+    OfflineKit::Context context;
+    context.modelName = QStringLiteral("MacBook Pro");
+    context.modelId = QStringLiteral("MacBookPro11,4");
+    context.targetName = QStringLiteral("Sequoia");
+    context.planHTML = QStringLiteral("<!doctype html><title>Plan</title>");
+    context.planFileName = QStringLiteral("plan.html");
+    context.knowledgeVersion = QStringLiteral("bench");
+    context.appBundle = source;
+    PatcherDownloadOffer offer;
+    offer.version = QStringLiteral("2.4.1");
+    offer.channel = QStringLiteral("stable");
+    offer.sha256 = packageDigest;
+    PatcherDownloadRecord record;
+    record.path = package;
+    record.sha256 = packageDigest;
+    context.offer = offer;
+    context.patcher = record;
+
+    return context;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -158,26 +182,10 @@ int main(int argc, char **argv)
     std::fflush(stdout);
     const QString source = makeTree(folder.filePath(QStringLiteral("source")), mebibytes);
     const QString package = folder.filePath(QStringLiteral("source/OpenCore-Patcher.pkg"));
-    writeFile(package, 64 * 1024 * 1024, 7);
+    writeFile(package, qint64{64} * 1024 * 1024, 7);
     const std::optional<QString> packageDigest = PackageVerifier::sha256(package);
 
-    OfflineKit::Context context;
-    context.modelName = QStringLiteral("MacBook Pro");
-    context.modelId = QStringLiteral("MacBookPro11,4");
-    context.targetName = QStringLiteral("Sequoia");
-    context.planHTML = QStringLiteral("<!doctype html><title>Plan</title>");
-    context.planFileName = QStringLiteral("plan.html");
-    context.knowledgeVersion = QStringLiteral("bench");
-    context.appBundle = source;
-    PatcherDownloadOffer offer;
-    offer.version = QStringLiteral("2.4.1");
-    offer.channel = QStringLiteral("stable");
-    offer.sha256 = *packageDigest;
-    PatcherDownloadRecord record;
-    record.path = package;
-    record.sha256 = *packageDigest;
-    context.offer = offer;
-    context.patcher = record;
+    const OfflineKit::Context context = kitContext(source, package, *packageDigest);
 
     const QString target = folder.filePath(QStringLiteral("target"));
     const CopyfileKitCopier copier;

@@ -32,7 +32,7 @@ bool writeSource(const QString &path, qint64 mebibytes)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    QByteArray block(1024 * 1024, Qt::Uninitialized);
+    QByteArray block(qsizetype{1024} * 1024, Qt::Uninitialized);
     for (qint64 index = 0; index < mebibytes; ++index) {
         for (qsizetype offset = 0; offset < block.size(); ++offset)
             block[offset] = static_cast<char>((offset * 131) ^ index);

@@ -218,6 +218,28 @@ QMap<QString, double> threadSeconds()
     return seconds;
 }
 
+// The counts, the source's calls, each thread's time in the rounds and the comparison with top.
+void printRun(int seconds, int rounds, double processInterval, qint64 updates, qint64 snapshots,
+              const TimedSource &source, const QMap<QString, double> &threadsAtFirst, const bench::Sides &sides)
+{
+    std::printf("%d s in %d rounds, processes every %.1f s: %lld updates, %lld with processes\n", seconds, rounds,
+                processInterval, static_cast<long long>(updates), static_cast<long long>(snapshots));
+    std::printf("the source's calls (the discovery before the rounds, the rest in them):\n");
+    source.print();
+    std::printf("each thread's processor time in the rounds:\n");
+    const QMap<QString, double> threadsAtEnd = threadSeconds();
+    for (auto thread = threadsAtEnd.cbegin(); thread != threadsAtEnd.cend(); ++thread)
+        std::printf("  %-28s %.3f s\n", qPrintable(thread.key()), thread.value() - threadsAtFirst.value(thread.key()));
+    double self = 0;
+    double other = 0;
+    for (std::size_t round = 0; round < sides.ours.size(); ++round) {
+        self += sides.ours[round];
+        other += sides.theirs[round];
+    }
+    std::printf("whole run: sampler %.3f s, top %.3f s, ratio %.3f\n", self, other, other > 0 ? self / other : 0.0);
+    bench::printComparison("vitals sampler CPU per round", "sampler", "top -b -d 1.5", sides, "s");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -290,21 +312,6 @@ int main(int argc, char **argv)
     top.kill();
     top.waitForFinished(-1);
 
-    std::printf("%d s in %d rounds, processes every %.1f s: %lld updates, %lld with processes\n", seconds, rounds,
-                configuration.processInterval, static_cast<long long>(updates), static_cast<long long>(snapshots));
-    std::printf("the source's calls (the discovery before the rounds, the rest in them):\n");
-    source->print();
-    std::printf("each thread's processor time in the rounds:\n");
-    const QMap<QString, double> threadsAtEnd = threadSeconds();
-    for (auto thread = threadsAtEnd.cbegin(); thread != threadsAtEnd.cend(); ++thread)
-        std::printf("  %-28s %.3f s\n", qPrintable(thread.key()), thread.value() - threadsAtFirst.value(thread.key()));
-    double self = 0;
-    double other = 0;
-    for (std::size_t round = 0; round < sides.ours.size(); ++round) {
-        self += sides.ours[round];
-        other += sides.theirs[round];
-    }
-    std::printf("whole run: sampler %.3f s, top %.3f s, ratio %.3f\n", self, other, other > 0 ? self / other : 0.0);
-    bench::printComparison("vitals sampler CPU per round", "sampler", "top -b -d 1.5", sides, "s");
+    printRun(seconds, rounds, configuration.processInterval, updates, snapshots, *source, threadsAtFirst, sides);
     return 0;
 }

@@ -272,7 +272,7 @@ std::optional<HostTicks> LinuxProcessTable::hostTicks() const
 {
     if (m_procFolder < 0)
         return std::nullopt;
-    QByteArray stat(16 * 1024, Qt::Uninitialized);
+    QByteArray stat(qsizetype{16} * 1024, Qt::Uninitialized);
     if (!readKernelFile(m_procFolder, "stat", stat))
         return std::nullopt;
     std::optional<HostTicks> result;

@@ -172,7 +172,7 @@ QList<ProcessorTicks> LinuxSystemStatistics::parseProcessorTicks(const QByteArra
 
 std::optional<QList<ProcessorTicks>> LinuxSystemStatistics::processorTicks() const
 {
-    QByteArray stat(16 * 1024, Qt::Uninitialized);
+    QByteArray stat(qsizetype{16} * 1024, Qt::Uninitialized);
     if (!readKernelText(m_procRoot + QLatin1String("/stat"), stat))
         return std::nullopt;
     QList<ProcessorTicks> ticks = parseProcessorTicks(stat);
@@ -212,7 +212,7 @@ std::optional<MemoryReading> LinuxSystemStatistics::parseMemory(const QByteArray
 std::optional<MemoryReading> LinuxSystemStatistics::memory() const
 {
     // One buffer for both files: meminfo first, then the pressure file over it.
-    QByteArray buffer(8 * 1024, Qt::Uninitialized);
+    QByteArray buffer(qsizetype{8} * 1024, Qt::Uninitialized);
     if (!readKernelText(m_procRoot + QLatin1String("/meminfo"), buffer))
         return std::nullopt;
     std::optional<MemoryReading> reading = parseMemory(buffer, std::nullopt);

@@ -20,6 +20,7 @@ namespace corbelan {
 namespace {
 
 constexpr quint64 kSecond = 1'000'000'000ULL;
+constexpr quint64 kPage = 4096;
 
 // A /proc tree with 100 ticks a second and pages of 4096 bytes, and a clock the test moves.
 class FakeProcTree
@@ -114,9 +115,9 @@ TEST(ProcessActivitySamplerTest, FirstCallPrimesThenMeasuresTheInterval)
     proc.process(12, QStringLiteral("busy-newcomer"), 9000, 900, 50);
     proc.host(300, 500);
     const ProcessSnapshot second = sampled(sampler, 8);
-    EXPECT_EQ(second.top, (QList<ProcessActivity>{{11, QStringLiteral("Safari"), 50.0, 200 * 4096},
-                                                  {10, QStringLiteral("Mail"), 12.3, 100 * 4096},
-                                                  {12, QStringLiteral("busy-newcomer"), 0.0, 50 * 4096}}));
+    EXPECT_EQ(second.top, (QList<ProcessActivity>{{11, QStringLiteral("Safari"), 50.0, 200 * kPage},
+                                                  {10, QStringLiteral("Mail"), 12.3, 100 * kPage},
+                                                  {12, QStringLiteral("busy-newcomer"), 0.0, 50 * kPage}}));
     EXPECT_DOUBLE_EQ(second.measuredCPUPercent, 62.25);
     ASSERT_TRUE(second.allCPUPercent.has_value());
     EXPECT_DOUBLE_EQ(*second.allCPUPercent, 2 * (300.0 / 800.0) * 100);
@@ -134,7 +135,7 @@ TEST(ProcessActivitySamplerTest, AReusedIdentifierShowsIdleAndGetsItsNameAfresh)
 
     proc.advance(kSecond);
     proc.process(20, QStringLiteral("cloudd"), 900, 800, 10);
-    EXPECT_EQ(sampled(sampler, 8).top, (QList<ProcessActivity>{{20, QStringLiteral("cloudd"), 0.0, 10 * 4096}}));
+    EXPECT_EQ(sampled(sampler, 8).top, (QList<ProcessActivity>{{20, QStringLiteral("cloudd"), 0.0, 10 * kPage}}));
 }
 
 TEST(ProcessActivitySamplerTest, JoinsTheBusiestWithTheLargest)
@@ -255,8 +256,8 @@ TEST(ProcessActivitySamplerTest, KeptDescriptorsGiveTheAnswerOfFreshReads)
         proc.advance(kSecond);
         proc.process(30, QStringLiteral("indexer"), 150, 700, 10);
         proc.process(31, QStringLiteral("mds"), 110, 710, 20);
-        EXPECT_EQ(sampled(sampler, 8).top, (QList<ProcessActivity>{{30, QStringLiteral("indexer"), 50.0, 10 * 4096},
-                                                                   {31, QStringLiteral("mds"), 10.0, 20 * 4096}}));
+        EXPECT_EQ(sampled(sampler, 8).top, (QList<ProcessActivity>{{30, QStringLiteral("indexer"), 50.0, 10 * kPage},
+                                                                   {31, QStringLiteral("mds"), 10.0, 20 * kPage}}));
 
         // 30 ends and a new process takes its identifier between two samples.
         proc.remove(30);
@@ -264,13 +265,13 @@ TEST(ProcessActivitySamplerTest, KeptDescriptorsGiveTheAnswerOfFreshReads)
         proc.process(30, QStringLiteral("cloudd"), 900, 800, 5);
         proc.process(31, QStringLiteral("mds"), 130, 710, 20);
         const ProcessSnapshot reused = sampled(sampler, 8);
-        EXPECT_EQ(reused.top, (QList<ProcessActivity>{{31, QStringLiteral("mds"), 20.0, 20 * 4096},
-                                                      {30, QStringLiteral("cloudd"), 0.0, 5 * 4096}}));
+        EXPECT_EQ(reused.top, (QList<ProcessActivity>{{31, QStringLiteral("mds"), 20.0, 20 * kPage},
+                                                      {30, QStringLiteral("cloudd"), 0.0, 5 * kPage}}));
         EXPECT_DOUBLE_EQ(reused.measuredCPUPercent, 20.0);
 
         proc.advance(kSecond);
         proc.process(30, QStringLiteral("cloudd"), 940, 800, 5);
-        EXPECT_EQ(sampled(sampler, 8).top.value(0), (ProcessActivity{30, QStringLiteral("cloudd"), 40.0, 5 * 4096}));
+        EXPECT_EQ(sampled(sampler, 8).top.value(0), (ProcessActivity{30, QStringLiteral("cloudd"), 40.0, 5 * kPage}));
     }
 }
 
