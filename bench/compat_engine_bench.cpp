@@ -4,6 +4,8 @@
 #include "compat/engine/CompatibilityService.h"
 #include "system/HardwareProfile.h"
 
+#include "support/BenchReport.h"
+
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -14,13 +16,8 @@
 namespace {
 
 constexpr int kLoads = 30;
-constexpr int kCalls = 2000;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+constexpr int kRounds = 10;
+constexpr int kCallsPerRound = 200;
 
 } // namespace
 
@@ -43,16 +40,18 @@ int main(int argc, char **argv)
 
         corbelan::CompatibilityService service(folder);
         (void)service.assess(profile, 14); // warm the engine's caches
-        QElapsedTimer timer;
-        timer.start();
-        for (int call = 0; call < kCalls; ++call)
-            (void)service.assess(profile, 14);
-        const double perCall = static_cast<double>(timer.nsecsElapsed()) / 1e3 / kCalls;
+        std::vector<double> perCall;
+        for (int round = 0; round < kRounds; ++round) {
+            QElapsedTimer timer;
+            timer.start();
+            for (int call = 0; call < kCallsPerRound; ++call)
+                (void)service.assess(profile, 14);
+            perCall.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e3 / kCallsPerRound);
+        }
 
-        std::printf("package                 %s\n", qPrintable(folder));
-        std::printf("load and validate       median %.2f ms, best %.2f ms (%d runs)\n", median(loads),
-                    *std::min_element(loads.begin(), loads.end()), kLoads);
-        std::printf("assess                  %.1f us per call (%d calls)\n", perCall, kCalls);
+        std::printf("package %s\n", qPrintable(folder));
+        corbelan::bench::printMedian("load and validate", loads, "ms");
+        corbelan::bench::printMedian("assess, per call (rounds of 200 calls)", perCall, "us");
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

@@ -2,13 +2,15 @@
 // The graphics list keeps each name once; a large listing must stay linear.
 #include "system/HardwareScanner.h"
 
-#include <QElapsedTimer>
+#include "support/BenchReport.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 int main(int argc, char **argv)
 {
@@ -19,13 +21,16 @@ int main(int argc, char **argv)
     const QString listing = QString::fromUtf8(
         QJsonDocument(QJsonObject{{QStringLiteral("SPDisplaysDataType"), displays}}).toJson(QJsonDocument::Compact));
 
-    QElapsedTimer timer;
-    timer.start();
-    const corbelan::HardwareProfile profile = corbelan::HardwareScanner::parse(
-        QStringLiteral("Mac14,2"), QStringLiteral("Apple M2"), QStringLiteral("1"), QStringLiteral("8589934592"),
-        QStringLiteral("14.5"), QStringLiteral("23F79"), listing);
-    const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
-    std::printf("%d display entries, %lld distinct names: %.3f s\n", count,
-                static_cast<long long>(profile.graphics.size()), seconds);
+    std::vector<double> seconds;
+    qsizetype distinct = 0;
+    for (int round = 0; round < 5; ++round)
+        seconds.push_back(corbelan::bench::secondsOf([&] {
+            const corbelan::HardwareProfile profile = corbelan::HardwareScanner::parse(
+                QStringLiteral("Mac14,2"), QStringLiteral("Apple M2"), QStringLiteral("1"),
+                QStringLiteral("8589934592"), QStringLiteral("14.5"), QStringLiteral("23F79"), listing);
+            distinct = profile.graphics.size();
+        }));
+    const QByteArray label = QStringLiteral("%1 display entries, %2 distinct names").arg(count).arg(distinct).toUtf8();
+    corbelan::bench::printMedian(label.constData(), seconds, "s");
     return 0;
 }

@@ -1,9 +1,11 @@
 // Times the kit integrity verifier against `sha256sum -c --quiet SHA256SUMS` on the same recovery
-// kit of about 2 GiB (warm page cache), alternating the two, and prints the best times and the
-// throughput ratio with the load average.
+// kit of about 2 GiB (warm page cache), alternating which goes first, and prints the median time of
+// each, their ratio and the load average.
 // Usage: build/bench/kit_verify_bench [MiB=2048] [rounds=3] [folder for the kit, default TMPDIR]
 #include "foundation/Sha256.h"
 #include "kit/OfflineKitIntegrityVerifier.h"
+
+#include "support/BenchReport.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -21,7 +23,7 @@ using namespace corbelan;
 
 namespace {
 
-constexpr qint64 kMiB = 1024 * 1024;
+constexpr qint64 kMiB = qint64{1024} * 1024;
 
 // Writes `bytes` of seeded pseudo-random data and answers its digest.
 QString writeFile(const QString &path, qint64 bytes, quint32 seed)
@@ -43,17 +45,6 @@ QString writeFile(const QString &path, qint64 bytes, quint32 seed)
     return digest.finalHex();
 }
 
-double seconds(const QElapsedTimer &timer)
-{
-    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
-}
-
-double load()
-{
-    double average = 0;
-    return getloadavg(&average, 1) == 1 ? average : -1;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -70,10 +61,10 @@ int main(int argc, char **argv)
     {
         const char *name;
         qint64 bytes;
-    } files[] = {{"Tessary Plan.html", 180 * 1024},
-                 {"OpenCore-Patcher-2.4.1.pkg", mebibytes * kMiB - app - 240 * 1024},
+    } files[] = {{"Tessary Plan.html", qint64{180} * 1024},
+                 {"OpenCore-Patcher-2.4.1.pkg", mebibytes * kMiB - app - qint64{240} * 1024},
                  {"Tessary.app/bin/tessary", app},
-                 {"START HERE.html", 60 * 1024}};
+                 {"START HERE.html", qint64{60} * 1024}};
     QByteArray sums;
     quint32 seed = 1;
     for (const auto &file : files) {
@@ -86,31 +77,30 @@ int main(int argc, char **argv)
         return 1;
     list.close();
 
-    double ours = 1e9;
-    double theirs = 1e9;
     bool verified = true;
-    for (int round = 0; round < rounds; ++round) {
-        QElapsedTimer timer;
-        timer.start();
-        const OfflineKitIntegrity integrity =
-            OfflineKitIntegrityVerifier::verifyWithProgress(kit, [](const KitVerificationProgress &) { return true; });
-        ours = std::min(ours, seconds(timer));
-        verified = verified && integrity.outcome == OfflineKitIntegrity::Outcome::Verified;
-
-        QProcess process;
-        process.setWorkingDirectory(kit);
-        timer.restart();
-        process.start(QStringLiteral("sha256sum"),
-                      {QStringLiteral("-c"), QStringLiteral("--quiet"), QStringLiteral("SHA256SUMS")});
-        process.waitForFinished(-1);
-        theirs = std::min(theirs, seconds(timer));
-        verified = verified && process.exitCode() == 0;
-    }
-    const double total = static_cast<double>(mebibytes);
-    std::printf("kit of %lld MiB, best of %d rounds, load %.2f\n", static_cast<long long>(mebibytes), rounds, load());
-    std::printf("OfflineKitIntegrityVerifier  %.3f s  %.0f MiB/s\n", ours, total / ours);
-    std::printf("sha256sum -c                 %.3f s  %.0f MiB/s\n", theirs, total / theirs);
-    std::printf("throughput ratio             %.2f (1.00 = as fast as sha256sum -c)%s\n", theirs / ours,
-                verified ? "" : "  (a check FAILED)");
+    const bench::Sides sides = bench::alternate(
+        rounds,
+        [&] {
+            return bench::secondsOf([&] {
+                const OfflineKitIntegrity integrity = OfflineKitIntegrityVerifier::verifyWithProgress(
+                    kit, [](const KitVerificationProgress &) { return true; });
+                verified = verified && integrity.outcome == OfflineKitIntegrity::Outcome::Verified;
+            });
+        },
+        [&] {
+            return bench::secondsOf([&] {
+                QProcess process;
+                process.setWorkingDirectory(kit);
+                process.start(QStringLiteral("sha256sum"),
+                              {QStringLiteral("-c"), QStringLiteral("--quiet"), QStringLiteral("SHA256SUMS")});
+                process.waitForFinished(-1);
+                verified = verified && process.exitCode() == 0;
+            });
+        });
+    const QString label = QStringLiteral("kit check of %1 MiB%2")
+                              .arg(mebibytes)
+                              .arg(verified ? QString() : QStringLiteral(" (a check FAILED)"));
+    bench::printComparison(qPrintable(label), "verifier", "sha256sum -c", sides, "s",
+                           static_cast<double>(mebibytes) * kMiB);
     return verified ? 0 : 1;
 }

@@ -1,8 +1,9 @@
 // Times the recovery kit's copier against `cp -a` on a 2 GiB tree of mixed file sizes, and the
 // whole kit write followed by a check of every listed file against `cp -a` followed by
-// `sha256sum` of every file, in the same run, and prints the ratios with the load average.
+// `sha256sum` of every file, in the same run. Each pair alternates which side goes first; the
+// medians of each side, their ratio and the load average close the output.
 // Usage:
-//   build/bench/kit_write_bench [MiB=2048] [rounds=2]
+//   build/bench/kit_write_bench [MiB=2048] [rounds=3]
 //   build/bench/kit_write_bench --guides FOLDER   (writes START HERE pages for the screenshots)
 #include "compat/plan/InstallationGuide.h"
 #include "foundation/AtomicFile.h"
@@ -12,6 +13,8 @@
 #include "kit/RecoveryKitGuide.h"
 #include "media/PackageVerifier.h"
 #include "system/CoreResourceBundle.h"
+
+#include "support/BenchReport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,14 +33,6 @@ using namespace corbelan;
 
 namespace {
 
-double secondsOf(const std::function<void()> &work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
-}
-
 bool run(const QString &program, const QStringList &arguments, const QString &folder = {})
 {
     QProcess process;
@@ -53,7 +48,7 @@ void writeFile(const QString &path, qint64 bytes, int seed)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         qFatal("could not write %s", qPrintable(path));
-    QByteArray block(static_cast<qsizetype>(std::min<qint64>(bytes, 4 * 1024 * 1024)), Qt::Uninitialized);
+    QByteArray block(static_cast<qsizetype>(std::min<qint64>(bytes, qint64{4} * 1024 * 1024)), Qt::Uninitialized);
     for (qsizetype index = 0; index < block.size(); ++index)
         block[index] = static_cast<char>((index * 131 + seed) ^ (index >> 11));
     for (qint64 written = 0; written < bytes; written += block.size()) {
@@ -72,7 +67,7 @@ QString makeTree(const QString &parent, qint64 mebibytes)
                         "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
                         "<string>com.quenwick.Corbelan</string><key>CFBundleExecutable</key><string>Tessary</string>"
                         "</dict></plist>");
-    const qint64 mib = 1024 * 1024;
+    const qint64 mib = qint64{1024} * 1024;
     const qint64 unit = mebibytes * mib / 2048; // the mix below is for 2048 MiB
     writeFile(bundle + QStringLiteral("/Contents/MacOS/Tessary"), 768 * unit, 1);
     for (int index = 0; index < 8; ++index)
@@ -87,19 +82,6 @@ QString makeTree(const QString &parent, qint64 mebibytes)
                   index);
     ::sync(); // the source's writeback is not the copy's to pay
     return bundle;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2)
-                                          : QStringLiteral("unknown");
 }
 
 int writeGuides(const QString &folder)
@@ -153,32 +135,9 @@ int writeGuides(const QString &folder)
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// A kit for a 2015 MacBook Pro of the bundle at `source` and the patcher package at `package`.
+OfflineKit::Context kitContext(const QString &source, const QString &package, const QString &packageDigest)
 {
-    QCoreApplication application(argc, argv);
-    // The build lays the bundle out in build/bin; this program lives in build/bench.
-    CoreResourceBundle::setSearchRoots({QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")});
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() == 3 && arguments.at(1) == QLatin1String("--guides"))
-        return writeGuides(arguments.at(2));
-    const qint64 mebibytes = arguments.size() > 1 ? arguments.at(1).toLongLong() : 2048;
-    const int rounds = arguments.size() > 2 ? arguments.at(2).toInt() : 2;
-    if (mebibytes < 64 || rounds < 1) {
-        std::fprintf(stderr, "usage: %s [MiB>=64] [rounds>=1] | --guides FOLDER\n", argv[0]);
-        return 2;
-    }
-
-    QTemporaryDir folder;
-    std::printf("writing a %lld MiB tree of 21,897 files in %s ...\n", static_cast<long long>(mebibytes),
-                qPrintable(folder.path()));
-    std::fflush(stdout);
-    const QString source = makeTree(folder.filePath(QStringLiteral("source")), mebibytes);
-    const QString package = folder.filePath(QStringLiteral("source/OpenCore-Patcher.pkg"));
-    writeFile(package, 64 * 1024 * 1024, 7);
-    const std::optional<QString> packageDigest = PackageVerifier::sha256(package);
-
     OfflineKit::Context context;
     context.modelName = QStringLiteral("MacBook Pro");
     context.modelId = QStringLiteral("MacBookPro11,4");
@@ -190,66 +149,92 @@ int main(int argc, char **argv)
     PatcherDownloadOffer offer;
     offer.version = QStringLiteral("2.4.1");
     offer.channel = QStringLiteral("stable");
-    offer.sha256 = *packageDigest;
+    offer.sha256 = packageDigest;
     PatcherDownloadRecord record;
     record.path = package;
-    record.sha256 = *packageDigest;
+    record.sha256 = packageDigest;
     context.offer = offer;
     context.patcher = record;
 
+    return context;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    // The build lays the bundle out in build/bin; this program lives in build/bench.
+    CoreResourceBundle::setSearchRoots({QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")});
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 3 && arguments.at(1) == QLatin1String("--guides"))
+        return writeGuides(arguments.at(2));
+    const qint64 mebibytes = arguments.size() > 1 ? arguments.at(1).toLongLong() : 2048;
+    const int rounds = arguments.size() > 2 ? arguments.at(2).toInt() : 3;
+    if (mebibytes < 64 || rounds < 1) {
+        std::fprintf(stderr, "usage: %s [MiB>=64] [rounds>=1] | --guides FOLDER\n", argv[0]);
+        return 2;
+    }
+
+    QTemporaryDir folder;
+    std::printf("writing a %lld MiB tree of 21,897 files in %s ...\n", static_cast<long long>(mebibytes),
+                qPrintable(folder.path()));
+    std::fflush(stdout);
+    const QString source = makeTree(folder.filePath(QStringLiteral("source")), mebibytes);
+    const QString package = folder.filePath(QStringLiteral("source/OpenCore-Patcher.pkg"));
+    writeFile(package, qint64{64} * 1024 * 1024, 7);
+    const std::optional<QString> packageDigest = PackageVerifier::sha256(package);
+
+    const OfflineKit::Context context = kitContext(source, package, *packageDigest);
+
     const QString target = folder.filePath(QStringLiteral("target"));
     const CopyfileKitCopier copier;
-    std::vector<double> kitCopy, cpCopy, kitWhole, cpWhole;
-    for (int round = 0; round < rounds; ++round) {
-        // The copies swap order every round, so neither side always runs first after a clean-up.
-        const auto clean = [&] {
-            QDir(target).removeRecursively();
-            QDir().mkpath(target);
-            ::sync();
-        };
-        const auto kitRun = [&] {
+    const auto clean = [&] {
+        QDir(target).removeRecursively();
+        QDir().mkpath(target);
+        ::sync();
+    };
+    const bench::Sides copies = bench::alternate(
+        rounds,
+        [&] {
             clean();
-            kitCopy.push_back(secondsOf([&] { copier.copy(source, target + QStringLiteral("/copy"), {}); }));
-        };
-        const auto cpRun = [&] {
+            return bench::secondsOf([&] { copier.copy(source, target + QStringLiteral("/copy"), {}); });
+        },
+        [&] {
             clean();
-            cpCopy.push_back(secondsOf([&] {
+            return bench::secondsOf([&] {
                 run(QStringLiteral("cp"), {QStringLiteral("-a"), source, target + QStringLiteral("/copy")});
-            }));
-        };
-        if (round % 2 == 0) {
-            kitRun();
-            cpRun();
-        } else {
-            cpRun();
-            kitRun();
-        }
-        clean();
-        kitWhole.push_back(secondsOf([&] {
-            const OfflineKitContents kit =
-                OfflineKit::write(context, target, QDateTime::currentDateTime(), copier, [] { return true; }, {});
-            // The check after writing: every listed file rehashed against the list.
-            if (!run(QStringLiteral("sha256sum"),
-                     {QStringLiteral("-c"), QStringLiteral("--quiet"), QStringLiteral("SHA256SUMS")}, kit.folder))
-                qFatal("the written kit does not verify");
-        }));
-        clean();
-        cpWhole.push_back(secondsOf([&] {
-            run(QStringLiteral("cp"), {QStringLiteral("-a"), source, package, target});
-            run(QStringLiteral("sh"),
-                {QStringLiteral("-c"), QStringLiteral("find . -type f -print0 | xargs -0 sha256sum > /dev/null")},
-                target);
-        }));
-        std::printf("round %d: kit copy %.2f s, cp -a %.2f s, kit write+check %.2f s, cp -a + sha256sum %.2f s\n",
-                    round + 1, kitCopy.back(), cpCopy.back(), kitWhole.back(), cpWhole.back());
-        std::fflush(stdout);
-    }
+            });
+        });
+    const bench::Sides wholes = bench::alternate(
+        rounds,
+        [&] {
+            clean();
+            return bench::secondsOf([&] {
+                const OfflineKitContents kit =
+                    OfflineKit::write(context, target, QDateTime::currentDateTime(), copier, [] { return true; }, {});
+                // The check after writing: every listed file rehashed against the list.
+                if (!run(QStringLiteral("sha256sum"),
+                         {QStringLiteral("-c"), QStringLiteral("--quiet"), QStringLiteral("SHA256SUMS")}, kit.folder))
+                    qFatal("the written kit does not verify");
+            });
+        },
+        [&] {
+            clean();
+            return bench::secondsOf([&] {
+                run(QStringLiteral("cp"), {QStringLiteral("-a"), source, package, target});
+                run(QStringLiteral("sh"),
+                    {QStringLiteral("-c"), QStringLiteral("find . -type f -print0 | xargs -0 sha256sum > /dev/null")},
+                    target);
+            });
+        });
     QDir(target).removeRecursively();
+    for (int round = 0; round < rounds; ++round)
+        std::printf("round %d: kit copy %.2f s, cp -a %.2f s, kit write+check %.2f s, cp -a + sha256sum %.2f s\n",
+                    round + 1, copies.ours[std::size_t(round)], copies.theirs[std::size_t(round)],
+                    wholes.ours[std::size_t(round)], wholes.theirs[std::size_t(round)]);
     const double bytes = static_cast<double>(mebibytes) * 1024 * 1024;
-    std::printf("copy: kit %.0f MiB/s, cp -a %.0f MiB/s, kit speed = %.2f x cp -a (aim >= 0.9)\n",
-                bytes / median(kitCopy) / 1048576, bytes / median(cpCopy) / 1048576, median(cpCopy) / median(kitCopy));
-    std::printf("write and verify: kit %.2f s, cp -a + sha256sum %.2f s, kit time = %.2f x (aim <= 1.2)\n",
-                median(kitWhole), median(cpWhole), median(kitWhole) / median(cpWhole));
-    std::printf("load average: %s on %ld processors\n", qPrintable(loadAverage()), sysconf(_SC_NPROCESSORS_ONLN));
+    bench::printComparison("kit copy (aim: ratio <= 1.1)", "kit", "cp -a", copies, "s", bytes);
+    bench::printComparison("kit write and check (aim: ratio <= 1.2)", "kit", "cp -a + sha256sum", wholes, "s");
     return 0;
 }

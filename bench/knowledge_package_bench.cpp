@@ -11,6 +11,8 @@
 #include "system/CoreResourceBundle.h"
 #include "system/HardwareProfile.h"
 
+#include "support/BenchReport.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -68,25 +70,20 @@ const QJsonObject kEnvironment{{QStringLiteral("mode"), QStringLiteral("manual")
                                {QStringLiteral("osVersion"), QStringLiteral("15.7")},
                                {QStringLiteral("graphics"), QJsonArray{}}};
 
-// Median and fastest of `rounds` timings of `work`, in microseconds, divided by `calls`, the
-// number of calls one round of `work` makes.
-std::pair<double, double> timeIt(int rounds, double calls, const std::function<void()> &work)
+// `rounds` timings of `work`, in microseconds, each divided by `calls`, the number of calls one
+// round of `work` makes.
+std::vector<double> timeIt(int rounds, double calls, const std::function<void()> &work)
 {
     std::vector<double> micros;
     micros.reserve(static_cast<std::size_t>(rounds));
-    for (int round = 0; round < rounds; ++round) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        micros.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e3 / calls);
-    }
-    std::sort(micros.begin(), micros.end());
-    return {micros[micros.size() / 2], micros.front()};
+    for (int round = 0; round < rounds; ++round)
+        micros.push_back(bench::secondsOf(work) * 1e6 / calls);
+    return micros;
 }
 
-void report(const char *what, std::pair<double, double> micros)
+void report(const char *what, const std::vector<double> &micros)
 {
-    std::printf("%-34s median %9.1f us   fastest %9.1f us\n", what, micros.first, micros.second);
+    bench::printMedian(what, micros, "us");
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "system/CoreResourceBundle.h"
 #include "system/HardwareProfile.h"
 
+#include "support/BenchReport.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,23 +31,18 @@ using namespace corbelan;
 
 namespace {
 
-// Median and fastest of `rounds` timings of `work`, in microseconds.
-std::pair<double, double> timeIt(int rounds, const std::function<void()> &work)
+// `rounds` timings of `work`, in microseconds.
+std::vector<double> timeIt(int rounds, const std::function<void()> &work)
 {
     std::vector<double> micros;
-    for (int round = 0; round < rounds; ++round) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        micros.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e3);
-    }
-    std::sort(micros.begin(), micros.end());
-    return {micros[micros.size() / 2], micros.front()};
+    for (int round = 0; round < rounds; ++round)
+        micros.push_back(bench::secondsOf(work) * 1e6);
+    return micros;
 }
 
-void report(const char *what, std::pair<double, double> micros)
+void report(const char *what, const std::vector<double> &micros)
 {
-    std::printf("%-40s median %9.1f us   fastest %9.1f us\n", what, micros.first, micros.second);
+    bench::printMedian(what, micros, "us");
 }
 
 SavedMac savedMac(int index)

@@ -1,11 +1,14 @@
 // Downloads one file from a server on 127.0.0.1 through CurlDownloadTransport (streamed to the
 // staging folder and hashed on the way, as the downloader receives it) and with `curl -o` from the
-// same server, alternating, and prints the throughput of each and their ratio.
+// same server, alternating which goes first, and prints the median time of each, their ratio and
+// the load average.
 // Usage: patcher_download_bench [MiB=1024] [rounds=3]
 #include "foundation/Sha256.h"
 #include "media/CurlDownloadTransport.h"
 #include "process/ProcessToolRunner.h"
 #include "testing/LocalHttpServer.h"
+
+#include "support/BenchReport.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -29,7 +32,7 @@ bool writeSource(const QString &path, qint64 mebibytes)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    QByteArray block(1024 * 1024, Qt::Uninitialized);
+    QByteArray block(qsizetype{1024} * 1024, Qt::Uninitialized);
     for (qint64 index = 0; index < mebibytes; ++index) {
         for (qsizetype offset = 0; offset < block.size(); ++offset)
             block[offset] = static_cast<char>((offset * 131) ^ index);
@@ -59,49 +62,45 @@ int main(int argc, char **argv)
     const QString staging = folder.filePath(QStringLiteral("staging"));
     const QString curlTarget = folder.filePath(QStringLiteral("curl.bin"));
 
-    double bestTransport = 1e30;
-    double bestCurl = 1e30;
     QString digest;
-    for (int round = 0; round < rounds; ++round) {
-        {
-            CurlDownloadTransport transport(staging);
-            std::promise<TransferResult> done;
-            QElapsedTimer timer;
-            timer.start();
-            auto handle = transport.start(url, {}, std::nullopt, {},
-                                          [&done](TransferResult result) { done.set_value(std::move(result)); });
-            const TransferResult result = done.get_future().get();
-            const double elapsed = seconds(timer);
-            const auto *staged = std::get_if<StagedDownload>(&result);
-            if (!staged) {
-                std::fprintf(stderr, "transport failed: %s\n", qPrintable(std::get<TransferError>(result).message));
-                return 1;
-            }
-            digest = staged->sha256.value_or(QString());
-            QFile::remove(staged->path);
-            bestTransport = std::min(bestTransport, elapsed);
-            std::printf("round %d  transport+sha256  %.3f s  %.1f MiB/s\n", round + 1, elapsed,
-                        bytes / (1024.0 * 1024.0) / elapsed);
+    bool failed = false;
+    const auto transportRound = [&] {
+        CurlDownloadTransport transport(staging);
+        std::promise<TransferResult> done;
+        QElapsedTimer timer;
+        timer.start();
+        auto handle = transport.start(url, {}, std::nullopt, {},
+                                      [&done](TransferResult result) { done.set_value(std::move(result)); });
+        const TransferResult result = done.get_future().get();
+        const double elapsed = seconds(timer);
+        const auto *staged = std::get_if<StagedDownload>(&result);
+        if (!staged) {
+            std::fprintf(stderr, "transport failed: %s\n", qPrintable(std::get<TransferError>(result).message));
+            failed = true;
+            return elapsed;
         }
-        {
-            QElapsedTimer timer;
-            timer.start();
-            const CommandResult result = ProcessToolRunner().run(
-                QStringLiteral("/usr/bin/curl"), {QStringLiteral("-s"), QStringLiteral("-o"), curlTarget, url}, 600);
-            const double elapsed = seconds(timer);
-            if (result.status != 0) {
-                std::fprintf(stderr, "curl failed: %s\n", qPrintable(result.error));
-                return 1;
-            }
-            QFile::remove(curlTarget);
-            bestCurl = std::min(bestCurl, elapsed);
-            std::printf("round %d  curl -o           %.3f s  %.1f MiB/s\n", round + 1, elapsed,
-                        bytes / (1024.0 * 1024.0) / elapsed);
+        digest = staged->sha256.value_or(QString());
+        QFile::remove(staged->path);
+        return elapsed;
+    };
+    const auto curlRound = [&] {
+        QElapsedTimer timer;
+        timer.start();
+        const CommandResult result = ProcessToolRunner().run(
+            QStringLiteral("/usr/bin/curl"), {QStringLiteral("-s"), QStringLiteral("-o"), curlTarget, url}, 600);
+        const double elapsed = seconds(timer);
+        if (result.status != 0) {
+            std::fprintf(stderr, "curl failed: %s\n", qPrintable(result.error));
+            failed = true;
         }
-    }
+        QFile::remove(curlTarget);
+        return elapsed;
+    };
+    const bench::Sides sides = bench::alternate(rounds, transportRound, curlRound);
+    if (failed)
+        return 1;
     const bool digestMatches = digest == sha256HexOfFile(source).value_or(QString());
-    std::printf("best: transport+sha256 %.1f MiB/s, curl -o %.1f MiB/s, ratio %.2fx curl; digest %s\n",
-                bytes / (1024.0 * 1024.0) / bestTransport, bytes / (1024.0 * 1024.0) / bestCurl,
-                bestCurl / bestTransport, digestMatches ? "matches" : "DIFFERS");
+    bench::printComparison(digestMatches ? "download (digest matches)" : "download (digest DIFFERS)",
+                           "transport+sha256", "curl -o", sides, "s", bytes);
     return digestMatches ? 0 : 1;
 }

@@ -1,8 +1,8 @@
 // Records a synthetic two-hour session (an update every 1.5 s, processes every 3 s), checkpoints
 // it every 30 s through a session store in a temporary folder, saves it and analyses it, and
-// prints where the time goes and how large the checkpoint grows. The recording runs twice: once
-// writing each checkpoint on the recording thread, once handing it to the checkpoint writer,
-// and each run prints what the recording thread spent.
+// prints where the time goes and how large the checkpoint grows. The recording runs in alternated
+// rounds, writing each checkpoint on the recording thread or handing it to the checkpoint
+// writer; the medians of the recording thread's time, their ratio and the load average close it.
 #include "health/PerformanceRecorder.h"
 #include "health/PerformanceSessionStore.h"
 #include "health/SessionAnalysis.h"
@@ -10,6 +10,8 @@
 #include "health/SessionJson.h"
 #include "health/VitalsUpdate.h"
 #include "process/DiagnosticsLog.h"
+
+#include "support/BenchReport.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -119,14 +121,21 @@ int main()
     auto store = std::make_shared<PerformanceSessionStore>(home.filePath(QStringLiteral("Sessions")), &log);
     const QDateTime start = QDateTime::fromSecsSinceEpoch(1'740'000'000, Qt::UTC);
 
-    const RecordingRun inline_ = record(
-        start, [&](const PerformanceSession &session) { store->checkpoint(session); }, [] {});
+    RecordingRun inline_;
     RecordingRun queued;
-    {
-        SessionCheckpointWriter writer(store);
-        queued = record(
-            start, [&](const PerformanceSession &session) { writer.submit(session); }, [&] { writer.flush(); });
-    }
+    const bench::Sides sides = bench::alternate(
+        3,
+        [&] {
+            inline_ = record(
+                start, [&](const PerformanceSession &session) { store->checkpoint(session); }, [] {});
+            return inline_.recordingThread;
+        },
+        [&] {
+            SessionCheckpointWriter writer(store);
+            queued = record(
+                start, [&](const PerformanceSession &session) { writer.submit(session); }, [&] { writer.flush(); });
+            return queued.recordingThread;
+        });
     const PerformanceSession &session = queued.session;
 
     QElapsedTimer timer;
@@ -144,6 +153,8 @@ int main()
                 static_cast<long long>(session.processes.size()), static_cast<long long>(session.events.size()));
     print("checkpoint on the recording thread", inline_);
     print("checkpoint writer", queued);
+    bench::printComparison("recording thread, two hours of updates", "checkpoint writer", "checkpoint inline",
+                           bench::Sides{sides.theirs, sides.ours}, "ms");
     std::printf("last checkpoint: encode %.1f ms, %.0f KiB\n", encoding,
                 static_cast<double>(checkpoint.size()) / 1024.0);
     std::printf("save with index: %.1f ms\n", saving);

@@ -32,6 +32,7 @@ double roundedToTenth(double value)
 
 ProcessActivitySampler::ProcessActivitySampler(std::shared_ptr<const ProcessTable> table)
     : m_table(std::move(table))
+    , m_reader(m_table->usageReader())
 {
 }
 
@@ -51,7 +52,7 @@ std::optional<ProcessSnapshot> ProcessActivitySampler::sample(const QDateTime &,
     for (const qint32 pid : std::as_const(m_pidBuffer)) {
         if (pid <= 0)
             continue;
-        const std::optional<ProcessUsage> usage = m_table->usage(pid);
+        const std::optional<ProcessUsage> usage = m_reader->usage(pid);
         if (!usage)
             continue;
         fresh.insert(pid, {usage->cpuNanoseconds, usage->startTime});
@@ -65,6 +66,7 @@ std::optional<ProcessSnapshot> ProcessActivitySampler::sample(const QDateTime &,
         measured += cpu;
     }
 
+    m_reader->keepOnly(m_pidBuffer);
     const bool first = !m_hasPrevious;
     m_previous = std::move(fresh);
     m_previousTime = clock;

@@ -13,7 +13,9 @@ namespace corbelan {
 
 // Tells which processes are busy: each call measures every readable process's processor time
 // since the previous successful call and lists the busiest joined with the largest by memory.
-// Holds state without a lock: call it from one serial queue.
+// Every process is read on every call: the total of the measured processes counts each one, and a
+// process idle until now may be the busiest next. The table's usage reader keeps what it can
+// between calls. Holds state without a lock: call it from one serial queue.
 class ProcessActivitySampler final
 {
 public:
@@ -41,6 +43,8 @@ private:
     [[nodiscard]] static QList<Row> selectRows(const QList<Row> &rows, qint64 limit);
 
     std::shared_ptr<const ProcessTable> m_table;
+    // Declared after the table, which it must not outlive.
+    std::unique_ptr<ProcessUsageReader> m_reader;
     QHash<qint32, Previous> m_previous;
     quint64 m_previousTime = 0;
     bool m_hasPrevious = false;

@@ -1,6 +1,9 @@
 #include "platform/LinuxProcessTable.h"
 
+#include "platform/KernelFiles.h"
+
 #include <QFile>
+#include <QHash>
 
 #include <array>
 #include <cerrno>
@@ -10,6 +13,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace corbelan {
@@ -25,15 +29,7 @@ qsizetype readSmall(int folder, const char *path, char *buffer, qsizetype capaci
     const int descriptor = ::openat(folder, path, O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
         return -1;
-    qsizetype length = 0;
-    while (length < capacity) {
-        const ssize_t got = ::read(descriptor, buffer + length, size_t(capacity - length));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        length += got;
-    }
+    const qsizetype length = readKernelFileFromStart(descriptor, buffer, capacity);
     ::close(descriptor);
     return length;
 }
@@ -46,9 +42,148 @@ quint64 fieldNumber(const char *&cursor, const char *end)
     const std::from_chars_result result = std::from_chars(cursor, end, value);
     // Negative fields (priority, nice) do not parse as unsigned; skip them whole.
     cursor = result.ptr;
-    while (cursor < end && *cursor != ' ')
+    while (cursor < end && *cursor != ' ' && *cursor != '\n')
         ++cursor;
     return value;
+}
+
+// "<pid>/stat" into `path`, which holds at least 32 characters.
+void statPath(qint32 pid, char *path)
+{
+    const std::to_chars_result written = std::to_chars(path, path + 20, pid);
+    std::memcpy(written.ptr, "/stat", 6);
+}
+
+struct StatUnits
+{
+    quint64 ticksPerSecond = 1;
+    quint64 pageSize = 1;
+};
+
+std::optional<ProcessUsage> parseStat(const char *begin, qsizetype length, StatUnits units)
+{
+    if (length <= 0)
+        return std::nullopt;
+    const char *end = begin + length;
+    // The name in parentheses may itself hold spaces and parentheses; the fields follow the last ')'.
+    const char *cursor = end;
+    while (cursor > begin && *(cursor - 1) != ')')
+        --cursor;
+    if (cursor == begin)
+        return std::nullopt;
+    // After the name: state (field 3) ... utime (14), stime (15), starttime (22), rss (24).
+    quint64 fields[25] = {};
+    for (int field = 3; field <= 24 && cursor < end; ++field)
+        fields[field] = fieldNumber(cursor, end);
+    const quint64 ticks = fields[14] + fields[15];
+    const quint64 perSecond = units.ticksPerSecond;
+    ProcessUsage usage;
+    usage.cpuNanoseconds = ticks / perSecond * 1'000'000'000ULL + ticks % perSecond * 1'000'000'000ULL / perSecond;
+    usage.startTime = fields[22];
+    usage.memoryBytes = fields[24] * units.pageSize;
+    return usage;
+}
+
+StatUnits unitsOf(const LinuxProcessTable::Options &options)
+{
+    return {quint64(options.ticksPerSecond), quint64(options.pageSize)};
+}
+
+// A stat line is a few hundred bytes; the name in it is at most 64.
+constexpr qsizetype kStatCapacity = 1024;
+
+// Keeps each process's stat file open between samples; see the class comment of LinuxProcessTable.
+class KeptStatReader final : public ProcessUsageReader
+{
+public:
+    KeptStatReader(int procFolder, StatUnits units, qsizetype limit)
+        : m_folder(procFolder >= 0 ? ::fcntl(procFolder, F_DUPFD_CLOEXEC, 0) : -1)
+        , m_units(units)
+        , m_limit(limit)
+    {
+    }
+
+    ~KeptStatReader() override
+    {
+        for (const Kept &kept : std::as_const(m_kept))
+            ::close(kept.descriptor);
+        if (m_folder >= 0)
+            ::close(m_folder);
+    }
+
+    KeptStatReader(const KeptStatReader &) = delete;
+    KeptStatReader &operator=(const KeptStatReader &) = delete;
+
+    std::optional<ProcessUsage> usage(qint32 pid) override
+    {
+        std::array<char, kStatCapacity> buffer;
+        if (const auto kept = m_kept.find(pid); kept != m_kept.end()) {
+            const std::optional<ProcessUsage> usage = parseStat(
+                buffer.data(), readKernelFileFromStart(kept->descriptor, buffer.data(), kStatCapacity), m_units);
+            if (usage && usage->startTime == kept->startTime)
+                return usage;
+            // The process ended (procfs then answers ESRCH) or this is not the one kept for.
+            ::close(kept->descriptor);
+            m_kept.erase(kept);
+        }
+        if (m_folder < 0)
+            return std::nullopt;
+        std::array<char, 32> path{};
+        statPath(pid, path.data());
+        const int descriptor = ::openat(m_folder, path.data(), O_RDONLY | O_CLOEXEC);
+        if (descriptor < 0)
+            return std::nullopt;
+        const std::optional<ProcessUsage> usage =
+            parseStat(buffer.data(), readKernelFileFromStart(descriptor, buffer.data(), kStatCapacity), m_units);
+        if (usage && m_kept.size() < m_limit)
+            m_kept.insert(pid, {descriptor, usage->startTime, m_round});
+        else
+            ::close(descriptor);
+        return usage;
+    }
+
+    void keepOnly(const QList<qint32> &running) override
+    {
+        if (m_kept.isEmpty())
+            return;
+        ++m_round;
+        for (const qint32 pid : running) {
+            if (const auto kept = m_kept.find(pid); kept != m_kept.end())
+                kept->round = m_round;
+        }
+        for (auto kept = m_kept.begin(); kept != m_kept.end();) {
+            if (kept->round == m_round) {
+                ++kept;
+                continue;
+            }
+            ::close(kept->descriptor);
+            kept = m_kept.erase(kept);
+        }
+    }
+
+private:
+    struct Kept
+    {
+        int descriptor = -1;
+        quint64 startTime = 0;
+        // The last keepOnly round that found the process running.
+        quint64 round = 0;
+    };
+
+    int m_folder = -1;
+    StatUnits m_units;
+    qsizetype m_limit = 0;
+    quint64 m_round = 0;
+    QHash<qint32, Kept> m_kept;
+};
+
+qsizetype defaultKeptLimit()
+{
+    constexpr qsizetype kMostKept = 512;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return kMostKept;
+    return std::min<qsizetype>(kMostKept, qsizetype(limit.rlim_cur / 4));
 }
 
 } // namespace
@@ -99,30 +234,16 @@ std::optional<ProcessUsage> LinuxProcessTable::usage(qint32 pid) const
     if (m_procFolder < 0)
         return std::nullopt;
     std::array<char, 32> path{};
-    const std::to_chars_result written = std::to_chars(path.data(), path.data() + 20, pid);
-    std::memcpy(written.ptr, "/stat", 6);
-    std::array<char, 1024> buffer;
-    const qsizetype length = readSmall(m_procFolder, path.data(), buffer.data(), qsizetype(buffer.size()));
-    if (length <= 0)
-        return std::nullopt;
-    const char *end = buffer.data() + length;
-    // The name in parentheses may itself hold spaces and parentheses; the fields follow the last ')'.
-    const char *cursor = end;
-    while (cursor > buffer.data() && *(cursor - 1) != ')')
-        --cursor;
-    if (cursor == buffer.data())
-        return std::nullopt;
-    // After the name: state (field 3) ... utime (14), stime (15), starttime (22), rss (24).
-    quint64 fields[25] = {};
-    for (int field = 3; field <= 24 && cursor < end; ++field)
-        fields[field] = fieldNumber(cursor, end);
-    const quint64 ticks = fields[14] + fields[15];
-    const auto perSecond = quint64(m_options.ticksPerSecond);
-    ProcessUsage usage;
-    usage.cpuNanoseconds = ticks / perSecond * 1'000'000'000ULL + ticks % perSecond * 1'000'000'000ULL / perSecond;
-    usage.startTime = fields[22];
-    usage.memoryBytes = fields[24] * quint64(m_options.pageSize);
-    return usage;
+    statPath(pid, path.data());
+    std::array<char, kStatCapacity> buffer;
+    return parseStat(buffer.data(), readSmall(m_procFolder, path.data(), buffer.data(), kStatCapacity),
+                     unitsOf(m_options));
+}
+
+std::unique_ptr<ProcessUsageReader> LinuxProcessTable::usageReader() const
+{
+    const qsizetype limit = m_options.keptDescriptorLimit >= 0 ? m_options.keptDescriptorLimit : defaultKeptLimit();
+    return std::make_unique<KeptStatReader>(m_procFolder, unitsOf(m_options), limit);
 }
 
 std::optional<QString> LinuxProcessTable::name(qint32 pid) const
@@ -149,26 +270,33 @@ std::optional<QString> LinuxProcessTable::name(qint32 pid) const
 
 std::optional<HostTicks> LinuxProcessTable::hostTicks() const
 {
-    QFile file(m_options.procRoot + QLatin1String("/stat"));
-    // Kernel files report a size of 0, so read them whole rather than asking for their end.
-    if (!file.open(QIODevice::ReadOnly))
+    if (m_procFolder < 0)
+        return std::nullopt;
+    QByteArray stat(qsizetype{16} * 1024, Qt::Uninitialized);
+    if (!readKernelFile(m_procFolder, "stat", stat))
         return std::nullopt;
     std::optional<HostTicks> result;
     qint64 cores = 0;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (!line.startsWith("cpu"))
+    const char *cursor = stat.constData();
+    const char *const end = cursor + stat.size();
+    while (cursor < end) {
+        const char *lineEnd = static_cast<const char *>(std::memchr(cursor, '\n', size_t(end - cursor)));
+        if (!lineEnd)
+            lineEnd = end;
+        if (lineEnd - cursor < 4 || std::memcmp(cursor, "cpu", 3) != 0)
             break;
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.at(0) != "cpu") {
+        if (cursor[3] != ' ') {
             ++cores;
-            continue;
+        } else {
+            // user nice system idle iowait irq softirq steal; guest time is already part of user time.
+            quint64 counter[8] = {};
+            const char *field = cursor + 3;
+            for (quint64 &value : counter)
+                value = fieldNumber(field, lineEnd);
+            const quint64 busy = counter[0] + counter[1] + counter[2] + counter[5] + counter[6] + counter[7];
+            result = HostTicks{busy, busy + counter[3] + counter[4], 0};
         }
-        // user nice system idle iowait irq softirq steal; guest time is already part of user time.
-        quint64 counter[8] = {};
-        for (int i = 0; i < 8 && i + 1 < fields.size(); ++i)
-            counter[i] = fields.at(i + 1).toULongLong();
-        const quint64 busy = counter[0] + counter[1] + counter[2] + counter[5] + counter[6] + counter[7];
-        result = HostTicks{busy, busy + counter[3] + counter[4], 0};
+        cursor = lineEnd + 1;
     }
     if (!result || cores == 0)
         return std::nullopt;

@@ -1,8 +1,14 @@
 #include "platform/LinuxSystemStatistics.h"
 
+#include "platform/KernelFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+
+#include <charconv>
+
+#include <fcntl.h>
 
 namespace corbelan {
 namespace {
@@ -21,23 +27,94 @@ QList<QByteArray> fieldsOf(const QByteArray &line)
     return line.simplified().split(' ');
 }
 
-// "Name:   1234 kB" lines of /proc/meminfo, in bytes.
-QHash<QByteArray, quint64> meminfoValues(const QByteArray &meminfo)
+// The kernel's own text files, read with plain system calls into `buffer`.
+bool readKernelText(const QString &path, QByteArray &buffer)
 {
-    QHash<QByteArray, quint64> values;
-    for (const QByteArray &line : meminfo.split('\n')) {
+    return readKernelFile(AT_FDCWD, QFile::encodeName(path).constData(), buffer);
+}
+
+// The lines of `text`, each without its line break; `visit` answers false to stop.
+template <typename Visit> void forEachLine(QByteArrayView text, Visit visit)
+{
+    while (!text.isEmpty()) {
+        const qsizetype end = text.indexOf('\n');
+        const QByteArrayView line = end < 0 ? text : text.first(end);
+        if (!visit(line))
+            return;
+        text = end < 0 ? QByteArrayView() : text.sliced(end + 1);
+    }
+}
+
+// The next whitespace-separated field of `rest`, which moves past it.
+QByteArrayView nextField(QByteArrayView &rest)
+{
+    qsizetype start = 0;
+    while (start < rest.size() && (rest.at(start) == ' ' || rest.at(start) == '\t'))
+        ++start;
+    qsizetype end = start;
+    while (end < rest.size() && rest.at(end) != ' ' && rest.at(end) != '\t')
+        ++end;
+    const QByteArrayView field = rest.sliced(start, end - start);
+    rest = rest.sliced(end);
+    return field;
+}
+
+// A whole field as an unsigned decimal number.
+std::optional<quint64> numberOf(QByteArrayView field)
+{
+    quint64 value = 0;
+    const std::from_chars_result result = std::from_chars(field.data(), field.data() + field.size(), value);
+    if (field.isEmpty() || result.ec != std::errc() || result.ptr != field.data() + field.size())
+        return std::nullopt;
+    return value;
+}
+
+// The /proc/meminfo figures the memory reading needs, in bytes; a later line of the same name wins.
+struct MeminfoFigures
+{
+    std::optional<quint64> total;
+    std::optional<quint64> available;
+    quint64 unevictable = 0;
+    quint64 zswap = 0;
+    quint64 cached = 0;
+    quint64 buffers = 0;
+    quint64 swapTotal = 0;
+    quint64 swapFree = 0;
+};
+
+MeminfoFigures meminfoFigures(QByteArrayView meminfo)
+{
+    MeminfoFigures figures;
+    forEachLine(meminfo, [&figures](QByteArrayView line) {
+        // "Name:   1234 kB"
         const qsizetype colon = line.indexOf(':');
         if (colon <= 0)
-            continue;
-        const QList<QByteArray> rest = fieldsOf(line.mid(colon + 1));
-        bool ok = false;
-        const quint64 number = rest.value(0).toULongLong(&ok);
-        if (!ok)
-            continue;
-        const bool kilobytes = rest.value(1) == "kB";
-        values.insert(line.left(colon), kilobytes ? number * 1024 : number);
-    }
-    return values;
+            return true;
+        QByteArrayView rest = line.sliced(colon + 1);
+        const std::optional<quint64> number = numberOf(nextField(rest));
+        if (!number)
+            return true;
+        const quint64 bytes = nextField(rest) == "kB" ? *number * 1024 : *number;
+        const QByteArrayView name = line.first(colon);
+        if (name == "MemTotal")
+            figures.total = bytes;
+        else if (name == "MemAvailable")
+            figures.available = bytes;
+        else if (name == "Unevictable")
+            figures.unevictable = bytes;
+        else if (name == "Zswap")
+            figures.zswap = bytes;
+        else if (name == "Cached")
+            figures.cached = bytes;
+        else if (name == "Buffers")
+            figures.buffers = bytes;
+        else if (name == "SwapTotal")
+            figures.swapTotal = bytes;
+        else if (name == "SwapFree")
+            figures.swapFree = bytes;
+        return true;
+    });
+    return figures;
 }
 
 std::optional<double> average10(const QByteArray &pressure, const QByteArray &kind)
@@ -70,30 +147,36 @@ LinuxSystemStatistics::LinuxSystemStatistics(QString procRoot, QString sysRoot)
 QList<ProcessorTicks> LinuxSystemStatistics::parseProcessorTicks(const QByteArray &stat)
 {
     QList<ProcessorTicks> result;
-    for (const QByteArray &line : stat.split('\n')) {
+    forEachLine(stat, [&result](QByteArrayView line) {
         // "cpuN user nice system idle iowait irq softirq steal guest guest_nice"; the aggregate
         // "cpu" line is left out. Guest time is already part of user time.
         if (!line.startsWith("cpu") || line.size() < 4 || line.at(3) < '0' || line.at(3) > '9')
-            continue;
-        const QList<QByteArray> fields = fieldsOf(line);
-        if (fields.size() < 5)
-            continue;
+            return true;
+        QByteArrayView rest = line;
+        (void)nextField(rest);
         quint64 counter[8] = {};
-        for (int i = 0; i < 8 && i + 1 < fields.size(); ++i)
-            counter[i] = fields.at(i + 1).toULongLong();
+        int fields = 0;
+        for (QByteArrayView field = nextField(rest); !field.isEmpty(); field = nextField(rest)) {
+            if (fields < 8)
+                counter[fields] = numberOf(field).value_or(0);
+            ++fields;
+        }
+        if (fields < 4)
+            return true;
         const quint64 idle = counter[3] + counter[4];
         const quint64 busy = counter[0] + counter[1] + counter[2] + counter[5] + counter[6] + counter[7];
         result.append({busy, busy + idle});
-    }
+        return true;
+    });
     return result;
 }
 
 std::optional<QList<ProcessorTicks>> LinuxSystemStatistics::processorTicks() const
 {
-    const std::optional<QByteArray> stat = readFile(m_procRoot + QLatin1String("/stat"));
-    if (!stat)
+    QByteArray stat(qsizetype{16} * 1024, Qt::Uninitialized);
+    if (!readKernelText(m_procRoot + QLatin1String("/stat"), stat))
         return std::nullopt;
-    QList<ProcessorTicks> ticks = parseProcessorTicks(*stat);
+    QList<ProcessorTicks> ticks = parseProcessorTicks(stat);
     if (ticks.isEmpty())
         return std::nullopt;
     return ticks;
@@ -112,19 +195,16 @@ std::optional<MemoryPressure> LinuxSystemStatistics::parsePressure(const QByteAr
 std::optional<MemoryReading> LinuxSystemStatistics::parseMemory(const QByteArray &meminfo,
                                                                 const std::optional<QByteArray> &pressure)
 {
-    const QHash<QByteArray, quint64> values = meminfoValues(meminfo);
-    if (!values.contains("MemTotal") || !values.contains("MemAvailable"))
+    const MeminfoFigures values = meminfoFigures(meminfo);
+    if (!values.total || !values.available)
         return std::nullopt;
     MemoryReading reading;
-    reading.totalBytes = values.value("MemTotal");
-    const quint64 available = values.value("MemAvailable");
-    reading.usedBytes = reading.totalBytes > available ? reading.totalBytes - available : 0;
-    reading.wiredBytes = values.value("Unevictable");
-    reading.compressedBytes = values.value("Zswap");
-    reading.cachedBytes = values.value("Cached") + values.value("Buffers");
-    const quint64 swapTotal = values.value("SwapTotal");
-    const quint64 swapFree = values.value("SwapFree");
-    reading.swapUsedBytes = swapTotal > swapFree ? swapTotal - swapFree : 0;
+    reading.totalBytes = *values.total;
+    reading.usedBytes = reading.totalBytes > *values.available ? reading.totalBytes - *values.available : 0;
+    reading.wiredBytes = values.unevictable;
+    reading.compressedBytes = values.zswap;
+    reading.cachedBytes = values.cached + values.buffers;
+    reading.swapUsedBytes = values.swapTotal > values.swapFree ? values.swapTotal - values.swapFree : 0;
     if (pressure)
         reading.pressure = parsePressure(*pressure);
     return reading;
@@ -132,10 +212,14 @@ std::optional<MemoryReading> LinuxSystemStatistics::parseMemory(const QByteArray
 
 std::optional<MemoryReading> LinuxSystemStatistics::memory() const
 {
-    const std::optional<QByteArray> meminfo = readFile(m_procRoot + QLatin1String("/meminfo"));
-    if (!meminfo)
+    // One buffer for both files: meminfo first, then the pressure file over it.
+    QByteArray buffer(qsizetype{8} * 1024, Qt::Uninitialized);
+    if (!readKernelText(m_procRoot + QLatin1String("/meminfo"), buffer))
         return std::nullopt;
-    return parseMemory(*meminfo, readFile(m_procRoot + QLatin1String("/pressure/memory")));
+    std::optional<MemoryReading> reading = parseMemory(buffer, std::nullopt);
+    if (reading && readKernelText(m_procRoot + QLatin1String("/pressure/memory"), buffer))
+        reading->pressure = parsePressure(buffer);
+    return reading;
 }
 
 std::optional<QList<DeviceCounters>> LinuxSystemStatistics::diskCounters() const

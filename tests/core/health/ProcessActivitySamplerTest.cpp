@@ -25,14 +25,16 @@ namespace {
 constexpr quint64 kSecond = 1'000'000'000ULL;
 // Half a second of processor time takes this long only when the machine starves the child.
 constexpr std::chrono::seconds kBusyChildLimit{30};
+constexpr quint64 kPage = 4096;
 
 // A /proc tree with 100 ticks a second and pages of 4096 bytes, and a clock the test moves.
 class FakeProcTree
 {
 public:
-    FakeProcTree()
+    explicit FakeProcTree(qsizetype keptDescriptorLimit = -1)
     {
         LinuxProcessTable::Options options;
+        options.keptDescriptorLimit = keptDescriptorLimit;
         options.procRoot = m_tree.root();
         options.clock = [this] { return m_clock; };
         options.ticksPerSecond = 100;
@@ -72,7 +74,15 @@ public:
         file.write(arguments);
     }
 
-    void remove(qint32 pid) { QDir(m_tree.root() + QStringLiteral("/%1").arg(pid)).removeRecursively(); }
+    // On procfs a descriptor kept open for an ended process reads nothing; emptied before removal,
+    // a file kept open here reads nothing too.
+    void remove(qint32 pid)
+    {
+        QFile stat(m_tree.root() + QStringLiteral("/%1/stat").arg(pid));
+        ASSERT_TRUE(stat.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        stat.close();
+        QDir(m_tree.root() + QStringLiteral("/%1").arg(pid)).removeRecursively();
+    }
     void advance(quint64 nanoseconds) { m_clock += nanoseconds; }
     [[nodiscard]] std::shared_ptr<const ProcessTable> table() const { return m_table; }
 
@@ -110,9 +120,9 @@ TEST(ProcessActivitySamplerTest, FirstCallPrimesThenMeasuresTheInterval)
     proc.process(12, QStringLiteral("busy-newcomer"), 9000, 900, 50);
     proc.host(300, 500);
     const ProcessSnapshot second = sampled(sampler, 8);
-    EXPECT_EQ(second.top, (QList<ProcessActivity>{{11, QStringLiteral("Safari"), 50.0, 200 * 4096},
-                                                  {10, QStringLiteral("Mail"), 12.3, 100 * 4096},
-                                                  {12, QStringLiteral("busy-newcomer"), 0.0, 50 * 4096}}));
+    EXPECT_EQ(second.top, (QList<ProcessActivity>{{11, QStringLiteral("Safari"), 50.0, 200 * kPage},
+                                                  {10, QStringLiteral("Mail"), 12.3, 100 * kPage},
+                                                  {12, QStringLiteral("busy-newcomer"), 0.0, 50 * kPage}}));
     EXPECT_DOUBLE_EQ(second.measuredCPUPercent, 62.25);
     ASSERT_TRUE(second.allCPUPercent.has_value());
     EXPECT_DOUBLE_EQ(*second.allCPUPercent, 2 * (300.0 / 800.0) * 100);
@@ -130,7 +140,7 @@ TEST(ProcessActivitySamplerTest, AReusedIdentifierShowsIdleAndGetsItsNameAfresh)
 
     proc.advance(kSecond);
     proc.process(20, QStringLiteral("cloudd"), 900, 800, 10);
-    EXPECT_EQ(sampled(sampler, 8).top, (QList<ProcessActivity>{{20, QStringLiteral("cloudd"), 0.0, 10 * 4096}}));
+    EXPECT_EQ(sampled(sampler, 8).top, (QList<ProcessActivity>{{20, QStringLiteral("cloudd"), 0.0, 10 * kPage}}));
 }
 
 TEST(ProcessActivitySamplerTest, JoinsTheBusiestWithTheLargest)
@@ -228,6 +238,82 @@ TEST(ProcessNamingTest, CleansNames)
     };
     for (const auto &row : cases)
         EXPECT_EQ(ProcessNaming::clean(row.name), row.cleaned) << row.name.toStdString();
+}
+
+// The usage reader keeps descriptors open between samples: whatever it keeps, each sample must
+// read what a fresh open would, through a process ending, its identifier being taken again, and
+// more processes than it may keep.
+TEST(ProcessActivitySamplerTest, KeptDescriptorsGiveTheAnswerOfFreshReads)
+{
+    const struct
+    {
+        const char *name;
+        qsizetype limit;
+    } cases[] = {{"none kept", 0}, {"one kept", 1}, {"all kept", -1}};
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        FakeProcTree proc(row.limit);
+        proc.process(30, QStringLiteral("indexer"), 100, 700, 10);
+        proc.process(31, QStringLiteral("mds"), 100, 710, 20);
+        ProcessActivitySampler sampler(proc.table());
+        (void)sampled(sampler, 8);
+
+        proc.advance(kSecond);
+        proc.process(30, QStringLiteral("indexer"), 150, 700, 10);
+        proc.process(31, QStringLiteral("mds"), 110, 710, 20);
+        EXPECT_EQ(sampled(sampler, 8).top, (QList<ProcessActivity>{{30, QStringLiteral("indexer"), 50.0, 10 * kPage},
+                                                                   {31, QStringLiteral("mds"), 10.0, 20 * kPage}}));
+
+        // 30 ends and a new process takes its identifier between two samples.
+        proc.remove(30);
+        proc.advance(kSecond);
+        proc.process(30, QStringLiteral("cloudd"), 900, 800, 5);
+        proc.process(31, QStringLiteral("mds"), 130, 710, 20);
+        const ProcessSnapshot reused = sampled(sampler, 8);
+        EXPECT_EQ(reused.top, (QList<ProcessActivity>{{31, QStringLiteral("mds"), 20.0, 20 * kPage},
+                                                      {30, QStringLiteral("cloudd"), 0.0, 5 * kPage}}));
+        EXPECT_DOUBLE_EQ(reused.measuredCPUPercent, 20.0);
+
+        proc.advance(kSecond);
+        proc.process(30, QStringLiteral("cloudd"), 940, 800, 5);
+        EXPECT_EQ(sampled(sampler, 8).top.value(0), (ProcessActivity{30, QStringLiteral("cloudd"), 40.0, 5 * kPage}));
+    }
+}
+
+// On the real /proc: a descriptor kept for a process that ended reads nothing, and the reader lets
+// go of every descriptor of ended processes, so none piles up over a long session.
+TEST(LinuxProcessTableTest, TheReaderLetsGoOfEndedProcesses)
+{
+    const auto openDescriptors = [] {
+        return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size();
+    };
+    const LinuxProcessTable table;
+    const std::unique_ptr<ProcessUsageReader> reader = table.usageReader();
+    const qsizetype before = openDescriptors();
+    QList<pid_t> children;
+    for (int index = 0; index < 3; ++index) {
+        const char *arguments[] = {"/bin/sleep", "60", nullptr};
+        pid_t child = 0;
+        ASSERT_EQ(::posix_spawn(&child, "/bin/sleep", nullptr, nullptr, const_cast<char **>(arguments), environ), 0);
+        children.append(child);
+    }
+    QList<qint32> running;
+    for (const pid_t child : std::as_const(children)) {
+        running.append(child);
+        const std::optional<ProcessUsage> usage = reader->usage(child);
+        ASSERT_TRUE(usage.has_value());
+        EXPECT_EQ(usage->startTime, table.usage(child).value_or(ProcessUsage{}).startTime);
+    }
+    reader->keepOnly(running);
+    EXPECT_EQ(openDescriptors(), before + children.size()) << "one descriptor kept for each process";
+
+    for (const pid_t child : std::as_const(children)) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    EXPECT_EQ(reader->usage(children.first()), std::nullopt) << "an ended process reads nothing";
+    reader->keepOnly({});
+    EXPECT_EQ(openDescriptors(), before);
 }
 
 // A real busy process measured by the real sampler. The interval ends once the process itself

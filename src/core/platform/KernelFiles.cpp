@@ -1,0 +1,47 @@
+#include "platform/KernelFiles.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace corbelan {
+
+qsizetype readKernelFileFromStart(int descriptor, char *buffer, qsizetype capacity)
+{
+    qsizetype length = 0;
+    while (length < capacity) {
+        const ssize_t got = ::pread(descriptor, buffer + length, size_t(capacity - length), off_t(length));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return length > 0 ? length : -1;
+        if (got == 0)
+            break;
+        length += got;
+    }
+    return length;
+}
+
+bool readKernelFile(int folder, const char *path, QByteArray &buffer)
+{
+    const int descriptor = ::openat(folder, path, O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    if (buffer.isEmpty())
+        buffer.resize(4096);
+    qsizetype length = 0;
+    for (;;) {
+        length = readKernelFileFromStart(descriptor, buffer.data(), buffer.size());
+        if (length < buffer.size())
+            break;
+        buffer.resize(buffer.size() * 2);
+    }
+    ::close(descriptor);
+    if (length < 0)
+        return false;
+    buffer.truncate(length);
+    return true;
+}
+
+} // namespace corbelan

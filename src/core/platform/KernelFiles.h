@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+
+namespace corbelan {
+
+// Plain system-call reads of the kernel's text files (/proc, /sys) for readers that run on every
+// sampler tick, without the allocations and extra look-ups of QFile. Kernel files report a size of
+// 0, so they are read until the kernel has no more.
+
+// Reads from the start of an open kernel file into `buffer`, at most `capacity` bytes. Returns the
+// length, or -1 when nothing could be read.
+[[nodiscard]] qsizetype readKernelFileFromStart(int descriptor, char *buffer, qsizetype capacity);
+
+// Reads `path`, relative to the open folder `folder` (or AT_FDCWD), whole into `buffer`: its size
+// is the first read's capacity, and it grows while the file fills it. False when the file cannot
+// be opened or read.
+[[nodiscard]] bool readKernelFile(int folder, const char *path, QByteArray &buffer);
+
+} // namespace corbelan
