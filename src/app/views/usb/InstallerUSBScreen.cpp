@@ -44,6 +44,8 @@ InstallerUSBScreen::InstallerUSBScreen(AppModel &model, PreflightModel &prefligh
     InstallerUSBWorkspace::Embedded embedded;
     embedded.targetPicker = new TargetPicker(model);
     embedded.connectedUSB = m_card;
+    if (m_hooks.appleInstallerProgress)
+        embedded.appleInstallerProgress = m_hooks.appleInstallerProgress();
     m_workspace = new InstallerUSBWorkspace(workspaceReadings(), std::move(actions), embedded);
 
     auto *canvas = new Backdrop;
