@@ -228,6 +228,7 @@ PreflightServices PreflightServices::system(const PlatformServices &platform, bo
     addPackageServices(services, development);
     addAppleInstallerServices(services, scanner, platform);
     services.appleDownloadSpace = [] { return AppleInstallerFetchPolicy::availableForDownload(QStringLiteral("/")); };
+    services.appleToolAvailable = [] { return QFileInfo(AppleInstallerCatalog::kExecutable).isExecutable(); };
     services.chooseSaveFile = askForSaveFile;
     services.confirm = askToConfirm;
     services.volumeWatching = platform.volumeWatching;

@@ -161,6 +161,8 @@ struct PreflightServices
         verifyAppleInstaller;
     // Free bytes for a download into the applications folder; none when unknown.
     std::function<std::optional<qint64>()> appleDownloadSpace;
+    // Whether Apple's softwareupdate tool exists on this system; none counts as present.
+    std::function<bool()> appleToolAvailable;
 
     // --- Main thread, asking ---
     // Asks where to save a file; nothing when the person cancels.

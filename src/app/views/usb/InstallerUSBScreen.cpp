@@ -186,6 +186,8 @@ InstallerUSBWorkspace::Readings InstallerUSBScreen::workspaceReadings() const
     readings.appleInstallerError = m_preflight.appleInstallerError();
     readings.checkingAppleInstallers = m_preflight.checkingAppleInstallers();
     readings.fetchingAppleInstaller = m_preflight.fetchingAppleInstaller();
+    readings.scanningLocal = m_preflight.scanning();
+    readings.creationUnavailable = m_preflight.installerUSBUnavailable();
     return readings;
 }
 
