@@ -196,6 +196,19 @@ PreparationInputs storageScene()
     return in;
 }
 
+// A Mac entered by hand cannot be measured, but the drives and shares around this Mac are still
+// where its kit or installer would go.
+TEST(PreparationRows, AHandEnteredMacStillListsTheDrivesAroundThisMac)
+{
+    PreparationInputs in = storageScene();
+    in.manual = true;
+    const QStringList facts = texts(PreparationRows::storageFacts(PreparationState(in)));
+    EXPECT_EQ(facts.value(0), QStringLiteral("Storage is checked only on the Mac running Tessary."));
+    EXPECT_EQ(facts.size(), 3) << facts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(facts.value(1).startsWith(QStringLiteral("SanDisk Ultra")));
+    EXPECT_EQ(facts.value(2), QStringLiteral("Network share: Backups on nas.local · Time Machine destination."));
+}
+
 TEST(PreparationRowsWidgets, ConfirmedStorageRowShowsDetailsOnRequest)
 {
     Recorder recorder;
