@@ -40,7 +40,7 @@ TimeMachineStatus timeMachine(TimeMachineStatus::State state)
 {
     TimeMachineStatus status;
     status.state = state;
-    status.lastBackup = kNow.addSecs(-2 * 3600);
+    status.lastBackup = kNow.addSecs(qint64(-2) * 3600);
     return status;
 }
 
