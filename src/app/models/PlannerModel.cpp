@@ -113,6 +113,8 @@ PlannerModel::PlannerModel(const CompatibilityAssessment &assessment, const Hard
     files.saveStatus = loaded.restored ? kRestoredStatus : kUnsavedStatus;
     if (!hasKey(first.context)) {
         plan.notice = kNoKeyNotice;
+        // The status line under the plan says the same as the notice above it.
+        files.saveStatus = kNoKeyStatus;
         files.saveState = SaveState::SessionOnly;
     }
     if (loaded.restored && plan.document.progress != loaded.progress)

@@ -456,21 +456,17 @@ void PreflightModel::runKitOperation(const std::shared_ptr<RecoveryKitOperation>
             mailbox->post([this, operation, id, toUSB, offer, result] {
                 if (m_runningKit == operation)
                     m_runningKit.reset();
+                // The job's own check stored its result in the cache, fingerprinted around the
+                // hashing; storing it here, later, could cache a change made meanwhile.
                 if (const auto *outcome = std::get_if<RecoveryKitOutcome>(&result)) {
-                    if (m_services.kitVerifications)
-                        m_services.kitVerifications->store(outcome->integrity, outcome->contents.folder);
                     finishKit(id, KitCopySuccess::from(*outcome));
                     if (toUSB)
                         verifyRecoveryUSB(offer);
                     return;
                 }
                 const RecoveryKitFailure &failure = std::get<RecoveryKitFailure>(result);
-                if (toUSB && failure.leftFolder && m_services.kitVerifications) {
-                    if (failure.integrity)
-                        m_services.kitVerifications->store(*failure.integrity, *failure.leftFolder);
-                    else
-                        m_services.kitVerifications->forget(*failure.leftFolder);
-                }
+                if (toUSB && failure.leftFolder && !failure.integrity && m_services.kitVerifications)
+                    m_services.kitVerifications->forget(*failure.leftFolder);
                 finishKit(id, failure);
                 if (toUSB && failure.kind != RecoveryKitFailure::Kind::Cancelled)
                     verifyRecoveryUSB(offer);
@@ -555,18 +551,20 @@ void PreflightModel::verifyKit(const RecoveryKitFolderReport &kit, const std::op
     startKitJob(std::move(job), QStringLiteral("Verifying the recovery kit on %1.").arg(volumeName));
     const std::shared_ptr<MainThreadMailbox> mailbox = m_mailbox;
     m_services.executor->start(
-        [this, mailbox, id, folder = kit.path, stop = m_stopVerification] {
-            const OfflineKitIntegrity integrity = OfflineKitIntegrityVerifier::verifyWithProgress(
-                folder, [this, mailbox, id, stop](const KitVerificationProgress &report) {
-                    const RecoveryKitOperationProgress progress{RecoveryKitPhase::Verifying, report.checkedBytes,
-                                                                report.totalBytes,           report.checkedFiles,
-                                                                report.totalFiles,           std::nullopt};
-                    mailbox->post([this, id, progress] { updateKit(id, progress); });
-                    return !stop->load();
-                });
+        [this, mailbox, id, folder = kit.path, stop = m_stopVerification, cache = m_services.kitVerifications] {
+            const auto check = [this, mailbox, id, stop](const QString &kitFolder) {
+                return OfflineKitIntegrityVerifier::verifyWithProgress(
+                    kitFolder, [this, mailbox, id, stop](const KitVerificationProgress &report) {
+                        const RecoveryKitOperationProgress progress{RecoveryKitPhase::Verifying, report.checkedBytes,
+                                                                    report.totalBytes,           report.checkedFiles,
+                                                                    report.totalFiles,           std::nullopt};
+                        mailbox->post([this, id, progress] { updateKit(id, progress); });
+                        return !stop->load();
+                    });
+            };
+            // Cached only when nothing in the kit changed while it was hashed; a stopped check never.
+            const OfflineKitIntegrity integrity = cache ? cache->verifyAndStore(folder, check) : check(folder);
             mailbox->post([this, id, folder, integrity] {
-                if (integrity.outcome != OfflineKitIntegrity::Outcome::Cancelled && m_services.kitVerifications)
-                    m_services.kitVerifications->store(integrity, folder);
                 if (m_usb.recoveryUSB) {
                     RecoveryUSBScan scan = *m_usb.recoveryUSB;
                     for (RecoveryUSBReport &drive : scan.drives)

@@ -241,6 +241,8 @@ public:
 
     // A privileged run is authorising or creating: quitting must stop it first.
     [[nodiscard]] bool installerUSBRunning() const;
+    // Why an installer USB cannot be made on this system; nothing where it can.
+    [[nodiscard]] std::optional<QString> installerUSBUnavailable() const;
     // The last lines of the run's log; none without a run.
     [[nodiscard]] std::optional<QString> installerLogText() const;
     void prepareAppleInstallerUSB(const LocalInstaller &installer, const InstallerUSBConfig &config);
@@ -375,6 +377,8 @@ private:
     void begin(const PatcherDownloadOffer &offer, const QString &destination);
     void applyDownload(const PatcherDownloader::State &state, const QString &version);
     void startAppleFetch(const AppleFullInstaller &installer, const QList<AppleFullInstaller> &catalog);
+    // Publishes why Apple's list and downloads cannot work here when its tool is missing; true then.
+    bool appleToolMissing();
     void appleFetchEvent(const AppleInstallerFetch::Event &event, const AppleFullInstaller &installer);
     void verifyAppleFetch(const AppleFullInstaller &installer);
     void finishAppleVerification(const AppleInstallerCheck &check, const AppleFullInstaller &installer, bool cancelled);

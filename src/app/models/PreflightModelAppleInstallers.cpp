@@ -13,6 +13,10 @@ namespace {
 using FetchEvent = AppleInstallerFetch::Event;
 
 constexpr const char *kListCouldNotStart = "Apple’s installer list could not start. Try Check Again.";
+// Said once and left in place: checking again cannot help on a system without Apple's tool.
+constexpr const char *kAppleToolUnavailable =
+    "Apple’s full installers are listed and downloaded by macOS’s softwareupdate tool, which isn’t available on "
+    "this system.";
 constexpr const char *kListStale = "Check Apple’s installer list again before downloading.";
 constexpr const char *kFetchCouldNotStart = "Apple’s download could not start. Check its installer list again.";
 constexpr const char *kFetchStopped =
@@ -46,15 +50,32 @@ AppleInstallerFetch *PreflightModel::appleFetcher()
 
 void PreflightModel::ensureAppleInstallers()
 {
+    if (appleToolMissing())
+        return;
     if (AppleInstallerCatalogCachePolicy::shouldRefresh(m_services.now(), m_apple.appleInstallersCheckedAt,
                                                         m_appleCatalogAttempt, false))
         checkAppleInstallers();
+}
+
+bool PreflightModel::appleToolMissing()
+{
+    if (!m_services.appleToolAvailable || m_services.appleToolAvailable())
+        return false;
+    publish(m_apple, &AppleInstallerState::checkingAppleInstallers, false);
+    publish(m_apple, &AppleInstallerState::appleInstallerError,
+            std::optional<QString>(QString::fromUtf8(kAppleToolUnavailable)));
+    return true;
 }
 
 void PreflightModel::checkAppleInstallers()
 {
     if (m_apple.checkingAppleInstallers || m_apple.fetchingAppleInstaller)
         return;
+    if (appleToolMissing()) {
+        // A press of "Check Again" still answers, even though the page already says why.
+        emit announcementRequested(QString::fromUtf8(kAppleToolUnavailable));
+        return;
+    }
     const QDateTime now = m_services.now();
     if (!AppleInstallerCatalogCachePolicy::shouldRefresh(now, m_apple.appleInstallersCheckedAt, m_appleCatalogAttempt,
                                                          true))
@@ -98,6 +119,9 @@ void PreflightModel::fetchAppleInstaller(const AppleFullInstaller &installer)
         return;
     publish(m_apple, &AppleInstallerState::appleFetchedVersion, std::optional<QString>());
     publish(m_apple, &AppleInstallerState::appleFetchFailed, false);
+    // The list's line already says why; the download says nothing of its own.
+    if (appleToolMissing())
+        return;
     if (!m_apple.appleInstallers
         || !AppleInstallerFetchPolicy::allowedVersion(installer.version, *m_apple.appleInstallers)) {
         publish(m_apple, &AppleInstallerState::appleFetchMessage,

@@ -1,6 +1,8 @@
 #include "models/PreflightInstallerUSBHost.h"
 #include "models/PreflightModel.h"
 
+#include "media/InstallerUSBRunning.h"
+
 #include "kit/RecoveryKitVerificationCache.h"
 
 namespace corbelan {
@@ -112,6 +114,12 @@ InstallerUSBFlow &PreflightModel::installerFlow()
                 });
     }
     return *m_installerFlow;
+}
+
+std::optional<QString> PreflightModel::installerUSBUnavailable() const
+{
+    const std::shared_ptr<const InstallerUSBRunning> &runs = m_services.installerUSB.runs;
+    return runs ? runs->unavailableReason() : std::nullopt;
 }
 
 bool PreflightModel::installerUSBRunning() const

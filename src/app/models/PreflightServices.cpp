@@ -1,6 +1,7 @@
 #include "models/PreflightServices.h"
 
 #include "kit/CopyfileKitCopier.h"
+#include "kit/OfflineKitIntegrityVerifier.h"
 #include "kit/RecoveryKitVerificationCache.h"
 #include "kit/RecoveryToolsVolumeInspector.h"
 #include "kit/RecoveryUSBVerifier.h"
@@ -43,9 +44,6 @@ namespace {
 // The patcher project's official release listing, ten releases.
 constexpr const char *kReleaseListing =
     "https://api.github.com/repos/dortania/OpenCore-Legacy-Patcher/releases?per_page=10";
-
-// Where the macOS tools volume inspector looks for mounted volumes.
-constexpr const char *kMountRoot = "/Volumes";
 
 std::optional<QString> askForFolder(const FolderRequest &request)
 {
@@ -147,8 +145,31 @@ void addAppleInstallerServices(PreflightServices &services, const std::shared_pt
 
 } // namespace
 
+RecoveryKitOperation::VerifyFolder PreflightServices::cachedKitCheck(
+    std::shared_ptr<RecoveryKitVerificationCache> cache)
+{
+    return [cache](const QString &folder, const std::function<bool(const KitVerificationProgress &)> &progress) {
+        return cache->verifyAndStore(folder, [&progress](const QString &kit) {
+            return OfflineKitIntegrityVerifier::verifyWithProgress(kit, progress);
+        });
+    };
+}
+
+std::shared_ptr<const SavedRecoveryKitStore> PreflightServices::rememberedKits(
+    const QString &file, std::shared_ptr<RecoveryKitVerificationCache> cache,
+    std::shared_ptr<const VolumeIdentityReading> volumes, const QString &mountTable)
+{
+    // A kit checked by the job that saved it, and unchanged since, is not hashed again.
+    return std::make_shared<SavedRecoveryKitStore>(
+        file, std::move(volumes), mountTable, [cache](const QString &folder) {
+            if (std::optional<OfflineKitIntegrity> checked = cache->verifyIfNeeded(folder))
+                return *checked;
+            return OfflineKitIntegrityVerifier::verify(folder);
+        });
+}
+
 PreflightServices PreflightServices::system(const PlatformServices &platform, bool development,
-                                            std::shared_ptr<const ToolRunning> runner)
+                                            std::shared_ptr<const ToolRunning> runner, const QString &mountRoot)
 {
     // Never cancelled: each scan runs to the end of its tools' time limits.
     if (!runner)
@@ -168,24 +189,31 @@ PreflightServices PreflightServices::system(const PlatformServices &platform, bo
     };
     services.installers = [scanner] { return scanner->localInstallers(); };
     services.patcher = [scanner] { return scanner->patcherStatus(); };
-    services.usbScan = [runner](const std::optional<TimeMachineStatus> &backups,
-                                const std::optional<PatcherDownloadOffer> &offer) {
-        return RecoveryUSBVerifier(runner).scan(backups, offer);
-    };
-    const auto identity = std::make_shared<LinuxVolumeIdentity>();
-    services.kitVerifications = std::make_shared<RecoveryKitVerificationCache>(
+    // One cache serves the scans, the kit jobs and the remembered kit, so a kit written and proved
+    // by a job is not hashed again until something in it changes.
+    const std::shared_ptr<const VolumeIdentityReading> identity =
+        platform.volumeIdentity ? platform.volumeIdentity : std::make_shared<LinuxVolumeIdentity>();
+    const auto cache = std::make_shared<RecoveryKitVerificationCache>(
         [identity](const QString &path) { return identity->identity(path); });
-    services.kitOperation = [runner](const OfflineKit::Context &context,
-                                     const RecoveryKitOperation::Destination &destination) {
-        return std::make_shared<RecoveryKitOperation>(
-            context, destination, RecoveryToolsVolumeInspector(runner, QString::fromLatin1(kMountRoot)),
-            std::make_shared<CopyfileKitCopier>(), QDateTime::currentDateTime());
+    services.kitVerifications = cache;
+    services.usbScan = [runner, cache, mountRoot](const std::optional<TimeMachineStatus> &backups,
+                                                  const std::optional<PatcherDownloadOffer> &offer) {
+        return RecoveryUSBVerifier(runner, mountRoot, {}, {}, {}, {},
+                                   [cache](const QString &folder) { return cache->verifyIfNeeded(folder); })
+            .scan(backups, offer);
     };
-    services.kitLocations =
-        std::make_shared<SavedRecoveryKitStore>(QFileInfo(ResourceCheckStore::defaultFile(development))
-                                                    .dir()
-                                                    .filePath(QStringLiteral("RecoveryKitLocations.json")),
-                                                identity);
+    services.kitOperation = [runner, cache, identity, mountRoot](const OfflineKit::Context &context,
+                                                                 const RecoveryKitOperation::Destination &destination) {
+        return std::make_shared<RecoveryKitOperation>(
+            context, destination, RecoveryToolsVolumeInspector(runner, mountRoot),
+            std::make_shared<CopyfileKitCopier>(), QDateTime::currentDateTime(),
+            [identity](const QString &path) { return identity->identity(path); }, RecoveryKitOperation::FreeSpace(),
+            RecoveryKitOperation::Clock(), cachedKitCheck(cache));
+    };
+    services.kitLocations = rememberedKits(QFileInfo(ResourceCheckStore::defaultFile(development))
+                                               .dir()
+                                               .filePath(QStringLiteral("RecoveryKitLocations.json")),
+                                           cache, identity);
     services.chooseFolder = askForFolder;
     services.showInFolder = revealInFileManager;
     services.installerUSB = InstallerUSBServices::system(runner, platform.codeSignatures, development);
@@ -200,6 +228,7 @@ PreflightServices PreflightServices::system(const PlatformServices &platform, bo
     addPackageServices(services, development);
     addAppleInstallerServices(services, scanner, platform);
     services.appleDownloadSpace = [] { return AppleInstallerFetchPolicy::availableForDownload(QStringLiteral("/")); };
+    services.appleToolAvailable = [] { return QFileInfo(AppleInstallerCatalog::kExecutable).isExecutable(); };
     services.chooseSaveFile = askForSaveFile;
     services.confirm = askToConfirm;
     services.volumeWatching = platform.volumeWatching;

@@ -35,6 +35,7 @@ class RecoveryKitVerificationCache;
 class SavedRecoveryKitStore;
 class TimeMachineReading;
 class ToolRunning;
+class VolumeIdentityReading;
 class VolumeWatching;
 struct PlatformServices;
 
@@ -160,6 +161,8 @@ struct PreflightServices
         verifyAppleInstaller;
     // Free bytes for a download into the applications folder; none when unknown.
     std::function<std::optional<qint64>()> appleDownloadSpace;
+    // Whether Apple's softwareupdate tool exists on this system; none counts as present.
+    std::function<bool()> appleToolAvailable;
 
     // --- Main thread, asking ---
     // Asks where to save a file; nothing when the person cancels.
@@ -169,9 +172,21 @@ struct PreflightServices
 
     // This computer's readers through the tool runner, the data folder (the development one
     // when `development`), the global thread pool and QTimers. `runner` runs the readers' tools;
-    // none means the system's process runner.
+    // none means the system's process runner. Drives are looked into only under `mountRoot`.
     [[nodiscard]] static PreflightServices system(const PlatformServices &platform, bool development,
-                                                  std::shared_ptr<const ToolRunning> runner = {});
+                                                  std::shared_ptr<const ToolRunning> runner = {},
+                                                  const QString &mountRoot = QStringLiteral("/Volumes"));
+
+    // The kit job's check of the folder it wrote, through `cache`: fingerprinted before and after
+    // the hashing, so the result is cached only for the folder it describes.
+    [[nodiscard]] static RecoveryKitOperation::VerifyFolder cachedKitCheck(
+        std::shared_ptr<RecoveryKitVerificationCache> cache);
+    // The remembered folder kits in `file`, found on the mounts of `mountTable` by `volumes` and
+    // checked through `cache`.
+    [[nodiscard]] static std::shared_ptr<const SavedRecoveryKitStore> rememberedKits(
+        const QString &file, std::shared_ptr<RecoveryKitVerificationCache> cache,
+        std::shared_ptr<const VolumeIdentityReading> volumes,
+        const QString &mountTable = QStringLiteral("/proc/self/mountinfo"));
 };
 
 } // namespace corbelan

@@ -8,11 +8,13 @@
 #include "models/PreflightModel.h"
 #include "views/common/ScreenBinding.h"
 #include "views/common/SharePlanButton.h"
+#include "views/downloads/AppleInstallerProgressView.h"
 #include "views/downloads/RecoveryUSBPanel.h"
 #include "views/preparation/AfterInstall.h"
 #include "views/preparation/CompactActionBar.h"
 #include "views/preparation/HandoffSheet.h"
 #include "views/preparation/InstallationWorkspace.h"
+#include "views/preparation/InstallerReadiness.h"
 #include "views/preparation/OpenCoreGuidance.h"
 #include "views/preparation/PreparationPane.h"
 #include "views/preparation/RecoveryArea.h"
@@ -64,6 +66,31 @@ std::function<void(const std::optional<QString> &)> reviewSetter(
     };
 }
 
+// The installer-USB inputs of the installation area, as the pane reads the plan now, with the
+// plan's phone actions; the Installer USB page builds its own.
+InstallerUSBConfig installationUSBConfig(AppModel &model, PreflightModel &preflight)
+{
+    const std::optional<PreparationInputs> in = readInputs(model);
+    if (!in)
+        return {};
+    const UsbScreenHooks hooks = modelHooks(model, preflight);
+    const InstallerReadiness::InstallerUSBInputs inputs = InstallerReadiness::installerUSBInputs(
+        InstallationScene{PreparationState(*in), {}}, hooks.recoveryKitContext, hooks.savedDownload);
+    const QPointer<AppModel> app(&model);
+    return InstallerUSBConfig(
+        inputs.targetName, inputs.needsOpenCore, inputs.modelId, inputs.patcherAvailable, inputs.offer, inputs.host,
+        inputs.kitRequest,
+        [app] {
+            if (PlannerModel *planner = app ? app->planner() : nullptr)
+                planner->sharePlan();
+        },
+        [app] {
+            if (PlannerModel *planner = app ? app->planner() : nullptr)
+                planner->exportPlan();
+        },
+        model.planner());
+}
+
 // What the pane's controls call of the preparation controller.
 void addControllerCalls(PreparationPaneModel &pane, AppModel &model, PreflightModel &preflight)
 {
@@ -83,9 +110,12 @@ void addControllerCalls(PreparationPaneModel &pane, AppModel &model, PreflightMo
         preflight.checkForNewerRelease(offer, model.scenario().reviewedPatcherReleases());
     };
     actions.prepareAppleInstallerUSB = [&model, &preflight](const LocalInstaller &installer) {
-        preflight.prepareAppleInstallerUSB(installer, installerUSBConfig(model, modelHooks(model, preflight)));
+        preflight.prepareAppleInstallerUSB(installer, installationUSBConfig(model, preflight));
         // The creation's sheet lives on the Installer USB page.
         model.setSection(AppSection::InstallerUSB);
+    };
+    actions.installerDownloadProgress = [&preflight](QWidget *parent) -> QWidget * {
+        return AppleInstallerProgressView::forModel(preflight, true, parent);
     };
     actions.revealSavedPackage = [&model, &preflight] {
         const std::optional<PreparationInputs> in = readInputs(model);
@@ -175,10 +205,14 @@ QWidget *installationArea(AppModel &model, const PreparationInputs &in, Preparat
         const std::optional<PreparationState::KitDestination> target = PreparationState(base).kitDestination();
         if (!controller || !target)
             return;
-        const InstallerUSBConfig config = installerUSBConfig(model, modelHooks(model, *controller));
-        if (const std::optional<PendingKitCopy> request = config.kitRequest(target->destination, target->summary, true))
+        const InstallerUSBConfig config = installationUSBConfig(model, *controller);
+        std::optional<PendingKitCopy> request =
+            config.kitRequest ? config.kitRequest(target->destination, target->summary, true) : std::nullopt;
+        if (request) {
+            // A kit added to an existing installer USB is made for the target, not a model.
+            request->planFor = QStringLiteral("macOS ") + config.targetName;
             controller->requestKitCopy(*request);
-        else
+        } else
             controller->setKitError(QString::fromUtf8(RecoveryKitStatus::kContextFailed));
     };
     work.sharePlan = [&model] {
@@ -304,6 +338,16 @@ PreparationPaneParts programParts(AppModel &model)
                                              raise(&PreparationViewState::showingOpenCoreSteps), parent);
     };
     return parts;
+}
+
+UsbScreenHooks programUSBHooks(AppModel &model, PreflightModel &preflight)
+{
+    UsbScreenHooks hooks = modelHooks(model, preflight);
+    hooks.appleInstallerProgress = [&preflight]() -> QWidget * {
+        // The page lists Apple's installers itself and shows the list's error beside them.
+        return AppleInstallerProgressView::forModel(preflight, false);
+    };
+    return hooks;
 }
 
 } // namespace corbelan

@@ -77,7 +77,7 @@ QWidget *makeSectionScreen(AppSection section, AppModel &model, Preferences &pre
         return new EvidenceView(model, preferences, parent);
     case AppSection::InstallerUSB:
         if (PreflightModel *preflight = model.preflightModel())
-            return new InstallerUSBScreen(model, *preflight, modelHooks(model, *preflight), parent);
+            return new InstallerUSBScreen(model, *preflight, programUSBHooks(model, *preflight), parent);
         break;
     case AppSection::Downloads:
         if (PreflightModel *preflight = model.preflightModel())

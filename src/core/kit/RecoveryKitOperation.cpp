@@ -113,7 +113,7 @@ public:
                                           "verified. Reconnect it and check it again."),
                            folder);
         }
-        const OfflineKitIntegrity integrity = OfflineKitIntegrityVerifier::verifyWithProgress(
+        const OfflineKitIntegrity integrity = m_operation.m_verifyFolder(
             folder, [this](const KitVerificationProgress &progress) { return checked(progress); });
         if (!sameVolume())
             return failure(Kind::ChangedDrive,
@@ -352,7 +352,8 @@ const EnumTable<RecoveryKitFailure::Kind> &recoveryKitFailureKindTable()
 RecoveryKitOperation::RecoveryKitOperation(OfflineKit::Context context, Destination destination,
                                            RecoveryToolsVolumeInspector inspector,
                                            std::shared_ptr<const KitFileCopying> copier, QDateTime now,
-                                           VolumeIdentity volumeIdentity, FreeSpace freeSpace, Clock clock)
+                                           VolumeIdentity volumeIdentity, FreeSpace freeSpace, Clock clock,
+                                           VerifyFolder verifyFolder)
     : m_context(std::move(context))
     , m_destination(std::move(destination))
     , m_inspector(std::move(inspector))
@@ -361,6 +362,8 @@ RecoveryKitOperation::RecoveryKitOperation(OfflineKit::Context context, Destinat
     , m_volumeIdentity(std::move(volumeIdentity))
     , m_freeSpace(std::move(freeSpace))
     , m_clock(std::move(clock))
+    , m_verifyFolder(verifyFolder ? std::move(verifyFolder)
+                                  : VerifyFolder(&OfflineKitIntegrityVerifier::verifyWithProgress))
 {
 }
 

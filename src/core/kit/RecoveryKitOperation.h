@@ -51,6 +51,10 @@ public:
     // The free bytes of the volume that holds a path, or nothing.
     using FreeSpace = std::function<std::optional<qint64>(const QString &path)>;
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    // Checks the written kit folder against its checksum list, reporting through `progress`
+    // (which answers false to stop).
+    using VerifyFolder = std::function<OfflineKitIntegrity(
+        const QString &folder, const std::function<bool(const KitVerificationProgress &)> &progress)>;
 
     // At most one report per phase in this interval (plus each phase's first and a complete one).
     static constexpr std::chrono::milliseconds kReportInterval{100};
@@ -58,10 +62,11 @@ public:
     static constexpr std::chrono::milliseconds kCheckInterval{500};
 
     // Empty functions take the defaults: the file system's UUID (LinuxVolumeIdentity), statvfs's
-    // free space for an ordinary user, and the steady clock.
+    // free space for an ordinary user, the steady clock and OfflineKitIntegrityVerifier.
     RecoveryKitOperation(OfflineKit::Context context, Destination destination, RecoveryToolsVolumeInspector inspector,
                          std::shared_ptr<const KitFileCopying> copier, QDateTime now,
-                         VolumeIdentity volumeIdentity = {}, FreeSpace freeSpace = {}, Clock clock = {});
+                         VolumeIdentity volumeIdentity = {}, FreeSpace freeSpace = {}, Clock clock = {},
+                         VerifyFolder verifyFolder = {});
     ~RecoveryKitOperation();
     RecoveryKitOperation(const RecoveryKitOperation &) = delete;
     RecoveryKitOperation &operator=(const RecoveryKitOperation &) = delete;
@@ -90,6 +95,7 @@ private:
     VolumeIdentity m_volumeIdentity;
     FreeSpace m_freeSpace;
     Clock m_clock;
+    VerifyFolder m_verifyFolder;
     mutable std::mutex m_lock;
     bool m_cancelled = false;
 };

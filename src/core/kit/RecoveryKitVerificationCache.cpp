@@ -119,6 +119,20 @@ std::optional<OfflineKitIntegrity> RecoveryKitVerificationCache::verifyIfNeeded(
     return verified;
 }
 
+OfflineKitIntegrity RecoveryKitVerificationCache::verifyAndStore(const QString &folder, const Verify &verify)
+{
+    const std::optional<State> before = stateOf(folder);
+    const OfflineKitIntegrity verified = verify(key(folder));
+    if (!before || verified.outcome == OfflineKitIntegrity::Outcome::Cancelled)
+        return verified;
+    const std::optional<State> after = stateOf(folder);
+    if (!after || after->fingerprint != before->fingerprint || after->volume != before->volume)
+        return verified;
+    const std::lock_guard guard(m_lock);
+    m_entries.insert(key(folder), Entry{before->fingerprint, before->volume, verified});
+    return verified;
+}
+
 void RecoveryKitVerificationCache::invalidate()
 {
     const std::lock_guard guard(m_lock);

@@ -37,6 +37,10 @@ public:
     // The stored result, or a new verification that is stored; nothing when the folder has no
     // fingerprint or changed while it was verified. Call it off the main thread.
     [[nodiscard]] std::optional<OfflineKitIntegrity> verifyIfNeeded(const QString &folder);
+    // Runs `verify` over the folder now and answers its result; the result is stored only when the
+    // folder had the same fingerprint before and after it ran and the check was not stopped, so a
+    // change made while it hashed is never cached as verified. Call it off the main thread.
+    [[nodiscard]] OfflineKitIntegrity verifyAndStore(const QString &folder, const Verify &verify);
 
     void invalidate();
     void forget(const QString &folder);

@@ -118,9 +118,11 @@ RecordsReading readRecords(const QString &file)
 } // namespace
 
 SavedRecoveryKitStore::SavedRecoveryKitStore(QString file, std::shared_ptr<const VolumeIdentityReading> volumes,
-                                             QString mountTable)
+                                             QString mountTable, Verify verify)
     : m_locator(std::move(volumes), std::move(mountTable))
     , m_file(std::move(file))
+    , m_verify(verify ? std::move(verify)
+                      : Verify([](const QString &folder) { return OfflineKitIntegrityVerifier::verify(folder); }))
 {
 }
 
@@ -195,7 +197,7 @@ RecoveryKitFolderReport SavedRecoveryKitStore::validate(const QString &folder,
     RecoveryKitFolderReport report =
         RecoveryKitFolderReport::make(QFileInfo(path).fileName(), path, RecoveryKitState::Unverified, includesPatcher,
                                       entries->contains(RecoveryKitNaming::app), hasGuide, missing, 0);
-    report.apply(OfflineKitIntegrityVerifier::verify(path));
+    report.apply(m_verify(path));
     if (!missing.isEmpty() && report.state == RecoveryKitState::Verified)
         report.state = RecoveryKitState::Incomplete;
     return report;

@@ -2,10 +2,12 @@
 
 #include "foundation/Error.h"
 #include "kit/KitFolderReference.h"
+#include "kit/OfflineKitIntegrity.h"
 #include "kit/RecoveryKitFolderReport.h"
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -46,9 +48,14 @@ public:
     // A locations file of this size or larger is not read.
     static constexpr qint64 kMaximumFileBytes = qint64(2) * 1024 * 1024;
 
-    // `volumes` must not be null; `mountTable` is a file in the form of /proc/self/mountinfo.
+    // The checksum verification of a kit folder; may answer a result its caller already holds for
+    // the folder as it is now.
+    using Verify = std::function<OfflineKitIntegrity(const QString &folder)>;
+
+    // `volumes` must not be null; `mountTable` is a file in the form of /proc/self/mountinfo. An
+    // empty `verify` hashes with OfflineKitIntegrityVerifier.
     SavedRecoveryKitStore(QString file, std::shared_ptr<const VolumeIdentityReading> volumes,
-                          QString mountTable = QStringLiteral("/proc/self/mountinfo"));
+                          QString mountTable = QStringLiteral("/proc/self/mountinfo"), Verify verify = {});
 
     [[nodiscard]] const QString &file() const { return m_file; }
 
@@ -70,6 +77,7 @@ public:
 private:
     KitFolderLocator m_locator;
     QString m_file;
+    Verify m_verify;
 };
 
 } // namespace corbelan

@@ -44,6 +44,8 @@ public:
     virtual ~InstallerUSBRunning() = default;
 
     [[nodiscard]] virtual std::shared_ptr<InstallerUSBRun> makeRun() const = 0;
+    // Why no run can start on this system, said before one is asked for; nothing where one can.
+    [[nodiscard]] virtual std::optional<QString> unavailableReason() const { return std::nullopt; }
 };
 
 // The root script behind macOS's administrator prompt (osascript), polled every 0.4 s.
@@ -70,6 +72,7 @@ public:
         "This system has no macOS administrator prompt, so Tessary can’t run Apple’s installer tool here.");
 
     [[nodiscard]] std::shared_ptr<InstallerUSBRun> makeRun() const override;
+    [[nodiscard]] std::optional<QString> unavailableReason() const override { return kUnavailable; }
 
     // The privileged runs where osascript exists, this one elsewhere.
     [[nodiscard]] static std::shared_ptr<const InstallerUSBRunning> forThisSystem(

@@ -10,6 +10,7 @@
 #include "platform/LinuxStartupVolume.h"
 #include "platform/LinuxSystemStatistics.h"
 #include "platform/LinuxVirtualMachineDetection.h"
+#include "platform/LinuxVolumeIdentity.h"
 #include "platform/LinuxVolumeWatching.h"
 #include "platform/LogindPowerAssertions.h"
 #include "platform/UnsignedCodeSignatureChecking.h"
@@ -33,6 +34,7 @@ PlatformServices PlatformServices::system()
     services.battery = std::make_shared<LinuxInternalBattery>();
     services.startupVolume = std::make_shared<LinuxStartupVolume>();
     services.volumeWatching = std::make_shared<LinuxVolumeWatching>();
+    services.volumeIdentity = std::make_shared<LinuxVolumeIdentity>();
     return services;
 }
 

@@ -16,6 +16,7 @@ class SMCController;
 class StartupVolume;
 class SystemStatistics;
 class VirtualMachineDetection;
+class VolumeIdentityReading;
 class VolumeWatching;
 
 // The operating-system readers the core works with, chosen in one place. Readers take the
@@ -37,6 +38,8 @@ struct PlatformServices
     std::shared_ptr<const StartupVolume> startupVolume;
     // Starts watches of volume and disk events; each watch holds its own state.
     std::shared_ptr<const VolumeWatching> volumeWatching;
+    // The identity of the file system that holds a path (its UUID).
+    std::shared_ptr<const VolumeIdentityReading> volumeIdentity;
 
     // The readers of the system the program runs on.
     [[nodiscard]] static PlatformServices system();

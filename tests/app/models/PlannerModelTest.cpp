@@ -136,7 +136,8 @@ TEST_F(PlannerModelTest, APlanWithoutAScenarioKeyKeepsAnswersForTheSessionOnly)
     EXPECT_EQ(planner->notice(),
               QStringLiteral("The model or macOS version is unconfirmed, so answers for this scenario aren’t saved."));
     EXPECT_EQ(planner->saveState(), PlannerModel::SaveState::SessionOnly);
-    EXPECT_EQ(planner->saveStatus(), QStringLiteral("Your answers save on this Mac as you make them."));
+    // The status under the plan agrees with the notice from the start, before any answer.
+    EXPECT_EQ(planner->saveStatus(), QStringLiteral("Not saved: the model or macOS version is unconfirmed."));
 
     planner->setCheck(QStringLiteral("backup"), true);
 

@@ -4,11 +4,13 @@
 #include "core/kit/KitFixtures.h"
 #include "core/kit/ToolsVolumeFixtures.h"
 #include "kit/CopyfileKitCopier.h"
+#include "kit/OfflineKitIntegrityVerifier.h"
 #include "kit/RecoveryKitVerificationCache.h"
 #include "kit/SavedRecoveryKitStore.h"
 #include "platform/VolumeIdentityReading.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -45,8 +47,13 @@ protected:
         QDir().mkpath(saveFolder());
 
         const auto identity = std::make_shared<SameVolume>();
+        // Counts the cache's own hashing; a kit job's check is handed in and not counted.
         cache = std::make_shared<RecoveryKitVerificationCache>(
-            [identity](const QString &path) { return identity->identity(path); });
+            [identity](const QString &path) { return identity->identity(path); },
+            [this](const QString &folder) {
+                ++cacheHashes;
+                return OfflineKitIntegrityVerifier::verify(folder);
+            });
         harness.services.kitVerifications = cache;
         // The temporary folder stands for one mounted volume.
         QString mount = QFileInfo(root.path()).canonicalFilePath();
@@ -55,15 +62,16 @@ protected:
                                                          "40 22 8:17 / %1 rw,nosuid - vfat /dev/sdb1 rw\n")
                                               .arg(mount)
                                               .toUtf8());
-        harness.services.kitLocations = std::make_shared<SavedRecoveryKitStore>(
-            root.filePath(QStringLiteral("RecoveryKitLocations.json")), identity, mountTable());
+        harness.services.kitLocations = PreflightServices::rememberedKits(
+            root.filePath(QStringLiteral("RecoveryKitLocations.json")), cache, identity, mountTable());
         harness.services.kitOperation = [this](const OfflineKit::Context &kit,
                                                const RecoveryKitOperation::Destination &destination) {
             return std::make_shared<RecoveryKitOperation>(
                 kit, destination, volume.inspector(), std::make_shared<CopyfileKitCopier>(),
                 QDateTime(QDate(2026, 3, 1), QTime(9, 30)),
                 [](const QString &) { return std::optional<QString>(QStringLiteral("UUID-A")); },
-                [](const QString &) { return std::optional<qint64>(50'000'000'000); });
+                [](const QString &) { return std::optional<qint64>(50'000'000'000); }, RecoveryKitOperation::Clock(),
+                PreflightServices::cachedKitCheck(cache));
         };
         harness.services.usbScan = [this](const std::optional<TimeMachineStatus> &,
                                           const std::optional<PatcherDownloadOffer> &offer) {
@@ -120,6 +128,7 @@ protected:
     OfflineKit::Context context;
     kittest::ToolsVolume volume;
     std::shared_ptr<RecoveryKitVerificationCache> cache;
+    int cacheHashes = 0;
     PreflightHarness harness;
     RecoveryUSBScan scanAnswer;
     std::vector<std::optional<PatcherDownloadOffer>> scanOffers;
@@ -234,6 +243,8 @@ TEST_F(PreflightKitJobTest, AFolderSaveIsRememberedAndReplacesTheShownKit)
     EXPECT_EQ(model->savedLocalKit()->path, folder);
     EXPECT_EQ(model->savedLocalKit()->state, RecoveryKitState::Verified);
     EXPECT_FALSE(model->localKitMessage());
+    // The save's own check is the only hashing: remembering the kit reuses it.
+    EXPECT_EQ(cacheHashes, 0);
 
     // The same key again is no new check unless forced; a forced one may open the kit.
     model->restoreLocalKit(key, false, true);
@@ -241,6 +252,22 @@ TEST_F(PreflightKitJobTest, AFolderSaveIsRememberedAndReplacesTheShownKit)
     model->restoreLocalKit(key, true, true);
     settleAll();
     EXPECT_EQ(shown, QStringList{QDir(folder).filePath(QStringLiteral("START HERE.html"))});
+
+    // A kit changed since is hashed again when it is restored, and no longer verifies.
+    QDirIterator pages(folder, {QStringLiteral("*.html")}, QDir::Files);
+    QString plan;
+    while (pages.hasNext()) {
+        const QString page = pages.next();
+        if (!page.endsWith(QStringLiteral("START HERE.html")))
+            plan = page;
+    }
+    ASSERT_FALSE(plan.isEmpty());
+    kittest::writeBytes(plan, "changed");
+    model->restoreLocalKit(key, true, false);
+    settleAll();
+    EXPECT_EQ(cacheHashes, 1);
+    ASSERT_TRUE(model->savedLocalKit());
+    EXPECT_EQ(model->savedLocalKit()->state, RecoveryKitState::FailedVerification);
 }
 
 TEST_F(PreflightKitJobTest, RememberingAndRestoringFailuresHaveTheirSentences)

@@ -2,14 +2,13 @@
 
 #include "app/AppTesting.h"
 #include "app/models/ManualTimers.h"
-#include "kit/SavedRecoveryKitStore.h"
 #include "models/PreflightModel.h"
 #include "models/PreflightServices.h"
-#include "platform/LinuxVolumeIdentity.h"
 #include "platform/PlatformServices.h"
 #include "testing/FixtureCodeSignatureChecking.h"
 #include "testing/FixtureMountedVolumes.h"
 #include "testing/FixtureToolRunner.h"
+#include "testing/FixtureVolumeIdentity.h"
 #include "testing/FixtureVolumeWatching.h"
 
 #include <QCoreApplication>
@@ -28,7 +27,9 @@ namespace corbelan::testing {
 // system's services over a tool runner with canned answers and fixture platform readers. Only
 // what cannot run here is replaced in those services: the executor (jobs are held until the test
 // runs them), the timers (moved by hand), the clock, the files (in a temporary folder) and the
-// dialogs (they answer at once and record what was asked).
+// dialogs (they answer at once and record what was asked). Drives are looked into under a folder
+// of its own (mountRoot()), and every existing path is on one file system, since this system
+// lists no file-system UUIDs.
 struct ProgramUnderTest
 {
     ProgramUnderTest()
@@ -46,14 +47,16 @@ struct ProgramUnderTest
         platform.mountedVolumes = mounts;
         platform.codeSignatures = std::make_shared<FixtureCodeSignatureChecking>();
         platform.volumeWatching = volumes;
-        PreflightServices services = PreflightServices::system(platform, true, runner);
+        platform.volumeIdentity = std::make_shared<FixtureVolumeIdentity>();
+        PreflightServices services = PreflightServices::system(platform, true, runner, mountRoot());
         services.executor = std::move(executor);
         services.timers = timers;
         services.now = AppSetup::clock();
         services.resourceChecksFile = files.filePath(QStringLiteral("ResourceChecks.json"));
         services.patcherRegistryFile = files.filePath(QStringLiteral("Downloads.json"));
-        services.kitLocations = std::make_shared<SavedRecoveryKitStore>(
-            files.filePath(QStringLiteral("RecoveryKitLocations.json")), std::make_shared<LinuxVolumeIdentity>());
+        services.kitLocations =
+            PreflightServices::rememberedKits(files.filePath(QStringLiteral("RecoveryKitLocations.json")),
+                                              services.kitVerifications, platform.volumeIdentity);
         services.chooseFolder = [this](const FolderRequest &request) -> std::optional<QString> {
             asked << request.title;
             return std::nullopt;
@@ -69,6 +72,9 @@ struct ProgramUnderTest
         services.showInFolder = [this](const QString &path) { asked << path; };
         return services;
     }
+
+    // The folder the program's drives are mounted under.
+    [[nodiscard]] QString mountRoot() const { return files.filePath(QStringLiteral("media")); }
 
     AppModel &model() { return app.model(); }
     PreflightModel &preflight() { return *app.model().preflightModel(); }

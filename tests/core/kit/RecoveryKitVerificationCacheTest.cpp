@@ -193,6 +193,43 @@ TEST_F(KitCacheTest, AFolderThatChangesWhileItIsVerifiedKeepsNoResult)
     EXPECT_EQ(calls, 1);
 }
 
+// A check run by someone else (a kit job, a re-check with progress) is kept only when the folder
+// was the same before and after it ran and it was not stopped.
+TEST_F(KitCacheTest, AHandedInCheckIsStoredOnlyForTheFolderItDescribes)
+{
+    struct Case
+    {
+        const char *name;
+        bool changeWhileHashing;
+        bool stop;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"unchanged", false, false, true},
+        {"a file written while it hashed", true, false, false},
+        {"stopped", false, true, false},
+    };
+    for (const Case &row : cases) {
+        RecoveryKitVerificationCache cache = makeCache();
+        const OfflineKitIntegrity answered = cache.verifyAndStore(kit(), [&](const QString &folder) {
+            OfflineKitIntegrity result = OfflineKitIntegrityVerifier::verify(folder);
+            if (row.changeWhileHashing)
+                writeBytes(folder + QStringLiteral("/late.html"), "late");
+            if (row.stop)
+                result.outcome = Outcome::Cancelled;
+            return result;
+        });
+        EXPECT_EQ(answered.outcome, row.stop ? Outcome::Cancelled : Outcome::Verified) << row.name;
+        EXPECT_EQ(cache.result(kit()).has_value(), row.stored) << row.name;
+        // A stored result is answered without hashing again.
+        if (row.stored) {
+            EXPECT_EQ(cache.verifyIfNeeded(kit()), answered) << row.name;
+            EXPECT_EQ(m_verifications, 0) << row.name;
+        }
+        QFile::remove(kit() + QStringLiteral("/late.html"));
+    }
+}
+
 // The real system calls: a hit opens no file of the kit (only its folders are listed).
 TEST(KitCacheTraceTest, AHitOpensNoFileOfTheKit)
 {

@@ -6,7 +6,8 @@ namespace corbelan {
 
 class ThemedLabel;
 
-// One bulleted line in the secondary text colour; wrapped lines keep clear of the bullet.
+// One bulleted line: a secondary bullet before the text in the text colour, 8 points apart and
+// on one first baseline; wrapped lines keep clear of the bullet.
 class BulletText final : public QWidget
 {
     Q_OBJECT

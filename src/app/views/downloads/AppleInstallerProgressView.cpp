@@ -2,6 +2,7 @@
 
 #include "design/DesignAccessibility.h"
 #include "design/DisclosureButton.h"
+#include "design/ExternalLink.h"
 #include "design/LinkButton.h"
 #include "design/NativeButton.h"
 #include "design/Spinner.h"
@@ -13,6 +14,7 @@
 #include "views/common/OfficialLinks.h"
 #include "views/common/PaneLayout.h"
 #include "views/common/PreflightWidgets.h"
+#include "views/common/ScreenBinding.h"
 #include "views/downloads/DownloadsWidgets.h"
 #include "views/downloads/DownloadsWording.h"
 
@@ -46,6 +48,22 @@ AppleInstallerProgressView::AppleInstallerProgressView(Actions actions, bool sho
     setObjectName(QStringLiteral("installer-download-status"));
     m_layout = stacked(this, Theme::Space::s);
     rebuild();
+}
+
+AppleInstallerProgressView *AppleInstallerProgressView::forModel(PreflightModel &preflight, bool showsCatalogError,
+                                                                 QWidget *parent)
+{
+    Actions actions;
+    actions.stopDownload = [&preflight] { preflight.cancelAppleInstallerFetch(); };
+    actions.checkAgain = [&preflight] { preflight.checkAppleInstallers(); };
+    actions.openLink = [](const QString &address) { ExternalLink::open(address); };
+    auto *view = new AppleInstallerProgressView(std::move(actions), showsCatalogError, parent);
+    auto *binding = new ScreenBinding(view);
+    binding->follow(&preflight, &PreflightModel::appleInstallerStateChanged);
+    binding->draw<State>([&preflight] { return State::from(preflight); },
+                         [view](const State &state) { view->setState(state); });
+    binding->redraw();
+    return view;
 }
 
 void AppleInstallerProgressView::setState(const State &state)
@@ -185,11 +203,19 @@ void AppleInstallerProgressView::addOutcome()
         linkRow->addWidget(natural(new LinkButton(
             QStringLiteral("Apple’s download guide"), LinkButton::Kind::External,
             QStringLiteral("installer-fetch-apple-guide"),
-            [open = m_actions.openLink] { open(QString::fromLatin1(OfficialLinks::appleDownload)); }, links)));
+            [open = m_actions.openLink] {
+                if (open)
+                    open(QString::fromLatin1(OfficialLinks::appleDownload));
+            },
+            links)));
         linkRow->addWidget(natural(new LinkButton(
             QStringLiteral("Official OCLP installer guide"), LinkButton::Kind::External,
             QStringLiteral("installer-fetch-alternative"),
-            [open = m_actions.openLink] { open(QString::fromLatin1(OfficialLinks::oclpInstaller)); }, links)));
+            [open = m_actions.openLink] {
+                if (open)
+                    open(QString::fromLatin1(OfficialLinks::oclpInstaller));
+            },
+            links)));
         linkRow->addStretch(1);
         m_layout->addWidget(links);
     }

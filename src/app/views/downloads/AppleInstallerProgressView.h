@@ -56,6 +56,11 @@ public:
     // own list shows it pass false).
     AppleInstallerProgressView(Actions actions, bool showsCatalogError, QWidget *parent = nullptr,
                                const DownloadsStyle &style = DownloadsStyle::standard());
+    // The block over the controller, drawn through a binding of its own that follows Apple's
+    // installer family: stop cancels the fetch, "Check Again" reloads the list and links open in
+    // the browser. `preflight` must outlive the block.
+    [[nodiscard]] static AppleInstallerProgressView *forModel(PreflightModel &preflight, bool showsCatalogError,
+                                                              QWidget *parent = nullptr);
 
     // Redraws from `state`, keeping the diagnostics disclosure as it is; nothing for an equal
     // state, and only the live labels while the same download runs.

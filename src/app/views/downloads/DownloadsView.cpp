@@ -295,7 +295,14 @@ QWidget *DownloadsView::patcherSection(const State &state)
     }
     if (state.offers.isEmpty()) {
         QWidget *note = nullptr;
-        paddedColumn(note, 0, card)->addWidget(makeFactLabel(Fact(QString::fromUtf8(kNoReviewedPackages), true), note));
+        QVBoxLayout *noteLayout = paddedColumn(note, Theme::Space::s, card);
+        noteLayout->addWidget(makeFactLabel(
+            Fact(QString::fromUtf8(kNoReviewedPackages), true, QStringLiteral("downloads-no-reviewed-package")), note));
+        noteLayout->addWidget(link(QStringLiteral("OCLP Releases on GitHub"), LinkButton::Kind::External,
+                                   QStringLiteral("downloads-oclp-releases"),
+                                   bound(m_actions.openLink, QString::fromLatin1(OfficialLinks::oclpReleases)), true,
+                                   note),
+                              0, Qt::AlignLeft);
         rows->addWidget(note);
     }
     layout->addWidget(groupedSurface(card, section));

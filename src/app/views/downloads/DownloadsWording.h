@@ -79,7 +79,11 @@ inline constexpr const char *kStallNote = "Waiting for Apple to report new progr
                                    const QList<Release> &releases);
 inline constexpr const char *kPrereleaseWarning = "Dortania warns prereleases can cause instability, crashes and data "
                                                   "loss. Use one only on a Mac you can recover.";
-inline constexpr const char *kNoReviewedPackages = "Tessary’s bundled release information couldn’t be read.";
+// The knowledge package lists a package only once its size and digest were taken from the
+// project's release listing; until then it lists none.
+inline constexpr const char *kNoReviewedPackages =
+    "No reviewed OpenCore Legacy Patcher package is included in this version of Tessary, so none can be downloaded "
+    "and verified here. Get OCLP from its official release page.";
 // "Downloaded and verified <when>."
 [[nodiscard]] QString savedLine(const QDateTime &verifiedAt, const QDateTime &now = QDateTime::currentDateTime());
 // "<received> of <expected>" while downloading.

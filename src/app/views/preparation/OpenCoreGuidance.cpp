@@ -9,6 +9,7 @@
 #include "design/Theme.h"
 #include "design/ThemedLabel.h"
 #include "views/common/DateText.h"
+#include "views/common/OfficialLinks.h"
 #include "views/common/PaneLayout.h"
 
 #include <QHBoxLayout>
@@ -289,10 +290,27 @@ QWidget *beginnerOpenCore(const PreparationInputs &in, const PaneActions &action
                                   QStringLiteral("patcher-open"), actions.openSavedInstaller, section));
         break;
     case PatcherAccess::GetPackageFirst:
-        layout->addWidget(wrapped(
-            QStringLiteral(
-                "Get the verified OCLP package using the download card above, then install it before this step."),
-            Theme::Font::body(), Theme::Color::text, section));
+        if (state.reviewedOffer()) {
+            layout->addWidget(wrapped(
+                QStringLiteral(
+                    "Get the verified OCLP package using the download card above, then install it before this step."),
+                Theme::Font::body(), Theme::Color::text, section));
+            break;
+        }
+        // Without a reviewed package there is no download card to point to.
+        layout->addWidget(wrapped(QStringLiteral("No reviewed OCLP package is included in this version of Tessary. "
+                                                 "Get OCLP from its official release page, then install it before "
+                                                 "this step."),
+                                  Theme::Font::body(), Theme::Color::text, section,
+                                  QStringLiteral("opencore-get-oclp-official")));
+        addLeading(layout, new LinkButton(
+                               QStringLiteral("OCLP Releases on GitHub"), LinkButton::Kind::External,
+                               QStringLiteral("opencore-oclp-releases"),
+                               [open = actions.openLink] {
+                                   if (open)
+                                       open(QString::fromLatin1(OfficialLinks::oclpReleases));
+                               },
+                               section));
         break;
     }
     layout->addWidget(wrapped(QStringLiteral("OpenCore helps your older Mac start the installer. Add it to the USB’s "

@@ -215,7 +215,9 @@ QList<Fact> storageFacts(const PreparationState &state)
                               + QStringLiteral(". More space may be needed to download and unpack it."),
                           false, fitId);
     }
-    const std::optional<StorageInventory> &inventory = state.inputs().manual ? std::nullopt : state.inputs().storage;
+    // The drives around this Mac are listed for a Mac entered by hand too: they are where a kit
+    // or an installer for it would be written.
+    const std::optional<StorageInventory> &inventory = state.inputs().storage;
     if (inventory) {
         if (inventory->externalDisks && !inventory->externalDisks->isEmpty()) {
             for (const ExternalDisk &disk : *inventory->externalDisks)

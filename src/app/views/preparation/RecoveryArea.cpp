@@ -79,7 +79,11 @@ QList<ChipRule> chipRules(const PreparationState &state)
         if (job->isRunning()) {
             rules << ChipRule{QStringLiteral("Copying"), std::nullopt};
         } else if (const auto *copied = std::get_if<KitCopySuccess>(&*job->result)) {
-            if (needsOpenCore && !copied->includesPatcher)
+            // A later check of the saved folder outranks the save's own.
+            const RecoveryKitStatus::SavedKitCheck check = RecoveryKitStatus::savedKitCheck(*copied, in.savedLocalKit);
+            if (check.tone != Tone::Positive)
+                rules << ChipRule{check.text, check.tone};
+            else if (needsOpenCore && !copied->includesPatcher)
                 rules << ChipRule{QStringLiteral("Incomplete"), Tone::Caution};
             else
                 rules << ChipRule{QStringLiteral("Verified"), Tone::Positive};

@@ -2,9 +2,11 @@
 
 #include "design/BrandMark.h"
 #include "design/DesignAccessibility.h"
+#include "design/GlyphMark.h"
 #include "design/NativeButton.h"
 #include "design/Spinner.h"
 #include "design/StatusChip.h"
+#include "design/StatusGlyph.h"
 #include "design/SymbolIcon.h"
 #include "design/Theme.h"
 #include "design/ThemedLabel.h"
@@ -26,6 +28,8 @@ constexpr int kSpinnerSide = 14;
 constexpr int kFolderProgressWidth = 160;
 // Inventory icons sit in a square of this side.
 constexpr int kInventoryIconSide = 22;
+// The mark before the saved kit's chip.
+constexpr int kSavedGlyphSize = 13;
 
 const QString kMissing = QStringLiteral("Missing");
 const QString kCheckFailed = QStringLiteral("Check failed");
@@ -93,6 +97,24 @@ QWidget *runningContents(const KitOperation &job, QWidget *parent)
     return row;
 }
 
+SavedKitCheck savedKitCheck(const KitCopySuccess &success, const std::optional<RecoveryKitFolderReport> &savedLocalKit)
+{
+    if (!savedLocalKit || savedLocalKit->path != success.folder)
+        return {QString::number(success.checkedFiles) + QStringLiteral(" files verified"), Tone::Positive};
+    switch (savedLocalKit->state) {
+    case RecoveryKitState::Verified:
+        return {QString::number(savedLocalKit->checkedFiles) + QStringLiteral(" files verified"), Tone::Positive};
+    case RecoveryKitState::FailedVerification:
+        return {kCheckFailed, Tone::Critical};
+    case RecoveryKitState::Incomplete:
+        return {QStringLiteral("Incomplete"), Tone::Caution};
+    case RecoveryKitState::Unverified:
+    case RecoveryKitState::Unreadable:
+        break;
+    }
+    return {QStringLiteral("Couldn’t be checked"), Tone::Caution};
+}
+
 QWidget *savedContents(const KitCopySuccess &success, const std::optional<RecoveryKitFolderReport> &savedLocalKit,
                        const std::function<void(const QString &folder)> &openKitFolder, QWidget *parent)
 {
@@ -100,8 +122,12 @@ QWidget *savedContents(const KitCopySuccess &success, const std::optional<Recove
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(Theme::Space::s);
-    auto *chip =
-        new StatusChip(QString::number(success.checkedFiles) + QStringLiteral(" files verified"), Tone::Positive, row);
+    const SavedKitCheck check = savedKitCheck(success, savedLocalKit);
+    auto *glyph = new StatusGlyph(glyphMark(check.tone), check.tone, kSavedGlyphSize, row);
+    glyph->setObjectName(QStringLiteral("planner-kit-saved-glyph"));
+    markDecorative(glyph);
+    layout->addWidget(glyph);
+    auto *chip = new StatusChip(check.text, check.tone, row);
     chip->setObjectName(QStringLiteral("planner-kit-saved"));
     layout->addWidget(chip);
     if (!savedLocalKit || savedLocalKit->path != success.folder) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/Tone.h"
 #include "kit/OfflineKit.h"
 #include "kit/RecoveryKitFolderReport.h"
 #include "models/KitOperation.h"
@@ -45,8 +46,19 @@ void saveToFolder(const PreparationState &state, const KitServices &services);
 // A spinner until the progress has a fraction ("kit-folder-progress" bar after), and the phase
 // line ("kit-folder-phase").
 [[nodiscard]] QWidget *runningContents(const KitOperation &job, QWidget *parent = nullptr);
-// The check mark, "<n> files verified" ("planner-kit-saved") and "Open Recovery Kit"
-// ("reveal-kit"), which is left out when the remembered kit is this very folder.
+// What the latest check of a saved kit found: the save's own check, or a later check of the
+// remembered kit when that is this very folder.
+struct SavedKitCheck
+{
+    QString text;
+    Tone tone = Tone::Positive;
+
+    bool operator==(const SavedKitCheck &) const = default;
+};
+[[nodiscard]] SavedKitCheck savedKitCheck(const KitCopySuccess &success,
+                                          const std::optional<RecoveryKitFolderReport> &savedLocalKit);
+// The latest check's mark and chip ("planner-kit-saved") and "Open Recovery Kit" ("reveal-kit"),
+// which is left out when the remembered kit is this very folder.
 [[nodiscard]] QWidget *savedContents(const KitCopySuccess &success,
                                      const std::optional<RecoveryKitFolderReport> &savedLocalKit,
                                      const std::function<void(const QString &folder)> &openKitFolder,

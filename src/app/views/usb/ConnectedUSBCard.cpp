@@ -109,7 +109,11 @@ void ConnectedUSBCard::buildCompact()
         lines->addWidget(
             textLabel(QStringLiteral("Checking USB…"), Theme::Font::supporting(), Theme::Color::text, this));
     } else {
-        if (m_readings.recoveryUSB->drives.isEmpty())
+        if (const std::optional<QString> &limitation = m_readings.recoveryUSB->limitation;
+            m_readings.recoveryUSB->drives.isEmpty() && limitation)
+            lines->addWidget(textLabel(*limitation, Theme::Font::supporting(), Theme::Color::secondaryText, this,
+                                       QStringLiteral("connected-usb-limitation")));
+        else if (m_readings.recoveryUSB->drives.isEmpty())
             lines->addWidget(textLabel(QStringLiteral("USB · Not connected"), Theme::Font::supporting(),
                                        Theme::Color::secondaryText, this, kEmptyIdentifier));
         for (const RecoveryUSBReport &report : m_readings.recoveryUSB->drives) {
@@ -148,13 +152,16 @@ void ConnectedUSBCard::buildFull()
     m_layout->addLayout(header);
 
     if (const std::optional<RecoveryUSBScan> &scan = m_readings.recoveryUSB) {
-        if (scan->drives.isEmpty())
+        // A scan that failed says why; "connect a drive" would send the person to plug in one that
+        // may already be there.
+        if (scan->drives.isEmpty() && !scan->limitation)
             m_layout->addWidget(textLabel(QStringLiteral("Connect an external USB drive."), Theme::Font::body(),
                                           Theme::Color::text, this, kEmptyIdentifier));
         for (const RecoveryUSBReport &report : scan->drives)
             addDriveBlock(report);
         if (scan->limitation)
-            m_layout->addWidget(textLabel(*scan->limitation, Theme::Font::supporting(), Theme::Color::text, this));
+            m_layout->addWidget(textLabel(*scan->limitation, Theme::Font::supporting(), Theme::Color::text, this,
+                                          QStringLiteral("connected-usb-limitation")));
         if (!scan->drives.isEmpty()) {
             auto *details = new DisclosureButton(QStringLiteral("USB details"), m_details,
                                                  QStringLiteral("connected-usb-details"), this);

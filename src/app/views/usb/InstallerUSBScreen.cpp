@@ -44,6 +44,8 @@ InstallerUSBScreen::InstallerUSBScreen(AppModel &model, PreflightModel &prefligh
     InstallerUSBWorkspace::Embedded embedded;
     embedded.targetPicker = new TargetPicker(model);
     embedded.connectedUSB = m_card;
+    if (m_hooks.appleInstallerProgress)
+        embedded.appleInstallerProgress = m_hooks.appleInstallerProgress();
     m_workspace = new InstallerUSBWorkspace(workspaceReadings(), std::move(actions), embedded);
 
     auto *canvas = new Backdrop;
@@ -184,6 +186,8 @@ InstallerUSBWorkspace::Readings InstallerUSBScreen::workspaceReadings() const
     readings.appleInstallerError = m_preflight.appleInstallerError();
     readings.checkingAppleInstallers = m_preflight.checkingAppleInstallers();
     readings.fetchingAppleInstaller = m_preflight.fetchingAppleInstaller();
+    readings.scanningLocal = m_preflight.scanning();
+    readings.creationUnavailable = m_preflight.installerUSBUnavailable();
     return readings;
 }
 

@@ -11,6 +11,7 @@
 #include "views/common/ClearLayout.h"
 #include "views/common/PaneHeader.h"
 #include "views/common/PaneLayout.h"
+#include "views/common/PreflightWidgets.h"
 #include "views/usb/InstallerUSBText.h"
 
 #include <QVBoxLayout>
@@ -77,6 +78,11 @@ void InstallerUSBWorkspace::rebuild()
     m_kept.beginRedraw();
     clearLayout(m_dynamic);
     clearLayout(m_links);
+    // Said once, before the person picks an installer and a drive only to be refused.
+    if (m_readings.creationUnavailable)
+        m_dynamic->addWidget(makeFactLabel(
+            Fact(*m_readings.creationUnavailable, false, QStringLiteral("usb-workspace-unavailable"), Tone::Caution),
+            this));
     if (m_readings.matchingInstallerUSB)
         addExistingUSB(*m_readings.matchingInstallerUSB);
     addInstallerChoice();
@@ -103,9 +109,11 @@ void InstallerUSBWorkspace::rebuild()
     check->setEnabled(!m_readings.checkingAppleInstallers && !m_readings.fetchingAppleInstaller
                       && bool(m_actions.checkAppleInstallers));
     m_links->addWidget(check, 0, Qt::AlignLeft);
-    auto *rescan = new QuietButton(QStringLiteral("Rescan Local Installers"), QStringLiteral("usb-rescan-local"),
-                                   m_actions.rescanLocalInstallers, this);
-    rescan->setEnabled(bool(m_actions.rescanLocalInstallers));
+    // The press shows while the rescan runs; what it found shows in the installer choice above.
+    auto *rescan = new QuietButton(m_readings.scanningLocal ? QStringLiteral("Rescanning…")
+                                                            : QStringLiteral("Rescan Local Installers"),
+                                   QStringLiteral("usb-rescan-local"), m_actions.rescanLocalInstallers, this);
+    rescan->setEnabled(!m_readings.scanningLocal && bool(m_actions.rescanLocalInstallers));
     m_links->addWidget(rescan, 0, Qt::AlignLeft);
     showLaidOut(m_dynamic);
     showLaidOut(m_links);

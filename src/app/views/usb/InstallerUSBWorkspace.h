@@ -38,6 +38,10 @@ public:
         std::optional<QString> appleInstallerError;
         bool checkingAppleInstallers = false;
         bool fetchingAppleInstaller = false;
+        // The local readings (installers in Applications among them) are being taken.
+        bool scanningLocal = false;
+        // Why no installer USB can be made on this system; nothing where one can.
+        std::optional<QString> creationUnavailable;
 
         bool operator==(const Readings &) const = default;
     };

@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+class QWidget;
+
 namespace corbelan {
 
 // What the installer-USB screens ask of the models beyond the controller's published state:
@@ -33,6 +35,9 @@ struct UsbScreenHooks
     std::function<void(const AppleFullInstaller &installer)> fetchAppleInstaller;
     // Starts the verified patcher package download for the offer.
     std::function<void(const PatcherDownloadOffer &offer)> startDownload;
+    // The status block of Apple's installer download (progress, stop, outcome), following the
+    // controller by itself; none where the program has none to show.
+    std::function<QWidget *()> appleInstallerProgress;
 };
 
 } // namespace corbelan

@@ -20,7 +20,10 @@
 namespace corbelan::testing {
 namespace {
 
-const QString kListCouldNotStart = QStringLiteral("Apple’s installer list could not start. Try Check Again.");
+// softwareupdate is missing here: the list says so, once, instead of asking to try again.
+const QString kListCouldNotStart =
+    QStringLiteral("Apple’s full installers are listed and downloaded by macOS’s softwareupdate tool, which isn’t "
+                   "available on this system.");
 
 // A verified kit folder's report, as a scan would list it on the drive.
 RecoveryKitFolderReport kitOnDrive(const QString &folder)

@@ -247,5 +247,27 @@ TEST(DownloadsScreenshots, PageAndKitPanelInBothAppearances)
     Appearance::shared().setDesktop(std::make_unique<FixedDesktopAppearance>());
 }
 
+// The Downloads page when the knowledge package reviews no patcher package:
+// TESSARY_SCREENSHOTS=1 build/tests/app_tests --gtest_filter='DownloadsScreenshots.NoReviewedPackage'
+// writes build/screenshots/downloads-no-reviewed-package-{light,dark}.png.
+TEST(DownloadsScreenshots, NoReviewedPackage)
+{
+    if (qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
+        GTEST_SKIP() << "set TESSARY_SCREENSHOTS to write the screenshots";
+    LocaleScope locale(americanEnglish());
+    for (const bool dark : {false, true}) {
+        AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
+        DownloadsView::State state = pageState();
+        state.offers.clear();
+        state.saved.clear();
+        state.download = PatcherDownloader::State();
+        state.downloadVersion.reset();
+        state.fetchingApple = false;
+        state.fetch = AppleInstallerProgressView::State();
+        auto *page = new DownloadsView([state] { return state; }, pageActions());
+        shootPage(*page, QStringLiteral("downloads-no-reviewed-package") + (dark ? "-dark" : "-light"));
+    }
+}
+
 } // namespace
 } // namespace corbelan::testing

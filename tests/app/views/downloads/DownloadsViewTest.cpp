@@ -160,12 +160,14 @@ TEST(DownloadsView, PatcherRowsFollowTheDownload)
     find<LinkButton>(page, "downloads-reveal-2.4.1")->activate();
     EXPECT_EQ(recorder.calls.last(), QStringLiteral("reveal package"));
 
+    // The knowledge package was read but reviews no package: it says so, and where OCLP is got.
     state.offers.clear();
     page.refresh();
-    bool note = false;
-    for (const QLabel *label : page.findChildren<QLabel *>())
-        note = note || label->text() == QStringLiteral("Tessary’s bundled release information couldn’t be read.");
-    EXPECT_TRUE(note);
+    EXPECT_TRUE(text(page, "downloads-no-reviewed-package")
+                    .startsWith(QStringLiteral("No reviewed OpenCore Legacy Patcher package is included")));
+    find<LinkButton>(page, "downloads-oclp-releases")->activate();
+    EXPECT_EQ(recorder.calls.last(),
+              QStringLiteral("open https://github.com/dortania/OpenCore-Legacy-Patcher/releases"));
 }
 
 // A running download moves its bar and byte count in place; the page is not built anew, so its

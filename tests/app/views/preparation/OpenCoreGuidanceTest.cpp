@@ -313,8 +313,9 @@ TEST(OpenCoreGuidance, TheStepsReachThePatcherTheFirstWayThatWorks)
     for (const Case &c : {Case{true, true, true, Access::OpenInstalled, "opencore-open-oclp"},
                           Case{false, true, true, Access::InstallSavedPackage, "patcher-open"},
                           Case{false, true, false, Access::GetPackageFirst, ""},
-                          // A saved package without the reviewed offer is not this plan's.
-                          Case{false, false, true, Access::GetPackageFirst, ""}}) {
+                          // A saved package without the reviewed offer is not this plan's; with
+                          // no card to download from, the steps send the person to the releases.
+                          Case{false, false, true, Access::GetPackageFirst, "opencore-oclp-releases"}}) {
         PreparationInputs in = installerFound();
         if (c.installed)
             in.patcher = testing::patchedMac();
@@ -323,8 +324,8 @@ TEST(OpenCoreGuidance, TheStepsReachThePatcherTheFirstWayThatWorks)
         in.hasSavedPackage = c.saved;
         EXPECT_EQ(OpenCoreGuidance::patcherAccess(in), c.access) << c.identifier;
         const std::unique_ptr<QWidget> steps(OpenCoreGuidance::beginnerOpenCore(in, {}));
-        const QStringList buttons =
-            namesUnder(*steps).filter(QRegularExpression(QStringLiteral("^(opencore-open-oclp|patcher-open)$")));
+        const QStringList buttons = namesUnder(*steps).filter(
+            QRegularExpression(QStringLiteral("^(opencore-open-oclp|patcher-open|opencore-oclp-releases)$")));
         EXPECT_EQ(buttons, *c.identifier ? QStringList{QString::fromUtf8(c.identifier)} : QStringList{});
     }
 }

@@ -40,7 +40,7 @@ TimeMachineStatus timeMachine(TimeMachineStatus::State state)
 {
     TimeMachineStatus status;
     status.state = state;
-    status.lastBackup = kNow.addSecs(-2 * 3600);
+    status.lastBackup = kNow.addSecs(qint64(-2) * 3600);
     return status;
 }
 
@@ -194,6 +194,19 @@ PreparationInputs storageScene()
     in.installers = {testing::localInstaller(QStringLiteral("15.1"), 15'200'000'000)};
     in.document.progress.checks[QStringLiteral("storage")] = true;
     return in;
+}
+
+// A Mac entered by hand cannot be measured, but the drives and shares around this Mac are still
+// where its kit or installer would go.
+TEST(PreparationRows, AHandEnteredMacStillListsTheDrivesAroundThisMac)
+{
+    PreparationInputs in = storageScene();
+    in.manual = true;
+    const QStringList facts = texts(PreparationRows::storageFacts(PreparationState(in)));
+    EXPECT_EQ(facts.value(0), QStringLiteral("Storage is checked only on the Mac running Tessary."));
+    EXPECT_EQ(facts.size(), 3) << facts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(facts.value(1).startsWith(QStringLiteral("SanDisk Ultra")));
+    EXPECT_EQ(facts.value(2), QStringLiteral("Network share: Backups on nas.local · Time Machine destination."));
 }
 
 TEST(PreparationRowsWidgets, ConfirmedStorageRowShowsDetailsOnRequest)

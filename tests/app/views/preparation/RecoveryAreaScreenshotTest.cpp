@@ -51,6 +51,21 @@ QList<Scene> scenes()
     saved.exportedURL = QUrl::fromLocalFile(QStringLiteral("/home/me/Tessary-MacBookPro11_4-Sequoia.html"));
     out << Scene{"kit-saved", saved};
 
+    // A kit saved and verified, then checked again: the chip follows that later check.
+    const QString kitPath = QStringLiteral("/home/me/Documents/Kit");
+    KitCopySuccess verifiedCopy = copied(true);
+    verifiedCopy.folder = kitPath;
+    verifiedCopy.checkedFiles = 14;
+    PreparationInputs verified = recoveryInputs(true);
+    verified.hasSavedPackage = true;
+    verified.kitOperation = kitJob(KitOperation::Kind::SaveToFolder, verifiedCopy);
+    verified.savedLocalKit = kitFolder(RecoveryKitState::Verified, true, kitPath);
+    out << Scene{"kit-verified-copy", verified};
+    PreparationInputs failedCheck = verified;
+    failedCheck.savedLocalKit = kitFolder(RecoveryKitState::FailedVerification, true, kitPath);
+    failedCheck.localKitMessage = QStringLiteral("The saved kit did not verify. Save a new kit before relying on it.");
+    out << Scene{"kit-failed-check", failedCheck};
+
     PreparationInputs usb = recoveryInputs(false);
     usb.recoveryUSB = scanOf({driveWithKit(kitFolder(RecoveryKitState::Verified, false))});
     usb.usbDestinations = {toolsVolume()};

@@ -97,6 +97,14 @@ TEST(RecoveryAreaChip, TextAndToneFollowTheFirstRuleThatApplies)
         {"finished save without patcher on OpenCore", true,
          [](PreparationInputs &in) { in.kitOperation = kitJob(Kind::SaveToFolder, copied(false)); }, "Incomplete",
          Tone::Caution},
+        {"finished save that failed its later check", false,
+         [](PreparationInputs &in) {
+             KitCopySuccess success = copied(false);
+             success.folder = QStringLiteral("/home/me/Kits/Kit");
+             in.kitOperation = kitJob(Kind::SaveToFolder, success);
+             in.savedLocalKit = kitFolder(RecoveryKitState::FailedVerification, false);
+         },
+         "Check failed", Tone::Critical},
         {"failed save", false,
          [](PreparationInputs &in) {
              in.kitOperation = kitJob(Kind::SaveToFolder, kitFailure(RecoveryKitFailure::Kind::Failed, "x"));

@@ -2,6 +2,10 @@
 
 #include "RecoveryTesting.h"
 
+#include "design/GlyphMark.h"
+#include "design/StatusChip.h"
+#include "design/StatusGlyph.h"
+
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -102,6 +106,46 @@ TEST(RecoveryKitInventory, WidgetNamesEntriesAndColoursWarnings)
     EXPECT_FALSE(entries[3].caution()); // Included
     EXPECT_EQ(inventory.findChild<QWidget *>(QStringLiteral("kit-resource-checks"))->accessibleName(),
               QStringLiteral("File Checks, Check failed"));
+}
+
+// The saved kit's mark and chip follow the latest check of that folder: a later check that failed
+// is not drawn over by the save's own count.
+TEST(RecoveryKitSavedContents, TheChipFollowsTheLatestCheckOfTheSavedFolder)
+{
+    const QString folder = QStringLiteral("/home/me/Kits/Kit");
+    KitCopySuccess success = copied(false);
+    success.folder = folder;
+    success.checkedFiles = 2;
+    const struct
+    {
+        const char *name;
+        std::optional<RecoveryKitFolderReport> remembered;
+        QString chip;
+        Tone tone;
+    } cases[] = {
+        {"no later check", std::nullopt, QStringLiteral("2 files verified"), Tone::Positive},
+        {"another folder checked", kitFolder(RecoveryKitState::FailedVerification, false, QStringLiteral("/other/Kit")),
+         QStringLiteral("2 files verified"), Tone::Positive},
+        {"verified again", kitFolder(RecoveryKitState::Verified, false, folder), QStringLiteral("14 files verified"),
+         Tone::Positive},
+        {"failed its check", kitFolder(RecoveryKitState::FailedVerification, false, folder),
+         QStringLiteral("Check failed"), Tone::Critical},
+        {"incomplete", kitFolder(RecoveryKitState::Incomplete, false, folder), QStringLiteral("Incomplete"),
+         Tone::Caution},
+        {"unreadable", kitFolder(RecoveryKitState::Unreadable, false, folder), QStringLiteral("Couldn’t be checked"),
+         Tone::Caution},
+    };
+    for (const auto &row : cases) {
+        std::unique_ptr<QWidget> contents(RecoveryKitStatus::savedContents(success, row.remembered, {}));
+        auto *chip = contents->findChild<StatusChip *>(QStringLiteral("planner-kit-saved"));
+        ASSERT_TRUE(chip) << row.name;
+        EXPECT_EQ(chip->title(), row.chip) << row.name;
+        EXPECT_EQ(chip->tone(), row.tone) << row.name;
+        auto *glyph = contents->findChild<StatusGlyph *>(QStringLiteral("planner-kit-saved-glyph"));
+        ASSERT_TRUE(glyph) << row.name;
+        EXPECT_EQ(glyph->tone(), row.tone) << row.name;
+        EXPECT_EQ(glyph->mark(), glyphMark(row.tone)) << row.name;
+    }
 }
 
 TEST(RecoveryKitOfflineReview, ToggleClearsOnSecondPressAndGoesStaleAfterARevisionBump)

@@ -109,6 +109,13 @@ TEST(ConnectedUSBCard, BodyAndRefreshLinkFollowTheScan)
         {true, std::nullopt, true, QStringLiteral("Checking USB…"), {}, QStringLiteral("Refresh"), false, false},
         {true, usbScan({}), false, QStringLiteral("USB · Not connected"), QStringLiteral("connected-usb-empty"),
          QStringLiteral("Refresh"), true, false},
+        // A failed scan says only that it failed, never "connect a drive" as well.
+        {false, usbScan({}, QStringLiteral("External drives couldn’t be inspected.")), false,
+         QStringLiteral("External drives couldn’t be inspected."), QStringLiteral("connected-usb-limitation"),
+         QStringLiteral("Refresh"), true, false},
+        {true, usbScan({}, QStringLiteral("External drives couldn’t be inspected.")), false,
+         QStringLiteral("External drives couldn’t be inspected."), QStringLiteral("connected-usb-limitation"),
+         QStringLiteral("Refresh"), true, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.body.toStdString());
@@ -126,6 +133,9 @@ TEST(ConnectedUSBCard, BodyAndRefreshLinkFollowTheScan)
         EXPECT_EQ(link->title(), c.link);
         EXPECT_EQ(link->isEnabled(), c.linkEnabled);
         EXPECT_EQ(has(card, QStringLiteral("connected-usb-details")), c.details);
+        // Exactly one of "connect a drive" and the failure is shown.
+        EXPECT_FALSE(has(card, QStringLiteral("connected-usb-empty"))
+                     && has(card, QStringLiteral("connected-usb-limitation")));
     }
 }
 

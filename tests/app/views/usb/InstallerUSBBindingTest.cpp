@@ -13,12 +13,17 @@
 #include <QApplication>
 #include <QPointer>
 
+#include "views/downloads/AppleInstallerProgressView.h"
+
 #include <gtest/gtest.h>
 
 namespace corbelan::testing {
 namespace {
 
-const QString kListCouldNotStart = QStringLiteral("Apple’s installer list could not start. Try Check Again.");
+// softwareupdate is missing here: the list says so, once, instead of asking to try again.
+const QString kListCouldNotStart =
+    QStringLiteral("Apple’s full installers are listed and downloaded by macOS’s softwareupdate tool, which isn’t "
+                   "available on this system.");
 
 // The Installer USB section as the program shows it in its main window, with the work its
 // appearance asks for (a preparation reading, Apple's list, a USB check) finished.
@@ -86,6 +91,38 @@ TEST(InstallerUSBBinding, EveryPublishedValueReachesThePageAndItsSheet)
              EXPECT_TRUE(check->isEnabled());
              EXPECT_EQ(labelText(screen, QStringLiteral("usb-workspace-apple-error")), kListCouldNotStart);
              EXPECT_FALSE(has(screen, QStringLiteral("usb-installer-availability")));
+         }},
+        {"Apple's download cannot start here: the list's line says why, and nothing says it twice",
+         [](ProgramUnderTest &program, InstallerUSBScreen &) {
+             AppleFullInstaller tahoe;
+             tahoe.version = QStringLiteral("26.1");
+             program.preflight().fetchAppleInstaller(tahoe);
+         },
+         [](ProgramUnderTest &program, InstallerUSBScreen &screen) {
+             EXPECT_EQ(labelText(screen, QStringLiteral("usb-workspace-apple-error")), kListCouldNotStart);
+             EXPECT_FALSE(program.preflight().appleFetchMessage());
+             // Nor can Apple's installer tool run here: the page says so before a drive is chosen.
+             EXPECT_EQ(labelText(screen, QStringLiteral("usb-workspace-unavailable")),
+                       QStringLiteral("This system has no macOS administrator prompt, so Tessary can’t run Apple’s "
+                                      "installer tool here."));
+             // Apple's download block is the program's, following the controller.
+             const auto *block = screen.findChild<AppleInstallerProgressView *>();
+             ASSERT_NE(block, nullptr);
+             EXPECT_EQ(block->state(), AppleInstallerProgressView::State::from(program.preflight()));
+             EXPECT_TRUE(screen.findChild<QWidget *>(QStringLiteral("usb-workspace-panel"))->isAncestorOf(block));
+         }},
+        {"local installers are read again: the button shows it until the reading ends",
+         [](ProgramUnderTest &program, InstallerUSBScreen &) { program.preflight().refresh(); },
+         [](ProgramUnderTest &program, InstallerUSBScreen &screen) {
+             const auto *rescan = shown<QuietButton>(screen, QStringLiteral("usb-rescan-local"));
+             ASSERT_NE(rescan, nullptr);
+             EXPECT_EQ(rescan->title(), QStringLiteral("Rescanning…"));
+             EXPECT_FALSE(rescan->isEnabled());
+             program.settle();
+             const auto *again = shown<QuietButton>(screen, QStringLiteral("usb-rescan-local"));
+             ASSERT_NE(again, nullptr);
+             EXPECT_EQ(again->title(), QStringLiteral("Rescan Local Installers"));
+             EXPECT_TRUE(again->isEnabled());
          }},
         {"a USB check runs",
          [](ProgramUnderTest &program, InstallerUSBScreen &) { program.preflight().verifyRecoveryUSB(std::nullopt); },

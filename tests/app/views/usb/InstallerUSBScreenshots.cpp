@@ -2,6 +2,7 @@
 #include "app/views/ViewTesting.h"
 #include "app/views/usb/UsbTesting.h"
 #include "views/common/PaneLayout.h"
+#include "views/downloads/AppleInstallerProgressView.h"
 #include "views/usb/ConnectedUSBCard.h"
 #include "views/usb/InstallerUSBSheet.h"
 #include "views/usb/InstallerUSBWorkspace.h"
@@ -147,6 +148,54 @@ TEST_F(InstallerUSBScreenshots, Page)
         host.show();
         QApplication::processEvents();
         save(host, QStringLiteral("page"), dark);
+    }
+}
+
+// The page while Apple's installer downloads: the download block with its bar and stop button.
+TEST_F(InstallerUSBScreenshots, PageDuringAppleDownload)
+{
+    for (const bool dark : {false, true}) {
+        AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
+        InstallerUSBWorkspace::Readings readings;
+        readings.targetName = QStringLiteral("Sequoia");
+        readings.target = 15;
+        readings.requiresOpenCore = true;
+        AppleFullInstaller sequoia;
+        sequoia.title = QStringLiteral("macOS Sequoia");
+        sequoia.version = QStringLiteral("15.3");
+        sequoia.sizeBytes = 15'100'000'000;
+        readings.appleInstallers = QList<AppleFullInstaller>{sequoia};
+        readings.fetchingAppleInstaller = true;
+        AppleInstallerProgressView::State fetch;
+        fetch.fetching = true;
+        fetch.status.phase = AppleInstallerDownloadStatus::Phase::Downloading;
+        fetch.status.percent = 37;
+        fetch.status.elapsed = 125;
+        auto *progress = new AppleInstallerProgressView(
+            {.stopDownload = [] {}, .checkAgain = [] {}, .openLink = [](const QString &) {}}, false);
+        progress->setState(fetch);
+        auto *picker = new QComboBox;
+        picker->addItem(QStringLiteral("macOS Sequoia"));
+        const InstallerUSBWorkspace::Actions pageActions{.chooseUSB = [](const LocalInstaller &) {},
+                                                         .fetchAppleInstaller = [](const AppleFullInstaller &) {},
+                                                         .checkAppleInstallers = [] {},
+                                                         .rescanLocalInstallers = [] {},
+                                                         .continueWithUSB = [] {},
+                                                         .openLink = [](const QString &) {}};
+        ConnectedUSBCard::Readings card;
+        card.recoveryUSB = usbScan({});
+        auto *page = new InstallerUSBWorkspace(
+            readings, pageActions,
+            {.targetPicker = picker,
+             .appleInstallerProgress = progress,
+             .connectedUSB =
+                 new ConnectedUSBCard(card, {.verifyRecoveryUSB = [](const std::optional<PatcherDownloadOffer> &) {},
+                                             .createInstaller = {}})});
+        CanvasHost host(new PaneColumn(page, PaneColumn::Top::Standard));
+        host.resize(900, 820);
+        host.show();
+        QApplication::processEvents();
+        save(host, QStringLiteral("page-apple-download"), dark);
     }
 }
 
