@@ -28,12 +28,20 @@ namespace corbelan::testing {
 // system's services over a tool runner with canned answers and fixture platform readers. Only
 // what cannot run here is replaced in those services: the executor (jobs are held until the test
 // runs them), the timers (moved by hand), the clock, the files (in a temporary folder) and the
-// dialogs (they answer at once and record what was asked).
+// dialogs (they answer at once and record what was asked). `adjust` may move what stands in for
+// this machine further (a mount root, a stand-in for one of Apple's tools) before the controller
+// is built; `adjustApp` the app model's (the Mac read, the knowledge package).
 struct ProgramUnderTest
 {
-    ProgramUnderTest()
-        : app(AppSetup::Engine::Shipped, [this](AppModelServices &services) {
-            services.preflight = std::make_unique<PreflightModel>(preflightServices(services.executor));
+    explicit ProgramUnderTest(std::function<void(PreflightServices &)> adjust = {},
+                              std::function<void(AppModelServices &)> adjustApp = {})
+        : app(AppSetup::Engine::Shipped, [this, adjust, adjustApp](AppModelServices &services) {
+            PreflightServices preflight = preflightServices(services.executor);
+            if (adjust)
+                adjust(preflight);
+            services.preflight = std::make_unique<PreflightModel>(std::move(preflight));
+            if (adjustApp)
+                adjustApp(services);
         })
     {
         app.setup.runJobs();
