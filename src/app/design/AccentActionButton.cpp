@@ -101,6 +101,15 @@ void AccentActionButton::paintEvent(QPaintEvent *)
     paintBackground(painter);
     paintLabel(painter);
     paintFocusRing(painter, shape(), m_style.focusRing);
+    if (m_usesAccent && showsFocus()) {
+        // The accent ring on an accent fill is a mere shade change; a ring in the title's colour
+        // inside the fill makes the focus plain in both appearances.
+        const qreal inset = m_style.inset + m_style.focusRing.width * 1.5;
+        const qreal radius = std::max<qreal>(0, m_style.radius - m_style.focusRing.width * 1.5);
+        QPainterPath inner;
+        inner.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius, radius);
+        paintFocusRing(painter, inner, FocusRingStyle{m_titleColor, m_style.focusRing.width});
+    }
 }
 
 void AccentActionButton::paintBackground(QPainter &painter) const

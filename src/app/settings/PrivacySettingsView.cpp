@@ -95,7 +95,8 @@ PrivacySettingsView::PrivacySettingsView(AppModel &model, QWidget *parent)
     m_count = new ThemedLabel(QString(), Theme::Font::bodyMedium(), Theme::Color::text, ThemedLabel::Wrap::Off, this);
     m_count->setObjectName(QStringLiteral("settings-saved-count"));
     saved->addWidget(m_count);
-    auto *buttons = new QHBoxLayout;
+    // One above the other: side by side they are wider than the pane's column, and were cut.
+    auto *buttons = new QVBoxLayout;
     buttons->setSpacing(SettingsStyle::standard().buttonSpacing);
     m_reveal = new NativeButton(
         revealTitle(), NativeButton::Role::Secondary, QStringLiteral("settings-reveal-data"),
@@ -103,9 +104,8 @@ PrivacySettingsView::PrivacySettingsView(AppModel &model, QWidget *parent)
     m_clear = new NativeButton(
         QStringLiteral("Clear Saved Preparation…"), NativeButton::Role::Destructive,
         QStringLiteral("settings-clear-data"), [this] { clearSavedPreparation(); }, this);
-    buttons->addWidget(m_reveal);
-    buttons->addWidget(m_clear);
-    buttons->addStretch(1);
+    buttons->addWidget(m_reveal, 0, Qt::AlignLeft);
+    buttons->addWidget(m_clear, 0, Qt::AlignLeft);
     saved->addLayout(buttons);
     m_outcome = new QWidget(this);
     auto *outcome = new QVBoxLayout(m_outcome);

@@ -13,6 +13,7 @@
 #include "SupportEmail.h"
 #include "design/Announcer.h"
 #include "design/Appearance.h"
+#include "design/ApplicationPalette.h"
 #include "design/ExternalLink.h"
 #include "models/HealthModel.h"
 #include "models/PlannerModel.h"
@@ -156,6 +157,8 @@ void AppDelegate::applicationDidFinishLaunching()
 {
     applyAppearance(m_preferences->appearance());
     connect(m_preferences.get(), &Preferences::appearanceChanged, this, &applyAppearance);
+    // Menus and dialogs the toolkit draws follow the appearance too; the palette goes with the delegate.
+    new ApplicationPalette(this);
     AppModelServices services = m_makeServices();
     services.programDescription = diagnosticsProgramLine();
     services.kitAppVersion = AppBrand::build().isEmpty()
@@ -191,6 +194,15 @@ void AppDelegate::applicationDidFinishLaunching()
     operations.stopWork = [this] {
         if (PreflightModel *preflight = m_model->preflightModel())
             preflight->stopWorkBeforeQuit();
+    };
+    // Apple's fetch is stopped without asking; the quit waits for it to close.
+    operations.fetchingAppleInstaller = [this] {
+        const PreflightModel *preflight = m_model->preflightModel();
+        return preflight && preflight->fetchingAppleInstaller();
+    };
+    operations.cancelAppleInstallerFetch = [this] {
+        if (PreflightModel *preflight = m_model->preflightModel())
+            preflight->cancelAppleInstallerFetch();
     };
     operations.finishBeforeQuit = [this] {
         if (HealthModel *health = m_model->existingHealth())

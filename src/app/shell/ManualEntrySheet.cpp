@@ -99,6 +99,8 @@ ManualEntrySheet::ManualEntrySheet(AppModel &model, QWidget *parent)
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    // The sheet takes the backdrop's size as messages come and go, so no bare band stays behind.
+    outer->setSizeConstraint(QLayout::SetFixedSize);
     auto *backdrop = new Backdrop(this);
     outer->addWidget(backdrop);
     auto *stack = new QVBoxLayout(backdrop);

@@ -25,6 +25,13 @@ QuitController::QuitController(QuitOperations operations, std::function<void()> 
 {
 }
 
+void QuitController::setTiming(Schedule schedule, Clock clock)
+{
+    Q_ASSERT(!m_waiting);
+    m_schedule = std::move(schedule);
+    m_clock = std::move(clock);
+}
+
 void QuitController::requestQuit()
 {
     if (m_waiting)

@@ -64,6 +64,10 @@ public:
     // fetch to close. The waits run from the event loop, which keeps turning meanwhile.
     void requestQuit();
 
+    // Replaces the main-thread scheduling and the clock the waits use; for tests that drive the
+    // waits by hand. Call it while no quit is waiting.
+    void setTiming(Schedule schedule, Clock clock);
+
     // True while a quit waits for stopped work or the installer fetch to close.
     [[nodiscard]] bool isWaiting() const { return m_waiting; }
 

@@ -16,6 +16,7 @@
 #include "views/overview/OverviewPage.h"
 #include "views/preparation/PreparationPane.h"
 #include "views/troubleshooting/TroubleshootingView.h"
+#include "views/usb/ConnectedUSBBinding.h"
 #include "views/usb/InstallerUSBScreen.h"
 
 #include <QVBoxLayout>
@@ -69,8 +70,15 @@ QWidget *makeSectionScreen(AppSection section, AppModel &model, Preferences &pre
                 [&model](QWidget *sheetParent) -> QDialog * { return new MacLibrarySheet(model, sheetParent); },
                 parent);
         break;
-    case AppSection::Overview:
-        return new OverviewPage(model, preferences, parent);
+    case AppSection::Overview: {
+        OverviewPage::USBCardFactory card;
+        // The compact card, without the offer to create an installer: the page has its own button.
+        if (PreflightModel *preflight = model.preflightModel())
+            card = [&model, preflight](QWidget *cardParent) -> QWidget * {
+                return makeConnectedUSBCard(model, *preflight, modelHooks(model, *preflight), false, cardParent);
+            };
+        return new OverviewPage(model, preferences, parent, std::move(card));
+    }
     case AppSection::Troubleshooting:
         return new TroubleshootingView(model, parent);
     case AppSection::Evidence:

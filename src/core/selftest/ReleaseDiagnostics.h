@@ -51,7 +51,7 @@ private:
 };
 
 // The scratch folder's name is this prefix and a new upper-case UUID.
-inline constexpr const char *kScratchPrefix = "Tessary-release-check-";
+inline constexpr const char *kScratchPrefix = "Corbelan-release-check-";
 
 // Where the run works and which engine it loads; the defaults are the system's temporary folder
 // and the knowledge package of the core resource bundle.

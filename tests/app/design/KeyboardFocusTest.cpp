@@ -3,12 +3,15 @@
 #include "design/LinkButton.h"
 #include "design/NativeButton.h"
 #include "design/ShortText.h"
+#include "design/ThemePalette.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace corbelan::testing {
 namespace {
@@ -77,6 +80,45 @@ TEST(KeyboardFocus, FocusedControlsDrawTheirRing)
         control->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(control->hasFocus());
         EXPECT_NE(rendered(*control), unfocused);
+    }
+}
+
+// Pixels whose colour moved by at least a quarter of the range in some channel.
+int strongChanges(const QImage &before, const QImage &after)
+{
+    int changed = 0;
+    for (int y = 0; y < std::min(before.height(), after.height()); ++y) {
+        for (int x = 0; x < std::min(before.width(), after.width()); ++x) {
+            const QRgb a = before.pixel(x, y);
+            const QRgb b = after.pixel(x, y);
+            const int moved =
+                std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            if (moved >= 64)
+                ++changed;
+        }
+    }
+    return changed;
+}
+
+// The ring is plain to see, not a shade change along one edge: on the canvas of either
+// appearance, the focus changes at least a line one and a half pixels wide all round each
+// control, the accent-filled primary button included.
+TEST(KeyboardFocus, TheRingStandsOutInBothAppearances)
+{
+    for (const AppearancePreference appearance : {AppearancePreference::Light, AppearancePreference::Dark}) {
+        AppearanceScope scope(appearance);
+        SCOPED_TRACE(appearance == AppearancePreference::Dark ? "dark" : "light");
+        KeyWindow window;
+        followThemePalette(&window.m_window, Theme::Color::canvas);
+        for (QWidget *control : std::initializer_list<QWidget *>{window.m_link, window.m_secondary, window.m_primary}) {
+            SCOPED_TRACE(control->objectName().toStdString());
+            control->clearFocus();
+            const QImage unfocused = rendered(*control);
+            control->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(control->hasFocus());
+            const int perimeter = 2 * (control->width() + control->height());
+            EXPECT_GE(strongChanges(unfocused, rendered(*control)), perimeter * 3 / 2);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "CaseName.h"
 #include "app/AppTesting.h"
+#include "app/LayoutChecks.h"
 #include "design/Announcer.h"
 #include "design/NativeButton.h"
 #include "design/ThemedLabel.h"
@@ -135,6 +136,24 @@ TEST_F(PrivacyPane, AFirstStartHasNothingToClearOrShow)
     EXPECT_EQ(text(pane, "settings-saved-count"), QStringLiteral("0 saved scenarios"));
     EXPECT_FALSE(pane.findChild<NativeButton *>(QStringLiteral("settings-clear-data"))->isEnabled());
     EXPECT_FALSE(pane.findChild<NativeButton *>(QStringLiteral("settings-reveal-data"))->isEnabled());
+}
+
+// Every button of the Privacy pane gets the width its title needs inside the window.
+TEST(SettingsWindow, PrivacyButtonsAreWhole)
+{
+    LaunchedApp app;
+    app.setup.runJobs();
+    app.delegate.perform(MenuCommand::ShowPrivacySettings, std::nullopt);
+    QMainWindow *window = app.delegate.settings()->window();
+    layOut(*window);
+    for (const char *identifier : {"settings-reveal-data", "settings-clear-data"}) {
+        SCOPED_TRACE(identifier);
+        const auto *button = window->findChild<NativeButton *>(QString::fromLatin1(identifier));
+        ASSERT_NE(button, nullptr);
+        EXPECT_GE(button->width(), button->sizeHint().width());
+        EXPECT_EQ(shownPart(*button, *window).size(), button->size()) << "cut by the window";
+    }
+    EXPECT_EQ(clippedLabelTexts(*window), "");
 }
 
 TEST(SettingsWindow, ShowsTheRequestedPaneAndKeepsTheLastOne)

@@ -2,6 +2,7 @@
 #include "CaseName.h"
 #include "app/AppTesting.h"
 #include "app/LayoutChecks.h"
+#include "design/Backdrop.h"
 #include "design/NativeButton.h"
 #include "design/TextField.h"
 #include "shell/DetailRootView.h"
@@ -171,6 +172,37 @@ TEST(ManualEntrySheet, SaysBesideTheFieldWhatIsWrongBeforeAssessing)
     app.model().navigation().setDraftModel(QString());
     EXPECT_FALSE(modelProblem->isVisible());
     EXPECT_FALSE(sheet->assessButton()->isEnabled());
+}
+
+// A message that comes and goes takes its room with it: the sheet returns to its height and its
+// backdrop still covers all of it, leaving no band of bare window behind.
+TEST(ManualEntrySheet, NoBandStaysWhereAMessageWas)
+{
+    LaunchedApp app;
+    ManualEntrySheet *sheet = openSheet(app);
+    ASSERT_NE(sheet, nullptr);
+    const auto settled = [] {
+        for (int turn = 0; turn < 3; ++turn) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+    };
+    const auto *backdrop = sheet->findChild<Backdrop *>();
+    ASSERT_NE(backdrop, nullptr);
+    settled();
+    const int height = sheet->height();
+
+    for (const char *version : {"abc", "12.7"}) {
+        SCOPED_TRACE(version);
+        sheet->versionField()->setFocus();
+        sheet->versionField()->selectAll();
+        QTest::keyClicks(sheet->versionField(), QString::fromLatin1(version));
+        app.model().navigation().setDraftModel(QString(version) == QLatin1String("abc") ? QString(500, QLatin1Char('M'))
+                                                                                        : QString());
+        settled();
+        EXPECT_EQ(backdrop->geometry(), sheet->rect()) << "the backdrop covers the sheet";
+    }
+    EXPECT_EQ(sheet->height(), height);
 }
 
 TEST(ManualEntrySheet, EscapeWithTheModelListOpenClosesOnlyTheList)

@@ -29,12 +29,20 @@ namespace corbelan::testing {
 // runs them), the timers (moved by hand), the clock, the files (in a temporary folder) and the
 // dialogs (they answer at once and record what was asked). Drives are looked into under a folder
 // of its own (mountRoot()), and every existing path is on one file system, since this system
-// lists no file-system UUIDs.
+// lists no file-system UUIDs. `adjust` may move what stands in for this machine further (a stand-in
+// for one of Apple's tools) before the controller is built; `adjustApp` the app model's (the Mac
+// read, the knowledge package).
 struct ProgramUnderTest
 {
-    ProgramUnderTest()
-        : app(AppSetup::Engine::Shipped, [this](AppModelServices &services) {
-            services.preflight = std::make_unique<PreflightModel>(preflightServices(services.executor));
+    explicit ProgramUnderTest(std::function<void(PreflightServices &)> adjust = {},
+                              std::function<void(AppModelServices &)> adjustApp = {})
+        : app(AppSetup::Engine::Shipped, [this, adjust, adjustApp](AppModelServices &services) {
+            PreflightServices preflight = preflightServices(services.executor);
+            if (adjust)
+                adjust(preflight);
+            services.preflight = std::make_unique<PreflightModel>(std::move(preflight));
+            if (adjustApp)
+                adjustApp(services);
         })
     {
         app.setup.runJobs();

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -27,19 +28,24 @@ private:
     HardwareProfile m_profile;
 };
 
-// Remembers the portability hint it was given.
+// Remembers the portability hint it was given and, when told a folder, what that folder held
+// while the run read this Mac.
 class RecordingPreparation final : public PreparationScanning
 {
 public:
     PreparationFindings scan(std::optional<bool> portable) const override
     {
         hints.append(portable);
+        if (!watched.isEmpty())
+            seen = QDir(watched).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         PreparationFindings findings;
         findings.checkedAt = QStringLiteral("2026-01-02T03:04:05Z");
         findings.storage = StorageFinding(120'000'000'000);
         return findings;
     }
     mutable QList<std::optional<bool>> hints;
+    QString watched;
+    mutable QStringList seen;
 };
 
 HardwareProfile macBook()
@@ -88,6 +94,21 @@ TEST_F(ReleaseDiagnosticsRun, ShippedPackagePassesEveryCheckAndCleansUp)
     const QJsonObject object = toJson(report);
     EXPECT_EQ(object.keys(), (QStringList{"catalogModels", "checks", "knowledgeVersion", "liveProfile", "liveStatus",
                                           "networkRequired", "passed", "preparation"}));
+}
+
+// The run works in one folder of the temporary folder, named with the data folder's prefix and an
+// upper-case UUID, and removes it at the end.
+TEST_F(ReleaseDiagnosticsRun, WorksInOneScratchFolderNamedForTheDataFolder)
+{
+    preparation.watched = temporary.path();
+    ASSERT_TRUE(ReleaseDiagnostics::run(FixedHardware(macBook()), preparation, std::nullopt, setting()).passed);
+    ASSERT_EQ(preparation.seen.size(), 1) << preparation.seen.join(u' ').toStdString();
+    const QString name = preparation.seen.constFirst();
+    ASSERT_TRUE(name.startsWith(QStringLiteral("Corbelan-release-check-"))) << name.toStdString();
+    const QString uuid = name.mid(QStringLiteral("Corbelan-release-check-").size());
+    EXPECT_FALSE(QUuid::fromString(uuid).isNull()) << uuid.toStdString();
+    EXPECT_EQ(uuid, uuid.toUpper());
+    EXPECT_TRUE(leftOver().isEmpty());
 }
 
 TEST_F(ReleaseDiagnosticsRun, UnknownOrUnreadMacHasNoPortabilityHint)

@@ -420,6 +420,11 @@ void MacOSMap::applyLayout()
     m_strip->setMinimumSize(stripWidth, height + (m_layout.scrolls ? m_style.scrollPadding : 0));
     m_scroll->setHorizontalScrollBarPolicy(m_layout.scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     m_strip->resize(std::max(stripWidth, m_scroll->viewport()->width()), m_strip->minimumHeight());
+    // As tall as the tiles (and the scroll bar while the row scrolls): a fixed frame left an
+    // empty band under the tiles wherever the fonts make them shorter than the frame.
+    const int scrollBar = m_layout.scrolls ? m_scroll->horizontalScrollBar()->sizeHint().height() : 0;
+    if (height > 0)
+        setFixedHeight(m_strip->minimumHeight() + scrollBar);
     showSelectedTile();
 }
 

@@ -31,7 +31,8 @@ void NextAction::follow(AppModel &model) const
 {
     switch (kind) {
     case Kind::ConfirmDetails:
-        model.beginManualEntry();
+        // The sheet opens under the button's own title.
+        model.go(NextDestination::ConfirmDetails);
         return;
     case Kind::ReviewCompatibility:
         model.setSection(AppSection::Evidence);

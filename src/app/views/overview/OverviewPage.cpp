@@ -16,6 +16,7 @@
 #include "models/AppModel.h"
 #include "models/HealthModel.h"
 #include "models/Preferences.h"
+#include "models/PreflightModel.h"
 #include "models/SavedMacsModel.h"
 #include "views/common/ClearLayout.h"
 #include "views/common/KeptWidgets.h"
@@ -48,7 +49,8 @@ NativeButton *fixedButton(const QString &title, NativeButton::Role role, const Q
 
 } // namespace
 
-// What the page shows of the models; the health row follows the health model by itself.
+// What the page shows of the models; the health row and the connected-USB card follow their
+// models by themselves.
 struct OverviewPage::Shown
 {
     std::optional<HardwareProfile> profile;
@@ -57,16 +59,21 @@ struct OverviewPage::Shown
     QList<Release> releases;
     std::optional<double> target;
     qsizetype savedMacs = 0;
+    // A connected drive holds the installer for the plan.
+    bool usbReady = false;
+    PatcherPackageState patcher;
+    MacOSUpdateCheckState updates;
 
     bool operator==(const Shown &) const = default;
 };
 
-OverviewPage::OverviewPage(AppModel &model, Preferences &preferences, QWidget *parent)
+OverviewPage::OverviewPage(AppModel &model, Preferences &preferences, QWidget *parent, USBCardFactory makeUSBCard)
     : QWidget(parent)
     , m_model(model)
     , m_compatibilityExpanded(preferences.showTechnicalDetails())
     , m_kept(std::make_unique<KeptWidgets>(this))
     , m_scroll(new PaneScrollArea(this))
+    , m_makeUSBCard(std::move(makeUSBCard))
 {
     setObjectName(QStringLiteral("overview"));
 
@@ -90,7 +97,15 @@ OverviewPage::OverviewPage(AppModel &model, Preferences &preferences, QWidget *p
     m_binding = new ScreenBinding(this);
     m_binding->follow(&model, &AppModel::macChanged)
         .follow(&model, &AppModel::assessmentStateChanged)
+        .follow(&model, &AppModel::planChanged)
         .follow(&model.library(), &SavedMacsModel::libraryChanged);
+    // The matching installer USB, the patcher line and the update checks.
+    if (PreflightModel *preflight = model.preflightModel()) {
+        m_binding->follow(preflight, &PreflightModel::readingsChanged)
+            .follow(preflight, &PreflightModel::connectedUSBChanged)
+            .follow(preflight, &PreflightModel::patcherDownloadChanged)
+            .follow(preflight, &PreflightModel::resourceCheckStateChanged);
+    }
     m_binding->draw<Shown>([this] { return snapshot(); }, [this](const Shown &shown) { rebuild(shown); });
     m_binding->redraw();
 }
@@ -122,6 +137,20 @@ OverviewPage::Shown OverviewPage::snapshot() const
     shown.releases = state.releases;
     shown.target = state.target;
     shown.savedMacs = m_model.library().savedMacs().size();
+    shown.usbReady = m_model.matchingInstallerUSB().has_value();
+    const PreflightControlling &preflight = m_model.preflight();
+    shown.patcher.patcher = preflight.patcherStatus();
+    const std::optional<PatcherDownloadOffer> offer = state.assessment && state.assessment->compatibility
+                                                          ? state.assessment->compatibility->oclp.download
+                                                          : std::nullopt;
+    shown.patcher.savedDownload = offer && preflight.savedPackage(offer).has_value();
+    shown.patcher.downloading = preflight.isDownloading();
+    if (const PreflightModel *model = m_model.preflightModel()) {
+        const ResourceCheckState &checks = model->resourceCheckState();
+        shown.updates.checking = checks.checkingMacOSUpdates;
+        shown.updates.lastResult = checks.resourceChecks.macOSUpdates;
+        shown.updates.failure = checks.macOSUpdateFailure;
+    }
     return shown;
 }
 
@@ -131,18 +160,22 @@ void OverviewPage::rebuild(const Shown &shown)
     m_kept->beginRedraw();
     if (m_options)
         m_stack->removeWidget(m_options);
+    if (m_usbCard)
+        m_stack->removeWidget(m_usbCard);
     clearLayout(m_stack);
     m_hardwareDetails = nullptr;
     const std::optional<CompatibilityAssessment> &assessment = shown.assessment;
     if (!assessment || !shown.profile) {
         if (m_options)
             m_options->hide();
+        if (m_usbCard)
+            m_usbCard->hide();
         m_kept->endRedraw();
         return;
     }
 
     m_stack->addWidget(identity());
-    m_stack->addWidget(journeys());
+    m_stack->addWidget(journeys(shown));
     if (!m_options) {
         m_options = new MacOSOptionsList(
             assessment->options, m_model.target(), [this](double major) { m_model.setTarget(major); }, m_column);
@@ -151,9 +184,8 @@ void OverviewPage::rebuild(const Shown &shown)
     }
     m_stack->addWidget(m_options);
     m_options->show();
-    m_stack->addWidget(verdict());
-    // TODO: the connected-USB card goes here, between the verdict and the health row, once
-    // the preparation controller reports connected drives.
+    m_stack->addWidget(verdict(shown));
+    addUSBCard();
     if (!m_model.manual()) {
         m_stack->addWidget(healthRow());
     }
@@ -281,12 +313,22 @@ QWidget *OverviewPage::identity()
     return block;
 }
 
-QWidget *OverviewPage::journeys()
+// The card keeps its own binding and the details the user opened, so it is made once.
+void OverviewPage::addUSBCard()
+{
+    if (!m_makeUSBCard)
+        return;
+    if (!m_usbCard)
+        m_usbCard = m_makeUSBCard(m_column);
+    m_stack->addWidget(m_usbCard);
+    m_usbCard->show();
+}
+
+QWidget *OverviewPage::journeys(const Shown &shown)
 {
     auto *block = new QWidget(m_column);
     QVBoxLayout *column = stacked(block, Theme::Space::s);
-    // TODO: a matching installer USB makes the USB ready once the app model reports one.
-    const NextAction next = NextAction::from(m_model.assessment(), false);
+    const NextAction next = NextAction::from(shown.assessment, shown.usbReady);
     column->addWidget(fixedButton(
                           next.title, NativeButton::Role::Primary, QStringLiteral("overview-plan"),
                           [this, next] { next.follow(m_model); }, block),
@@ -308,19 +350,26 @@ QWidget *OverviewPage::journeys()
     return block;
 }
 
-QWidget *OverviewPage::verdict()
+QWidget *OverviewPage::verdict(const Shown &shown)
 {
     VerdictPanel::Context context;
-    context.manual = m_model.manual();
-    context.profile = m_model.profile();
-    context.releases = m_model.releases();
+    context.manual = shown.manual;
+    context.profile = shown.profile;
+    context.releases = shown.releases;
     context.installedRelease = m_model.installedRelease();
-    // TODO: the patcher reading, saved packages, downloads and Software Update checks come from
-    // the preparation controller once it publishes them; until then nothing is known of them
-    // and no check can be asked for.
+    context.patcher = shown.patcher;
+    context.updates = shown.updates;
     VerdictPanel::Actions actions;
     actions.showEvidence = [this] { m_model.setSection(AppSection::Evidence); };
     actions.showPreparation = [this] { m_model.setSection(AppSection::Preparation); };
+    // Without the controller no check can be asked for, and the button stays disabled.
+    if (PreflightModel *preflight = m_model.preflightModel()) {
+        actions.updates.check = [preflight](const std::optional<QString> &version,
+                                            const std::optional<QString> &build) {
+            preflight->checkMacOSUpdates(version, build);
+        };
+        actions.updates.openSoftwareUpdate = [preflight] { preflight->openSoftwareUpdate(); };
+    }
     return new VerdictPanel(*m_model.assessment(), context, std::move(actions), m_column);
 }
 

@@ -65,10 +65,13 @@ VerdictPanel::VerdictPanel(const CompatibilityAssessment &assessment, const Cont
 
     addLabelRow(shown);
 
-    m_content->addWidget(headingLabel(runningExperimental ? QStringLiteral("macOS ") + assessment.targetName
-                                                                + QStringLiteral(" is already running")
-                                                          : assessment.heading,
-                                      Theme::Font::verdict(), content, QStringLiteral("verdict-heading")));
+    // Without a model identifier the engine's heading would place the Mac outside its catalog;
+    // its own words for that case say the model is unknown.
+    const QString heading =
+        runningExperimental ? QStringLiteral("macOS ") + assessment.targetName + QStringLiteral(" is already running")
+        : assessment.identityStatus == QLatin1String("unavailable") ? QStringLiteral("The Mac model is unknown")
+                                                                    : assessment.heading;
+    m_content->addWidget(headingLabel(heading, Theme::Font::verdict(), content, QStringLiteral("verdict-heading")));
 
     auto *summary =
         textLabel(runningExperimental ? QStringLiteral(

@@ -9,6 +9,7 @@
 #include "models/AppModel.h"
 #include "views/common/PaneLayout.h"
 #include "views/common/SourceLinks.h"
+#include "views/common/TargetTitle.h"
 #include "views/troubleshooting/StartupTroubleshooting.h"
 #include "views/troubleshooting/TopicDetailState.h"
 #include "views/troubleshooting/TroubleshootingStyles.h"
@@ -36,8 +37,9 @@ QString destination(const AppModel &model)
 {
     const std::optional<CompatibilityAssessment> &assessment = model.assessment();
     const QString mac = assessment && assessment->modelId ? *assessment->modelId : kUnconfirmed;
-    const QString macOS = assessment ? assessment->targetName : kUnconfirmed;
-    return QStringLiteral("Destination: ") + mac + QStringLiteral(" · macOS ") + macOS;
+    // Without a target the engine's own words ("No target") stand alone.
+    const QString macOS = assessment ? targetTitle(*assessment) : QStringLiteral("macOS ") + kUnconfirmed;
+    return QStringLiteral("Destination: ") + mac + QStringLiteral(" · ") + macOS;
 }
 
 } // namespace

@@ -42,7 +42,7 @@ InstallerUSBScreen::InstallerUSBScreen(AppModel &model, PreflightModel &prefligh
     actions.continueWithUSB = [&model] { model.showInstallation(true); };
     actions.openLink = [](const QString &address) { ExternalLink::open(address); };
     InstallerUSBWorkspace::Embedded embedded;
-    embedded.targetPicker = new TargetPicker(model);
+    embedded.targetPicker = new TargetPicker(model, TargetPicker::Context::Installer);
     embedded.connectedUSB = m_card;
     if (m_hooks.appleInstallerProgress)
         embedded.appleInstallerProgress = m_hooks.appleInstallerProgress();

@@ -70,9 +70,12 @@ VerdictPresentation presentation(const CompatibilityAssessment &assessment)
     }
     if (assessment.assessmentScope == QLatin1String("unavailable")
         || assessment.identityStatus == QLatin1String("unavailable")) {
+        // The engine marks the identity unavailable when no model identifier was read at all;
+        // that Mac may well be in the catalog.
+        const bool unread = assessment.identityStatus == QLatin1String("unavailable");
         return {VerdictKind::UnknownModel,
                 Tone::Neutral,
-                QStringLiteral(u"Mac not in Tessary’s catalog"),
+                unread ? QStringLiteral("Mac model unknown") : QStringLiteral(u"Mac not in Tessary’s catalog"),
                 QStringLiteral(u"Enter Model Details…"),
                 NextDestination::ConfirmDetails,
                 false};

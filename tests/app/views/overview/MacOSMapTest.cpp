@@ -126,10 +126,16 @@ TEST(MacOSMapWidget, WideMapShowsFixedTilesAndNarrowMapScrolls)
     ASSERT_NE(scroll, nullptr);
     EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
 
+    // The map is as tall as its tiles below the band headers: no empty band under them.
+    const int unscrolled = map.height();
+    EXPECT_EQ(unscrolled, tile->geometry().bottom() + 1);
+
     map.resize(400, map.height());
     EXPECT_EQ(tile->width(), 84);
     EXPECT_EQ(map.currentLayout(), (MacOSMap::Layout{84, true}));
     EXPECT_GT(scroll->horizontalScrollBar()->maximum(), 0);
+    // A scrolling row leaves room for its scroll bar.
+    EXPECT_GT(map.height(), unscrolled);
 }
 
 TEST(MacOSMapWidget, GroupsFollowTheBandsOfAdjacentOptions)

@@ -109,6 +109,35 @@ TEST_F(OverviewPageTest, DrawsNothingWithoutAnAssessment)
     EXPECT_NE(named(*page, "mac-name"), nullptr);
 }
 
+// A model that was not read is unknown; one that was read and is not in the catalog says so.
+TEST(OverviewPageVerdict, AnUnreadModelIsUnknownNotUncatalogued)
+{
+    struct Row
+    {
+        const char *name;
+        const char *model;
+        QString label;
+        QString heading;
+    };
+    const Row rows[] = {
+        {"not read", nullptr, QStringLiteral("Mac model unknown"), QStringLiteral("The Mac model is unknown")},
+        {"not in the catalog", "Mac99,99", QStringLiteral("Mac not in Tessary’s catalog"),
+         QStringLiteral("Mac not in Tessary’s catalog")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        AppModelHarness harness;
+        startShipped(harness, macProfile(row.model, "15.7"));
+        OverviewPage page(*harness.model, *harness.preferences);
+        deliver();
+        EXPECT_EQ(textOf(page, "verdict-label"), row.label);
+        EXPECT_EQ(textOf(page, "verdict-heading"), row.heading);
+        const auto *next = named<NativeButton>(page, "overview-plan");
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(next->title(), QStringLiteral("Confirm Mac Details"));
+    }
+}
+
 struct JourneyCase
 {
     const char *name;
@@ -142,6 +171,8 @@ TEST_P(OverviewNextAction, ButtonLeadsWhereItsTitleSays)
 
     EXPECT_EQ(harness.model->navigation().section(), journey.section);
     EXPECT_EQ(harness.model->navigation().showingManualEntry(), journey.manualEntry);
+    // The sheet takes the button's title, "Confirm Mac Details", not that of "Plan for another Mac…".
+    EXPECT_EQ(harness.model->navigation().confirmingDetails(), journey.manualEntry);
     // No installer USB is known to match, so none is checked.
     EXPECT_TRUE(harness.preflight->verifiedOffers.empty());
 }
@@ -167,6 +198,7 @@ TEST_F(OverviewPageTest, OtherJourneysOpenTheInstallerUSBAndTheManualEntry)
     EXPECT_EQ(harness.model->navigation().section(), AppSection::InstallerUSB);
     press(*page, "overview-plan-another");
     EXPECT_TRUE(harness.model->navigation().showingManualEntry());
+    EXPECT_FALSE(harness.model->navigation().confirmingDetails());
     EXPECT_EQ(harness.model->navigation().draftModel(), "iMac20,2");
 }
 

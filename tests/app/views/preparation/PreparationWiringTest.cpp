@@ -192,7 +192,9 @@ TEST(PreparationWiring, TheOpenHandoffSheetFollowsAUSBScan)
     ASSERT_NE(sheet, nullptr);
     const HandoffInputs opened = sheet->inputs();
 
-    // diskutil is missing here: the scan ends with a reading that says so.
+    // The overview shown at launch checked the USB drives already (diskutil was missing then);
+    // now a drive is connected, and the new scan finds it.
+    wired.connectDrives({QStringLiteral("USB Stick")});
     wired.preflight().verifyRecoveryUSB(std::nullopt);
     wired.settle();
     ASSERT_TRUE(wired.preflight().recoveryUSB());

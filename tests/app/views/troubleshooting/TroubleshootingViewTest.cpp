@@ -396,6 +396,16 @@ TEST_F(TroubleshootingPage, DestinationNamesTheModelAndTarget)
     TroubleshootingView otherView(other.model());
     EXPECT_EQ(named<QLabel>(otherView, QStringLiteral("topic-destination"))->text(),
               QStringLiteral("Destination: unconfirmed · macOS Tahoe"));
+
+    // Without a target the engine's words stand alone, never "macOS No target".
+    CompatibilityAssessment untargeted = patchedAssessment();
+    untargeted.targetMajor.reset();
+    untargeted.targetName = QStringLiteral("No target");
+    PageHarness third(untargeted, fivePlan());
+    third.model().setSelectedTopic(QStringLiteral("usb"));
+    TroubleshootingView thirdView(third.model());
+    EXPECT_EQ(named<QLabel>(thirdView, QStringLiteral("topic-destination"))->text(),
+              QStringLiteral("Destination: MacBookPro11,3 · No target"));
 }
 
 // --- The boot topic ---------------------------------------------------------------------------

@@ -72,9 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
         VerdictCase{"unavailable_scope", "reported", "unavailable", "known", "official", kApple, 13, 14,
                     K::UnknownModel, Tone::Neutral, u"Mac not in Tessary’s catalog", u"Enter Model Details…",
                     D::ConfirmDetails, false},
+        // No model identifier was read: the model is unknown, not missing from the catalog.
         VerdictCase{"unavailable_identity", "unavailable", kScoped, "known", "official", kApple, 13, 14,
-                    K::UnknownModel, Tone::Neutral, u"Mac not in Tessary’s catalog", u"Enter Model Details…",
-                    D::ConfirmDetails, false},
+                    K::UnknownModel, Tone::Neutral, u"Mac model unknown", u"Enter Model Details…", D::ConfirmDetails,
+                    false},
         VerdictCase{"os_missing", "reported", kScoped, "missing", "official", kApple, std::nullopt, 14,
                     K::NeedsOSConfirmation, Tone::Caution, u"Installed macOS needs confirmation",
                     u"Confirm Mac Details…", D::ConfirmDetails, false},
