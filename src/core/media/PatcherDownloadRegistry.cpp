@@ -146,11 +146,10 @@ void PatcherDownloadRegistry::add(const PatcherDownloadRecord &record) const
         records.remove(0, records.size() - kMaximumRecords);
 
     createOwnerOnlyFolder(QFileInfo(m_file).absolutePath());
-    if (reading.state == FileState::Unreadable) {
-        if (!moveUnreadableAside(m_file))
-            throw FileError(QStringLiteral("Could not move the unreadable %1 aside.").arg(m_file));
-    }
-    writeFileAtomically(m_file, encode(records), kOwnerReadWrite);
+    if (reading.state == FileState::Unreadable)
+        replaceUnreadableFile(m_file, encode(records), kOwnerReadWrite);
+    else
+        writeFileAtomically(m_file, encode(records), kOwnerReadWrite);
 }
 
 std::optional<PatcherDownloadRecord> PatcherDownloadRegistry::existing(const PatcherDownloadOffer &offer) const
