@@ -26,6 +26,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -207,6 +209,15 @@ const StoreCase kStores[] = {
          for (const PerformanceSessionSummary &summary : listed)
              (void)store.load(summary.id);
          return listed.size() == std::min<qsizetype>(index + 1, PerformanceSessionStore::maximumSessions);
+     }},
+    {"settings",
+     [](const QString &folder, int index) {
+         const QString file = folder + QStringLiteral("/defaults.json");
+         UserDefaults defaults(file);
+         defaults.setValue(QStringLiteral("key-%1").arg(index), QString(300, u's'));
+         if (const std::optional<QString> failure = defaults.saveFailure())
+             throw FileError(*failure);
+         return QJsonDocument::fromJson(bytesOf(file)).object().size() == index + 1;
      }},
     {"planner",
      [](const QString &folder, int index) {
