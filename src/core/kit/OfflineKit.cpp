@@ -9,6 +9,7 @@
 #include "kit/KitFileCopying.h"
 #include "kit/KitPayloadSize.h"
 #include "kit/OfflineKitError.h"
+#include "kit/OfflineKitIntegrityVerifier.h"
 #include "kit/RecoveryKitGuide.h"
 #include "media/PackageVerifier.h"
 
@@ -316,7 +317,10 @@ OfflineKitContents write(const Context &context, const QString &parentFolder, co
     const QByteArray planBytes = context.planHTML.toUtf8();
     if (planBytes.isEmpty() || planBytes.size() > PhonePlanWriter::kMaximumBytes)
         throw PlanExportError::invalidDocument();
-    if (!isPlainFileName(context.planFileName) || (package && context.planFileName == packageFileName(package->offer)))
+    if (!isPlainFileName(context.planFileName)
+        || !OfflineKitIntegrityVerifier::readsBackAsListedName(context.planFileName)
+        || !context.planFileName.endsWith(QStringLiteral(".html"))
+        || (package && context.planFileName == packageFileName(package->offer)))
         throw OfflineKitError(QStringLiteral("The plan’s file name can’t be used in a recovery kit."));
 
     const QString folder = createKitFolder(copier, QDir::cleanPath(parentFolder), folderName(context, now));
