@@ -246,6 +246,17 @@ qsizetype removeLeftoverTemporaryFiles(const QString &folder, const std::functio
     return leftovers.size();
 }
 
+void removeLeftoversOf(const QString &file)
+{
+    const QFileInfo info(file);
+    try {
+        (void)removeLeftoverTemporaryFiles(info.absolutePath(),
+                                           [name = info.fileName()](const QString &target) { return target == name; });
+    } catch (const FileError &) {
+        // Tried again at the next load.
+    }
+}
+
 void createOwnerOnlyFolder(const QString &path)
 {
     const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());

@@ -82,6 +82,10 @@ void replaceUnreadableFile(const QString &file, const QByteArray &bytes,
 // temporary file. Throws FileError at the first file that cannot be deleted.
 qsizetype removeLeftoverTemporaryFiles(const QString &folder, const std::function<bool(const QString &)> &isOwnTarget);
 
+// Removes the leftovers of killed writes of `file` alone; a failure is left for the next load.
+// For a store's load, when no write of that file can be under way in this or another process.
+void removeLeftoversOf(const QString &file);
+
 // Creates `path` and any missing parents; each folder this call creates gets mode 700. Folders
 // that already exist keep their mode. Throws FileError when a folder cannot be created.
 void createOwnerOnlyFolder(const QString &path);

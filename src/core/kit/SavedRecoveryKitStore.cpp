@@ -106,6 +106,8 @@ QByteArray encodeRecords(const Records &records)
 // A file that cannot be read, or is 2 MiB or larger, or does not decode, gives no records.
 RecordsReading readRecords(const QString &file)
 {
+    // A save killed half-way left a temporary file with kit locations in it.
+    removeLeftoversOf(file);
     struct stat status = {};
     if (::lstat(QFile::encodeName(file).constData(), &status) != 0)
         return {std::nullopt, errno != ENOENT};

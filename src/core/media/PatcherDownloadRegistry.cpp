@@ -108,6 +108,8 @@ QString PatcherDownloadRegistry::defaultFile(bool development)
 
 PatcherDownloadRegistry::Reading PatcherDownloadRegistry::read() const
 {
+    // A save killed half-way left a temporary file with download records in it.
+    removeLeftoversOf(m_file);
     QFile file(m_file);
     if (!file.exists())
         return {};
