@@ -11,12 +11,14 @@
 
 namespace corbelan {
 
-// Starts an atomic write of `bytes` to `path` in a child process that is SIGKILLed before the
-// write completes. Where the system offers unnamed temporary files (Linux's O_TMPFILE) the kill
-// leaves nothing; elsewhere (macOS) it leaves "<name>.XXXXXX", as plantKilledWriteLeftover does.
+// Starts a QSaveFile write of `bytes` to `path` in a child process that is SIGKILLed before the
+// commit. This is only the settings layer's kind of write: with Linux's unnamed temporary files
+// it leaves nothing. The program's own atomic writer names its temporary file, so a kill during a
+// real save leaves "<name>.XXXXXX" with the bytes written so far on every system (and QSaveFile
+// too leaves a complete named copy when killed between naming its file and the rename), as
+// plantKilledWriteLeftover does; each store removes its own leftovers when it loads.
 inline void killDuringAtomicWrite(const QString &path, const QByteArray &bytes)
 {
-    // The atomic writer is QSaveFile; the child stops it where a kill during a save would.
     EXPECT_EXIT(
         {
             QSaveFile file(path);

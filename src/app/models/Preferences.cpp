@@ -88,9 +88,19 @@ Preferences::Preferences(std::shared_ptr<UserDefaults> defaults, QObject *parent
     m_showTechnicalDetails = storeBoolean(m_defaults->value(keyText(kShowTechnicalDetailsKey)));
     m_reopenLastSection = storedBooleanOr(m_defaults->value(keyText(kReopenLastSectionKey)), false);
     m_rememberTarget = storedBooleanOr(m_defaults->value(keyText(kRememberTargetKey)), true);
+    m_defaults->setSaveFailureObserver(
+        [this](const std::optional<QString> &failure) { emit saveFailureChanged(failure); });
 }
 
-Preferences::~Preferences() = default;
+Preferences::~Preferences()
+{
+    m_defaults->setSaveFailureObserver({});
+}
+
+std::optional<QString> Preferences::saveFailure() const
+{
+    return m_defaults->saveFailure();
+}
 
 std::unique_ptr<Preferences> Preferences::makeDefault()
 {

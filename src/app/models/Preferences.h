@@ -62,11 +62,17 @@ public:
     [[nodiscard]] std::optional<QString> lastSection() const;
     void setLastSection(const std::optional<QString> &section);
 
+    // The sentence saying that settings can't be saved and where, while writing them fails; the
+    // values set stay in effect in memory. Changes once when writing starts failing and once when
+    // it works again, however often it is retried.
+    [[nodiscard]] std::optional<QString> saveFailure() const;
+
 signals:
     void appearanceChanged(corbelan::Preferences::Appearance appearance);
     void showTechnicalDetailsChanged(bool show);
     void reopenLastSectionChanged(bool reopen);
     void rememberTargetChanged(bool remember);
+    void saveFailureChanged(const std::optional<QString> &failure);
 
 private:
     std::shared_ptr<UserDefaults> m_defaults;

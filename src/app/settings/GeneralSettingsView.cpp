@@ -24,6 +24,18 @@ GeneralSettingsView::GeneralSettingsView(AppModel &model, Preferences &preferenc
     setObjectName(QStringLiteral("settings-general"));
     QVBoxLayout *pane = titledRowsLayout(this);
 
+    // Said once, in place, while settings can't be written; the names in it are the user's own.
+    auto *saveFailure = explanationLabel(preferences.saveFailure().value_or(QString()), this);
+    saveFailure->setObjectName(QStringLiteral("settings-save-failure"));
+    saveFailure->setTextFormat(Qt::PlainText);
+    saveFailure->setVisible(preferences.saveFailure().has_value());
+    connect(&preferences, &Preferences::saveFailureChanged, saveFailure,
+            [saveFailure](const std::optional<QString> &failure) {
+                saveFailure->setText(failure.value_or(QString()));
+                saveFailure->setVisible(failure.has_value());
+            });
+    pane->addWidget(saveFailure);
+
     QVBoxLayout *target = addTitledRow(pane, QStringLiteral("macOS to assess:"), this);
     auto *remember = new NativeCheckbox(QStringLiteral("Remember my target for each Mac scenario"),
                                         preferences.rememberTarget(), QStringLiteral("settings-remember-target"), this);

@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -79,8 +80,12 @@ bool askToStopWork(PreflightModel::QuitSensitiveWork work)
     QMessageBox alert(QApplication::activeWindow());
     alert.setObjectName(QStringLiteral("quit-work-question"));
     alert.setIcon(QMessageBox::Warning);
+    // The message may name a drive or a Mac: shown as given, never as markup.
+    alert.setTextFormat(Qt::PlainText);
     alert.setText(message);
     alert.setInformativeText(detail);
+    if (auto *informative = alert.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        informative->setTextFormat(Qt::PlainText);
     QPushButton *keep = alert.addButton(keepTitle, QMessageBox::RejectRole);
     QPushButton *stop = alert.addButton(QStringLiteral("Stop and Quit"), QMessageBox::DestructiveRole);
     keep->setObjectName(QStringLiteral("quit-keep-working"));

@@ -1,35 +1,214 @@
 #include "foundation/AtomicFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
-#include <QUuid>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <utility>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace corbelan {
 
+namespace {
+
+constexpr int kTemporaryNameAttempts = 100;
+constexpr qsizetype kStreamChunkBytes = 1 << 20;
+
+[[noreturn]] void throwWriteError(const QString &path, int code)
+{
+    throw FileError(QStringLiteral("Could not write %1: %2").arg(path, qt_error_string(code)), code);
+}
+
+// "<target>.XXXXXX": the form leftoverTemporaryFiles() recognises after a kill.
+QString temporaryNameFor(const QString &path)
+{
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString name = path + QLatin1Char('.');
+    for (int index = 0; index < 6; ++index)
+        name += QLatin1Char(kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters) - 1)]);
+    return name;
+}
+
+mode_t modeOf(QFileDevice::Permissions permissions)
+{
+    mode_t mode = 0;
+    const std::pair<QFileDevice::Permission, mode_t> bits[] = {
+        {QFileDevice::ReadOwner, S_IRUSR}, {QFileDevice::WriteOwner, S_IWUSR}, {QFileDevice::ExeOwner, S_IXUSR},
+        {QFileDevice::ReadGroup, S_IRGRP}, {QFileDevice::WriteGroup, S_IWGRP}, {QFileDevice::ExeGroup, S_IXGRP},
+        {QFileDevice::ReadOther, S_IROTH}, {QFileDevice::WriteOther, S_IWOTH}, {QFileDevice::ExeOther, S_IXOTH}};
+    for (const auto &[permission, bit] : bits) {
+        if (permissions.testFlag(permission))
+            mode |= bit;
+    }
+    return mode;
+}
+
+// Writes every byte or answers the error number; a write that makes no progress is a full disk.
+int writeAll(int descriptor, const char *bytes, qsizetype size)
+{
+    qsizetype written = 0;
+    while (written < size) {
+        const ssize_t count = ::write(descriptor, bytes + written, static_cast<size_t>(size - written));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return errno;
+        if (count == 0)
+            return ENOSPC;
+        written += count;
+    }
+    return 0;
+}
+
+// The temporary file, removed unless it was renamed into place.
+class TemporaryFile final
+{
+public:
+    explicit TemporaryFile(const QString &target, mode_t createMode)
+    {
+        for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+            m_path = QFile::encodeName(temporaryNameFor(target));
+            m_descriptor = ::open(m_path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
+            if (m_descriptor >= 0 || errno != EEXIST)
+                break;
+        }
+        if (m_descriptor < 0)
+            throwWriteError(target, errno);
+    }
+    ~TemporaryFile()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+        if (!m_renamed)
+            ::unlink(m_path.constData());
+    }
+    TemporaryFile(const TemporaryFile &) = delete;
+    TemporaryFile &operator=(const TemporaryFile &) = delete;
+
+    [[nodiscard]] int descriptor() const { return m_descriptor; }
+    [[nodiscard]] const QByteArray &path() const { return m_path; }
+    // Closes the file, answering the error number of a failed close (NFS reports late errors here).
+    int close()
+    {
+        const int result = ::close(m_descriptor);
+        m_descriptor = -1;
+        return result == 0 ? 0 : errno;
+    }
+    void markRenamed() { m_renamed = true; }
+
+private:
+    QByteArray m_path;
+    int m_descriptor = -1;
+    bool m_renamed = false;
+};
+
+// Everything that must hold before the rename: all bytes written, the mode set, the data synced
+// and the size the one intended. Answers the first error number, or 0.
+int fill(TemporaryFile &file, const AtomicFileSource &source, std::optional<mode_t> mode)
+{
+    if (mode && ::fchmod(file.descriptor(), *mode) != 0)
+        return errno;
+    QByteArray chunk(kStreamChunkBytes, Qt::Uninitialized);
+    qint64 total = 0;
+    while (const qsizetype count = source(chunk.data(), chunk.size())) {
+        if (const int error = writeAll(file.descriptor(), chunk.constData(), count))
+            return error;
+        total += count;
+    }
+    if (::fsync(file.descriptor()) != 0)
+        return errno;
+    struct stat written
+    {
+    };
+    if (::fstat(file.descriptor(), &written) != 0)
+        return errno;
+    if (written.st_size != total)
+        return EIO;
+    return file.close();
+}
+
+const QString kAsideMarker = QStringLiteral(".unreadable-");
+
+// Deletes the oldest aside copies of `file` beyond the limit. Older copies named by a random
+// identifier have no date in their name: their change time (set by the rename) orders them.
+void removeOldestAsideCopies(const QString &file)
+{
+    struct Copy
+    {
+        QString path;
+        qint64 changed = 0;
+    };
+    QList<Copy> copies;
+    for (const QString &path : asideCopies(file)) {
+        struct stat attributes
+        {
+        };
+        if (::lstat(QFile::encodeName(path).constData(), &attributes) == 0)
+            copies.append({path, qint64(attributes.st_ctim.tv_sec) * 1'000'000'000 + attributes.st_ctim.tv_nsec});
+    }
+    std::stable_sort(copies.begin(), copies.end(),
+                     [](const Copy &left, const Copy &right) { return left.changed < right.changed; });
+    for (qsizetype index = 0; index + kMaximumAsideCopies < copies.size(); ++index)
+        (void)::unlink(QFile::encodeName(copies.at(index).path).constData());
+}
+
+} // namespace
+
 void writeFileAtomically(const QString &path, const QByteArray &bytes,
                          std::optional<QFileDevice::Permissions> permissions)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileError(QStringLiteral("Could not write %1: %2").arg(path, file.errorString()));
-    if (permissions && !file.setPermissions(*permissions)) {
-        file.cancelWriting();
-        throw FileError(QStringLiteral("Could not set the permissions of %1: %2").arg(path, file.errorString()));
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw FileError(QStringLiteral("Could not write %1: %2").arg(path, reason));
+    qsizetype offset = 0;
+    writeFileAtomically(
+        path,
+        [&](char *buffer, qsizetype capacity) {
+            const qsizetype count = std::min(capacity, bytes.size() - offset);
+            std::memcpy(buffer, bytes.constData() + offset, static_cast<size_t>(count));
+            offset += count;
+            return count;
+        },
+        permissions);
+}
+
+void writeFileAtomically(const QString &path, const AtomicFileSource &source,
+                         std::optional<QFileDevice::Permissions> permissions)
+{
+    const QByteArray target = QFile::encodeName(path);
+    struct stat existing
+    {
+    };
+    const bool exists = ::lstat(target.constData(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode))
+        throwWriteError(path, EISDIR);
+    std::optional<mode_t> mode;
+    if (permissions)
+        mode = modeOf(*permissions);
+    else if (exists && S_ISREG(existing.st_mode))
+        mode = existing.st_mode & 07777;
+
+    // Created owner-only when a mode follows, so the data is never readable more widely meanwhile;
+    // otherwise 666 less the umask, the process's default mode.
+    TemporaryFile file(path, mode ? S_IRUSR | S_IWUSR : 0666);
+    if (const int error = fill(file, source, mode))
+        throwWriteError(path, error);
+    if (::rename(file.path().constData(), target.constData()) != 0)
+        throwWriteError(path, errno);
+    file.markRenamed();
+    // The rename itself lasts only once the folder is synced; the data is complete either way.
+    const int folder =
+        ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        (void)::fsync(folder);
+        ::close(folder);
     }
 }
 
@@ -67,6 +246,17 @@ qsizetype removeLeftoverTemporaryFiles(const QString &folder, const std::functio
     return leftovers.size();
 }
 
+void removeLeftoversOf(const QString &file)
+{
+    const QFileInfo info(file);
+    try {
+        (void)removeLeftoverTemporaryFiles(info.absolutePath(),
+                                           [name = info.fileName()](const QString &target) { return target == name; });
+    } catch (const FileError &) {
+        // Tried again at the next load.
+    }
+}
+
 void createOwnerOnlyFolder(const QString &path)
 {
     const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
@@ -82,22 +272,62 @@ void createOwnerOnlyFolder(const QString &path)
     for (const QString &folder : std::as_const(missing)) {
         // mkdir of one level at a time, so that each new folder gets its mode before anything
         // is put inside it.
-        if (!QDir().mkdir(folder, kOwnerOnlyFolder) && !QFileInfo(folder).isDir())
-            throw FileError(QStringLiteral("Could not create the folder %1.").arg(folder));
+        if (::mkdir(QFile::encodeName(folder).constData(), S_IRWXU) == 0 || QFileInfo(folder).isDir())
+            continue;
+        const int error = errno;
+        throw FileError(QStringLiteral("Could not create the folder %1: %2.").arg(folder, qt_error_string(error)),
+                        error);
     }
     if (!QFileInfo(absolute).isDir())
-        throw FileError(QStringLiteral("Could not create the folder %1: a file is in its place.").arg(absolute));
+        throw FileError(QStringLiteral("Could not create the folder %1: a file is in its place.").arg(absolute),
+                        ENOTDIR);
 }
 
 std::optional<QString> moveUnreadableAside(const QString &file)
 {
-    QString target;
-    do {
-        target = file + QStringLiteral(".unreadable-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    } while (QFileInfo::exists(target));
+    // Named by the time it was moved, so names sort oldest first; a second move within the same
+    // millisecond gets a number.
+    const QString stem =
+        file + kAsideMarker + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'"));
+    QString target = stem;
+    for (int number = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++number)
+        target = stem + QLatin1Char('-') + QString::number(number);
     if (std::rename(QFile::encodeName(file).constData(), QFile::encodeName(target).constData()) != 0)
         return std::nullopt;
+    removeOldestAsideCopies(file);
     return target;
+}
+
+void replaceUnreadableFile(const QString &file, const QByteArray &bytes,
+                           std::optional<QFileDevice::Permissions> permissions)
+{
+    const std::optional<QString> aside = moveUnreadableAside(file);
+    if (!aside) {
+        const int error = errno;
+        throw FileError(QStringLiteral("Could not move the unreadable %1 aside: %2. Nothing was changed.")
+                            .arg(file, qt_error_string(error)),
+                        error);
+    }
+    try {
+        writeFileAtomically(file, bytes, permissions);
+    } catch (const FileError &) {
+        // The write did not happen; the file stays where the store looks for it.
+        (void)std::rename(QFile::encodeName(*aside).constData(), QFile::encodeName(file).constData());
+        throw;
+    }
+}
+
+QStringList asideCopies(const QString &file)
+{
+    const QFileInfo info(file);
+    const QString prefix = info.fileName() + kAsideMarker;
+    QStringList names =
+        info.dir().entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    std::sort(names.begin(), names.end());
+    QStringList copies;
+    for (const QString &name : std::as_const(names))
+        copies.append(info.dir().filePath(name));
+    return copies;
 }
 
 } // namespace corbelan

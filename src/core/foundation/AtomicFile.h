@@ -12,11 +12,21 @@
 
 namespace corbelan {
 
-// A file or folder operation that failed; the message names the path and the reason.
+// A file or folder operation that failed; the message names the path and the reason. `code` is
+// the POSIX error number behind it, or 0 when there was none (a check of ours failed).
 class FileError : public Error
 {
 public:
-    using Error::Error;
+    explicit FileError(QString message, int code = 0)
+        : Error(std::move(message))
+        , m_code(code)
+    {
+    }
+
+    [[nodiscard]] int code() const noexcept { return m_code; }
+
+private:
+    int m_code = 0;
 };
 
 // Owner read-write (600) and owner-only folder (700) modes.
@@ -25,15 +35,40 @@ inline constexpr QFileDevice::Permissions kOwnerOnlyFolder =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
 // Writes `bytes` to `path` through a temporary file in the same folder that replaces `path` only
-// once it is complete and synced. `permissions`, when given, is set on the temporary file before
-// the rename, so the final file never has a wider mode; without it the file gets the process's
-// default mode. On failure the previous file is unchanged and FileError is thrown.
+// once every byte was written and synced and the file's size is checked: a short write (a full
+// disk, a file size limit) throws instead of replacing good data with a cut-off file.
+// `permissions`, when given, is set on the temporary file before the rename, so the final file
+// never has a wider mode; without it a replaced file keeps its mode and a new one gets the
+// process's default mode. A link at `path` is replaced, never followed. On failure the previous
+// file is unchanged, the temporary file is gone and FileError (with the error number) is thrown.
 void writeFileAtomically(const QString &path, const QByteArray &bytes,
                          std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
-// Renames an unreadable file to "<file>.unreadable-<UUID>" beside it, so a new file can take its
-// place without losing it. Returns the new path, or nullopt with errno set when the rename failed.
+// Puts up to `capacity` bytes into the buffer and answers how many; 0 ends the file. May throw.
+using AtomicFileSource = std::function<qsizetype(char *buffer, qsizetype capacity)>;
+
+// writeFileAtomically() with the bytes streamed from `source`, so a file of any size is never held
+// in memory. The source's exception passes through with the previous file unchanged.
+void writeFileAtomically(const QString &path, const AtomicFileSource &source,
+                         std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+
+// At most this many aside copies of one file are kept; a new one replaces the oldest, so a store
+// that keeps failing cannot fill the disk with copies.
+inline constexpr int kMaximumAsideCopies = 3;
+
+// Renames an unreadable file to "<file>.unreadable-<UTC date and time>" beside it, so a new file
+// can take its place without losing it, and deletes the oldest copies beyond kMaximumAsideCopies.
+// Returns the new path, or nullopt with errno set when the rename failed.
 [[nodiscard]] std::optional<QString> moveUnreadableAside(const QString &file);
+
+// Moves the unreadable `file` aside and writes `bytes` in its place. When the write fails the
+// unreadable file is put back, so a store never starts empty over a file that only failed to
+// write. Throws FileError.
+void replaceUnreadableFile(const QString &file, const QByteArray &bytes,
+                           std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+
+// The aside copies of `file`, sorted by name.
+[[nodiscard]] QStringList asideCopies(const QString &file);
 
 // A process killed inside writeFileAtomically leaves its temporary file beside the target: the
 // target's file name, a dot and six letters or digits. These are the regular files of that form
@@ -46,6 +81,10 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes,
 // leftovers of a store this process alone writes: a write in progress elsewhere would lose its
 // temporary file. Throws FileError at the first file that cannot be deleted.
 qsizetype removeLeftoverTemporaryFiles(const QString &folder, const std::function<bool(const QString &)> &isOwnTarget);
+
+// Removes the leftovers of killed writes of `file` alone; a failure is left for the next load.
+// For a store's load, when no write of that file can be under way in this or another process.
+void removeLeftoversOf(const QString &file);
 
 // Creates `path` and any missing parents; each folder this call creates gets mode 700. Folders
 // that already exist keep their mode. Throws FileError when a folder cannot be created.

@@ -2,6 +2,7 @@
 
 #include "foundation/AtomicFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
@@ -34,10 +35,18 @@ bool readJson(QIODevice &device, QSettings::SettingsMap &map)
     return true;
 }
 
+// The settings layer buffers the write and may commit a file cut short by a full disk: the bytes
+// are pushed out and synced here, so a failure stops the commit and the old file stays.
 bool writeJson(QIODevice &device, const QSettings::SettingsMap &map)
 {
     const QByteArray bytes = QJsonDocument(QJsonObject::fromVariantMap(map)).toJson();
-    return device.write(bytes) == bytes.size();
+    if (device.write(bytes) != bytes.size())
+        return false;
+    auto *file = qobject_cast<QFileDevice *>(&device);
+    if (file == nullptr)
+        return true;
+    return file->flush() && file->error() == QFileDevice::NoError && file->size() == bytes.size()
+           && ::fsync(file->handle()) == 0;
 }
 
 QSettings::Format storeFormat()
@@ -92,6 +101,7 @@ UserDefaults::~UserDefaults()
 
 void UserDefaults::open(const std::function<std::unique_ptr<QSettings>()> &make)
 {
+    m_make = make;
     m_settings = make();
     const QFileInfo file(m_settings->fileName());
     clearStaleLock();
@@ -153,18 +163,50 @@ void UserDefaults::setValue(const QString &key, const QVariant &value)
 {
     clearStaleLock();
     m_settings->setValue(key, value);
+    (void)sync();
 }
 
 void UserDefaults::remove(const QString &key)
 {
     clearStaleLock();
     m_settings->remove(key);
+    (void)sync();
 }
 
-void UserDefaults::sync()
+std::optional<QString> UserDefaults::sync()
 {
     clearStaleLock();
+    if (m_settings->status() != QSettings::NoError) {
+        // The settings layer keeps its first error for good; a fresh object over the same file
+        // shares the unsaved changes and reports this attempt alone.
+        std::unique_ptr<QSettings> fresh = m_make();
+        m_settings = std::move(fresh);
+    }
     m_settings->sync();
+    std::optional<QString> failure;
+    if (m_settings->status() != QSettings::NoError)
+        failure = QStringLiteral("Tessary can’t save its settings to %1: %2. Changes stay in effect until Tessary "
+                                 "quits.")
+                      .arg(QDir::toNativeSeparators(fileName()),
+                           m_settings->status() == QSettings::FormatError
+                               ? QStringLiteral("the file can’t be read")
+                               : QStringLiteral("the file or its folder can’t be written"));
+    if (failure != m_saveFailure) {
+        m_saveFailure = failure;
+        if (m_observer)
+            m_observer(m_saveFailure);
+    }
+    return failure;
+}
+
+void UserDefaults::setSaveFailureObserver(std::function<void(const std::optional<QString> &)> observer)
+{
+    m_observer = std::move(observer);
+}
+
+QString UserDefaults::fileName() const
+{
+    return m_settings->fileName();
 }
 
 } // namespace corbelan

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -7,7 +8,8 @@
 namespace corbelan {
 
 // Copies a file or a whole tree for the recovery kit, with byte progress and cooperative
-// cancellation. Runs synchronously on the calling thread and calls `progress` on it.
+// cancellation, and makes the kit's own folder and files. Runs synchronously on the calling
+// thread and calls `progress` on it.
 class KitFileCopying
 {
 public:
@@ -19,6 +21,13 @@ public:
     // KitCopyError::cancelledByPerson().
     virtual void copy(const QString &source, const QString &destination,
                       const std::function<bool(qint64)> &progress) const = 0;
+
+    // Creates the folder `path` (not its parents). Answers false when something is already there;
+    // throws FileError carrying the error number for any other failure.
+    [[nodiscard]] virtual bool createFolder(const QString &path) const;
+    // Writes a file the kit makes itself (plan, guide, checksum list) with writeFileAtomically, so
+    // a failure throws FileError carrying the error number.
+    virtual void writeFile(const QString &path, const QByteArray &bytes) const;
 };
 
 } // namespace corbelan

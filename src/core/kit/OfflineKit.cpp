@@ -9,6 +9,7 @@
 #include "kit/KitFileCopying.h"
 #include "kit/KitPayloadSize.h"
 #include "kit/OfflineKitError.h"
+#include "kit/OfflineKitIntegrityVerifier.h"
 #include "kit/RecoveryKitGuide.h"
 #include "media/PackageVerifier.h"
 
@@ -16,12 +17,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QUrl>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <fts.h>
 #include <memory>
 #include <sys/stat.h>
@@ -106,16 +105,13 @@ std::optional<App> checkedApp(const Context &context)
 }
 
 // Creates the first free name of the series exclusively, so two writers never share a folder.
-QString createKitFolder(const QString &parent, const QString &name)
+QString createKitFolder(const KitFileCopying &copier, const QString &parent, const QString &name)
 {
     for (int number = 1; number <= kMaximumFolderNumber; ++number) {
         const QString candidate =
             parent + QLatin1Char('/') + (number == 1 ? name : name + QLatin1Char(' ') + QString::number(number));
-        if (::mkdir(QFile::encodeName(candidate).constData(), 0777) == 0)
+        if (copier.createFolder(candidate))
             return candidate;
-        if (errno != EEXIST)
-            throw FileError(QStringLiteral("Could not create the kit folder %1: %2")
-                                .arg(candidate, QString::fromLocal8Bit(std::strerror(errno))));
     }
     throw FileError(QStringLiteral("Could not create the kit folder %1: too many kits of that name.").arg(name));
 }
@@ -145,14 +141,17 @@ void removeFolder(const QString &folder)
     fts_close(walk);
 }
 
-// Writes `bytes` atomically and confirms the file holds them; answers their digest.
-QString writeAndReadBack(const QString &path, const QByteArray &bytes, const QString &unreadable)
+// Writes `bytes` atomically and confirms the file holds them; answers their digest. The digest is
+// of the bytes meant, so a file cut short on the way cannot vouch for itself.
+QString writeAndReadBack(const KitFileCopying &copier, const QString &path, const QByteArray &bytes,
+                         const QString &unreadable)
 {
-    writeFileAtomically(path, bytes);
-    const std::optional<QString> digest = PackageVerifier::sha256(path);
-    if (!digest || *digest != sha256Hex(bytes))
+    copier.writeFile(path, bytes);
+    const QString digest = sha256Hex(bytes);
+    const std::optional<QString> written = PackageVerifier::sha256(path);
+    if (!written || *written != digest)
         throw OfflineKitError(unreadable);
-    return *digest;
+    return digest;
 }
 
 RecoveryKitGuide::Facts guideFacts(const Context &context, const std::optional<Package> &package, bool includesApp,
@@ -203,13 +202,9 @@ public:
         QStringList files;
         QStringList lines;
         begin(m_context.planFileName);
-        const QString planDigest = [&] {
-            PhonePlanWriter::write(m_context.planHTML, QUrl::fromLocalFile(path(m_context.planFileName)));
-            const std::optional<QString> digest = PackageVerifier::sha256(path(m_context.planFileName));
-            if (!digest || *digest != sha256Hex(m_planBytes))
-                throw OfflineKitError(QStringLiteral("The offline plan couldn’t be read back."));
-            return *digest;
-        }();
+        // The plan's bytes were checked against the phone plan's rules before the folder was made.
+        const QString planDigest = writeAndReadBack(copier, path(m_context.planFileName), m_planBytes,
+                                                    QStringLiteral("The offline plan couldn’t be read back."));
         files << m_context.planFileName;
         lines << line(planDigest, m_context.planFileName);
         m_copied = m_planBytes.size();
@@ -230,14 +225,16 @@ public:
 
         next(kGuideName);
         const QString guide = RecoveryKitGuide::html(guideFacts(m_context, m_package, m_app.has_value(), now));
-        const QString guideDigest = writeAndReadBack(path(kGuideName), guide.toUtf8(),
+        const QString guideDigest = writeAndReadBack(copier, path(kGuideName), guide.toUtf8(),
                                                      QStringLiteral("The START HERE guide couldn’t be read back."));
         files.prepend(kGuideName);
         lines << line(guideDigest, kGuideName);
 
         next(kChecksumsName);
         // Written last and atomically: a folder that has it holds every file it lists.
-        writeFileAtomically(path(kChecksumsName), (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        (void)writeAndReadBack(copier, path(kChecksumsName),
+                               (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(),
+                               QStringLiteral("The kit’s checksum list couldn’t be read back."));
         files << kChecksumsName;
 
         if (m_progress)
@@ -320,10 +317,13 @@ OfflineKitContents write(const Context &context, const QString &parentFolder, co
     const QByteArray planBytes = context.planHTML.toUtf8();
     if (planBytes.isEmpty() || planBytes.size() > PhonePlanWriter::kMaximumBytes)
         throw PlanExportError::invalidDocument();
-    if (!isPlainFileName(context.planFileName) || (package && context.planFileName == packageFileName(package->offer)))
+    if (!isPlainFileName(context.planFileName)
+        || !OfflineKitIntegrityVerifier::readsBackAsListedName(context.planFileName)
+        || !context.planFileName.endsWith(QStringLiteral(".html"))
+        || (package && context.planFileName == packageFileName(package->offer)))
         throw OfflineKitError(QStringLiteral("The plan’s file name can’t be used in a recovery kit."));
 
-    const QString folder = createKitFolder(QDir::cleanPath(parentFolder), folderName(context, now));
+    const QString folder = createKitFolder(copier, QDir::cleanPath(parentFolder), folderName(context, now));
     try {
         return KitWriter(context, folder, package, app, progress).run(copier, now);
     } catch (...) {

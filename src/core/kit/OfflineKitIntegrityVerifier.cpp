@@ -423,6 +423,13 @@ std::optional<QString> streamingHash(const QString &path, const ChunkFunction &c
     return digest.finalHex();
 }
 
+bool readsBackAsListedName(const QString &name)
+{
+    const QStringList lines = splitLines(QString(kDigestLength, QLatin1Char('0')) + QStringLiteral("  ") + name);
+    Entry entry;
+    return lines.size() == 1 && !parseLine(lines.first(), entry) && entry.name == name && isKnownEntryName(name);
+}
+
 OfflineKitIntegrity verify(const QString &folder, const HashFunction &hash)
 {
     if (!hash)

@@ -1,5 +1,6 @@
 #include "kit/RecoveryKitOperation.h"
 
+#include "foundation/AtomicFile.h"
 #include "foundation/ByteCountText.h"
 #include "foundation/Error.h"
 #include "kit/KitCopyError.h"
@@ -396,6 +397,8 @@ std::optional<int> RecoveryKitOperation::posixCode(const std::exception &error)
 {
     if (const auto *copyError = dynamic_cast<const KitCopyError *>(&error))
         return copyError->code();
+    if (const auto *fileError = dynamic_cast<const FileError *>(&error); fileError && fileError->code() != 0)
+        return fileError->code();
     if (const auto *systemError = dynamic_cast<const std::system_error *>(&error)) {
         const std::error_category &category = systemError->code().category();
         if (category == std::generic_category() || category == std::system_category())

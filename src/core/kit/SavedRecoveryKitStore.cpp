@@ -106,6 +106,8 @@ QByteArray encodeRecords(const Records &records)
 // A file that cannot be read, or is 2 MiB or larger, or does not decode, gives no records.
 RecordsReading readRecords(const QString &file)
 {
+    // A save killed half-way left a temporary file with kit locations in it.
+    removeLeftoversOf(file);
     struct stat status = {};
     if (::lstat(QFile::encodeName(file).constData(), &status) != 0)
         return {std::nullopt, errno != ENOENT};
@@ -138,18 +140,22 @@ void SavedRecoveryKitStore::remember(const QString &folder, const QString &key) 
         throw noSuchFile();
 
     RecordsReading reading = readRecords(m_file);
-    if (reading.present && !reading.records) {
-        // Writing over it would drop every other plan's kit without a trace.
-        if (!moveUnreadableAside(m_file)) {
-            throw FileError(QStringLiteral("The list of saved recovery kits at %1 couldn’t be read or moved aside. "
-                                           "Nothing was changed.")
-                                .arg(m_file));
-        }
-    }
     Records records = reading.records.value_or(Records());
     records.insert(key, KitRecord{reference->toBytes(), reference->volume, *hash});
     createOwnerOnlyFolder(QFileInfo(m_file).path());
-    writeFileAtomically(m_file, encodeRecords(records), kOwnerReadWrite);
+    if (!reading.present || reading.records) {
+        writeFileAtomically(m_file, encodeRecords(records), kOwnerReadWrite);
+        return;
+    }
+    // Writing over it would drop every other plan's kit without a trace.
+    try {
+        replaceUnreadableFile(m_file, encodeRecords(records), kOwnerReadWrite);
+    } catch (const FileError &error) {
+        throw FileError(QStringLiteral("The list of saved recovery kits at %1 couldn’t be read or replaced. "
+                                       "Nothing was changed.")
+                            .arg(m_file),
+                        error.code());
+    }
 }
 
 std::optional<RecoveryKitFolderReport> SavedRecoveryKitStore::restore(const QString &key) const

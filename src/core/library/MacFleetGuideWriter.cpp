@@ -75,7 +75,7 @@ struct ListedFile
 };
 
 // Writes every file and returns them in checksum-list order, the index first.
-QList<ListedFile> writeFiles(const QList<MacFleetPlan> &plans, const QDir &folder, const FileDigest &digest)
+QList<ListedFile> writeFiles(const QList<MacFleetPlan> &plans, const QDir &folder)
 {
     QList<ListedFile> guides;
     QString index = kIndexHead;
@@ -85,29 +85,34 @@ QList<ListedFile> writeFiles(const QList<MacFleetPlan> &plans, const QDir &folde
             QStringLiteral("%1-%2.html").arg(position + 1).arg(QString(plan.modelID).replace(u',', u'-'));
         const QString relativePath = kGuidesFolder + QLatin1Char('/') + fileName;
         const QString path = folder.filePath(relativePath);
-        writeFileAtomically(path, plan.html.toUtf8());
-        guides.append({relativePath, digestOf(digest, path)});
+        const QByteArray bytes = plan.html.toUtf8();
+        writeFileAtomically(path, bytes);
+        guides.append({relativePath, sha256Hex(bytes)});
         index += QStringLiteral("<li><a href=\"Guides/") + fileName + QStringLiteral("\">") + escapeHTML(plan.name)
                  + QStringLiteral(" · ") + escapeHTML(plan.modelID) + QStringLiteral(" · macOS ")
                  + escapeHTML(plan.targetName) + QStringLiteral("</a></li>");
     }
     index += kIndexFooter;
     const QString indexPath = folder.filePath(kIndexFile);
-    writeFileAtomically(indexPath, index.toUtf8());
-    guides.prepend({kIndexFile, digestOf(digest, indexPath)});
+    const QByteArray indexBytes = index.toUtf8();
+    writeFileAtomically(indexPath, indexBytes);
+    guides.prepend({kIndexFile, sha256Hex(indexBytes)});
     return guides;
 }
 
 QString writeInto(const QList<MacFleetPlan> &plans, const QDir &folder, const FileDigest &digest)
 {
     makeFolder(folder.path(), kGuidesFolder);
-    const QList<ListedFile> files = writeFiles(plans, folder, digest);
+    const QList<ListedFile> files = writeFiles(plans, folder);
     QString checksums;
     for (const ListedFile &file : files)
         checksums += file.digest + QStringLiteral("  ") + file.relativePath + QLatin1Char('\n');
-    writeFileAtomically(folder.filePath(kChecksumFile), checksums.toUtf8());
-    // Everything listed is hashed again from disk, the index too: a page that changed after it
-    // was written must not be handed over as verified.
+    const QByteArray checksumBytes = checksums.toUtf8();
+    writeFileAtomically(folder.filePath(kChecksumFile), checksumBytes);
+    // Everything is hashed again from disk, the index and the list too, against the bytes meant:
+    // a page cut short or changed after it was written must not be handed over as verified.
+    if (digestOf(digest, folder.filePath(kChecksumFile)) != sha256Hex(checksumBytes))
+        throw MacLibraryError(Kind::Unavailable);
     for (const ListedFile &file : files) {
         if (digestOf(digest, folder.filePath(file.relativePath)) != file.digest)
             throw MacLibraryError(Kind::Unavailable);

@@ -84,6 +84,8 @@ QString MacLibraryStore::defaultFile(bool development)
 
 QList<SavedMac> MacLibraryStore::load() const
 {
+    // A save killed half-way left a temporary file with saved Macs in it.
+    removeLeftoversOf(m_file);
     if (isAbsent(m_file))
         return {};
     const RegularFileContents contents = readRegularFile(m_file, kMaximumBytes);

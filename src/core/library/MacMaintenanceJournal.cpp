@@ -41,6 +41,8 @@ QString MacMaintenanceJournal::defaultFile(bool development)
 
 QList<MacMaintenanceCheckin> MacMaintenanceJournal::load() const
 {
+    // A save killed half-way left a temporary file with check-ins in it.
+    removeLeftoversOf(m_file);
     const QFileInfo info(m_file);
     if (!info.exists() && !info.isSymLink())
         return {};

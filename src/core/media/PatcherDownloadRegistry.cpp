@@ -108,6 +108,8 @@ QString PatcherDownloadRegistry::defaultFile(bool development)
 
 PatcherDownloadRegistry::Reading PatcherDownloadRegistry::read() const
 {
+    // A save killed half-way left a temporary file with download records in it.
+    removeLeftoversOf(m_file);
     QFile file(m_file);
     if (!file.exists())
         return {};
@@ -146,11 +148,10 @@ void PatcherDownloadRegistry::add(const PatcherDownloadRecord &record) const
         records.remove(0, records.size() - kMaximumRecords);
 
     createOwnerOnlyFolder(QFileInfo(m_file).absolutePath());
-    if (reading.state == FileState::Unreadable) {
-        if (!moveUnreadableAside(m_file))
-            throw FileError(QStringLiteral("Could not move the unreadable %1 aside.").arg(m_file));
-    }
-    writeFileAtomically(m_file, encode(records), kOwnerReadWrite);
+    if (reading.state == FileState::Unreadable)
+        replaceUnreadableFile(m_file, encode(records), kOwnerReadWrite);
+    else
+        writeFileAtomically(m_file, encode(records), kOwnerReadWrite);
 }
 
 std::optional<PatcherDownloadRecord> PatcherDownloadRegistry::existing(const PatcherDownloadOffer &offer) const

@@ -3,8 +3,10 @@
 #include "app/LayoutChecks.h"
 #include "design/Announcer.h"
 #include "design/NativeButton.h"
+#include "design/NativeCheckbox.h"
 #include "design/ThemedLabel.h"
 #include "foundation/AtomicFile.h"
+#include "models/Preferences.h"
 #include "settings/PrivacySettingsView.h"
 #include "settings/SettingsWindowController.h"
 
@@ -182,6 +184,41 @@ TEST(SettingsWindow, ShowsTheRequestedPaneAndKeepsTheLastOne)
     // only a placeholder site: there is nothing to open, so no button.
     EXPECT_EQ(settings->window()->findChild<NativeButton *>(QStringLiteral("settings-check-updates")), nullptr);
     EXPECT_EQ(settings->window()->findChild<QWidget *>(QStringLiteral("settings-automatic-updates")), nullptr);
+}
+
+// Settings that can't be written are said once, in the General pane, with the file's place; the
+// choice stays in effect, and the notice goes once writing works again.
+TEST(SettingsWindow, SaysOnceThatSettingsCantBeSavedAndWhere)
+{
+    LaunchedApp app;
+    app.delegate.showSettings();
+    QWidget *window = app.delegate.settings()->window();
+    auto *notice = window->findChild<ThemedLabel *>(QStringLiteral("settings-save-failure"));
+    auto *remember = window->findChild<NativeCheckbox *>(QStringLiteral("settings-remember-target"));
+    ASSERT_NE(notice, nullptr);
+    ASSERT_NE(remember, nullptr);
+    EXPECT_TRUE(notice->isHidden());
+
+    const QString file = app.setup.folder.filePath(QStringLiteral("defaults.json"));
+    QFile::remove(file);
+    ASSERT_TRUE(QDir().mkdir(file));
+    int notices = 0;
+    QObject::connect(&app.delegate.preferences(), &Preferences::saveFailureChanged,
+                     [&notices](const std::optional<QString> &) { ++notices; });
+    const bool remembered = app.delegate.preferences().rememberTarget();
+    remember->activate();
+    remember->activate();
+    remember->activate();
+    EXPECT_FALSE(notice->isHidden());
+    EXPECT_TRUE(notice->text().contains(file)) << notice->text().toStdString();
+    EXPECT_EQ(notice->textFormat(), Qt::PlainText);
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(app.delegate.preferences().rememberTarget(), !remembered);
+
+    ASSERT_TRUE(QDir().rmdir(file));
+    remember->activate();
+    EXPECT_TRUE(notice->isHidden());
+    EXPECT_EQ(notices, 2);
 }
 
 } // namespace

@@ -8,11 +8,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+
+#include <sys/resource.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,6 +97,49 @@ TEST(AtomicFile, LeftoverTemporaryFilesOfKilledWritesAreFoundAndRemoved)
     EXPECT_EQ(remaining, (QStringList{QStringLiteral("other.json"), QStringLiteral("other.json.AbCdEf"),
                                       QStringLiteral("store.json"), QStringLiteral("store.json.GhIjKl")}));
     EXPECT_EQ(readAll(target), QByteArray("old"));
+}
+
+TEST(AtomicFile, AsideCopiesAreCappedAndTheOldestGoFirst)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Downloads.json"));
+    QStringList kept;
+    for (int round = 0; round < kMaximumAsideCopies + 3; ++round) {
+        writeFileAtomically(file, QByteArray::number(round));
+        const std::optional<QString> aside = moveUnreadableAside(file);
+        ASSERT_TRUE(aside);
+        kept.append(*aside);
+    }
+    const QStringList copies = asideCopies(file);
+    ASSERT_EQ(copies.size(), kMaximumAsideCopies);
+    EXPECT_EQ(copies, kept.mid(kept.size() - kMaximumAsideCopies));
+    EXPECT_EQ(readAll(copies.last()), QByteArray::number(kMaximumAsideCopies + 2));
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+// A file that only failed to be replaced stays where its store reads it, with no copy beside it.
+TEST(AtomicFile, AnUnreadableFileWhoseReplacementFailsIsPutBack)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Downloads.json"));
+    writeFileAtomically(file, QByteArray("{not json"));
+    // In a child under a 16-byte file size limit, so the write is cut short.
+    const auto replaceUnderLimit = [&file] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit size{};
+        size.rlim_cur = size.rlim_max = 16;
+        ::setrlimit(RLIMIT_FSIZE, &size);
+        try {
+            replaceUnreadableFile(file, QByteArray(4096, '['));
+        } catch (const FileError &error) {
+            ::_exit(error.code() == EFBIG ? 0 : 2);
+        }
+        ::_exit(1);
+    };
+    EXPECT_EXIT(replaceUnderLimit(), testing::ExitedWithCode(0), "");
+    EXPECT_EQ(readAll(file), QByteArray("{not json"));
+    EXPECT_TRUE(asideCopies(file).isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Downloads.json")});
 }
 
 struct RegularFileCase

@@ -1,11 +1,19 @@
 #include "foundation/UserDefaults.h"
 
+#include "CaseName.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace corbelan {
 namespace {
@@ -109,10 +117,111 @@ TEST(UserDefaults, SaveGoesThroughAnEmptyLockLeftByAKill)
     {
         UserDefaults defaults(file);
         defaults.setValue(QStringLiteral("appearance"), QStringLiteral("light"));
-        defaults.sync();
+        EXPECT_EQ(defaults.sync(), std::nullopt);
     }
     EXPECT_FALSE(QFile::exists(file + QStringLiteral(".lock")));
     EXPECT_EQ(UserDefaults(file).value(QStringLiteral("appearance")).toString(), QStringLiteral("light"));
+}
+
+// A settings file the store cannot write, made so by the test (as the superuser it acts on a
+// file owned by the unprivileged user the child then becomes).
+struct UnsavableCase
+{
+    const char *name;
+    // Breaks the store's file or folder; runs with the test's privileges.
+    std::function<void(const QString &folder, const QString &file)> breakIt;
+};
+
+constexpr uid_t kNobody = 65534;
+
+class UnsavableSettingsTest : public testing::TestWithParam<UnsavableCase>
+{
+};
+
+// The write is tried in a child that is not the superuser, for whom permissions hold; the error
+// must reach the caller, the value stay in memory and the file stay as it was.
+TEST_P(UnsavableSettingsTest, TheErrorReachesTheCallerAndTheOldFileStays)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Tessary"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/defaults.json");
+    const QByteArray old("{\n    \"appearance\": \"dark\"\n}\n");
+    {
+        QFile seed(file);
+        ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
+        seed.write(old);
+    }
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), kNobody, kNobody), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kNobody, kNobody), 0);
+    }
+    GetParam().breakIt(folder, file);
+
+    const auto saveAsUser = [&] {
+        if (root && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            ::_exit(3);
+        UserDefaults defaults(file);
+        defaults.setValue(QStringLiteral("appearance"), QStringLiteral("light"));
+        const std::optional<QString> failure = defaults.sync();
+        const bool reported = failure && failure->contains(file) && defaults.saveFailure() == failure;
+        const bool kept = defaults.value(QStringLiteral("appearance")).toString() == QStringLiteral("light");
+        ::_exit(reported && kept ? 0 : 1);
+    };
+    EXPECT_EXIT(saveAsUser(), testing::ExitedWithCode(0), "");
+
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    if (QFileInfo(file).isFile()) {
+        ::chmod(QFile::encodeName(file).constData(), 0600);
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll(), old);
+    }
+    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("defaults.json.*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, UnsavableSettingsTest,
+                         testing::Values(UnsavableCase{"read_only_folder",
+                                                       [](const QString &folder, const QString &) {
+                                                           ::chmod(QFile::encodeName(folder).constData(), 0555);
+                                                       }},
+                                         UnsavableCase{"folder_in_place_of_the_file",
+                                                       [](const QString &, const QString &file) {
+                                                           QFile::remove(file);
+                                                           QDir().mkdir(file);
+                                                           ::chmod(QFile::encodeName(file).constData(), 0777);
+                                                       }},
+                                         UnsavableCase{"mode_000",
+                                                       [](const QString &, const QString &file) {
+                                                           ::chmod(QFile::encodeName(file).constData(), 0);
+                                                       }}),
+                         CaseName());
+
+// Once the cause is gone the next write saves what was kept in memory, and the failure clears.
+TEST(UserDefaults, AFailedSaveIsReportedOnceAndTheValueIsSavedWhenWritingWorksAgain)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("defaults.json"));
+    ASSERT_TRUE(QDir().mkdir(file));
+    QList<std::optional<QString>> seen;
+    {
+        UserDefaults defaults(file);
+        defaults.setSaveFailureObserver([&seen](const std::optional<QString> &failure) { seen.append(failure); });
+        defaults.setValue(QStringLiteral("appearance"), QStringLiteral("light"));
+        defaults.setValue(QStringLiteral("count"), 3);
+        ASSERT_TRUE(defaults.sync().has_value());
+        EXPECT_EQ(defaults.value(QStringLiteral("count")).toInt(), 3);
+        ASSERT_TRUE(QDir().rmdir(file));
+        EXPECT_EQ(defaults.sync(), std::nullopt);
+        ASSERT_EQ(seen.size(), 2);
+        EXPECT_TRUE(seen.at(0).has_value());
+        EXPECT_EQ(seen.at(1), std::nullopt);
+    }
+    UserDefaults reread(file);
+    EXPECT_EQ(reread.value(QStringLiteral("appearance")).toString(), QStringLiteral("light"));
+    EXPECT_EQ(reread.value(QStringLiteral("count")).toInt(), 3);
 }
 
 } // namespace

@@ -216,6 +216,18 @@ TEST_F(OfflineKitTest, RefusesBadInputsBeforeCreatingAnything)
          "The plan’s file name can’t be used in a recovery kit."},
         {"plan named like the checksum list", [&] { m_context.planFileName = QStringLiteral("SHA256SUMS"); },
          "The plan’s file name can’t be used in a recovery kit."},
+        // Names the kit's own check would refuse: the writer keeps to the verifier's rule.
+        {"plan name with a line separator", [&] { m_context.planFileName = QStringLiteral("Plan\u2028.html"); },
+         "The plan’s file name can’t be used in a recovery kit."},
+        {"plan name with a next-line mark", [&] { m_context.planFileName = QStringLiteral("Plan\u0085.html"); },
+         "The plan’s file name can’t be used in a recovery kit."},
+        {"plan that is not a page", [&] { m_context.planFileName = QStringLiteral("plan.txt"); },
+         "The plan’s file name can’t be used in a recovery kit."},
+        {"plan page in capitals", [&] { m_context.planFileName = QStringLiteral("Plan.HTML"); },
+         "The plan’s file name can’t be used in a recovery kit."},
+        {"plan name starting with a combining mark",
+         [&] { m_context.planFileName = QStringLiteral("\u0301Plan.html"); },
+         "The plan’s file name can’t be used in a recovery kit."},
         {"empty plan", [&] { m_context.planHTML.clear(); }, PlanExportError::invalidDocument().what()},
     };
     for (const Case &test : cases) {

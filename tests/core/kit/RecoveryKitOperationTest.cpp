@@ -3,6 +3,7 @@
 #include "CaseName.h"
 #include "KitFixtures.h"
 #include "ToolsVolumeFixtures.h"
+#include "foundation/AtomicFile.h"
 #include "kit/CopyfileKitCopier.h"
 #include "kit/KitCopyError.h"
 #include "kit/OfflineKitError.h"
@@ -10,11 +11,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace corbelan {
@@ -42,6 +47,21 @@ public:
     // Changes the byte at this offset of every copied file.
     std::optional<qint64> corruptAt;
 
+    // The kit's own folder or file whose making fails ("folder", or a file name), with this errno.
+    std::optional<std::pair<QString, int>> makeError;
+
+    bool createFolder(const QString &path) const override
+    {
+        failIfMade(QStringLiteral("folder"), path);
+        return KitFileCopying::createFolder(path);
+    }
+
+    void writeFile(const QString &path, const QByteArray &bytes) const override
+    {
+        failIfMade(QFileInfo(path).fileName(), path);
+        KitFileCopying::writeFile(path, bytes);
+    }
+
     void copy(const QString &source, const QString &destination,
               const std::function<bool(qint64)> &progress) const override
     {
@@ -55,6 +75,14 @@ public:
             if (file.open(QIODevice::ReadWrite) && file.seek(*corruptAt))
                 file.write("!", 1);
         }
+    }
+
+private:
+    void failIfMade(const QString &what, const QString &path) const
+    {
+        if (makeError && makeError->first == what)
+            throw FileError(QStringLiteral("Could not write %1: %2").arg(path, qt_error_string(makeError->second)),
+                            makeError->second);
     }
 };
 
@@ -377,6 +405,61 @@ INSTANTIATE_TEST_SUITE_P(
                       CodeCase{"EROFS", EROFS, Kind::ReadOnly, "“Kits” is read-only, so nothing was copied."},
                       CodeCase{"EBUSY", EBUSY, Kind::Failed, "The kit couldn’t be copied: Could not copy /x"}),
     CaseName());
+
+// Failing to make the kit's folder, plan, guide or checksum list keeps the error's kind: the
+// person reads the permission, read-only or no-space sentence, never "couldn't be copied".
+TEST_P(KitOperationErrnoTest, MakingTheKitsOwnFilesKeepsTheErrorsKind)
+{
+    if (GetParam().kind == Kind::Failed)
+        GTEST_SKIP() << "only the kinds with their own sentence";
+    for (const QString &made : {QStringLiteral("folder"), m_context.planFileName, QStringLiteral("START HERE.html"),
+                                QStringLiteral("SHA256SUMS")}) {
+        m_copier->makeError = std::pair(made, GetParam().code);
+        const RecoveryKitFailure failure = failureOf(runIntoFolder());
+        EXPECT_EQ(failure.kind, GetParam().kind) << made.toStdString();
+        EXPECT_TRUE(failure.message.startsWith(QString::fromUtf8(GetParam().messageStart)))
+            << made.toStdString() << ": " << failure.message.toStdString();
+        EXPECT_TRUE(kitFolders().isEmpty()) << made.toStdString();
+    }
+}
+
+// The same on a real file system: a read-only one refuses the folder, a full one the plan.
+TEST_F(KitOperationTest, ARealReadOnlyOrFullFileSystemGivesItsOwnKind)
+{
+    struct
+    {
+        const char *options;
+        unsigned long flags;
+        Kind kind;
+    } const systems[] = {{"size=64k", MS_RDONLY, Kind::ReadOnly}, {"size=64k", 0, Kind::NoSpace}};
+    for (const auto &system : systems) {
+        const auto runOnTmpfs = [&] {
+            if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+                ::_exit(10);
+            if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                || ::mount("tmpfs", QFile::encodeName(destination()).constData(), "tmpfs", system.flags, system.options)
+                       != 0)
+                ::_exit(10);
+            if (system.kind == Kind::NoSpace) {
+                QFile filler(destination() + QStringLiteral("/filler"));
+                (void)filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+                const QByteArray block(512, 'f');
+                while (filler.write(block) == block.size()) {}
+            }
+            const RecoveryKitFailure failure = failureOf(runIntoFolder());
+            ::_exit(failure.kind == system.kind ? 0 : 1);
+        };
+        pid_t child = ::fork();
+        if (child == 0)
+            runOnTmpfs();
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 10)
+            GTEST_SKIP() << "no private mount namespace or tmpfs here";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << recoveryKitFailureKindTable().toRaw(system.kind).toStdString();
+    }
+}
 
 TEST_F(KitOperationTest, AStoppedCopyOnTheSameDestinationRemovesItsFolder)
 {

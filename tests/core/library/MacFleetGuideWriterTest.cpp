@@ -146,13 +146,13 @@ TEST_F(MacFleetGuideWriterTest, ARelativeDestinationIsRefused)
                  MacLibraryError);
 }
 
-// Hashes as the writer does, but changes `target` on disk right before its second hashing: the
-// final check then finds a page that no longer matches its listed digest.
+// Hashes as the writer does, but changes `target` on disk right before it is hashed from disk:
+// the final check then finds a page that no longer matches the bytes the writer meant.
 MacFleetGuideWriter::FileDigest tamperingDigest(const QString &target)
 {
     auto seen = std::make_shared<int>(0);
     return [seen, target](const QString &path) {
-        if (path.endsWith(target) && ++*seen == 2)
+        if (path.endsWith(target) && ++*seen == 1)
             writeFileAtomically(path, "<p>changed</p>");
         return MacFleetGuideWriter::fileDigest(path);
     };
@@ -160,7 +160,8 @@ MacFleetGuideWriter::FileDigest tamperingDigest(const QString &target)
 
 TEST_F(MacFleetGuideWriterTest, AGuideOrIndexChangedBeforeTheCheckFailsAndTheFolderIsRemoved)
 {
-    for (const QString &target : {QStringLiteral("1-iMac14-2.html"), QStringLiteral("OPEN ME.html")})
+    for (const QString &target :
+         {QStringLiteral("1-iMac14-2.html"), QStringLiteral("OPEN ME.html"), QStringLiteral("SHA256SUMS")})
         expectRefused({plan(QStringLiteral("iMac14,2"))}, Kind::Unavailable, tamperingDigest(target));
 }
 

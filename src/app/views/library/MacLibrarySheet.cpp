@@ -25,6 +25,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -62,8 +63,12 @@ bool defaultRemoveConfirmation(QWidget *parent, const QString &message, const QS
 {
     QMessageBox alert(parent);
     alert.setWindowModality(Qt::WindowModal);
+    // The message names a saved Mac: shown as typed, never as markup.
+    alert.setTextFormat(Qt::PlainText);
     alert.setText(message);
     alert.setInformativeText(informative);
+    if (auto *detail = alert.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        detail->setTextFormat(Qt::PlainText);
     QPushButton *remove = alert.addButton(QStringLiteral("Remove"), QMessageBox::AcceptRole);
     alert.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     alert.exec();

@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QUuid>
 
 #include <algorithm>
@@ -27,7 +26,6 @@ namespace corbelan {
 namespace {
 
 constexpr qint64 kSchemaVersion = 1;
-constexpr qsizetype kCopyChunkBytes = 64 * 1024;
 
 // A key names a file only when it has this form. The prefix is what the listing below recognises,
 // so every file that save writes can later be counted and cleared.
@@ -184,18 +182,8 @@ void preserveCopy(const QString &path)
     } while (attributesOf(target));
 
     ReadOnlyFile source(path);
-    QSaveFile copy(target);
-    if (!copy.open(QIODevice::WriteOnly))
-        throw FileError(QStringLiteral("Could not write %1: %2").arg(target, copy.errorString()));
-    if (!copy.setPermissions(kOwnerReadWrite))
-        throw FileError(QStringLiteral("Could not set the permissions of %1: %2").arg(target, copy.errorString()));
-    QByteArray chunk(kCopyChunkBytes, Qt::Uninitialized);
-    while (const qsizetype count = source.read(chunk.data(), chunk.size())) {
-        if (copy.write(chunk.constData(), count) != count)
-            throw FileError(QStringLiteral("Could not write %1: %2").arg(target, copy.errorString()));
-    }
-    if (!copy.commit())
-        throw FileError(QStringLiteral("Could not write %1: %2").arg(target, copy.errorString()));
+    writeFileAtomically(
+        target, [&source](char *buffer, qsizetype capacity) { return source.read(buffer, capacity); }, kOwnerReadWrite);
 }
 
 QByteArray encodedBody(const PlannerProgress &progress, const PlannerContext &context)

@@ -28,7 +28,7 @@ protected:
     // The map as another reader of the same store sees it after the writes so far.
     QVariantMap persisted()
     {
-        m_defaults.sync();
+        EXPECT_EQ(m_defaults.sync(), std::nullopt);
         return UserDefaults(file()).value(kStorageKey).toMap();
     }
 
@@ -55,7 +55,7 @@ TEST_P(ScenarioKeyTest, OnlyKeysOfTheFixedFormAreRemembered)
     const std::optional<double> expected = key.valid ? std::optional(14.0) : std::nullopt;
     EXPECT_EQ(m_targets.selection(key.key, false), expected);
 
-    m_defaults.sync();
+    ASSERT_EQ(m_defaults.sync(), std::nullopt);
     UserDefaults reopened(file());
     EXPECT_EQ(ScenarioTargets(reopened).selection(key.key, true), expected);
     EXPECT_EQ(reopened.contains(kStorageKey), key.valid);

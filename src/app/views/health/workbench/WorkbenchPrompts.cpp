@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -17,8 +18,12 @@ WorkbenchPrompts WorkbenchPrompts::standard()
         QMessageBox alert(parent);
         alert.setWindowModality(Qt::ApplicationModal);
         alert.setIcon(QMessageBox::Warning);
+        // The message names a session: shown as typed, never as markup.
+        alert.setTextFormat(Qt::PlainText);
         alert.setText(message);
         alert.setInformativeText(informative);
+        if (auto *detail = alert.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+            detail->setTextFormat(Qt::PlainText);
         QPushButton *act = alert.addButton(first, QMessageBox::DestructiveRole);
         QPushButton *cancel = alert.addButton(second, QMessageBox::RejectRole);
         alert.setDefaultButton(cancel);
