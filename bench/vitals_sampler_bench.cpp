@@ -121,9 +121,14 @@ void printBreakdown(const PlatformServices &platform)
     const double fast = millisecondsPerCall(200, [&] { (void)source.sampleFast(now); });
     const double processes = millisecondsPerCall(50, [&] { (void)source.sampleProcesses(now, 8); });
     const double slow = millisecondsPerCall(10, [&] { (void)source.sampleSlow(now); });
+    const double processTick = millisecondsPerCall(50, [&] {
+        (void)source.sampleFast(now);
+        (void)source.sampleProcesses(now, 8);
+    });
     printPart("sampleFast, every 1.5 s", fast, kFast);
     printPart("sampleProcesses, every 3 s", processes, kProcesses);
     printPart("sampleSlow, every 20 s", slow, kSlow);
+    printPart("a process tick, fast then processes", processTick);
     std::printf("  %-34s %8s      %7.3f ms per second\n", "together", "",
                 fast / kFast + processes / kProcesses + slow / kSlow);
     std::printf("load %s\n", qPrintable(bench::loadAverage()));

@@ -36,11 +36,16 @@ ProcessActivitySampler::ProcessActivitySampler(std::shared_ptr<const ProcessTabl
 {
 }
 
-std::optional<ProcessSnapshot> ProcessActivitySampler::sample(const QDateTime &, qint64 limit)
+std::optional<ProcessSnapshot> ProcessActivitySampler::sample(const QDateTime &now, qint64 limit)
+{
+    return sample(now, limit, m_table->hostTicks());
+}
+
+std::optional<ProcessSnapshot> ProcessActivitySampler::sample(const QDateTime &, qint64 limit,
+                                                              const std::optional<HostTicks> &host)
 {
     if (!m_table->processIds(m_pidBuffer) || m_pidBuffer.isEmpty())
         return std::nullopt;
-    const std::optional<HostTicks> host = m_table->hostTicks();
     const quint64 clock = m_table->monotonicNanoseconds();
     const quint64 elapsed = m_hasPrevious && clock > m_previousTime ? clock - m_previousTime : 0;
 

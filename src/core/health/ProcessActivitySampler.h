@@ -25,6 +25,10 @@ public:
     // interval comes from the table's monotonic clock. Absent when the process list cannot be
     // read; nothing of the sampler's state changes then.
     [[nodiscard]] std::optional<ProcessSnapshot> sample(const QDateTime &now, qint64 limit);
+    // As above with the host's ticks read by the caller, who has just read them for its own use;
+    // nullopt leaves the processor share of the whole computer out.
+    [[nodiscard]] std::optional<ProcessSnapshot> sample(const QDateTime &now, qint64 limit,
+                                                        const std::optional<HostTicks> &host);
 
 private:
     struct Previous
