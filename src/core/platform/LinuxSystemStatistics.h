@@ -1,6 +1,9 @@
 #pragma once
 
 #include "platform/SystemStatistics.h"
+#include "platform/WholeDiskNames.h"
+
+#include <memory>
 
 namespace corbelan {
 
@@ -39,6 +42,8 @@ public:
 private:
     QString m_procRoot;
     QString m_sysRoot;
+    // Remembers which devices are whole disks; shared by copies, which read the same /sys.
+    std::shared_ptr<WholeDiskNames> m_wholeDisks;
 };
 
 } // namespace corbelan
