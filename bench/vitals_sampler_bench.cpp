@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QMap>
 #include <QProcess>
 #include <QTimer>
@@ -70,6 +71,38 @@ void printPart(const char *what, double milliseconds, double everySeconds = 0)
         std::printf("  %-34s %8.3f ms\n", what, milliseconds);
 }
 
+// The same processes as `real`, read once and answered from memory with growing processor time,
+// so the sampler's own work (its table of readings, choosing the top rows) shows without the reads.
+class InMemoryProcessTable final : public ProcessTable
+{
+public:
+    explicit InMemoryProcessTable(const ProcessTable &real)
+    {
+        (void)real.processIds(m_pids);
+        for (const qint32 pid : std::as_const(m_pids))
+            m_usages.insert(pid, real.usage(pid).value_or(ProcessUsage{}));
+    }
+
+    bool processIds(QList<qint32> &into) const override
+    {
+        into = m_pids;
+        // Each listing starts a new interval in which every process used a little more.
+        m_clock += 1'000'000'000;
+        for (auto usage = m_usages.begin(); usage != m_usages.end(); ++usage)
+            usage->cpuNanoseconds += quint64(usage.key() % 97) * 100'000;
+        return true;
+    }
+    std::optional<ProcessUsage> usage(qint32 pid) const override { return m_usages.value(pid); }
+    std::optional<QString> name(qint32 pid) const override { return QString::number(pid); }
+    std::optional<HostTicks> hostTicks() const override { return std::nullopt; }
+    quint64 monotonicNanoseconds() const override { return m_clock; }
+
+private:
+    QList<qint32> m_pids;
+    mutable QHash<qint32, ProcessUsage> m_usages;
+    mutable quint64 m_clock = 0;
+};
+
 // Where a sample's processor time goes: each reading of the fast sample, each step of the process
 // snapshot, and what the whole calls cost at the health screens' cadence.
 void printBreakdown(const PlatformServices &platform)
@@ -115,15 +148,25 @@ void printBreakdown(const PlatformServices &platform)
                       (void)table.name(pids.at(index));
               }));
 
+    ProcessActivitySampler inMemory(std::make_shared<InMemoryProcessTable>(table));
+    (void)inMemory.sample(now, 8, std::nullopt);
+    printPart("sampler's own work, reads in memory",
+              millisecondsPerCall(2000, [&] { (void)inMemory.sample(now, 8, std::nullopt); }));
+
     SystemVitalsSource source(platform);
     (void)source.discover();
     std::printf("whole calls of the vitals source:\n");
     const double fast = millisecondsPerCall(200, [&] { (void)source.sampleFast(now); });
     const double processes = millisecondsPerCall(50, [&] { (void)source.sampleProcesses(now, 8); });
     const double slow = millisecondsPerCall(10, [&] { (void)source.sampleSlow(now); });
+    const double processTick = millisecondsPerCall(50, [&] {
+        (void)source.sampleFast(now);
+        (void)source.sampleProcesses(now, 8);
+    });
     printPart("sampleFast, every 1.5 s", fast, kFast);
     printPart("sampleProcesses, every 3 s", processes, kProcesses);
     printPart("sampleSlow, every 20 s", slow, kSlow);
+    printPart("a process tick, fast then processes", processTick);
     std::printf("  %-34s %8s      %7.3f ms per second\n", "together", "",
                 fast / kFast + processes / kProcesses + slow / kSlow);
     std::printf("load %s\n", qPrintable(bench::loadAverage()));

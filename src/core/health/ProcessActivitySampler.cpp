@@ -9,14 +9,6 @@
 
 namespace corbelan {
 
-struct ProcessActivitySampler::Row
-{
-    qint32 pid = 0;
-    double cpu = 0;
-    quint64 memory = 0;
-    quint64 start = 0;
-};
-
 namespace {
 
 // Below this limit the memory list keeps three rows, from it on half the limit.
@@ -36,18 +28,25 @@ ProcessActivitySampler::ProcessActivitySampler(std::shared_ptr<const ProcessTabl
 {
 }
 
-std::optional<ProcessSnapshot> ProcessActivitySampler::sample(const QDateTime &, qint64 limit)
+std::optional<ProcessSnapshot> ProcessActivitySampler::sample(const QDateTime &now, qint64 limit)
+{
+    return sample(now, limit, m_table->hostTicks());
+}
+
+std::optional<ProcessSnapshot> ProcessActivitySampler::sample(const QDateTime &, qint64 limit,
+                                                              const std::optional<HostTicks> &host)
 {
     if (!m_table->processIds(m_pidBuffer) || m_pidBuffer.isEmpty())
         return std::nullopt;
-    const std::optional<HostTicks> host = m_table->hostTicks();
     const quint64 clock = m_table->monotonicNanoseconds();
     const quint64 elapsed = m_hasPrevious && clock > m_previousTime ? clock - m_previousTime : 0;
 
-    QHash<qint32, Previous> fresh;
-    fresh.reserve(m_pidBuffer.size());
-    QList<Row> rows;
-    rows.reserve(m_pidBuffer.size());
+    // The previous readings are updated in place; a process not read this time is dropped after
+    // the loop, so one that is read again later counts as new.
+    ++m_round;
+    m_previous.reserve(m_pidBuffer.size());
+    m_rows.clear();
+    m_rows.reserve(m_pidBuffer.size());
     double measured = 0;
     for (const qint32 pid : std::as_const(m_pidBuffer)) {
         if (pid <= 0)
@@ -55,20 +54,27 @@ std::optional<ProcessSnapshot> ProcessActivitySampler::sample(const QDateTime &,
         const std::optional<ProcessUsage> usage = m_reader->usage(pid);
         if (!usage)
             continue;
-        fresh.insert(pid, {usage->cpuNanoseconds, usage->startTime});
         double cpu = 0;
-        const auto before = m_previous.constFind(pid);
+        auto before = m_previous.find(pid);
         // A new process, a reused identifier and a counter that went back all count as idle.
-        if (elapsed != 0 && before != m_previous.cend() && before->startTime == usage->startTime
-            && usage->cpuNanoseconds >= before->cpuNanoseconds)
+        if (before == m_previous.end())
+            before = m_previous.insert(pid, {});
+        else if (elapsed != 0 && before->startTime == usage->startTime
+                 && usage->cpuNanoseconds >= before->cpuNanoseconds)
             cpu = double(usage->cpuNanoseconds - before->cpuNanoseconds) / double(elapsed) * 100;
-        rows.append({pid, cpu, usage->memoryBytes, usage->startTime});
+        *before = {usage->cpuNanoseconds, usage->startTime, m_round};
+        m_rows.append({pid, cpu, usage->memoryBytes, usage->startTime, m_rows.size()});
         measured += cpu;
     }
 
     m_reader->keepOnly(m_pidBuffer);
+    for (auto it = m_previous.begin(); it != m_previous.end();) {
+        if (it->round == m_round)
+            ++it;
+        else
+            it = m_previous.erase(it);
+    }
     const bool first = !m_hasPrevious;
-    m_previous = std::move(fresh);
     m_previousTime = clock;
     m_hasPrevious = true;
     for (auto it = m_names.begin(); it != m_names.end();) {
@@ -80,7 +86,7 @@ std::optional<ProcessSnapshot> ProcessActivitySampler::sample(const QDateTime &,
     }
 
     ProcessSnapshot snapshot;
-    snapshot.measuredCount = rows.size();
+    snapshot.measuredCount = m_rows.size();
     snapshot.totalCount = m_pidBuffer.size();
     const std::optional<HostTicks> before = m_previousHost;
     m_previousHost = host;
@@ -90,20 +96,28 @@ std::optional<ProcessSnapshot> ProcessActivitySampler::sample(const QDateTime &,
     if (host && before && host->cores > 0 && host->busy >= before->busy && host->total > before->total)
         snapshot.allCPUPercent =
             double(host->cores) * (double(host->busy - before->busy) / double(host->total - before->total)) * 100;
-    for (const Row &row : selectRows(rows, limit))
+    for (const Row &row : selectRows(m_rows, limit))
         snapshot.top.append({row.pid, name(row.pid, row.start), roundedToTenth(row.cpu), row.memory});
     return snapshot;
 }
 
 QList<ProcessActivitySampler::Row> ProcessActivitySampler::selectRows(const QList<Row> &rows, qint64 limit)
 {
-    QList<Row> byCPU = rows;
-    std::stable_sort(byCPU.begin(), byCPU.end(), [](const Row &a, const Row &b) { return a.cpu > b.cpu; });
-    byCPU.resize(std::min<qsizetype>(byCPU.size(), qsizetype(std::max<qint64>(limit, 0))));
-    QList<Row> byMemory = rows;
-    std::stable_sort(byMemory.begin(), byMemory.end(), [](const Row &a, const Row &b) { return a.memory > b.memory; });
-    const qint64 memoryCount = limit < kHalfLimitFrom ? kSmallMemoryCount : limit / 2;
-    byMemory.resize(std::min<qsizetype>(byMemory.size(), qsizetype(memoryCount)));
+    // Only the first few of each order are needed. Equal values keep the list's order, as a
+    // stable sort would, so the same processes are chosen whichever way the sort goes.
+    const auto top = [&rows](qint64 count, auto before) {
+        QList<Row> chosen(std::min<qsizetype>(rows.size(), qsizetype(std::max<qint64>(count, 0))));
+        std::partial_sort_copy(rows.cbegin(), rows.cend(), chosen.begin(), chosen.end(),
+                               [&before](const Row &a, const Row &b) {
+                                   if (before(a, b))
+                                       return true;
+                                   return !before(b, a) && a.position < b.position;
+                               });
+        return chosen;
+    };
+    const QList<Row> byCPU = top(limit, [](const Row &a, const Row &b) { return a.cpu > b.cpu; });
+    const QList<Row> byMemory = top(limit < kHalfLimitFrom ? kSmallMemoryCount : limit / 2,
+                                    [](const Row &a, const Row &b) { return a.memory > b.memory; });
 
     QList<Row> merged = byCPU;
     QSet<qint32> listed;

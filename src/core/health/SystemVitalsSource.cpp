@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace corbelan {
 namespace {
@@ -86,6 +87,18 @@ MetricAvailability fanAvailability(bool hasReader, qint64 fanCount, const Vitals
     if (probe.fans.isEmpty())
         return MetricAvailability::unavailable(QStringLiteral("Fans are listed but didn’t report a speed."));
     return MetricAvailability::available();
+}
+
+// The whole computer's ticks as the sum of its processors', as the kernel's own total line sums
+// them while every processor is online.
+HostTicks hostTicksOf(const QList<ProcessorTicks> &ticks)
+{
+    HostTicks host{0, 0, ticks.size()};
+    for (const ProcessorTicks &processor : ticks) {
+        host.busy += processor.busy;
+        host.total += processor.total;
+    }
+    return host;
 }
 
 } // namespace
@@ -191,14 +204,19 @@ SlowVitals SystemVitalsSource::sampleSlow(const QDateTime &now)
 
 std::optional<ProcessSnapshot> SystemVitalsSource::sampleProcesses(const QDateTime &now, qint64 limit)
 {
+    // Without a fast sample just before, the process table reads the host's ticks itself.
+    if (std::optional<HostTicks> host = std::exchange(m_tickHostTicks, std::nullopt))
+        return m_processes.sample(now, limit, host);
     return m_processes.sample(now, limit);
 }
 
 QList<double> SystemVitalsSource::cpuLoad()
 {
     const std::optional<QList<ProcessorTicks>> ticks = m_platform.systemStatistics->processorTicks();
+    m_tickHostTicks.reset();
     if (!ticks || ticks->isEmpty())
         return {};
+    m_tickHostTicks = hostTicksOf(*ticks);
     QList<double> loads = VitalsMath::coreLoads(m_previousTicks, *ticks);
     m_previousTicks = *ticks;
     return loads;

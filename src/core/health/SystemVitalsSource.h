@@ -50,6 +50,9 @@ private:
     FanCeilingTracker m_fanCeilings;
     bool m_appleSilicon = false;
     QList<ProcessorTicks> m_previousTicks;
+    // The host's ticks of the latest fast sample, for the process sample that follows it on the
+    // same tick, so /proc/stat is read once a tick; taken by that process sample.
+    std::optional<HostTicks> m_tickHostTicks;
     std::optional<DeviceCounterReading> m_previousDisk;
     std::optional<DeviceCounterReading> m_previousNetwork;
     qint64 m_acceleratorCount = 0;

@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
@@ -274,9 +276,20 @@ std::optional<QList<VolumeMount>> LinuxMountedVolumes::mounts() const
     QFile file(m_mountTable);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QByteArray text = file.read(kMaximumTableBytes);
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
+    // Read in chunks: asking for the whole limit at once would allocate all of it on every scan.
+    constexpr qint64 kChunkBytes = 64 * 1024;
+    QByteArray text;
+    while (text.size() < kMaximumTableBytes) {
+        const qsizetype filled = text.size();
+        const qint64 wanted = std::min(kChunkBytes, kMaximumTableBytes - filled);
+        text.resize(filled + qsizetype(wanted));
+        const qint64 got = file.read(text.data() + filled, wanted);
+        if (got < 0 || file.error() != QFileDevice::NoError)
+            return std::nullopt;
+        text.resize(filled + qsizetype(got));
+        if (got == 0)
+            break;
+    }
     if (text.size() >= kMaximumTableBytes)
         text.truncate(text.lastIndexOf('\n') + 1);
     QList<VolumeMount> result;

@@ -3,8 +3,8 @@
 #include "platform/KernelFiles.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <charconv>
 
@@ -141,6 +141,7 @@ LinuxSystemStatistics::LinuxSystemStatistics(QString procRoot, QString sysRoot)
     : m_procRoot(std::move(procRoot))
     , m_sysRoot(std::move(sysRoot))
     , m_thermal(m_sysRoot)
+    , m_wholeDisks(std::make_shared<WholeDiskNames>(m_sysRoot))
 {
 }
 
@@ -229,16 +230,14 @@ std::optional<QList<DeviceCounters>> LinuxSystemStatistics::diskCounters() const
         return std::nullopt;
     // diskstats counts sectors of 512 bytes whatever the device's own sector size.
     constexpr quint64 kSectorBytes = 512;
+    const QSet<QString> wholeDisks = m_wholeDisks->in(*stats);
     QList<DeviceCounters> result;
     for (const QByteArray &line : stats->split('\n')) {
         const QList<QByteArray> fields = fieldsOf(line);
         if (fields.size() < 10)
             continue;
         const QString name = QString::fromUtf8(fields.at(2));
-        // Only whole physical disks have a device link: partitions, loop, device-mapper and RAM
-        // disks would count the same bytes twice or count no disk at all.
-        if (name.contains(QLatin1Char('/'))
-            || !QFileInfo::exists(m_sysRoot + QLatin1String("/block/") + name + QLatin1String("/device")))
+        if (!wholeDisks.contains(name))
             continue;
         result.append({name, fields.at(5).toULongLong() * kSectorBytes, fields.at(9).toULongLong() * kSectorBytes});
     }

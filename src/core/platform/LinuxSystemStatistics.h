@@ -2,6 +2,9 @@
 
 #include "platform/LinuxThermalState.h"
 #include "platform/SystemStatistics.h"
+#include "platform/WholeDiskNames.h"
+
+#include <memory>
 
 namespace corbelan {
 
@@ -41,6 +44,8 @@ private:
     QString m_procRoot;
     QString m_sysRoot;
     LinuxThermalState m_thermal;
+    // Remembers which devices are whole disks; shared by copies, which read the same /sys.
+    std::shared_ptr<WholeDiskNames> m_wholeDisks;
 };
 
 } // namespace corbelan

@@ -7,9 +7,12 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QHash>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include <sched.h>
@@ -202,6 +205,122 @@ TEST(ProcessActivitySamplerTest, AnUnreadableListChangesNothing)
     proc.advance(kSecond);
     proc.process(5, QStringLiteral("mds"), 100, 1, 1);
     EXPECT_EQ(sampled(sampler, 8).top.value(0).cpuPercent, 50.0) << "measured from the last successful call";
+}
+
+// Processes listed in a set order, so equal figures have a known order to keep.
+class ListedProcessTable final : public ProcessTable
+{
+public:
+    bool processIds(QList<qint32> &into) const override
+    {
+        into = order;
+        return !into.isEmpty();
+    }
+    std::optional<ProcessUsage> usage(qint32 pid) const override
+    {
+        if (unreadable.contains(pid) || !usages.contains(pid))
+            return std::nullopt;
+        return usages.value(pid);
+    }
+    std::optional<QString> name(qint32 pid) const override { return QStringLiteral("p%1").arg(pid); }
+    std::optional<HostTicks> hostTicks() const override { return std::nullopt; }
+    quint64 monotonicNanoseconds() const override { return clock; }
+
+    QList<qint32> order;
+    QHash<qint32, ProcessUsage> usages;
+    QSet<qint32> unreadable;
+    quint64 clock = kSecond;
+};
+
+// The rows a full stable sort of every process would choose: the `limit` busiest joined with the
+// largest, equal figures in list order, then ordered by processor use and memory.
+QList<qint32> chosenByFullSort(const QList<qint32> &order, const QHash<qint32, double> &cpu,
+                               const QHash<qint32, quint64> &memory, qint64 limit)
+{
+    QList<qint32> byCPU = order;
+    std::stable_sort(byCPU.begin(), byCPU.end(), [&](qint32 a, qint32 b) { return cpu.value(a) > cpu.value(b); });
+    byCPU.resize(std::min<qsizetype>(byCPU.size(), limit));
+    QList<qint32> byMemory = order;
+    std::stable_sort(byMemory.begin(), byMemory.end(),
+                     [&](qint32 a, qint32 b) { return memory.value(a) > memory.value(b); });
+    byMemory.resize(std::min<qsizetype>(byMemory.size(), limit < 8 ? 3 : limit / 2));
+    QList<qint32> merged = byCPU;
+    for (const qint32 pid : std::as_const(byMemory)) {
+        if (!merged.contains(pid))
+            merged.append(pid);
+    }
+    std::stable_sort(merged.begin(), merged.end(), [&](qint32 a, qint32 b) {
+        return cpu.value(a) != cpu.value(b) ? cpu.value(a) > cpu.value(b) : memory.value(a) > memory.value(b);
+    });
+    return merged;
+}
+
+// Only the first rows of each order are sorted; with many equal figures the choice and order must
+// still be those of sorting every process.
+TEST(ProcessActivitySamplerTest, ChoosesTheRowsAFullSortWould)
+{
+    const auto table = std::make_shared<ListedProcessTable>();
+    // A shuffled list, so list order differs from identifier order; five levels of processor use
+    // and memory make long runs of equal figures.
+    constexpr qint32 kCount = 300;
+    for (qint32 index = 0; index < kCount; ++index)
+        table->order.append(1 + (index * 7919) % kCount);
+    quint32 state = 12345;
+    const auto nextLevel = [&state] {
+        state = state * 1'103'515'245U + 12'345U;
+        return quint64((state >> 16) % 5);
+    };
+    for (const qint32 pid : std::as_const(table->order))
+        table->usages.insert(pid, {0, 1, nextLevel() * kPage});
+    ProcessActivitySampler sampler(table);
+    (void)sampled(sampler, 8);
+
+    for (const qint64 limit : {0, 1, 7, 8, 9, 50, 299, 300, 400}) {
+        table->clock += kSecond;
+        QHash<qint32, double> cpu;
+        QHash<qint32, quint64> memory;
+        for (const qint32 pid : std::as_const(table->order)) {
+            ProcessUsage &usage = table->usages[pid];
+            const quint64 used = nextLevel() * kSecond / 10;
+            usage.cpuNanoseconds += used;
+            usage.memoryBytes = nextLevel() * kPage;
+            cpu.insert(pid, double(used) / double(kSecond) * 100);
+            memory.insert(pid, usage.memoryBytes);
+        }
+        QList<qint32> chosen;
+        for (const ProcessActivity &row : sampled(sampler, limit).top)
+            chosen.append(row.pid);
+        EXPECT_EQ(chosen, chosenByFullSort(table->order, cpu, memory, limit)) << "limit " << limit;
+    }
+}
+
+// The previous readings are kept between samples; a process missing from one sample is measured
+// afresh when it comes back, not against the reading from before the gap.
+TEST(ProcessActivitySamplerTest, AProcessMissingFromOneSampleComesBackAsNew)
+{
+    const auto table = std::make_shared<ListedProcessTable>();
+    table->order = {3, 4};
+    table->usages = {{3, {0, 1, kPage}}, {4, {0, 1, kPage}}};
+    ProcessActivitySampler sampler(table);
+    (void)sampled(sampler, 8);
+
+    table->clock += kSecond;
+    table->usages[3].cpuNanoseconds = kSecond / 2;
+    table->unreadable = {4};
+    const ProcessSnapshot gap = sampled(sampler, 8);
+    EXPECT_EQ(gap.measuredCount, 1);
+    EXPECT_EQ(gap.top, (QList<ProcessActivity>{{3, QStringLiteral("p3"), 50.0, kPage}}));
+
+    table->clock += kSecond;
+    table->usages[3].cpuNanoseconds = kSecond;
+    table->usages[4].cpuNanoseconds = 2 * kSecond;
+    table->unreadable.clear();
+    EXPECT_EQ(sampled(sampler, 8).top,
+              (QList<ProcessActivity>{{3, QStringLiteral("p3"), 50.0, kPage}, {4, QStringLiteral("p4"), 0.0, kPage}}));
+
+    table->clock += kSecond;
+    table->usages[4].cpuNanoseconds = 2 * kSecond + kSecond / 4;
+    EXPECT_EQ(sampled(sampler, 8).top.value(0), (ProcessActivity{4, QStringLiteral("p4"), 25.0, kPage}));
 }
 
 TEST(LinuxProcessTableTest, TakesTheWholeNameFromTheFirstArgumentWhenCommWasCut)

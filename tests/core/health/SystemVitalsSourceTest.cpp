@@ -35,6 +35,29 @@ public:
     quint64 monotonicNanoseconds() const override { return 0; }
 };
 
+// One idle process, and host ticks that count how often they are read.
+class OneProcessTable final : public ProcessTable
+{
+public:
+    bool processIds(QList<qint32> &into) const override
+    {
+        into = {7};
+        return true;
+    }
+    std::optional<ProcessUsage> usage(qint32) const override { return ProcessUsage{0, 1, 4096}; }
+    std::optional<QString> name(qint32) const override { return QStringLiteral("idle"); }
+    std::optional<HostTicks> hostTicks() const override
+    {
+        ++hostTickReads;
+        return host;
+    }
+    quint64 monotonicNanoseconds() const override { return clock += 1'000'000'000; }
+
+    HostTicks host;
+    mutable int hostTickReads = 0;
+    mutable quint64 clock = 0;
+};
+
 QByteArray sp78(double celsius)
 {
     const auto raw = quint16(qint16(celsius * 256));
@@ -248,6 +271,39 @@ TEST(SystemVitalsSourceTest, SlowReadingsNeverClaimWhatCouldNotBeRead)
     EXPECT_EQ(slow.battery->cycleCount, 12);
     EXPECT_EQ(slow.battery->percent, std::nullopt);
     EXPECT_EQ(slow.sleepBlockers, QList<SleepBlocker>{});
+}
+
+// A process sample on the tick of a fast sample takes the host's ticks the fast sample read, so
+// /proc/stat is read once a tick; alone it reads them from the process table.
+TEST(SystemVitalsSourceTest, AProcessSampleSharesTheFastSamplesProcessorTicks)
+{
+    Platform platform;
+    PlatformServices services = platform.services();
+    const auto table = std::make_shared<OneProcessTable>();
+    services.processes = table;
+    SystemVitalsSource source(services);
+
+    (void)source.sampleFast(kStart);
+    ASSERT_TRUE(source.sampleProcesses(kStart, 8).has_value());
+    platform.statistics->ticks = QList<ProcessorTicks>{{60, 200}, {30, 200}};
+    (void)source.sampleFast(kStart.addMSecs(1500));
+    const std::optional<ProcessSnapshot> shared = source.sampleProcesses(kStart.addMSecs(1500), 8);
+    ASSERT_TRUE(shared.has_value());
+    EXPECT_EQ(shared->allCPUPercent, 2 * (50.0 / 200.0) * 100) << "busy 40 of 200 ticks, then 90 of 400";
+    EXPECT_EQ(table->hostTickReads, 0);
+
+    // No fast sample in between: the ticks come from the table, measured against the last ones.
+    table->host = HostTicks{190, 600, 2};
+    const std::optional<ProcessSnapshot> alone = source.sampleProcesses(kStart.addMSecs(3000), 8);
+    ASSERT_TRUE(alone.has_value());
+    EXPECT_EQ(table->hostTickReads, 1);
+    EXPECT_EQ(alone->allCPUPercent, 2 * (100.0 / 200.0) * 100);
+
+    // A fast sample whose ticks could not be read leaves the table to read them.
+    platform.statistics->ticks.reset();
+    (void)source.sampleFast(kStart.addMSecs(4500));
+    (void)source.sampleProcesses(kStart.addMSecs(4500), 8);
+    EXPECT_EQ(table->hostTickReads, 2);
 }
 
 // The real readers of this machine.

@@ -66,6 +66,55 @@ TEST(LinuxMountedVolumesTest, AnEmptyMountTableGivesAnEmptyList)
     EXPECT_TRUE(volumes.mounts()->isEmpty());
 }
 
+// A table past the size limit is read in chunks up to the limit; a line the limit cuts is left
+// out whole, and every line before it is kept.
+TEST(LinuxMountedVolumesTest, ATableBeyondTheLimitKeepsTheWholeLinesWithinIt)
+{
+    const auto line = [](int number, const char *name) {
+        return QByteArray::number(number) + " 1 8:" + QByteArray::number(number) + " / /mnt/" + name
+               + " rw,relatime shared:1 - ext4 /dev/sda" + QByteArray::number(number) + " rw\n";
+    };
+    const QByteArray first = line(1, "first");
+    const QByteArray last = line(2, "last-within");
+    const QByteArray cut = line(3, "cut");
+    const QByteArray after = line(4, "after");
+    const auto device = [](int number) { return QStringLiteral("8:%1").arg(number); };
+    const auto volume = [&](const char *name, int number) {
+        return mountOf(QStringLiteral("/mnt/") + QLatin1String(name), true, std::nullopt, QStringLiteral("ext4"),
+                       device(number));
+    };
+    const struct
+    {
+        const char *shape;
+        // Where the last whole line ends, counted back from the limit.
+        qint64 endBeforeLimit;
+        QByteArray rest;
+        QList<VolumeMount> expected;
+    } cases[] = {
+        {"a line cut by the limit", 10, cut + after, {volume("first", 1), volume("last-within", 2)}},
+        {"a line ending at the limit, more after it", 0, after, {volume("first", 1), volume("last-within", 2)}},
+        {"a table just below the limit", 1, {}, {volume("first", 1), volume("last-within", 2)}},
+    };
+    constexpr qint64 kLimit = LinuxMountedVolumes::kMaximumTableBytes;
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.shape);
+        QTemporaryDir folder;
+        QFile table(folder.filePath(QStringLiteral("mountinfo")));
+        ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+        // One long malformed line fills the space between the two volumes.
+        const qint64 filler = kLimit - row.endBeforeLimit - first.size() - last.size();
+        table.write(first);
+        table.write(QByteArray(qsizetype(filler - 1), 'x') + '\n');
+        table.write(last);
+        table.write(row.rest);
+        table.close();
+        ASSERT_EQ(table.size(), kLimit - row.endBeforeLimit + row.rest.size());
+
+        const LinuxMountedVolumes volumes(table.fileName(), QStringLiteral("/nonexistent"));
+        EXPECT_EQ(volumes.mounts(), row.expected);
+    }
+}
+
 TEST(LinuxMountedVolumesTest, NoCapacityForAPathThatDoesNotExist)
 {
     const LinuxMountedVolumes volumes;

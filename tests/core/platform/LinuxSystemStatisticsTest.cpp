@@ -6,6 +6,8 @@
 #include "core/TestPrinters.h"
 #include "core/platform/FakeSysTree.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 namespace corbelan {
@@ -83,6 +85,49 @@ TEST(LinuxSystemStatisticsTest, CountsWholeDisksAndInterfacesButLoopback)
     container.file(QStringLiteral("diskstats"), QStringLiteral("   7       0 loop0 9 0 9000 0 0 0 0 0 0 0 0\n"
                                                                " 253       0 dm-0 9 0 9000 0 0 0 0 0 0 0 0"));
     EXPECT_EQ(LinuxSystemStatistics(container.root(), sys.root()).diskCounters(), std::nullopt);
+}
+
+// Which devices are whole disks is looked up in /sys once and remembered until the names in
+// diskstats change: a device link that goes away unseen changes nothing, a new name or one that
+// is gone makes every name be looked up again.
+TEST(LinuxSystemStatisticsTest, RemembersTheWholeDisksUntilTheDeviceNamesChange)
+{
+    FakeSysTree proc;
+    FakeSysTree sys;
+    const QString sda = QStringLiteral("   8       0 sda 100 0 2000 0 50 0 4000 0 0 0 0\n");
+    const QString sda1 = QStringLiteral("   8       1 sda1 100 0 2000 0 50 0 4000 0 0 0 0\n");
+    const QString sdb = QStringLiteral("   8      16 sdb 1 0 30 0 1 0 40 0 0 0 0\n");
+    sys.file(QStringLiteral("block/sda/device/model"), QStringLiteral("Disk"));
+    sys.file(QStringLiteral("block/sdb/device/model"), QStringLiteral("Disk"));
+    const LinuxSystemStatistics statistics(proc.root(), sys.root());
+    const DeviceCounters sdaCounters{QStringLiteral("sda"), 2000 * 512, 4000 * 512};
+    const DeviceCounters sdbCounters{QStringLiteral("sdb"), 30 * 512, 40 * 512};
+
+    proc.file(QStringLiteral("diskstats"), sda + sda1);
+    EXPECT_EQ(statistics.diskCounters(), QList<DeviceCounters>{sdaCounters});
+    ASSERT_TRUE(QDir(sys.root() + QStringLiteral("/block/sda")).removeRecursively());
+    EXPECT_EQ(statistics.diskCounters(), QList<DeviceCounters>{sdaCounters}) << "the same names: remembered";
+
+    const struct
+    {
+        const char *change;
+        QString diskstats;
+        QList<DeviceCounters> disks;
+    } cases[] = {
+        {"a disk added", sda + sda1 + sdb, {sdbCounters}},
+        {"the same names again", sda + sda1 + sdb, {sdbCounters}},
+        {"a partition gone", sda + sdb, {sdbCounters}},
+        {"a disk gone", sda, {}},
+    };
+    for (const auto &row : cases) {
+        proc.file(QStringLiteral("diskstats"), row.diskstats);
+        EXPECT_EQ(statistics.diskCounters(), row.disks) << row.change;
+    }
+    // A link that appears later is found only once the names change again.
+    sys.file(QStringLiteral("block/sda/device/model"), QStringLiteral("Disk"));
+    EXPECT_EQ(statistics.diskCounters(), QList<DeviceCounters>{}) << "the same names: remembered";
+    proc.file(QStringLiteral("diskstats"), sda1 + sda);
+    EXPECT_EQ(statistics.diskCounters(), QList<DeviceCounters>{sdaCounters}) << "names reordered";
 }
 
 TEST(LinuxSystemStatisticsTest, ReadsThisMachine)
