@@ -12,6 +12,7 @@
 #include "design/ThemedLabel.h"
 #include "views/common/OfficialLinks.h"
 #include "views/common/PaneLayout.h"
+#include "views/common/TargetTitle.h"
 #include "views/preparation/OpenCoreGuidance.h"
 
 #include <QHBoxLayout>
@@ -134,7 +135,7 @@ QWidget *alreadySupportedMac(const PreparationInputs &in, const PaneActions &act
     auto *layout = stacked(section, Theme::Space::m);
     auto *row = rowLayout(kColumnSpacing);
     row->addWidget(new StatusGlyph(GlyphMark::Check, Tone::Positive, kGlyphSize, section), 0, Qt::AlignTop);
-    row->addWidget(headingLabel(QStringLiteral("macOS ") + in.assessment.targetName + QStringLiteral(" is ")
+    row->addWidget(headingLabel(targetTitle(in.assessment) + QStringLiteral(" is ")
                                     + (in.manual ? QStringLiteral("reported installed on the destination")
                                                  : QStringLiteral("already installed")),
                                 Theme::Font::rowTitle(), section),

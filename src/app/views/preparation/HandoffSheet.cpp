@@ -17,6 +17,7 @@
 #include "views/common/PaneLayout.h"
 #include "views/common/PaneScrollArea.h"
 #include "views/common/SharePlanButton.h"
+#include "views/common/TargetTitle.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -212,7 +213,7 @@ void InstallationHandoffSheet::rebuildBody()
 {
     const CompatibilityAssessment &a = m_inputs.assessment;
     m_title->setText((m_inputs.appleUpdateRoute() ? QStringLiteral("Upgrade ") : QStringLiteral("Install "))
-                     + QStringLiteral("macOS ") + a.targetName);
+                     + targetTitle(a));
     setWindowTitle(m_title->text());
     m_destination->setText(QStringLiteral("Destination: ") + a.modelId.value_or(QStringLiteral("unconfirmed")));
 

@@ -12,6 +12,7 @@
 #include "kit/OfflineKitSpacePlanner.h"
 #include "views/common/Formats.h"
 #include "views/common/PaneLayout.h"
+#include "views/common/TargetTitle.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -84,7 +85,7 @@ DownloadAction downloadAction(const InstallationScene &scene)
 
 QString planLabel(const CompatibilityAssessment &assessment)
 {
-    const QString target = QStringLiteral("macOS ") + assessment.targetName;
+    const QString target = targetTitle(assessment);
     return assessment.modelId ? *assessment.modelId + QStringLiteral(" → ") + target : target;
 }
 

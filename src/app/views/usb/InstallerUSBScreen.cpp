@@ -10,6 +10,7 @@
 #include "views/common/PaneScrollArea.h"
 #include "views/common/ScreenBinding.h"
 #include "views/common/TargetPicker.h"
+#include "views/common/TargetTitle.h"
 #include "views/usb/ConnectedUSBBinding.h"
 #include "views/usb/InstallerUSBSheet.h"
 
@@ -138,7 +139,7 @@ InstallerUSBConfig installerUSBConfig(AppModel &model, const UsbScreenHooks &hoo
         const bool fresh = summary.kit.folder().has_value();
         const std::optional<CompatibilityAssessment> &plan = app->assessment();
         return PendingKitCopy(selection, selection.volumeName, summary, *context, fresh, QStringLiteral("this Mac"),
-                              QStringLiteral("macOS ") + (plan ? plan->targetName : QString()), required);
+                              plan ? targetTitle(*plan) : QString(), required);
     };
     if (model.planner()) {
         made.savePlanToPhone = [app = &model] {
