@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "system/CoreResourceBundle.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,7 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Corbelan"));
     QCoreApplication::setApplicationName(QStringLiteral("TessaryTests"));
-    corbelan::CoreResourceBundle::setSearchRoots({QStringLiteral(TESSARY_BINARY_DIR "/bin")});
+    corbelan::CoreResourceBundle::setSearchRoots({(corbelan::testing::binaryDir() + QStringLiteral("/bin"))});
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestPaths.h"
 #include "compat/engine/CompatibilityService.h"
 #include "compat/plan/FilePlannerStore.h"
 #include "foundation/IsoDate.h"
@@ -189,7 +190,7 @@ public:
 
 inline QString engineFolder(const char *name)
 {
-    return QStringLiteral(TESSARY_FIXTURES_DIR "/engines/") + QLatin1String(name);
+    return (corbelan::testing::fixturesDir() + QStringLiteral("/engines/")) + QLatin1String(name);
 }
 
 inline HardwareProfile macProfile(const char *model, const char *osVersion)

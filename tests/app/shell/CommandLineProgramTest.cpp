@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "TestPaths.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,7 +44,7 @@ TEST(CommandLineProgram, RuntimeCheckPrintsEightItemsAndItsVerdict)
     QTemporaryDir temporary;
     ASSERT_TRUE(temporary.isValid());
     const Finished run =
-        runProgram(QStringLiteral(TESSARY_PROGRAM), {QStringLiteral("--runtime-check")}, temporary.path());
+        runProgram(corbelan::testing::tessaryProgram(), {QStringLiteral("--runtime-check")}, temporary.path());
     const QJsonObject report = QJsonDocument::fromJson(run.output).object();
     ASSERT_EQ(report.value(QStringLiteral("items")).toArray().size(), 8) << run.output.toStdString();
     ASSERT_TRUE(report.value(QStringLiteral("passed")).isBool());
@@ -62,8 +63,8 @@ TEST(CommandLineProgram, SelfTestWinsAndReportsAMissingPackageOnStandardError)
     const QString bundle = bin + QStringLiteral("/" TESSARY_BUNDLE_FOLDER);
     ASSERT_TRUE(QDir().mkpath(bundle));
     const QString program = bin + QStringLiteral("/tessary");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TESSARY_PROGRAM), program));
-    const QString source = QStringLiteral(TESSARY_BINARY_DIR "/bin/" TESSARY_BUNDLE_FOLDER);
+    ASSERT_TRUE(QFile::copy(corbelan::testing::tessaryProgram(), program));
+    const QString source = (corbelan::testing::binaryDir() + QStringLiteral("/bin/" TESSARY_BUNDLE_FOLDER));
     for (const QString &name : QDir(source).entryList(QDir::Files)) {
         if (name != QLatin1String("engine.js")) {
             ASSERT_TRUE(QFile::copy(source + u'/' + name, bundle + u'/' + name));

@@ -1,4 +1,5 @@
 #include "foundation/PropertyList.h"
+#include "TestPaths.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -12,7 +13,7 @@ namespace {
 
 QByteArray fixture(const char *name)
 {
-    QFile file(QStringLiteral(TESSARY_FIXTURES_DIR "/plist/") + QString::fromLatin1(name));
+    QFile file((corbelan::testing::fixturesDir() + QStringLiteral("/plist/")) + QString::fromLatin1(name));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
     return file.readAll();
 }

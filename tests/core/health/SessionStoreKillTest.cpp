@@ -1,6 +1,7 @@
 #include "health/PerformanceSessionStore.h"
 #include "health/SessionJson.h"
 
+#include "TestPaths.h"
 #include "core/WaitDeadline.h"
 
 #include <QDir>
@@ -36,10 +37,11 @@ std::pair<pid_t, int> startWriter(const QString &folder, unsigned seed)
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
     const QByteArray path = QFile::encodeName(folder);
     const QByteArray seedText = QByteArray::number(seed);
-    char *const arguments[] = {const_cast<char *>(TESSARY_SESSION_STORE_WRITER), const_cast<char *>(path.constData()),
+    const QByteArray writer = QFile::encodeName(corbelan::testing::sessionStoreWriter());
+    char *const arguments[] = {const_cast<char *>(writer.constData()), const_cast<char *>(path.constData()),
                                const_cast<char *>(seedText.constData()), nullptr};
     pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, TESSARY_SESSION_STORE_WRITER, &actions, nullptr, arguments, environ);
+    const int spawned = ::posix_spawn(&pid, writer.constData(), &actions, nullptr, arguments, environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeEnds[1]);
     if (spawned != 0) {

@@ -1,6 +1,7 @@
 #include "health/StartupItemsInventory.h"
 
 #include "CaseName.h"
+#include "TestPaths.h"
 #include "core/TestPrinters.h"
 #include "health/StartupItemCatalog.h"
 #include "platform/LinuxProcessTable.h"
@@ -37,7 +38,7 @@ namespace {
 using Scope = StartupItem::Scope;
 using Category = StartupItem::Category;
 
-const QString kTree = QStringLiteral(TESSARY_FIXTURES_DIR "/startup-items");
+const QString kTree = (corbelan::testing::fixturesDir() + QStringLiteral("/startup-items"));
 const QString kMissingProgram =
     QStringLiteral("Its program is missing, so it can’t run. This is usually left behind by an app that was deleted.");
 

@@ -1,5 +1,6 @@
 #include "kit/RecoveryKitGuide.h"
 
+#include "TestPaths.h"
 #include "compat/plan/InstallationGuide.h"
 #include "foundation/AtomicFile.h"
 #include "process/ProcessToolRunner.h"
@@ -16,12 +17,12 @@ namespace {
 
 using Facts = RecoveryKitGuide::Facts;
 
-const QString kGoldenFolder = QStringLiteral(TESSARY_FIXTURES_DIR "/kit-guide/");
+const QString kGoldenFolder = (corbelan::testing::fixturesDir() + QStringLiteral("/kit-guide/"));
 
 const InstallationGuide &fixtureGuide()
 {
-    static const InstallationGuide guide =
-        InstallationGuide::fromFile(QStringLiteral(TESSARY_FIXTURES_DIR "/installation-guide/complete.json"));
+    static const InstallationGuide guide = InstallationGuide::fromFile(
+        (corbelan::testing::fixturesDir() + QStringLiteral("/installation-guide/complete.json")));
     return guide;
 }
 

@@ -1,6 +1,7 @@
 #include "kit/RecoveryKitVerificationCache.h"
 
 #include "KitIntegrityFixtures.h"
+#include "TestPaths.h"
 #include "kit/OfflineKitIntegrityVerifier.h"
 
 #include <QDir>
@@ -248,7 +249,7 @@ TEST(KitCacheTraceTest, AHitOpensNoFileOfTheKit)
     process.setProcessEnvironment(environment);
     process.start(strace, {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-e"),
                            QStringLiteral("trace=open,openat,openat2,creat"), QStringLiteral("-o"), trace,
-                           QStringLiteral(TESSARY_KIT_CACHE_PROBE), kit});
+                           corbelan::testing::kitCacheProbe(), kit});
     ASSERT_TRUE(process.waitForFinished(-1));
     if (process.exitCode() != 0 && !QFile::exists(trace))
         GTEST_SKIP() << "strace cannot trace here";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestPaths.h"
 #include "foundation/JsonCoding.h"
 #include "process/ToolRunning.h"
 #include "testing/FixtureToolRunner.h"
@@ -22,7 +23,8 @@ inline const QString kDiskUtility = QStringLiteral("/usr/sbin/diskutil");
 
 inline QByteArray fixture(const QString &name)
 {
-    QFile file(QStringLiteral(TESSARY_FIXTURES_DIR "/diskutil/recovery-usb/") + name + QStringLiteral(".plist"));
+    QFile file((corbelan::testing::fixturesDir() + QStringLiteral("/diskutil/recovery-usb/")) + name
+               + QStringLiteral(".plist"));
     if (!file.open(QIODevice::ReadOnly))
         ADD_FAILURE() << "missing fixture " << name.toStdString();
     return file.readAll();

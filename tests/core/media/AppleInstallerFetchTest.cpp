@@ -3,6 +3,7 @@
 #include "media/AppleInstallerFetchPolicy.h"
 
 #include "EventLog.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -140,8 +141,8 @@ CatalogRun listCatalog(const QString &toolBody)
 
 TEST(AppleInstallerCatalog, StreamsEachBuildOnce)
 {
-    const CatalogRun run =
-        listCatalog(QStringLiteral("cat '" TESSARY_FIXTURES_DIR "/softwareupdate/list-full-installers.txt'"));
+    const CatalogRun run = listCatalog(QStringLiteral("cat '") + corbelan::testing::fixturesDir()
+                                       + QStringLiteral("/softwareupdate/list-full-installers.txt'"));
     const auto *items = std::get_if<QList<AppleFullInstaller>>(&run.result);
     ASSERT_NE(items, nullptr);
     QStringList builds;

@@ -1,5 +1,6 @@
 #include "media/AppleInstallerVerification.h"
 
+#include "TestPaths.h"
 #include "platform/UnsignedCodeSignatureChecking.h"
 #include "process/ProcessToolRunner.h"
 
@@ -25,7 +26,7 @@ const QString kMetadataPath =
 
 QByteArray fixture(const QString &name)
 {
-    QFile file(QStringLiteral(TESSARY_FIXTURES_DIR "/mobileasset/") + name);
+    QFile file((corbelan::testing::fixturesDir() + QStringLiteral("/mobileasset/")) + name);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(name);
     return file.readAll();
 }

@@ -1,5 +1,6 @@
 #include "media/InstallerUSBPlanner.h"
 
+#include "TestPaths.h"
 #include "testing/FixtureToolRunner.h"
 
 #include <QFile>
@@ -17,7 +18,7 @@ const QString kLayoutKey = QStringLiteral("/usr/sbin/diskutil list -plist extern
 
 QByteArray fixture(const QString &name)
 {
-    QFile file(QStringLiteral(TESSARY_FIXTURES_DIR "/diskutil/usb/") + name);
+    QFile file((corbelan::testing::fixturesDir() + QStringLiteral("/diskutil/usb/")) + name);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
     return file.readAll();
 }

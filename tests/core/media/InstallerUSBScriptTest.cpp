@@ -1,4 +1,5 @@
 #include "media/InstallerUSBScript.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,8 +17,8 @@
 namespace corbelan {
 namespace {
 
-const QString kToolsFolder = QStringLiteral(TESSARY_FIXTURES_DIR "/usb-tools");
-const QString kGoldenFolder = QStringLiteral(TESSARY_FIXTURES_DIR "/usb-script");
+const QString kToolsFolder = (corbelan::testing::fixturesDir() + QStringLiteral("/usb-tools"));
+const QString kGoldenFolder = (corbelan::testing::fixturesDir() + QStringLiteral("/usb-script"));
 
 QByteArray readFile(const QString &path)
 {
@@ -126,7 +127,7 @@ public:
         root.mkpath(QStringLiteral("state/diskutil"));
         root.mkpath(QStringLiteral("session"));
         root.mkpath(m_app + QStringLiteral("/Contents/Resources"));
-        const QString fixtures = QStringLiteral(TESSARY_FIXTURES_DIR "/diskutil/usb/");
+        const QString fixtures = (corbelan::testing::fixturesDir() + QStringLiteral("/diskutil/usb/"));
         writeFile(state(QStringLiteral("diskutil/info-_Volumes_TESSARY.plist")),
                   readFile(fixtures + QStringLiteral("volume.plist")));
         writeFile(state(QStringLiteral("diskutil/info-disk4.plist")),

@@ -1,5 +1,6 @@
 #include "media/InstallerUSBSession.h"
 
+#include "TestPaths.h"
 #include "foundation/Error.h"
 #include "testing/FixtureToolRunner.h"
 
@@ -239,7 +240,7 @@ TEST_F(InstallerUSBSessionTest, ALiveProcessIdIsPolledOnlyWithinTheScriptsOwnLim
 
 TEST_F(InstallerUSBSessionTest, StopBeforeStartEndsTheRealScriptRightAfterItsWrapperLine)
 {
-    const QString tools = QStringLiteral(TESSARY_FIXTURES_DIR "/usb-tools");
+    const QString tools = (corbelan::testing::fixturesDir() + QStringLiteral("/usb-tools"));
     InstallerUSBScript::Tools stand;
     stand.stat = tools + QStringLiteral("/stat");
     stand.kill = tools + QStringLiteral("/kill");

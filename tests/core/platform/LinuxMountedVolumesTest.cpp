@@ -1,5 +1,6 @@
 #include "platform/LinuxMountedVolumes.h"
 
+#include "TestPaths.h"
 #include "core/platform/FakeSysTree.h"
 
 #include <QTemporaryDir>
@@ -13,7 +14,7 @@ using testing::FakeSysTree;
 
 QString fixture(const QString &name)
 {
-    return QStringLiteral(TESSARY_FIXTURES_DIR "/mountinfo/") + name;
+    return (corbelan::testing::fixturesDir() + QStringLiteral("/mountinfo/")) + name;
 }
 
 VolumeMount mountOf(QString mountPoint, std::optional<bool> local, std::optional<QUrl> remount, QString fileSystem,

@@ -1,6 +1,7 @@
 #include "platform/LinuxVirtualMachineDetection.h"
 #include "platform/PlatformServices.h"
 
+#include "TestPaths.h"
 #include "process/ProcessToolRunner.h"
 
 #include <QFile>
@@ -13,7 +14,7 @@ namespace {
 
 QString fixturePath(const char *relative)
 {
-    return QStringLiteral(TESSARY_FIXTURES_DIR "/") + QString::fromUtf8(relative);
+    return (corbelan::testing::fixturesDir() + QStringLiteral("/")) + QString::fromUtf8(relative);
 }
 
 const QString kMissing = fixturePath("cpuinfo/does-not-exist.txt");

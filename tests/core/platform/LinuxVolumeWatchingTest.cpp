@@ -1,6 +1,7 @@
 #include "platform/LinuxVolumeWatching.h"
 
 #include "CaseName.h"
+#include "TestPaths.h"
 #include "core/platform/FakeSysTree.h"
 
 #include <QProcess>
@@ -164,7 +165,7 @@ TEST(LinuxVolumeWatching, SeesATmpfsMountedInAPrivateNamespace)
         {QStringLiteral("-Urm"), QStringLiteral("--propagation"), QStringLiteral("private")}};
     QString refusals;
     for (QStringList arguments : launches) {
-        arguments << QStringLiteral(TESSARY_VOLUME_WATCH_PROBE) << folder.path();
+        arguments << corbelan::testing::volumeWatchProbe() << folder.path();
         QProcess probe;
         probe.start(QStringLiteral("unshare"), arguments);
         if (!probe.waitForStarted(-1))

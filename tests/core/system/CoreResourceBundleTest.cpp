@@ -1,4 +1,5 @@
 #include "system/CoreResourceBundle.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +31,7 @@ protected:
 
 TEST_F(CoreResourceBundleTest, BuildLaysTheBundleOutBesideTheProgramsAndSharedFindsIt)
 {
-    const QString programs = QStringLiteral(TESSARY_BINARY_DIR "/bin");
+    const QString programs = (corbelan::testing::binaryDir() + QStringLiteral("/bin"));
     const auto bundle = CoreResourceBundle::locate(CoreResourceBundle::searchRoots(programs, {}));
     ASSERT_TRUE(bundle.has_value());
     EXPECT_EQ(bundle->path(), QDir(programs).absoluteFilePath(kBundleName));

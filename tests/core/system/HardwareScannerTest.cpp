@@ -1,5 +1,6 @@
 #include "system/HardwareScanner.h"
 
+#include "TestPaths.h"
 #include "core/TestPrinters.h"
 #include "process/LocalCommandRunner.h"
 #include "testing/FixtureToolRunner.h"
@@ -22,7 +23,7 @@ const QString kMemoryWarning = QStringLiteral("Installed memory is unavailable."
 
 QByteArray fixture(const char *relative)
 {
-    QFile file(QStringLiteral(TESSARY_FIXTURES_DIR "/") + QString::fromUtf8(relative));
+    QFile file((corbelan::testing::fixturesDir() + QStringLiteral("/")) + QString::fromUtf8(relative));
     if (!file.open(QIODevice::ReadOnly))
         ADD_FAILURE() << "missing fixture " << relative;
     return file.readAll();

@@ -1,5 +1,6 @@
 #include "system/InstallerAndPatcherScanner.h"
 
+#include "TestPaths.h"
 #include "media/AppleInstallerVerification.h"
 #include "testing/FixtureToolRunner.h"
 
@@ -22,7 +23,7 @@ const QString kCatalogKey = QStringLiteral("/usr/sbin/softwareupdate --list-full
 
 QByteArray fixture(const QString &relativePath)
 {
-    QFile file(QStringLiteral(TESSARY_FIXTURES_DIR "/") + relativePath);
+    QFile file((corbelan::testing::fixturesDir() + QStringLiteral("/")) + relativePath);
     if (!file.open(QIODevice::ReadOnly))
         ADD_FAILURE() << "missing fixture " << relativePath.toStdString();
     return file.readAll();

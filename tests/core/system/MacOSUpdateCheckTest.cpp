@@ -1,5 +1,6 @@
 #include "system/MacOSUpdateCheck.h"
 
+#include "TestPaths.h"
 #include "testing/FixtureToolRunner.h"
 
 #include <QFile>
@@ -17,7 +18,7 @@ const QString kFailed = QStringLiteral("Software Update couldn’t check for upd
 
 QString fixture(const QString &name)
 {
-    QFile file(QStringLiteral(TESSARY_FIXTURES_DIR "/softwareupdate/") + name);
+    QFile file((corbelan::testing::fixturesDir() + QStringLiteral("/softwareupdate/")) + name);
     if (!file.open(QIODevice::ReadOnly))
         ADD_FAILURE() << "missing fixture " << name.toStdString();
     return QString::fromUtf8(file.readAll());

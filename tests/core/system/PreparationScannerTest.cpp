@@ -1,5 +1,6 @@
 #include "system/PreparationScanner.h"
 
+#include "TestPaths.h"
 #include "core/platform/FakeSysTree.h"
 #include "foundation/IsoDate.h"
 #include "platform/LinuxMountedVolumes.h"
@@ -177,7 +178,7 @@ TEST(PreparationScannerExternalStorageTest, TheVolumeBudgetIs128)
 
 QString mountTable(const char *name)
 {
-    return QStringLiteral(TESSARY_FIXTURES_DIR "/mountinfo/") + QString::fromLatin1(name);
+    return (corbelan::testing::fixturesDir() + QStringLiteral("/mountinfo/")) + QString::fromLatin1(name);
 }
 
 TEST(PreparationScannerExternalStorageTest, CountsUsbAndCardVolumesOfAMountTable)

@@ -1,5 +1,6 @@
 #include "system/StorageScanner.h"
 
+#include "TestPaths.h"
 #include "platform/PlatformServices.h"
 #include "process/ProcessToolRunner.h"
 #include "testing/FixtureMountedVolumes.h"
@@ -44,7 +45,7 @@ private:
 
 QByteArray fixture(const QString &name)
 {
-    QFile file(QStringLiteral(TESSARY_FIXTURES_DIR "/diskutil/") + name + QStringLiteral(".plist"));
+    QFile file((corbelan::testing::fixturesDir() + QStringLiteral("/diskutil/")) + name + QStringLiteral(".plist"));
     if (!file.open(QIODevice::ReadOnly))
         ADD_FAILURE() << "missing fixture " << name.toStdString();
     return file.readAll();

@@ -1,5 +1,6 @@
 #include "system/TimeMachineScanner.h"
 
+#include "TestPaths.h"
 #include "core/TestPrinters.h"
 #include "process/ProcessToolRunner.h"
 #include "testing/FixtureToolRunner.h"
@@ -46,7 +47,7 @@ QDateTime local(int year, int month, int day, int hour, int minute, int second)
 
 QByteArray fixture(const QString &relative)
 {
-    QFile file(QStringLiteral(TESSARY_FIXTURES_DIR "/") + relative);
+    QFile file((corbelan::testing::fixturesDir() + QStringLiteral("/")) + relative);
     if (!file.open(QIODevice::ReadOnly))
         ADD_FAILURE() << "missing fixture " << relative.toStdString();
     return file.readAll();

@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "app/LayoutChecks.h"
 #include "app/design/DesignTesting.h"
 #include "app/views/ViewTesting.h"
@@ -20,7 +21,7 @@ constexpr int kPanelWidth = 640;
 
 void save(QWidget &widget, const QString &name)
 {
-    const QString folder = QStringLiteral(TESSARY_BINARY_DIR "/screenshots");
+    const QString folder = (corbelan::testing::binaryDir() + QStringLiteral("/screenshots"));
     QDir().mkpath(folder);
     const QString path = folder + QStringLiteral("/") + name + QStringLiteral(".png");
     ASSERT_TRUE(rendered(widget).save(path)) << path.toStdString();

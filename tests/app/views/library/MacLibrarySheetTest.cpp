@@ -24,6 +24,7 @@
 #include "views/library/MacLibraryPresenter.h"
 #include "views/overview/OverviewPage.h"
 
+#include "TestPaths.h"
 #include "app/AppTesting.h"
 
 #include <QApplication>
@@ -327,7 +328,7 @@ TEST(MacLibrarySheetScreenshot, OpensOverTheMainWindow)
         painter.fillRect(image.rect(), QColor(0, 0, 0, dark ? 90 : 40));
         painter.drawImage((image.width() - sheetImage.width()) / 2, 28, sheetImage);
         painter.end();
-        const QString folder = QStringLiteral(TESSARY_BINARY_DIR "/screenshots");
+        const QString folder = (corbelan::testing::binaryDir() + QStringLiteral("/screenshots"));
         QDir().mkpath(folder);
         const QString path = QStringLiteral("%1/my-macs-sheet-%2.png").arg(folder, dark ? "dark" : "light");
         ASSERT_TRUE(image.save(path)) << path.toStdString();
@@ -389,7 +390,7 @@ TEST(MacLibrarySheetScreenshot, OpensOverHealth)
             painter.fillRect(image.rect(), QColor(0, 0, 0, dark ? 90 : 40));
             painter.drawImage((image.width() - sheetImage.width()) / 2, 28, sheetImage);
             painter.end();
-            const QString folder = QStringLiteral(TESSARY_BINARY_DIR "/screenshots");
+            const QString folder = (corbelan::testing::binaryDir() + QStringLiteral("/screenshots"));
             QDir().mkpath(folder);
             const QString path = QStringLiteral("%1/my-macs-over-health-%2.png").arg(folder, dark ? "dark" : "light");
             ASSERT_TRUE(image.save(path)) << path.toStdString();

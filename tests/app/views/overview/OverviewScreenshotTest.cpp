@@ -4,6 +4,7 @@
 #include "shell/MainWindow.h"
 #include "shell/MainWindowController.h"
 
+#include "TestPaths.h"
 #include "app/LayoutChecks.h"
 #include "app/design/DesignTesting.h"
 #include "views/overview/MacOSArtwork.h"
@@ -55,7 +56,7 @@ const Scenario kScenarios[] = {
 
 void save(QWidget &page, const QString &name)
 {
-    const QString folder = QStringLiteral(TESSARY_BINARY_DIR "/screenshots");
+    const QString folder = (corbelan::testing::binaryDir() + QStringLiteral("/screenshots"));
     QDir().mkpath(folder);
     const QString path = folder + QStringLiteral("/") + name + QStringLiteral(".png");
     ASSERT_TRUE(rendered(page).save(path)) << path.toStdString();
@@ -181,7 +182,7 @@ TEST(OverviewScreenshots, ReleaseArtwork)
         MacOSArtwork::paint(painter, QRectF(at, painting), names.at(index));
     }
     painter.end();
-    const QString folder = QStringLiteral(TESSARY_BINARY_DIR "/screenshots");
+    const QString folder = (corbelan::testing::binaryDir() + QStringLiteral("/screenshots"));
     QDir().mkpath(folder);
     ASSERT_TRUE(sheet.save(folder + QStringLiteral("/overview-artwork.png")));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestPaths.h"
 #include "app/LayoutChecks.h"
 #include "app/views/ProgramTesting.h"
 #include "app/views/usb/UsbTesting.h"
@@ -21,7 +22,7 @@ namespace corbelan::testing {
 // A file of tests/fixtures.
 inline QByteArray fixture(const char *name)
 {
-    QFile file(QStringLiteral(TESSARY_FIXTURES_DIR "/") + QLatin1String(name));
+    QFile file((corbelan::testing::fixturesDir() + QStringLiteral("/")) + QLatin1String(name));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
     return file.readAll();
 }

@@ -3,6 +3,7 @@
 #include "PreparationTesting.h"
 #include "app/design/DesignTesting.h"
 
+#include "TestPaths.h"
 #include "design/DisclosureButton.h"
 #include "design/ExternalLink.h"
 #include "design/LinkButton.h"
@@ -161,7 +162,7 @@ TEST(HandoffSheetScreenshots, PatcherRouteWithHelpOpen)
 {
     if (qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
         GTEST_SKIP() << "set TESSARY_SCREENSHOTS to write the screenshots";
-    const QString folder = QStringLiteral(TESSARY_BINARY_DIR "/screenshots");
+    const QString folder = (corbelan::testing::binaryDir() + QStringLiteral("/screenshots"));
     QDir().mkpath(folder);
     for (const bool dark : {false, true}) {
         testing::AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);

@@ -4,6 +4,7 @@
 #include "app/design/DesignTesting.h"
 #include "app/models/ModelTesting.h"
 
+#include "TestPaths.h"
 #include "design/DisclosureButton.h"
 #include "design/FixedDesktopAppearance.h"
 #include "design/LinkButton.h"
@@ -276,7 +277,7 @@ TEST(InstallationWorkspaceSections, PlacedWhereTheLayoutSaysAndKitSavedToUSB)
 
 void saveShot(QWidget &widget, const QString &name)
 {
-    const QString folder = QStringLiteral(TESSARY_BINARY_DIR "/screenshots");
+    const QString folder = (corbelan::testing::binaryDir() + QStringLiteral("/screenshots"));
     QDir().mkpath(folder);
     ASSERT_TRUE(testing::rendered(widget).save(folder + QStringLiteral("/") + name + QStringLiteral(".png")));
 }

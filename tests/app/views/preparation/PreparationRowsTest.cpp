@@ -5,6 +5,7 @@
 #include "app/design/DesignTesting.h"
 #include "app/models/ModelTesting.h"
 
+#include "TestPaths.h"
 #include "design/DisclosureButton.h"
 #include "design/FixedDesktopAppearance.h"
 #include "design/NativeButton.h"
@@ -342,7 +343,7 @@ TEST(PreparationWidgets, DeterminateProgressKeepsWithinItsTotal)
 
 void saveShot(QWidget &widget, const QString &name)
 {
-    const QString folder = QStringLiteral(TESSARY_BINARY_DIR "/screenshots");
+    const QString folder = (corbelan::testing::binaryDir() + QStringLiteral("/screenshots"));
     QDir().mkpath(folder);
     ASSERT_TRUE(testing::rendered(widget).save(folder + QStringLiteral("/") + name + QStringLiteral(".png")));
 }

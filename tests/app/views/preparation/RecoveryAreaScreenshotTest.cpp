@@ -6,6 +6,7 @@
 #include "app/design/DesignTesting.h"
 #include "app/models/ModelTesting.h"
 
+#include "TestPaths.h"
 #include "design/Appearance.h"
 #include "design/FixedDesktopAppearance.h"
 #include "design/SurfacePanel.h"
@@ -88,7 +89,7 @@ TEST(RecoveryAreaScreenshots, Fixtures)
     if (qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
         GTEST_SKIP() << "set TESSARY_SCREENSHOTS to write the screenshots";
     Appearance::shared().setDesktop(std::make_unique<FixedDesktopAppearance>(std::nullopt, true));
-    const QString folder = QStringLiteral(TESSARY_BINARY_DIR "/screenshots");
+    const QString folder = (corbelan::testing::binaryDir() + QStringLiteral("/screenshots"));
     QDir().mkpath(folder);
     for (const bool dark : {false, true}) {
         AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
@@ -122,7 +123,7 @@ TEST(RecoveryAreaScreenshots, InstallationCardAndCompactBar)
 {
     if (qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
         GTEST_SKIP() << "set TESSARY_SCREENSHOTS to write the screenshots";
-    const QString folder = QStringLiteral(TESSARY_BINARY_DIR "/screenshots");
+    const QString folder = (corbelan::testing::binaryDir() + QStringLiteral("/screenshots"));
     QDir().mkpath(folder);
     PreparationInputs in = recoveryInputs(true);
     in.recoveryUSB = scanOf({installerDrive()});

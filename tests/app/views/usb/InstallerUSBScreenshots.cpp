@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "app/design/DesignTesting.h"
 #include "app/views/ViewTesting.h"
 #include "app/views/usb/UsbTesting.h"
@@ -31,7 +32,7 @@ protected:
 
     static void save(QWidget &widget, const QString &name, bool dark)
     {
-        const QString folder = QStringLiteral(TESSARY_BINARY_DIR "/screenshots");
+        const QString folder = (corbelan::testing::binaryDir() + QStringLiteral("/screenshots"));
         QDir().mkpath(folder);
         const QString path = QStringLiteral("%1/installer-usb-%2-%3.png").arg(folder, name, dark ? "dark" : "light");
         ASSERT_TRUE(rendered(widget).save(path)) << path.toStdString();

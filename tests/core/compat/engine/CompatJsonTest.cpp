@@ -1,6 +1,7 @@
 #include "compat/engine/CompatJson.h"
 
 #include "CaseName.h"
+#include "TestPaths.h"
 #include "compat/engine/CompatibilityAssessment.h"
 #include "compat/engine/MacModel.h"
 #include "compat/engine/ReviewedPatcherRelease.h"
@@ -24,7 +25,7 @@ namespace {
 
 QJsonObject fixture(const char *name)
 {
-    QFile file(QStringLiteral(TESSARY_FIXTURES_DIR "/compat/") + QString::fromLatin1(name));
+    QFile file((corbelan::testing::fixturesDir() + QStringLiteral("/compat/")) + QString::fromLatin1(name));
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("missing fixture");
     return parseJsonObject(file.readAll(), QString::fromLatin1(name));

@@ -1,6 +1,7 @@
 #include "compat/engine/CompatibilityService.h"
 
 #include "CaseName.h"
+#include "TestPaths.h"
 #include "compat/engine/CompatJson.h"
 #include "compat/engine/CompatibilityError.h"
 #include "compat/plan/PlanExportError.h"
@@ -26,7 +27,7 @@ using Kind = CompatibilityError::Kind;
 
 QString engineFolder(const char *name)
 {
-    return QStringLiteral(TESSARY_FIXTURES_DIR "/engines/") + QString::fromLatin1(name);
+    return (corbelan::testing::fixturesDir() + QStringLiteral("/engines/")) + QString::fromLatin1(name);
 }
 
 QByteArray bytesOf(const char *folder, const char *file)

@@ -4,6 +4,7 @@
 #include "foundation/JsonCoding.h"
 
 #include "CaseName.h"
+#include "TestPaths.h"
 
 #include <QFile>
 
@@ -16,7 +17,7 @@ namespace {
 
 QString fixture(const char *name)
 {
-    return QStringLiteral(TESSARY_FIXTURES_DIR "/installation-guide/") + QString::fromUtf8(name);
+    return (corbelan::testing::fixturesDir() + QStringLiteral("/installation-guide/")) + QString::fromUtf8(name);
 }
 
 QByteArray fixtureBytes(const char *name)

@@ -8,6 +8,7 @@
 #include "foundation/JsonCoding.h"
 
 #include "CaseName.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -195,7 +196,7 @@ TEST(PlannerEnvironmentJsonTest, DecodingTakesTheFindingsAsTheyCome)
 
 QJsonObject planFixture()
 {
-    QFile file(QStringLiteral(TESSARY_FIXTURES_DIR "/plan/upgrade-plan.json"));
+    QFile file((corbelan::testing::fixturesDir() + QStringLiteral("/plan/upgrade-plan.json")));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     return parseJsonObject(file.readAll(), QStringLiteral("upgrade-plan.json"));
 }
