@@ -19,7 +19,7 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("Corbelan"));
     QApplication::setApplicationName(QStringLiteral("TessaryTests"));
     // The test program is not built beside the resource bundle; the build's copy serves.
-    corbelan::CoreResourceBundle::setSearchRoots({(corbelan::testing::binaryDir() + QStringLiteral("/bin"))});
+    corbelan::CoreResourceBundle::setSearchRoots({(TestPaths::binaryDir() + QStringLiteral("/bin"))});
     // The desktop the tests run on must not decide how controls look: no colour scheme, full motion.
     corbelan::Appearance::shared().setDesktop(std::make_unique<corbelan::FixedDesktopAppearance>());
     ::testing::InitGoogleTest(&argc, argv);

@@ -14,7 +14,7 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Corbelan"));
     QCoreApplication::setApplicationName(QStringLiteral("TessaryTests"));
-    corbelan::CoreResourceBundle::setSearchRoots({(corbelan::testing::binaryDir() + QStringLiteral("/bin"))});
+    corbelan::CoreResourceBundle::setSearchRoots({(TestPaths::binaryDir() + QStringLiteral("/bin"))});
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -55,7 +55,7 @@ void keepScreenshot(const QImage &image, Page page, bool dark)
 {
     if (qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
         return;
-    const QString folder = (corbelan::testing::binaryDir() + QStringLiteral("/screenshots"));
+    const QString folder = (TestPaths::binaryDir() + QStringLiteral("/screenshots"));
     QDir().mkpath(folder);
     const QString path = QStringLiteral("%1/gallery-%2-%3.png").arg(folder, pageName(page), dark ? "dark" : "light");
     ASSERT_TRUE(image.save(path)) << path.toStdString();

@@ -190,7 +190,7 @@ public:
 
 inline QString engineFolder(const char *name)
 {
-    return (corbelan::testing::fixturesDir() + QStringLiteral("/engines/")) + QLatin1String(name);
+    return (TestPaths::fixturesDir() + QStringLiteral("/engines/")) + QLatin1String(name);
 }
 
 inline HardwareProfile macProfile(const char *model, const char *osVersion)

@@ -43,8 +43,7 @@ TEST(CommandLineProgram, RuntimeCheckPrintsEightItemsAndItsVerdict)
 {
     QTemporaryDir temporary;
     ASSERT_TRUE(temporary.isValid());
-    const Finished run =
-        runProgram(corbelan::testing::tessaryProgram(), {QStringLiteral("--runtime-check")}, temporary.path());
+    const Finished run = runProgram(TestPaths::tessaryProgram(), {QStringLiteral("--runtime-check")}, temporary.path());
     const QJsonObject report = QJsonDocument::fromJson(run.output).object();
     ASSERT_EQ(report.value(QStringLiteral("items")).toArray().size(), 8) << run.output.toStdString();
     ASSERT_TRUE(report.value(QStringLiteral("passed")).isBool());
@@ -63,8 +62,8 @@ TEST(CommandLineProgram, SelfTestWinsAndReportsAMissingPackageOnStandardError)
     const QString bundle = bin + QStringLiteral("/" TESSARY_BUNDLE_FOLDER);
     ASSERT_TRUE(QDir().mkpath(bundle));
     const QString program = bin + QStringLiteral("/tessary");
-    ASSERT_TRUE(QFile::copy(corbelan::testing::tessaryProgram(), program));
-    const QString source = (corbelan::testing::binaryDir() + QStringLiteral("/bin/" TESSARY_BUNDLE_FOLDER));
+    ASSERT_TRUE(QFile::copy(TestPaths::tessaryProgram(), program));
+    const QString source = (TestPaths::binaryDir() + QStringLiteral("/bin/" TESSARY_BUNDLE_FOLDER));
     for (const QString &name : QDir(source).entryList(QDir::Files)) {
         if (name != QLatin1String("engine.js")) {
             ASSERT_TRUE(QFile::copy(source + u'/' + name, bundle + u'/' + name));

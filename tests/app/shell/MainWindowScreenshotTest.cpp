@@ -51,7 +51,7 @@ TEST(MainWindowScreenshot, ShowsAnAssessedHandEnteredModelInBothAppearances)
         EXPECT_EQ(image.size(), QSize(980, 700));
         if (qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
             continue;
-        const QString folder = (corbelan::testing::binaryDir() + QStringLiteral("/screenshots"));
+        const QString folder = (TestPaths::binaryDir() + QStringLiteral("/screenshots"));
         QDir().mkpath(folder);
         const QString path = QStringLiteral("%1/main-window-%2.png").arg(folder, dark ? "dark" : "light");
         ASSERT_TRUE(image.save(path)) << path.toStdString();
@@ -60,7 +60,7 @@ TEST(MainWindowScreenshot, ShowsAnAssessedHandEnteredModelInBothAppearances)
 
 void keep(const QImage &image, const QString &name, bool dark)
 {
-    const QString folder = (corbelan::testing::binaryDir() + QStringLiteral("/screenshots"));
+    const QString folder = (TestPaths::binaryDir() + QStringLiteral("/screenshots"));
     QDir().mkpath(folder);
     const QString path = QStringLiteral("%1/%2-%3.png").arg(folder, name, dark ? "dark" : "light");
     ASSERT_TRUE(image.save(path)) << path.toStdString();

@@ -23,7 +23,7 @@ namespace {
 
 void save(QWidget &widget, const QString &name)
 {
-    const QString folder = (corbelan::testing::binaryDir() + QStringLiteral("/screenshots"));
+    const QString folder = (TestPaths::binaryDir() + QStringLiteral("/screenshots"));
     QDir().mkpath(folder);
     const QString path = folder + QStringLiteral("/") + name + QStringLiteral(".png");
     ASSERT_TRUE(rendered(widget).save(path)) << path.toStdString();

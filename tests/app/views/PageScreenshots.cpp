@@ -54,7 +54,7 @@ protected:
                 host.resize(width, needed > 0 ? needed : scroll->widget()->sizeHint().height());
                 QApplication::processEvents();
             }
-            const QString folder = (corbelan::testing::binaryDir() + QStringLiteral("/screenshots"));
+            const QString folder = (TestPaths::binaryDir() + QStringLiteral("/screenshots"));
             QDir().mkpath(folder);
             const QString path = QStringLiteral("%1/%2-%3.png").arg(folder, name, dark ? "dark" : "light");
             ASSERT_TRUE(rendered(host).save(path)) << path.toStdString();

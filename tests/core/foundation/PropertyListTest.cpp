@@ -13,7 +13,7 @@ namespace {
 
 QByteArray fixture(const char *name)
 {
-    QFile file((corbelan::testing::fixturesDir() + QStringLiteral("/plist/")) + QString::fromLatin1(name));
+    QFile file((TestPaths::fixturesDir() + QStringLiteral("/plist/")) + QString::fromLatin1(name));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
     return file.readAll();
 }

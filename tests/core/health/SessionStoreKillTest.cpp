@@ -37,7 +37,7 @@ std::pair<pid_t, int> startWriter(const QString &folder, unsigned seed)
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
     const QByteArray path = QFile::encodeName(folder);
     const QByteArray seedText = QByteArray::number(seed);
-    const QByteArray writer = QFile::encodeName(corbelan::testing::sessionStoreWriter());
+    const QByteArray writer = QFile::encodeName(TestPaths::sessionStoreWriter());
     char *const arguments[] = {const_cast<char *>(writer.constData()), const_cast<char *>(path.constData()),
                                const_cast<char *>(seedText.constData()), nullptr};
     pid_t pid = -1;

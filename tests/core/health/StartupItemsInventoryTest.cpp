@@ -38,7 +38,7 @@ namespace {
 using Scope = StartupItem::Scope;
 using Category = StartupItem::Category;
 
-const QString kTree = (corbelan::testing::fixturesDir() + QStringLiteral("/startup-items"));
+const QString kTree = (TestPaths::fixturesDir() + QStringLiteral("/startup-items"));
 const QString kMissingProgram =
     QStringLiteral("Its program is missing, so it can’t run. This is usually left behind by an app that was deleted.");
 

@@ -17,12 +17,12 @@ namespace {
 
 using Facts = RecoveryKitGuide::Facts;
 
-const QString kGoldenFolder = (corbelan::testing::fixturesDir() + QStringLiteral("/kit-guide/"));
+const QString kGoldenFolder = (TestPaths::fixturesDir() + QStringLiteral("/kit-guide/"));
 
 const InstallationGuide &fixtureGuide()
 {
-    static const InstallationGuide guide = InstallationGuide::fromFile(
-        (corbelan::testing::fixturesDir() + QStringLiteral("/installation-guide/complete.json")));
+    static const InstallationGuide guide =
+        InstallationGuide::fromFile((TestPaths::fixturesDir() + QStringLiteral("/installation-guide/complete.json")));
     return guide;
 }
 

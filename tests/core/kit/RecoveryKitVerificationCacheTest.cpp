@@ -249,7 +249,7 @@ TEST(KitCacheTraceTest, AHitOpensNoFileOfTheKit)
     process.setProcessEnvironment(environment);
     process.start(strace, {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-e"),
                            QStringLiteral("trace=open,openat,openat2,creat"), QStringLiteral("-o"), trace,
-                           corbelan::testing::kitCacheProbe(), kit});
+                           TestPaths::kitCacheProbe(), kit});
     ASSERT_TRUE(process.waitForFinished(-1));
     if (process.exitCode() != 0 && !QFile::exists(trace))
         GTEST_SKIP() << "strace cannot trace here";

@@ -23,7 +23,7 @@ inline const QString kDiskUtility = QStringLiteral("/usr/sbin/diskutil");
 
 inline QByteArray fixture(const QString &name)
 {
-    QFile file((corbelan::testing::fixturesDir() + QStringLiteral("/diskutil/recovery-usb/")) + name
+    QFile file((TestPaths::fixturesDir() + QStringLiteral("/diskutil/recovery-usb/")) + name
                + QStringLiteral(".plist"));
     if (!file.open(QIODevice::ReadOnly))
         ADD_FAILURE() << "missing fixture " << name.toStdString();

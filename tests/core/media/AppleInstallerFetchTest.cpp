@@ -141,7 +141,7 @@ CatalogRun listCatalog(const QString &toolBody)
 
 TEST(AppleInstallerCatalog, StreamsEachBuildOnce)
 {
-    const CatalogRun run = listCatalog(QStringLiteral("cat '") + corbelan::testing::fixturesDir()
+    const CatalogRun run = listCatalog(QStringLiteral("cat '") + TestPaths::fixturesDir()
                                        + QStringLiteral("/softwareupdate/list-full-installers.txt'"));
     const auto *items = std::get_if<QList<AppleFullInstaller>>(&run.result);
     ASSERT_NE(items, nullptr);

@@ -26,7 +26,7 @@ const QString kMetadataPath =
 
 QByteArray fixture(const QString &name)
 {
-    QFile file((corbelan::testing::fixturesDir() + QStringLiteral("/mobileasset/")) + name);
+    QFile file((TestPaths::fixturesDir() + QStringLiteral("/mobileasset/")) + name);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(name);
     return file.readAll();
 }

@@ -18,7 +18,7 @@ const QString kLayoutKey = QStringLiteral("/usr/sbin/diskutil list -plist extern
 
 QByteArray fixture(const QString &name)
 {
-    QFile file((corbelan::testing::fixturesDir() + QStringLiteral("/diskutil/usb/")) + name);
+    QFile file((TestPaths::fixturesDir() + QStringLiteral("/diskutil/usb/")) + name);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
     return file.readAll();
 }

@@ -17,8 +17,8 @@
 namespace corbelan {
 namespace {
 
-const QString kToolsFolder = (corbelan::testing::fixturesDir() + QStringLiteral("/usb-tools"));
-const QString kGoldenFolder = (corbelan::testing::fixturesDir() + QStringLiteral("/usb-script"));
+const QString kToolsFolder = (TestPaths::fixturesDir() + QStringLiteral("/usb-tools"));
+const QString kGoldenFolder = (TestPaths::fixturesDir() + QStringLiteral("/usb-script"));
 
 QByteArray readFile(const QString &path)
 {
@@ -127,7 +127,7 @@ public:
         root.mkpath(QStringLiteral("state/diskutil"));
         root.mkpath(QStringLiteral("session"));
         root.mkpath(m_app + QStringLiteral("/Contents/Resources"));
-        const QString fixtures = (corbelan::testing::fixturesDir() + QStringLiteral("/diskutil/usb/"));
+        const QString fixtures = (TestPaths::fixturesDir() + QStringLiteral("/diskutil/usb/"));
         writeFile(state(QStringLiteral("diskutil/info-_Volumes_TESSARY.plist")),
                   readFile(fixtures + QStringLiteral("volume.plist")));
         writeFile(state(QStringLiteral("diskutil/info-disk4.plist")),

@@ -240,7 +240,7 @@ TEST_F(InstallerUSBSessionTest, ALiveProcessIdIsPolledOnlyWithinTheScriptsOwnLim
 
 TEST_F(InstallerUSBSessionTest, StopBeforeStartEndsTheRealScriptRightAfterItsWrapperLine)
 {
-    const QString tools = (corbelan::testing::fixturesDir() + QStringLiteral("/usb-tools"));
+    const QString tools = (TestPaths::fixturesDir() + QStringLiteral("/usb-tools"));
     InstallerUSBScript::Tools stand;
     stand.stat = tools + QStringLiteral("/stat");
     stand.kill = tools + QStringLiteral("/kill");

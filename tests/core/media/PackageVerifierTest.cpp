@@ -181,7 +181,7 @@ class PkgutilInterpretTest : public testing::TestWithParam<InterpretCase>
 TEST_P(PkgutilInterpretTest, ReadsTheFirstCertificateOfTheReport)
 {
     const InterpretCase &row = GetParam();
-    QFile fixture((corbelan::testing::fixturesDir() + QStringLiteral("/pkgutil/")) + QString::fromUtf8(row.fixture));
+    QFile fixture((TestPaths::fixturesDir() + QStringLiteral("/pkgutil/")) + QString::fromUtf8(row.fixture));
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
     const PackageSignatureReport report =
         PkgutilSignatureChecker::interpret(QString::fromUtf8(fixture.readAll()), row.status, row.team);

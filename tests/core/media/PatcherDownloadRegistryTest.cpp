@@ -74,7 +74,7 @@ TEST_F(PatcherDownloadRegistryTest, WritesTheGoldenLayoutByteForByte)
     m_registry.add(second);
 
     EXPECT_EQ(readAll(m_file),
-              readAll((corbelan::testing::fixturesDir() + QStringLiteral("/downloads/Downloads-golden.json"))));
+              readAll((TestPaths::fixturesDir() + QStringLiteral("/downloads/Downloads-golden.json"))));
     EXPECT_EQ(QFileInfo(m_file).absoluteDir().path(), m_folder.filePath(QStringLiteral("Corbelan")));
     EXPECT_EQ(QFileInfo(m_file).permissions() & 0x0077, QFileDevice::Permissions());
     EXPECT_EQ(QFileInfo(m_folder.filePath(QStringLiteral("Corbelan"))).permissions() & 0x0077,

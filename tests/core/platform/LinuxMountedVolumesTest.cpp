@@ -14,7 +14,7 @@ using testing::FakeSysTree;
 
 QString fixture(const QString &name)
 {
-    return (corbelan::testing::fixturesDir() + QStringLiteral("/mountinfo/")) + name;
+    return (TestPaths::fixturesDir() + QStringLiteral("/mountinfo/")) + name;
 }
 
 VolumeMount mountOf(QString mountPoint, std::optional<bool> local, std::optional<QUrl> remount, QString fileSystem,

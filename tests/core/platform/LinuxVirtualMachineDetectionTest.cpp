@@ -14,7 +14,7 @@ namespace {
 
 QString fixturePath(const char *relative)
 {
-    return (corbelan::testing::fixturesDir() + QStringLiteral("/")) + QString::fromUtf8(relative);
+    return (TestPaths::fixturesDir() + QStringLiteral("/")) + QString::fromUtf8(relative);
 }
 
 const QString kMissing = fixturePath("cpuinfo/does-not-exist.txt");

@@ -165,7 +165,7 @@ TEST(LinuxVolumeWatching, SeesATmpfsMountedInAPrivateNamespace)
         {QStringLiteral("-Urm"), QStringLiteral("--propagation"), QStringLiteral("private")}};
     QString refusals;
     for (QStringList arguments : launches) {
-        arguments << corbelan::testing::volumeWatchProbe() << folder.path();
+        arguments << TestPaths::volumeWatchProbe() << folder.path();
         QProcess probe;
         probe.start(QStringLiteral("unshare"), arguments);
         if (!probe.waitForStarted(-1))

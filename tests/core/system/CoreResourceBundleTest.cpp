@@ -31,7 +31,7 @@ protected:
 
 TEST_F(CoreResourceBundleTest, BuildLaysTheBundleOutBesideTheProgramsAndSharedFindsIt)
 {
-    const QString programs = (corbelan::testing::binaryDir() + QStringLiteral("/bin"));
+    const QString programs = (TestPaths::binaryDir() + QStringLiteral("/bin"));
     const auto bundle = CoreResourceBundle::locate(CoreResourceBundle::searchRoots(programs, {}));
     ASSERT_TRUE(bundle.has_value());
     EXPECT_EQ(bundle->path(), QDir(programs).absoluteFilePath(kBundleName));

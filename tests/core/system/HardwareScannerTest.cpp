@@ -23,7 +23,7 @@ const QString kMemoryWarning = QStringLiteral("Installed memory is unavailable."
 
 QByteArray fixture(const char *relative)
 {
-    QFile file((corbelan::testing::fixturesDir() + QStringLiteral("/")) + QString::fromUtf8(relative));
+    QFile file((TestPaths::fixturesDir() + QStringLiteral("/")) + QString::fromUtf8(relative));
     if (!file.open(QIODevice::ReadOnly))
         ADD_FAILURE() << "missing fixture " << relative;
     return file.readAll();

@@ -23,7 +23,7 @@ const QString kCatalogKey = QStringLiteral("/usr/sbin/softwareupdate --list-full
 
 QByteArray fixture(const QString &relativePath)
 {
-    QFile file((corbelan::testing::fixturesDir() + QStringLiteral("/")) + relativePath);
+    QFile file((TestPaths::fixturesDir() + QStringLiteral("/")) + relativePath);
     if (!file.open(QIODevice::ReadOnly))
         ADD_FAILURE() << "missing fixture " << relativePath.toStdString();
     return file.readAll();

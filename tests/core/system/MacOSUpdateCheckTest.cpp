@@ -18,7 +18,7 @@ const QString kFailed = QStringLiteral("Software Update couldn’t check for upd
 
 QString fixture(const QString &name)
 {
-    QFile file((corbelan::testing::fixturesDir() + QStringLiteral("/softwareupdate/")) + name);
+    QFile file((TestPaths::fixturesDir() + QStringLiteral("/softwareupdate/")) + name);
     if (!file.open(QIODevice::ReadOnly))
         ADD_FAILURE() << "missing fixture " << name.toStdString();
     return QString::fromUtf8(file.readAll());

@@ -178,7 +178,7 @@ TEST(PreparationScannerExternalStorageTest, TheVolumeBudgetIs128)
 
 QString mountTable(const char *name)
 {
-    return (corbelan::testing::fixturesDir() + QStringLiteral("/mountinfo/")) + QString::fromLatin1(name);
+    return (TestPaths::fixturesDir() + QStringLiteral("/mountinfo/")) + QString::fromLatin1(name);
 }
 
 TEST(PreparationScannerExternalStorageTest, CountsUsbAndCardVolumesOfAMountTable)

@@ -45,7 +45,7 @@ private:
 
 QByteArray fixture(const QString &name)
 {
-    QFile file((corbelan::testing::fixturesDir() + QStringLiteral("/diskutil/")) + name + QStringLiteral(".plist"));
+    QFile file((TestPaths::fixturesDir() + QStringLiteral("/diskutil/")) + name + QStringLiteral(".plist"));
     if (!file.open(QIODevice::ReadOnly))
         ADD_FAILURE() << "missing fixture " << name.toStdString();
     return file.readAll();

@@ -47,7 +47,7 @@ QDateTime local(int year, int month, int day, int hour, int minute, int second)
 
 QByteArray fixture(const QString &relative)
 {
-    QFile file((corbelan::testing::fixturesDir() + QStringLiteral("/")) + relative);
+    QFile file((TestPaths::fixturesDir() + QStringLiteral("/")) + relative);
     if (!file.open(QIODevice::ReadOnly))
         ADD_FAILURE() << "missing fixture " << relative.toStdString();
     return file.readAll();

@@ -157,7 +157,7 @@ protected:
                                                                     : canvas.sizeHint().height();
             canvas.resize(width, std::max(height, canvas.minimumSizeHint().height()));
             QApplication::processEvents();
-            const QString folder = (corbelan::testing::binaryDir() + QStringLiteral("/screenshots"));
+            const QString folder = (TestPaths::binaryDir() + QStringLiteral("/screenshots"));
             QDir().mkpath(folder);
             const QString path = QStringLiteral("%1/health-%2-%3.png").arg(folder, name, dark ? "dark" : "light");
             ASSERT_TRUE(rendered(canvas).save(path)) << path.toStdString();
@@ -412,7 +412,7 @@ void keepPage(const std::function<QScrollArea *()> &make, const QString &name, i
         QApplication::processEvents();
         canvas.resize(width, std::max(canvas.height(), content->height()));
         QApplication::processEvents();
-        const QString folder = (corbelan::testing::binaryDir() + QStringLiteral("/screenshots"));
+        const QString folder = (TestPaths::binaryDir() + QStringLiteral("/screenshots"));
         QDir().mkpath(folder);
         const QString path = QStringLiteral("%1/health-%2-%3.png").arg(folder, name, dark ? "dark" : "light");
         ASSERT_TRUE(rendered(canvas).save(path)) << path.toStdString();

@@ -328,7 +328,7 @@ TEST(MacLibrarySheetScreenshot, OpensOverTheMainWindow)
         painter.fillRect(image.rect(), QColor(0, 0, 0, dark ? 90 : 40));
         painter.drawImage((image.width() - sheetImage.width()) / 2, 28, sheetImage);
         painter.end();
-        const QString folder = (corbelan::testing::binaryDir() + QStringLiteral("/screenshots"));
+        const QString folder = (TestPaths::binaryDir() + QStringLiteral("/screenshots"));
         QDir().mkpath(folder);
         const QString path = QStringLiteral("%1/my-macs-sheet-%2.png").arg(folder, dark ? "dark" : "light");
         ASSERT_TRUE(image.save(path)) << path.toStdString();
@@ -390,7 +390,7 @@ TEST(MacLibrarySheetScreenshot, OpensOverHealth)
             painter.fillRect(image.rect(), QColor(0, 0, 0, dark ? 90 : 40));
             painter.drawImage((image.width() - sheetImage.width()) / 2, 28, sheetImage);
             painter.end();
-            const QString folder = (corbelan::testing::binaryDir() + QStringLiteral("/screenshots"));
+            const QString folder = (TestPaths::binaryDir() + QStringLiteral("/screenshots"));
             QDir().mkpath(folder);
             const QString path = QStringLiteral("%1/my-macs-over-health-%2.png").arg(folder, dark ? "dark" : "light");
             ASSERT_TRUE(image.save(path)) << path.toStdString();

@@ -56,7 +56,7 @@ const Scenario kScenarios[] = {
 
 void save(QWidget &page, const QString &name)
 {
-    const QString folder = (corbelan::testing::binaryDir() + QStringLiteral("/screenshots"));
+    const QString folder = (TestPaths::binaryDir() + QStringLiteral("/screenshots"));
     QDir().mkpath(folder);
     const QString path = folder + QStringLiteral("/") + name + QStringLiteral(".png");
     ASSERT_TRUE(rendered(page).save(path)) << path.toStdString();
@@ -182,7 +182,7 @@ TEST(OverviewScreenshots, ReleaseArtwork)
         MacOSArtwork::paint(painter, QRectF(at, painting), names.at(index));
     }
     painter.end();
-    const QString folder = (corbelan::testing::binaryDir() + QStringLiteral("/screenshots"));
+    const QString folder = (TestPaths::binaryDir() + QStringLiteral("/screenshots"));
     QDir().mkpath(folder);
     ASSERT_TRUE(sheet.save(folder + QStringLiteral("/overview-artwork.png")));
 }

@@ -22,7 +22,7 @@ namespace corbelan::testing {
 // A file of tests/fixtures.
 inline QByteArray fixture(const char *name)
 {
-    QFile file((corbelan::testing::fixturesDir() + QStringLiteral("/")) + QLatin1String(name));
+    QFile file((TestPaths::fixturesDir() + QStringLiteral("/")) + QLatin1String(name));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
     return file.readAll();
 }

@@ -352,7 +352,7 @@ TEST(PreparationPaneScreenshots, SixScenariosOnTheInstallationArea)
         {"hand-entered", handEntered},
         {"already-on-target", alreadyOnTarget, "postinstall-technical"},
     };
-    const QString folder = (corbelan::testing::binaryDir() + QStringLiteral("/screenshots"));
+    const QString folder = (TestPaths::binaryDir() + QStringLiteral("/screenshots"));
     QDir().mkpath(folder);
     for (const bool dark : {false, true}) {
         testing::AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
@@ -411,7 +411,7 @@ TEST(PreparationPaneInTheProgram, ThePreparationSectionShowsThePaneInTheMainWind
         EXPECT_EQ(image.size(), QSize(1000, 760));
         if (qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
             continue;
-        const QString folder = (corbelan::testing::binaryDir() + QStringLiteral("/screenshots"));
+        const QString folder = (TestPaths::binaryDir() + QStringLiteral("/screenshots"));
         QDir().mkpath(folder);
         ASSERT_TRUE(image.save(folder + QStringLiteral("/prep-pane-main-window-")
                                + (dark ? QStringLiteral("dark.png") : QStringLiteral("light.png"))));

@@ -343,7 +343,7 @@ TEST(PreparationWidgets, DeterminateProgressKeepsWithinItsTotal)
 
 void saveShot(QWidget &widget, const QString &name)
 {
-    const QString folder = (corbelan::testing::binaryDir() + QStringLiteral("/screenshots"));
+    const QString folder = (TestPaths::binaryDir() + QStringLiteral("/screenshots"));
     QDir().mkpath(folder);
     ASSERT_TRUE(testing::rendered(widget).save(folder + QStringLiteral("/") + name + QStringLiteral(".png")));
 }

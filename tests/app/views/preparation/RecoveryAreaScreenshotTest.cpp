@@ -89,7 +89,7 @@ TEST(RecoveryAreaScreenshots, Fixtures)
     if (qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
         GTEST_SKIP() << "set TESSARY_SCREENSHOTS to write the screenshots";
     Appearance::shared().setDesktop(std::make_unique<FixedDesktopAppearance>(std::nullopt, true));
-    const QString folder = (corbelan::testing::binaryDir() + QStringLiteral("/screenshots"));
+    const QString folder = (TestPaths::binaryDir() + QStringLiteral("/screenshots"));
     QDir().mkpath(folder);
     for (const bool dark : {false, true}) {
         AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
@@ -123,7 +123,7 @@ TEST(RecoveryAreaScreenshots, InstallationCardAndCompactBar)
 {
     if (qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
         GTEST_SKIP() << "set TESSARY_SCREENSHOTS to write the screenshots";
-    const QString folder = (corbelan::testing::binaryDir() + QStringLiteral("/screenshots"));
+    const QString folder = (TestPaths::binaryDir() + QStringLiteral("/screenshots"));
     QDir().mkpath(folder);
     PreparationInputs in = recoveryInputs(true);
     in.recoveryUSB = scanOf({installerDrive()});

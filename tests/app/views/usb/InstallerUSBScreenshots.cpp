@@ -32,7 +32,7 @@ protected:
 
     static void save(QWidget &widget, const QString &name, bool dark)
     {
-        const QString folder = (corbelan::testing::binaryDir() + QStringLiteral("/screenshots"));
+        const QString folder = (TestPaths::binaryDir() + QStringLiteral("/screenshots"));
         QDir().mkpath(folder);
         const QString path = QStringLiteral("%1/installer-usb-%2-%3.png").arg(folder, name, dark ? "dark" : "light");
         ASSERT_TRUE(rendered(widget).save(path)) << path.toStdString();

@@ -25,7 +25,7 @@ namespace {
 
 QJsonObject fixture(const char *name)
 {
-    QFile file((corbelan::testing::fixturesDir() + QStringLiteral("/compat/")) + QString::fromLatin1(name));
+    QFile file((TestPaths::fixturesDir() + QStringLiteral("/compat/")) + QString::fromLatin1(name));
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("missing fixture");
     return parseJsonObject(file.readAll(), QString::fromLatin1(name));

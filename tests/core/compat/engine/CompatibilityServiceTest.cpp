@@ -27,7 +27,7 @@ using Kind = CompatibilityError::Kind;
 
 QString engineFolder(const char *name)
 {
-    return (corbelan::testing::fixturesDir() + QStringLiteral("/engines/")) + QString::fromLatin1(name);
+    return (TestPaths::fixturesDir() + QStringLiteral("/engines/")) + QString::fromLatin1(name);
 }
 
 QByteArray bytesOf(const char *folder, const char *file)

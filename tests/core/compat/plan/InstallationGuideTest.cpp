@@ -17,7 +17,7 @@ namespace {
 
 QString fixture(const char *name)
 {
-    return (corbelan::testing::fixturesDir() + QStringLiteral("/installation-guide/")) + QString::fromUtf8(name);
+    return (TestPaths::fixturesDir() + QStringLiteral("/installation-guide/")) + QString::fromUtf8(name);
 }
 
 QByteArray fixtureBytes(const char *name)

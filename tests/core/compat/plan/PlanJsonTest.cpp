@@ -196,7 +196,7 @@ TEST(PlannerEnvironmentJsonTest, DecodingTakesTheFindingsAsTheyCome)
 
 QJsonObject planFixture()
 {
-    QFile file((corbelan::testing::fixturesDir() + QStringLiteral("/plan/upgrade-plan.json")));
+    QFile file((TestPaths::fixturesDir() + QStringLiteral("/plan/upgrade-plan.json")));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     return parseJsonObject(file.readAll(), QStringLiteral("upgrade-plan.json"));
 }
