@@ -1,6 +1,7 @@
 #include "models/FileReveal.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
@@ -11,23 +12,25 @@ namespace corbelan {
 
 namespace {
 
-void openParentFolder(const QString &path)
+const QString kFileManager = QStringLiteral("org.freedesktop.FileManager1");
+
+bool openParentFolder(const QString &path)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }
 
 } // namespace
 
-void revealInFileManager(const QString &path)
+bool revealInFileManager(const QString &path)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        openParentFolder(path);
-        return;
-    }
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    // Asking the bus daemon who owns the name is quick; only a running file manager is called, so
+    // a failure to open the folder is known here rather than lost in a reply.
+    const QDBusConnectionInterface *daemon = bus.isConnected() ? bus.interface() : nullptr;
+    if (!daemon || !daemon->isServiceRegistered(kFileManager).value())
+        return openParentFolder(path);
+    QDBusMessage call = QDBusMessage::createMethodCall(kFileManager, QStringLiteral("/org/freedesktop/FileManager1"),
+                                                       kFileManager, QStringLiteral("ShowItems"));
     call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
     // Asynchronous: a file manager that is slow to start must not freeze the window.
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
@@ -36,6 +39,7 @@ void revealInFileManager(const QString &path)
             openParentFolder(path);
         done->deleteLater();
     });
+    return true;
 }
 
 } // namespace corbelan

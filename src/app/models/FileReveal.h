@@ -10,9 +10,10 @@ namespace corbelan {
 // reported.
 using RevealFile = std::function<void(const QString &path)>;
 
-// Asks the file manager over the session bus (org.freedesktop.FileManager1.ShowItems) to select
-// the item; when no file manager answers, or there is no session bus, opens the folder that holds
-// it instead. Main thread; never blocks on the bus.
-void revealInFileManager(const QString &path);
+// Asks a running file manager over the session bus (org.freedesktop.FileManager1.ShowItems) to
+// select the item; when none is running, or there is no session bus, opens the folder that holds
+// it instead. Returns at once: false when no file manager could be asked, so the caller can say
+// so. Main thread; never waits for the file manager.
+bool revealInFileManager(const QString &path);
 
 } // namespace corbelan

@@ -30,8 +30,10 @@ void MenuSharePicker::show(const QString &file, QWidget *anchor, SharePickerEven
     // The menu hides before its action fires, so a dismissal is decided once both have run.
     connect(m_menu, &QMenu::aboutToHide, this, [this] {
         QTimer::singleShot(0, this, [this] {
-            if (!m_chosen && m_events)
+            if (!m_chosen && m_events) {
+                m_dismissed = true;
                 m_events->serviceChosen(std::nullopt);
+            }
         });
     });
     m_events->servicesOffered();
@@ -47,12 +49,16 @@ void MenuSharePicker::close()
 
 void MenuSharePicker::choose(const QString &title)
 {
+    // A choice that arrives after the dismissal was reported would open a folder already removed.
+    if (m_dismissed)
+        return;
     m_chosen = true;
     SharePickerEvents *events = m_events;
     events->serviceChosen(title);
     if (title == QLatin1String(kOpenFolder)) {
+        // The page stays: without a file manager the person can still reach it by its path.
         if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(m_file).path())))
-            events->shareFailed(QStringLiteral("The file manager couldn’t be opened."), false);
+            events->serviceUnavailable();
         return;
     }
     const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));

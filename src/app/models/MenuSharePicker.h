@@ -34,6 +34,7 @@ private:
     QString m_file;
     SharePickerEvents *m_events = nullptr;
     bool m_chosen = false;
+    bool m_dismissed = false;
 };
 
 } // namespace corbelan

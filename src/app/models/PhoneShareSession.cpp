@@ -119,6 +119,12 @@ void PhoneShareSession::shareFailed(const QString &reason, bool userCancelled)
         finish(std::nullopt, QString::fromUtf8(kFailedPrefix) + reason);
 }
 
+void PhoneShareSession::serviceUnavailable()
+{
+    if (!m_finished)
+        m_completion(QString::fromUtf8(kNoFileManagerPrefix) + QDir::toNativeSeparators(m_file), std::nullopt);
+}
+
 void PhoneShareSession::finish(const std::optional<QString> &message, const std::optional<QString> &error)
 {
     removeDirectory();

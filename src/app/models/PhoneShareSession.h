@@ -38,6 +38,9 @@ public:
         "Messages may not deliver this offline HTML file. If it doesn't arrive, use AirDrop or Save Plan to File.";
     static constexpr const char *kSharedMessage =
         "Shared with the selected app. Check it arrived on your phone before restarting.";
+    // Followed by the page's path.
+    static constexpr const char *kNoFileManagerPrefix =
+        "No file manager could be opened on this system. Until Tessary quits, the plan is at ";
     static constexpr const char *kFailedPrefix =
         "The service couldn’t share the plan. Try another service or Save a Copy. ";
 
@@ -64,6 +67,7 @@ private:
     void serviceChosen(const std::optional<QString> &title) override;
     void shared() override;
     void shareFailed(const QString &reason, bool userCancelled) override;
+    void serviceUnavailable() override;
 
     void finish(const std::optional<QString> &message, const std::optional<QString> &error);
     void removeDirectory() const;

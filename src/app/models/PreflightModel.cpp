@@ -598,7 +598,9 @@ void PreflightModel::openKitFolder(const QString &folder)
     if (!m_services.showInFolder)
         return;
     const QString guide = QDir(folder).filePath(RecoveryKitNaming::guide);
-    m_services.showInFolder(QFileInfo::exists(guide) ? guide : folder);
+    const QString shown = QFileInfo::exists(guide) ? guide : folder;
+    if (!m_services.showInFolder(shown))
+        setKitError(noFileManagerMessage(shown));
 }
 
 void PreflightModel::setKitError(const std::optional<QString> &message)
@@ -606,10 +608,15 @@ void PreflightModel::setKitError(const std::optional<QString> &message)
     publish(m_kits, &KitJobState::kitError, message);
 }
 
-void PreflightModel::showInFolder(const QString &path)
+bool PreflightModel::showInFolder(const QString &path) const
 {
-    if (m_services.showInFolder)
-        m_services.showInFolder(path);
+    return !m_services.showInFolder || m_services.showInFolder(path);
+}
+
+QString PreflightModel::noFileManagerMessage(const QString &path)
+{
+    return QStringLiteral("No file manager could be opened on this system. The file is at %1.")
+        .arg(QDir::toNativeSeparators(path));
 }
 
 void PreflightModel::saveOfflineKit(const OfflineKit::Context &context, const std::optional<QString> &planKey)

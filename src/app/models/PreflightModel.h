@@ -207,12 +207,6 @@ public:
     void openSoftwareUpdate();
     // Opens the installed patcher app, or says in kitError why not.
     void openInstalledPatcher();
-    // Selects a file or folder (an installer app) in a file manager window.
-    void showInFolder(const QString &path) const
-    {
-        if (m_services.showInFolder)
-            m_services.showInFolder(path);
-    }
 
     // --- Recovery-kit jobs -----------------------------------------------------------------
 
@@ -228,12 +222,16 @@ public:
     // Asks the running job to stop; a copy or save not yet under way stops as soon as it starts.
     void cancelKitOperation();
     void dismissKitResult();
-    // Selects the kit's guide in the file manager, else the folder.
+    // Selects the kit's guide in the file manager, else the folder; says in kitError when no
+    // file manager could be asked.
     void openKitFolder(const QString &folder);
     // The kit error line; the screens set it when a kit cannot be put together.
     void setKitError(const std::optional<QString> &message);
-    // Shows a file selected in the desktop's file manager, else opens its folder.
-    void showInFolder(const QString &path);
+    // Shows a file selected in the desktop's file manager, else opens its folder; false when no
+    // file manager could be asked.
+    bool showInFolder(const QString &path) const;
+    // What the screens say when showInFolder could not ask a file manager.
+    [[nodiscard]] static QString noFileManagerMessage(const QString &path);
     // Asks for a folder and saves a kit into it, remembered for `planKey` when one is given.
     void saveOfflineKit(const OfflineKit::Context &context, const std::optional<QString> &planKey);
 

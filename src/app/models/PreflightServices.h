@@ -120,8 +120,9 @@ struct PreflightServices
     // --- Main thread ---
     // Asks for a folder; nothing when the person cancels.
     std::function<std::optional<QString>(const FolderRequest &request)> chooseFolder;
-    // Shows a file or folder selected in the desktop's file manager.
-    std::function<void(const QString &path)> showInFolder;
+    // Shows a file or folder selected in the desktop's file manager; false when no file manager
+    // could be asked.
+    std::function<bool(const QString &path)> showInFolder;
     // Where the resource checks are kept ("ResourceChecks.json" in the data folder).
     QString resourceChecksFile;
     // Volume and disk events; none watched without it.

@@ -22,6 +22,8 @@ public:
     virtual void shared() = 0;
     // The chosen service could not deliver the file; `userCancelled` when the user stopped it.
     virtual void shareFailed(const QString &reason, bool userCancelled) = 0;
+    // The chosen service could not be opened at all; the file stays offered where it is.
+    virtual void serviceUnavailable() = 0;
 };
 
 // The system's list of ways to send a file somewhere. One picker serves one session.

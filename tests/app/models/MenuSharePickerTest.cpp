@@ -27,6 +27,7 @@ public:
     }
     void shared() override { log.append(QStringLiteral("shared")); }
     void shareFailed(const QString &reason, bool) override { log.append(QStringLiteral("failed ") + reason); }
+    void serviceUnavailable() override { log.append(QStringLiteral("unavailable")); }
 
     QStringList log;
 };

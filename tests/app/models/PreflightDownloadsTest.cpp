@@ -97,7 +97,10 @@ protected:
             return systemOpens;
         };
         services.patcherReleases = [this](const PatcherDownloadOffer &) { return releaseAnswer; };
-        services.showInFolder = [this](const QString &path) { shown << path; };
+        services.showInFolder = [this](const QString &path) {
+            shown << path;
+            return true;
+        };
         model = harness.make();
         announced = std::make_unique<QSignalSpy>(model.get(), &PreflightModel::announcementRequested);
         QObject::connect(model.get(), &PreflightModel::patcherDownloadChanged,

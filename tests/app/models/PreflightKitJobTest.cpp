@@ -82,7 +82,10 @@ protected:
             folderRequests.push_back(request);
             return std::optional<QString>(saveFolder());
         };
-        harness.services.showInFolder = [this](const QString &path) { shown << path; };
+        harness.services.showInFolder = [this](const QString &path) {
+            shown << path;
+            return true;
+        };
         model = harness.make();
         announced = std::make_unique<QSignalSpy>(model.get(), &PreflightModel::announcementRequested);
     }

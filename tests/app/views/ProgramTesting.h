@@ -77,7 +77,10 @@ struct ProgramUnderTest
             asked << question.message;
             return false;
         };
-        services.showInFolder = [this](const QString &path) { asked << path; };
+        services.showInFolder = [this](const QString &path) {
+            asked << path;
+            return fileManagerAnswers;
+        };
         return services;
     }
 
@@ -168,6 +171,8 @@ struct ProgramUnderTest
     QTemporaryDir files;
     // What the dialogs were asked, oldest first.
     QStringList asked;
+    // Whether a file manager can be asked to show a file.
+    bool fileManagerAnswers = true;
     LaunchedApp app;
 
 private:

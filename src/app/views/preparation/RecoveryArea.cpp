@@ -240,8 +240,8 @@ Actions modelActions(PlannerModel &planner, PreflightModel &preflight)
             plan->exportPlan();
     };
     actions.showInFolder = [controller](const QString &path) {
-        if (controller)
-            controller->showInFolder(path);
+        if (controller && !controller->showInFolder(path))
+            controller->setKitError(PreflightModel::noFileManagerMessage(path));
     };
     actions.openKitFolder = [controller](const QString &folder) {
         if (controller)

@@ -73,7 +73,10 @@ TEST(PreparationInputs, RecoveryActionsReachTheControllerAndFallSilentWithoutIt)
                          std::nullopt);
     testing::PreflightHarness harness;
     QStringList shown;
-    harness.services.showInFolder = [&](const QString &path) { shown << path; };
+    harness.services.showInFolder = [&](const QString &path) {
+        shown << path;
+        return true;
+    };
     auto preflight = harness.make();
 
     RecoveryArea::Actions actions = RecoveryArea::modelActions(planner, *preflight);

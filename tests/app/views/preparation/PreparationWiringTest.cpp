@@ -2,12 +2,16 @@
 
 #include "app/LayoutChecks.h"
 #include "app/models/ModelTesting.h"
+#include "app/models/UrlRecorder.h"
 #include "app/views/ProgramTesting.h"
 #include "core/kit/KitIntegrityFixtures.h"
 
 #include "design/InteractiveControl.h"
+#include "design/LinkButton.h"
 #include "kit/SavedRecoveryKitStore.h"
+#include "models/MenuSharePicker.h"
 #include "models/NavigationState.h"
+#include "models/PhoneShareSession.h"
 #include "models/PlannerModel.h"
 #include "models/PreflightModel.h"
 #include "platform/LinuxVolumeIdentity.h"
@@ -18,9 +22,14 @@
 #include "views/preparation/HandoffSheet.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -223,6 +232,112 @@ TEST(PreparationWiring, WithoutATargetNoAreaNamesAReleaseNoTarget)
         EXPECT_TRUE(shows(*wired.pane, wired.model().assessment()->targetName)) << static_cast<int>(area);
         EXPECT_FALSE(shows(*wired.pane, QStringLiteral("macOS ") + wired.model().assessment()->targetName))
             << static_cast<int>(area);
+    }
+}
+
+// Stands in for a desktop where no program opens folders: QDesktopServices finds no slot of this
+// name and reports that nothing was opened.
+class NoFileManager final : public QObject
+{
+public:
+    NoFileManager() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "absent"); }
+    ~NoFileManager() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+};
+
+// Points the temporary folder at `folder` for the test's lifetime.
+class TemporaryFolder
+{
+public:
+    explicit TemporaryFolder(const QString &folder)
+        : m_previous(qgetenv("TMPDIR"))
+    {
+        qputenv("TMPDIR", folder.toUtf8());
+    }
+    ~TemporaryFolder() { qputenv("TMPDIR", m_previous); }
+
+private:
+    QByteArray m_previous;
+};
+
+// "Open Folder" of the share menu on a desktop that cannot open folders: the page stays where it
+// is and the recovery area says where; a dismissal afterwards removes it.
+TEST(PreparationWiring, OpenFolderWithoutAFileManagerKeepsThePageAndSaysWhere)
+{
+    WiredPreparation wired;
+    wired.showArea(PreparationArea::Recovery);
+    QTemporaryDir temporary;
+    const TemporaryFolder redirected(temporary.path());
+    auto desktop = std::make_unique<NoFileManager>();
+
+    auto *share = wired.pane->findChild<InteractiveControl *>(QStringLiteral("planner-share"));
+    ASSERT_NE(share, nullptr);
+    share->activate();
+    wired.settle();
+    auto *menu = wired.pane->window()->findChild<QMenu *>(QStringLiteral("planner-share-picker"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_FALSE(menu->actions().isEmpty());
+    QAction *openFolder = menu->actions().first();
+    ASSERT_EQ(openFolder->text(), QString::fromUtf8(MenuSharePicker::kOpenFolder));
+    const QPoint item = menu->actionGeometry(openFolder).center();
+    QTest::mouseMove(menu, item);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, item);
+    wired.settle();
+
+    const QStringList folders =
+        QDir(temporary.path()).entryList({QStringLiteral("Corbelan-share-*")}, QDir::Dirs | QDir::Hidden);
+    ASSERT_EQ(folders.size(), 1) << "the page is kept while it is offered";
+    const QDir folder(temporary.filePath(folders.first()));
+    const QStringList pages = folder.entryList(QDir::Files);
+    ASSERT_EQ(pages.size(), 1);
+    const QString page = QDir::toNativeSeparators(folder.filePath(pages.first()));
+    EXPECT_TRUE(shows(*wired.pane, QString::fromUtf8(PhoneShareSession::kNoFileManagerPrefix) + page));
+    EXPECT_EQ(PhoneShareSession::openCount(), 1);
+
+    // Choosing from a menu whose dismissal was already reported opens nothing: its folder is gone.
+    desktop.reset();
+    UrlRecorder opener;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "open");
+    wired.model().planner()->sharePlan(share);
+    wired.settle();
+    auto menus = wired.pane->window()->findChildren<QMenu *>(QStringLiteral("planner-share-picker"));
+    ASSERT_EQ(menus.size(), 2);
+    QMenu *second = menus.last() == menu ? menus.first() : menus.last();
+    const QPointer<QAction> late = second->actions().first();
+    second->hide();
+    // The dismissal is reported on the next turn; the session is collected only after that.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(PhoneShareSession::openCount(), 1) << "the dismissed share ended";
+    ASSERT_TRUE(late);
+    late->trigger();
+    wired.settle();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    EXPECT_TRUE(opener.opened.isEmpty());
+    EXPECT_TRUE(shows(*wired.pane, QString::fromUtf8(PhoneShareSession::kCancelledMessage)));
+    EXPECT_TRUE(folder.exists()) << "the first page is still offered";
+}
+
+// A reveal that no file manager could take says so in the recovery area, with the path.
+TEST(PreparationWiring, RevealingWithoutAFileManagerSaysSo)
+{
+    WiredPreparation wired;
+    wired.showArea(PreparationArea::Recovery);
+    const QString saved = wired.files.filePath(QStringLiteral("plan.html"));
+    PlannerModel *planner = wired.model().planner();
+    ASSERT_NE(planner, nullptr);
+    planner->setSaveLocationChooser([saved](const PlannerModel::SaveRequest &, auto reply) { reply(saved); });
+    planner->exportPlan();
+    wired.settle();
+    const QString message = PreflightModel::noFileManagerMessage(saved);
+
+    for (const bool answers : {true, false}) {
+        wired.fileManagerAnswers = answers;
+        wired.asked.clear();
+        auto *reveal = wired.pane->findChild<LinkButton *>(QStringLiteral("reveal-export"));
+        ASSERT_NE(reveal, nullptr);
+        reveal->activate();
+        wired.settle();
+        EXPECT_EQ(wired.asked, QStringList{saved});
+        EXPECT_EQ(shows(*wired.pane, message), !answers) << "file manager answers: " << answers;
     }
 }
 
