@@ -15,7 +15,9 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <variant>
 
@@ -39,7 +41,9 @@ namespace OfflineKitIntegrityVerifier {
 namespace {
 
 using Outcome = OfflineKitIntegrity::Outcome;
-using StreamingHash = std::function<std::optional<QString>(const QString &, const ChunkFunction &)>;
+// Hashes one listed file: its path, and its name below the kit folder open as `folder`.
+using StreamingHash =
+    std::function<std::optional<QString>(int folder, const QString &path, const QString &name, const ChunkFunction &)>;
 
 const QString kListName = QStringLiteral("SHA256SUMS");
 constexpr int kDigestLength = 64;
@@ -139,6 +143,78 @@ QString resolved(const QString &path)
 int openRegularFile(const QString &path)
 {
     const int descriptor = ::open(encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return -1;
+    struct stat info
+    {
+    };
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+// Closes a descriptor when it goes out of scope.
+class Descriptor final
+{
+public:
+    explicit Descriptor(int descriptor = -1)
+        : m_descriptor(descriptor)
+    {
+    }
+    ~Descriptor()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    [[nodiscard]] int get() const { return m_descriptor; }
+
+private:
+    int m_descriptor;
+};
+
+// Opens `name` below the folder open as `folder` without following a link in any component, so a
+// folder swapped for a link between placement and hashing cannot lead the read outside the kit.
+// The kernel does it in one step where it can; otherwise each folder is opened in turn with
+// O_NOFOLLOW. -1 with errno set on failure; the names never hold "." or "..".
+int openBeneath(int folder, const QString &name, int flags)
+{
+    const QByteArray relative = encoded(name);
+    open_how how{};
+    how.flags = static_cast<quint64>(flags | O_NOFOLLOW | O_CLOEXEC);
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const long opened = ::syscall(SYS_openat2, folder, relative.constData(), &how, sizeof how);
+    if (opened >= 0 || (errno != ENOSYS && errno != EPERM && errno != E2BIG))
+        return static_cast<int>(opened);
+    const QList<QByteArray> components = relative.split('/');
+    int current = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    for (qsizetype index = 0; current >= 0 && index + 1 < components.size(); ++index) {
+        if (components.at(index).isEmpty())
+            continue;
+        const int next =
+            ::openat(current, components.at(index).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = errno;
+        ::close(current);
+        errno = error;
+        current = next;
+    }
+    if (current < 0)
+        return -1;
+    const int file = ::openat(current, components.last().constData(), flags | O_NOFOLLOW | O_CLOEXEC);
+    const int error = errno;
+    ::close(current);
+    errno = error;
+    return file;
+}
+
+// The listed file `name` open for reading when it is a regular file reached without a link; -1
+// otherwise.
+int openListedFile(int folder, const QString &name)
+{
+    const int descriptor = openBeneath(folder, name, O_RDONLY | O_NONBLOCK);
     if (descriptor < 0)
         return -1;
     struct stat info
@@ -313,7 +389,8 @@ std::variant<OfflineKitIntegrity, QList<Entry>> readEntries(const QString &folde
 
 // Every entry's file checked in list order before any is hashed: inside the folder, present and
 // a regular file (a link is refused even when it stays inside).
-std::variant<OfflineKitIntegrity, QList<Target>> placeEntries(const QString &folder, const QList<Entry> &entries)
+std::variant<OfflineKitIntegrity, QList<Target>> placeEntries(const QString &folder, int folderDescriptor,
+                                                              const QList<Entry> &entries)
 {
     const QString inside = standardized(folder) + QLatin1Char('/');
     const int listed = static_cast<int>(entries.size());
@@ -327,14 +404,25 @@ std::variant<OfflineKitIntegrity, QList<Target>> placeEntries(const QString &fol
         const std::optional<struct stat> info = linkStatus(path);
         if (!info || !S_ISREG(info->st_mode))
             return result(Row::L, 0, listed);
-        // The size only feeds the progress figures; one that cannot be read counts as 0.
-        const std::optional<struct stat> sized = linkStatus(path);
-        targets << Target{path, entry.name, entry.sha256, sized ? static_cast<qint64>(sized->st_size) : 0};
+        // Reached from the kit's own folder without a link in any component: a link that stays
+        // inside is refused too, since it could be turned outward before the file is hashed.
+        const Descriptor file(openBeneath(folderDescriptor, entry.name, O_RDONLY | O_NONBLOCK));
+        const int error = errno;
+        if (file.get() < 0 && (error == ELOOP || error == EXDEV || error == ENOTDIR || error == ENOENT))
+            return result(Row::L, 0, listed);
+        struct stat sized
+        {
+        };
+        if (file.get() >= 0 && (::fstat(file.get(), &sized) != 0 || !S_ISREG(sized.st_mode)))
+            return result(Row::L, 0, listed);
+        // The size only feeds the progress figures; a file that cannot be opened counts as 0 and
+        // is reported when it is hashed.
+        targets << Target{path, entry.name, entry.sha256, file.get() >= 0 ? static_cast<qint64>(sized.st_size) : 0};
     }
     return targets;
 }
 
-OfflineKitIntegrity hashTargets(const QList<Target> &targets, const StreamingHash &hash,
+OfflineKitIntegrity hashTargets(int folderDescriptor, const QList<Target> &targets, const StreamingHash &hash,
                                 const ProgressFunction &progress)
 {
     const int listed = static_cast<int>(targets.size());
@@ -347,7 +435,7 @@ OfflineKitIntegrity hashTargets(const QList<Target> &targets, const StreamingHas
     int doneFiles = 0;
     for (const Target &target : targets) {
         bool stopped = false;
-        const std::optional<QString> digest = hash(target.path, [&](qint64 readBytes) {
+        const std::optional<QString> digest = hash(folderDescriptor, target.path, target.name, [&](qint64 readBytes) {
             if (!progress || progress(KitVerificationProgress{doneBytes + readBytes, totalBytes, doneFiles, listed}))
                 return true;
             stopped = true;
@@ -373,10 +461,15 @@ OfflineKitIntegrity run(const QString &folder, const StreamingHash &hash, const 
     const auto entries = readEntries(folder);
     if (const auto *refusal = std::get_if<OfflineKitIntegrity>(&entries))
         return *refusal;
-    const auto targets = placeEntries(folder, std::get<QList<Entry>>(entries));
+    // Every listed file is opened below this descriptor, never by its path again.
+    const Descriptor folderDescriptor(
+        ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folderDescriptor.get() < 0)
+        return result(Row::O, 0, static_cast<int>(std::get<QList<Entry>>(entries).size()));
+    const auto targets = placeEntries(folder, folderDescriptor.get(), std::get<QList<Entry>>(entries));
     if (const auto *refusal = std::get_if<OfflineKitIntegrity>(&targets))
         return *refusal;
-    return hashTargets(std::get<QList<Target>>(targets), hash, progress);
+    return hashTargets(folderDescriptor.get(), std::get<QList<Target>>(targets), hash, progress);
 }
 
 } // namespace
@@ -406,9 +499,11 @@ bool isKnownEntryName(const QString &name)
     return name.startsWith(QStringLiteral("Tessary.app/Contents/MacOS/")) && components.size() == 4;
 }
 
-std::optional<QString> streamingHash(const QString &path, const ChunkFunction &chunk)
+namespace {
+
+// Hashes an open file to its end and closes it; nothing when a read fails or `chunk` stops.
+std::optional<QString> hashDescriptor(int descriptor, const ChunkFunction &chunk)
 {
-    const int descriptor = openRegularFile(path);
     if (descriptor < 0)
         return std::nullopt;
     Sha256 digest;
@@ -423,6 +518,18 @@ std::optional<QString> streamingHash(const QString &path, const ChunkFunction &c
     return digest.finalHex();
 }
 
+std::optional<QString> hashBeneath(int folder, const QString &, const QString &name, const ChunkFunction &chunk)
+{
+    return hashDescriptor(openListedFile(folder, name), chunk);
+}
+
+} // namespace
+
+std::optional<QString> streamingHash(const QString &path, const ChunkFunction &chunk)
+{
+    return hashDescriptor(openRegularFile(path), chunk);
+}
+
 bool readsBackAsListedName(const QString &name)
 {
     const QStringList lines = splitLines(QString(kDigestLength, QLatin1Char('0')) + QStringLiteral("  ") + name);
@@ -433,14 +540,14 @@ bool readsBackAsListedName(const QString &name)
 OfflineKitIntegrity verify(const QString &folder, const HashFunction &hash)
 {
     if (!hash)
-        return run(folder, [](const QString &path, const ChunkFunction &) { return streamingHash(path); }, {});
-    return run(folder, [&](const QString &path, const ChunkFunction &) { return hash(path); }, {});
+        return run(folder, &hashBeneath, {});
+    return run(folder, [&](int, const QString &path, const QString &, const ChunkFunction &) { return hash(path); },
+               {});
 }
 
 OfflineKitIntegrity verifyWithProgress(const QString &folder, const ProgressFunction &progress)
 {
-    return run(
-        folder, [](const QString &path, const ChunkFunction &chunk) { return streamingHash(path, chunk); }, progress);
+    return run(folder, &hashBeneath, progress);
 }
 
 } // namespace OfflineKitIntegrityVerifier

@@ -11,7 +11,8 @@ namespace corbelan {
 
 // Checks a recovery-kit folder against its "SHA256SUMS": the list is read under strict rules
 // (at most 16,384 bytes and 16 entries, 64 hex digits, two spaces, a name of a known kind), every
-// listed file must be a regular file inside the kit, and each is hashed in 4 MiB chunks and
+// listed file must be a regular file inside the kit, reached from the kit's folder without a link
+// in any component (each is opened below the folder's descriptor), and each is hashed in 4 MiB chunks and
 // compared. Only reads; every problem is a result, nothing is thrown. Runs on the calling
 // thread; any number of checks may run at once.
 namespace OfflineKitIntegrityVerifier {
@@ -28,7 +29,8 @@ using ProgressFunction = std::function<bool(const KitVerificationProgress &)>;
 // Given the bytes of the current file read so far; answers false to stop.
 using ChunkFunction = std::function<bool(qint64)>;
 
-// Without progress and without a way to stop. An empty `hash` hashes with streamingHash().
+// Without progress and without a way to stop. An empty `hash` hashes each file through a
+// descriptor opened below the kit folder's, as verifyWithProgress does; a given one gets the path.
 [[nodiscard]] OfflineKitIntegrity verify(const QString &folder, const HashFunction &hash = {});
 
 // Reports progress before hashing, after every chunk and once at the end; `progress` answering

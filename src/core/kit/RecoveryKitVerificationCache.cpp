@@ -5,9 +5,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QStringList>
 
+#include <climits>
+#include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace corbelan {
 namespace {
@@ -29,6 +33,14 @@ QString entryLine(const QString &relative, const struct stat &info)
            + QString::number(static_cast<quint64>(info.st_ino));
 }
 
+std::optional<QString> resolvedPath(const QByteArray &path)
+{
+    char buffer[PATH_MAX];
+    if (::realpath(path.constData(), buffer) == nullptr)
+        return std::nullopt;
+    return QFile::decodeName(buffer);
+}
+
 std::optional<QString> fingerprint(const QString &folder)
 {
     struct stat info
@@ -39,17 +51,58 @@ std::optional<QString> fingerprint(const QString &folder)
     QStringList lines{QStringLiteral("device:%1|folder:%2")
                           .arg(static_cast<quint64>(info.st_dev))
                           .arg(static_cast<quint64>(info.st_ino))};
-    // Hidden names are passed over and links never followed. An unreadable folder is not entered;
-    // an unreadable kit folder has no entries.
-    const FileTreeWalkOutcome walk =
-        walkFileTree(folder, {.maximumEntries = RecoveryKitVerificationCache::kMaximumEntries, .skipHidden = true},
-                     [&](const FileTreeEntry &entry) {
-                         const QString path = QLatin1Char('/') + QFile::decodeName(entry.relativePath);
-                         lines << (entry.status ? entryLine(path, *entry.status) : path + QStringLiteral("|-1|0|0|0"));
-                         return true;
-                     });
-    if (walk.end == FileTreeWalkOutcome::End::TooManyEntries)
+    const std::optional<QString> root = resolvedPath(QFile::encodeName(folder));
+    if (!root)
         return std::nullopt;
+    const QString inside = *root == QLatin1String("/") ? *root : *root + QLatin1Char('/');
+    // Hidden names are passed over, but the verifier follows a link that stays inside the kit
+    // wherever it points, hidden places included: the target of every such link is part of the
+    // fingerprint too, and a linked folder is walked like the kit's own. Links out of the kit are
+    // refused by the verifier, so only the link itself counts.
+    QList<QString> pending{folder};
+    QSet<QString> walked{*root};
+    qint64 entries = 0;
+    while (!pending.isEmpty()) {
+        const QString current = pending.takeFirst();
+        const QString label = current == folder ? QString() : QStringLiteral("@") + current;
+        bool tooMany = false;
+        const FileTreeWalkOutcome walk =
+            walkFileTree(current, {.maximumEntries = RecoveryKitVerificationCache::kMaximumEntries, .skipHidden = true},
+                         [&](const FileTreeEntry &entry) {
+                             if (++entries > RecoveryKitVerificationCache::kMaximumEntries) {
+                                 tooMany = true;
+                                 return false;
+                             }
+                             const QString path = label + QLatin1Char('/') + QFile::decodeName(entry.relativePath);
+                             if (!entry.status) {
+                                 lines << path + QStringLiteral("|-1|0|0|0");
+                                 return true;
+                             }
+                             lines << entryLine(path, *entry.status);
+                             if (!S_ISLNK(entry.status->st_mode))
+                                 return true;
+                             char target[PATH_MAX];
+                             const ssize_t length = ::readlink(entry.path.constData(), target, sizeof target);
+                             lines.last() += QStringLiteral("|link:")
+                                             + QFile::decodeName(QByteArray(target, length < 0 ? 0 : length));
+                             const std::optional<QString> resolved = resolvedPath(entry.path);
+                             if (!resolved || !(*resolved + QLatin1Char('/')).startsWith(inside))
+                                 return true;
+                             struct stat targetInfo
+                             {
+                             };
+                             if (::lstat(QFile::encodeName(*resolved).constData(), &targetInfo) != 0)
+                                 return true;
+                             lines << entryLine(QStringLiteral("@") + *resolved, targetInfo);
+                             if (S_ISDIR(targetInfo.st_mode) && !walked.contains(*resolved)) {
+                                 walked.insert(*resolved);
+                                 pending << *resolved;
+                             }
+                             return true;
+                         });
+        if (tooMany || walk.end == FileTreeWalkOutcome::End::TooManyEntries)
+            return std::nullopt;
+    }
     lines.sort();
     return lines.join(QLatin1Char('\n'));
 }

@@ -15,7 +15,8 @@ namespace corbelan {
 // contents, and answers it only while the folder is the same directory on the same volume and
 // nothing visible inside it was added, removed, resized, modified or replaced. The fingerprint is
 // one walk of the folder (no file is opened) over at most 5,000 visible entries; hidden names are
-// skipped, which is safe because the verifier never accepts a hidden name in a checksum list.
+// skipped, which is safe because the verifier never accepts a hidden name in a checksum list, and
+// a link that stays inside the kit counts with its target, hidden or not, as the verifier reads it.
 // Shared across threads: the lock guards only the entries, never a walk or a verification.
 class RecoveryKitVerificationCache final
 {

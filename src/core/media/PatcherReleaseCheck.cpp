@@ -11,6 +11,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace corbelan {
@@ -24,6 +25,12 @@ QString notOfficial()
 QString noReleaseList()
 {
     return QStringLiteral("GitHub didn’t return Dortania’s release list. Try again later.");
+}
+
+QString timedOut()
+{
+    return QStringLiteral("The release check timed out: GitHub didn’t send Dortania’s release list in time. Try "
+                          "again later.");
 }
 
 struct EasyDeleter
@@ -68,8 +75,9 @@ std::optional<QDateTime> internetDate(const QString &text)
 
 } // namespace
 
-PatcherReleaseCheck::PatcherReleaseCheck(DownloadPolicy policy)
+PatcherReleaseCheck::PatcherReleaseCheck(DownloadPolicy policy, std::chrono::milliseconds deadline)
     : m_policy(std::move(policy))
+    , m_deadline(deadline)
 {
 }
 
@@ -107,12 +115,18 @@ PatcherReleaseCheck::Result PatcherReleaseCheck::fetch(const QString &api) const
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kTimeoutSeconds);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kTimeoutSeconds);
+    // The low-speed limit alone lets a server that trickles a byte now and then hold the check open
+    // for ever, and no new check starts meanwhile.
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS,
+                     static_cast<long>(std::max<std::chrono::milliseconds::rep>(m_deadline.count(), 1)));
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &collect);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &answer);
     const CURLcode code = curl_easy_perform(handle);
     if (answer.tooLarge)
         return ToolFailure{noReleaseList()};
+    if (code == CURLE_OPERATION_TIMEDOUT)
+        return ToolFailure{timedOut()};
     if (code != CURLE_OK)
         return ToolFailure{PatcherDownloader::describe(CurlSession::errorFor(code, QString::fromUtf8(errorText)))};
     long status = 0;

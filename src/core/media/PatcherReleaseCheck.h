@@ -9,6 +9,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <chrono>
 #include <optional>
 #include <variant>
 
@@ -18,7 +19,8 @@ struct PatcherDownloadOffer;
 
 // Asks the code-hosting service's REST API for the patcher project's newest releases, so the
 // program can tell when a release exists that the knowledge package has not reviewed. Reads only
-// the official release list, without cache or cookies, with a short time-out, and keeps only rows
+// the official release list, without cache or cookies, within a short overall deadline (a server
+// that trickles bytes cannot hold a check open), and keeps only rows
 // that look like genuine releases. Synchronous: it blocks for the request, so never call it on
 // the main thread. Stateless; every fetch makes its own libcurl handle.
 class PatcherReleaseCheck final
@@ -31,7 +33,8 @@ public:
     static constexpr qint64 kMaximumAnswerBytes = qint64{4} * 1024 * 1024;
     static constexpr long kTimeoutSeconds = 20;
 
-    explicit PatcherReleaseCheck(DownloadPolicy policy = DownloadPolicy::official());
+    explicit PatcherReleaseCheck(DownloadPolicy policy = DownloadPolicy::official(),
+                                 std::chrono::milliseconds deadline = std::chrono::seconds(kTimeoutSeconds));
 
     // The offer's release-list address, when it is allowed for the offer and official.
     [[nodiscard]] Result fetch(const PatcherDownloadOffer &offer) const;
@@ -53,6 +56,7 @@ public:
 
 private:
     DownloadPolicy m_policy;
+    std::chrono::milliseconds m_deadline; // the whole request: connection, answer and body
 };
 
 } // namespace corbelan

@@ -7,11 +7,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace corbelan {
 
@@ -356,6 +363,68 @@ TEST_F(KitVerifierTest, AFileRemovedAfterThePlacementChecksIsReportedMissing)
     EXPECT_EQ(integrity.explanation, QStringLiteral("A recovery file disappeared while it was being checked."));
     EXPECT_EQ(integrity.missingFile, kExecutableName);
     EXPECT_EQ(integrity.fileCount, 2);
+}
+
+// A thread keeps swapping the kit's app folder for a link to an identical copy outside the kit
+// while the kit is verified again and again: the outside copy is never opened, so no check can
+// call the kit verified after reading it.
+TEST_F(KitVerifierTest, AnAppFolderSwappedForAnOutsideLinkDuringChecksIsNeverRead)
+{
+    const QString outside = m_root.filePath(QStringLiteral("outside/Tessary.app"));
+    const QString outsideExecutable = m_root.filePath(QStringLiteral("outside/") + kExecutableName);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(outsideExecutable).path()));
+    ASSERT_TRUE(QFile::copy(kit() + QLatin1Char('/') + kExecutableName, outsideExecutable));
+    const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watcher, 0);
+    ASSERT_GE(::inotify_add_watch(watcher, QFile::encodeName(outsideExecutable).constData(), IN_OPEN | IN_ACCESS), 0);
+
+    const QByteArray app = QFile::encodeName(kit() + QStringLiteral("/Tessary.app"));
+    const QByteArray held = QFile::encodeName(kit() + QStringLiteral("/held.app"));
+    const QByteArray target = QFile::encodeName(outside);
+    std::atomic<bool> stop{false};
+    std::atomic<int> swaps{0};
+    std::thread swapper([&] {
+        while (!stop) {
+            if (::rename(app.constData(), held.constData()) != 0)
+                break;
+            if (::symlink(target.constData(), app.constData()) == 0)
+                ++swaps;
+            (void)::unlink(app.constData());
+            if (::rename(held.constData(), app.constData()) != 0)
+                break;
+        }
+    });
+    int checks = 0;
+    QMap<Outcome, int> outcomes;
+    // The few seconds only bound the loop; what is asserted is what was read.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < end) {
+        ++outcomes[OfflineKitIntegrityVerifier::verifyWithProgress(kit(), {}).outcome];
+        ++checks;
+    }
+    stop = true;
+    swapper.join();
+
+    char events[4096];
+    const ssize_t read = ::read(watcher, events, sizeof events);
+    ::close(watcher);
+    EXPECT_GT(swaps.load(), 0);
+    EXPECT_GT(checks, 0);
+    EXPECT_LT(read, 0) << "the outside copy was read during " << checks << " checks; verified "
+                       << outcomes.value(Outcome::Verified);
+    // With the folder back in place, the kit verifies.
+    EXPECT_EQ(OfflineKitIntegrityVerifier::verify(kit()).outcome, Outcome::Verified);
+}
+
+// A link inside the kit is refused too, even where it stays inside: it could be turned outward
+// between the checks and the reading.
+TEST_F(KitVerifierTest, AnAppFolderLinkedInsideTheKitIsRefused)
+{
+    ASSERT_TRUE(QDir().rename(kit() + QStringLiteral("/Tessary.app"), kit() + QStringLiteral("/payload")));
+    link(QStringLiteral("payload"), kit() + QStringLiteral("/Tessary.app"));
+    const OfflineKitIntegrity integrity = OfflineKitIntegrityVerifier::verify(kit());
+    EXPECT_EQ(integrity.outcome, Outcome::InvalidManifest);
+    EXPECT_EQ(integrity.explanation, QStringLiteral("A checksum entry is not a regular recovery file."));
 }
 
 TEST(KitVerifierWriterTest, AcceptsWhatTheKitWriterWrites)

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -118,6 +119,51 @@ TEST_F(KitCacheTest, AnEditThatKeepsSizeAndModificationTimeIsStillSeen)
     ASSERT_TRUE(again);
     EXPECT_EQ(again->outcome, Outcome::Mismatch);
     EXPECT_EQ(m_verifications, 2);
+}
+
+// Links that stay inside the kit but lead into hidden places: the verifier reads through them, so
+// an edit behind them is a change, even though the walk passes hidden names over.
+TEST_F(KitCacheTest, AnEditBehindALinkIntoAHiddenPlaceIsAChange)
+{
+    struct Case
+    {
+        const char *name;
+        const char *hidden; // moved here from the kit's own path
+        const char *link;   // made in its place, with this text
+        const char *target;
+        const char *edited; // below the kit
+    };
+    const Case cases[] = {
+        {"app folder", "/.payload", "/Tessary.app", ".payload", "/.payload/bin/tessary"},
+        {"executable", "/.store/tessary", "/Tessary.app/bin/tessary", "../../.store/tessary", "/.store/tessary"},
+        {"two links", "/.deep", "/Tessary.app", ".hop", "/.deep/bin/tessary"},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(QDir(kit()).removeRecursively());
+        makeKitFolder(kit());
+        const QString original = row.hidden == QByteArray("/.store/tessary")
+                                     ? QStringLiteral("/Tessary.app/bin/tessary")
+                                     : QStringLiteral("/Tessary.app");
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(kit() + QString::fromUtf8(row.hidden)).path()));
+        ASSERT_TRUE(QDir().rename(kit() + original, kit() + QString::fromUtf8(row.hidden)));
+        if (row.name == QByteArray("two links")) {
+            ASSERT_EQ(::symlink(".deep", QFile::encodeName(kit() + QStringLiteral("/.hop")).constData()), 0);
+        }
+        ASSERT_EQ(::symlink(row.target, QFile::encodeName(kit() + QString::fromUtf8(row.link)).constData()), 0);
+        m_verifications = 0;
+        RecoveryKitVerificationCache cache = makeCache();
+        ASSERT_TRUE(cache.verifyIfNeeded(kit()));
+
+        editKeepingSizeAndTime(kit() + QString::fromUtf8(row.edited));
+        EXPECT_FALSE(cache.result(kit()));
+        const std::optional<OfflineKitIntegrity> again = cache.verifyIfNeeded(kit());
+        ASSERT_TRUE(again);
+        EXPECT_EQ(m_verifications, 2);
+        // Whatever a fresh check answers, the cache answers the same.
+        EXPECT_EQ(*again, OfflineKitIntegrityVerifier::verify(kit()));
+        EXPECT_NE(again->outcome, Outcome::Verified);
+    }
 }
 
 TEST_F(KitCacheTest, TheSamePathOnAnotherVolumeIsNotAHit)

@@ -9,6 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
 namespace corbelan {
 namespace {
 
@@ -184,6 +194,106 @@ TEST_F(PatcherReleaseCheckFetchTest, EveryOtherAnswerIsAFailure)
     const auto throughOffer = m_check.fetch(offer(m_server.url(kApiPath + "?d")));
     ASSERT_TRUE(std::holds_alternative<QList<UpstreamPatcherRelease>>(throughOffer));
     EXPECT_EQ(std::get<QList<UpstreamPatcherRelease>>(throughOffer).size(), 2);
+}
+
+// Answers one connection with a 200 that announces a large body and then sends one byte every
+// `interval`: always faster than the low-speed limit, so only an overall deadline ends the
+// request. It gives up after `maximumBytes` and closes, which a check without a deadline would
+// report as a cut-off answer rather than as timed out.
+class TricklingServer final
+{
+public:
+    TricklingServer(std::chrono::milliseconds interval, int maximumBytes)
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_listener < 0 || ::pipe2(m_stop, O_CLOEXEC) != 0
+            || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+            || ::listen(m_listener, 4) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this, interval, maximumBytes] { serve(interval, maximumBytes); });
+    }
+
+    ~TricklingServer()
+    {
+        if (m_stop[1] >= 0)
+            (void)::write(m_stop[1], "x", 1);
+        if (m_thread.joinable())
+            m_thread.join();
+        for (int descriptor : {m_listener, m_stop[0], m_stop[1]}) {
+            if (descriptor >= 0)
+                ::close(descriptor);
+        }
+    }
+
+    TricklingServer(const TricklingServer &) = delete;
+    TricklingServer &operator=(const TricklingServer &) = delete;
+
+    [[nodiscard]] int port() const { return m_port; }
+    [[nodiscard]] int bytesSent() const { return m_sent; }
+
+private:
+    // Waits for the descriptor or for the stop pipe; false when stopping or after `wait` passed
+    // without the descriptor becoming ready.
+    bool waitFor(int descriptor, short events, int waitMilliseconds) const
+    {
+        pollfd watched[2] = {{descriptor, events, 0}, {m_stop[0], POLLIN, 0}};
+        return ::poll(watched, 2, waitMilliseconds) > 0 && watched[1].revents == 0 && watched[0].revents != 0;
+    }
+
+    void serve(std::chrono::milliseconds interval, int maximumBytes)
+    {
+        if (!waitFor(m_listener, POLLIN, -1))
+            return;
+        const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0)
+            return;
+        char request[4096];
+        if (waitFor(connection, POLLIN, -1))
+            (void)::recv(connection, request, sizeof request, 0);
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1000000\r\n\r\n";
+        if (::send(connection, head.constData(), static_cast<size_t>(head.size()), MSG_NOSIGNAL) == head.size()) {
+            // The pacing is the server's behaviour, not the test's assertion.
+            while (m_sent < maximumBytes) {
+                if (waitFor(connection, POLLIN, static_cast<int>(interval.count())))
+                    break; // the client closed the connection, or the test ended
+                if (::send(connection, m_sent == 0 ? "[" : " ", 1, MSG_NOSIGNAL) != 1)
+                    break;
+                ++m_sent;
+            }
+        }
+        ::close(connection);
+    }
+
+    int m_listener = -1;
+    int m_stop[2] = {-1, -1};
+    int m_port = 0;
+    std::atomic<int> m_sent{0};
+    std::thread m_thread;
+};
+
+TEST(PatcherReleaseCheckDeadlineTest, ATricklingServerEndsTheCheckAsTimedOut)
+{
+    // 20 bytes a second for up to a minute: far above the low-speed limit, far past the deadline.
+    TricklingServer server(std::chrono::milliseconds(50), 1200);
+    ASSERT_NE(server.port(), 0) << "the test server could not listen on 127.0.0.1";
+    const PatcherReleaseCheck check({QStringLiteral("http"), QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1")},
+                                    std::chrono::milliseconds(1500));
+
+    const auto result =
+        check.fetch(QStringLiteral("http://127.0.0.1:%1").arg(server.port()) + QString::fromUtf8(kApiPath));
+
+    EXPECT_EQ(result, PatcherReleaseCheck::Result(ToolFailure{QStringLiteral(
+                          "The release check timed out: GitHub didn’t send Dortania’s release list in time. Try "
+                          "again later.")}));
+    // The check stopped reading while the server still had bytes to send.
+    EXPECT_GT(server.bytesSent(), 0);
+    EXPECT_LT(server.bytesSent(), 1200);
 }
 
 } // namespace
