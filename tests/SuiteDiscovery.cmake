@@ -10,8 +10,9 @@ if(NOT EXISTS "${TESSARY_TEST_PROGRAM}")
 endif()
 
 if(NOT EXISTS "${TESSARY_TEST_LIST}" OR "${TESSARY_TEST_PROGRAM}" IS_NEWER_THAN "${TESSARY_TEST_LIST}")
+  set(ENV{QT_QPA_PLATFORM} offscreen)
   execute_process(
-    COMMAND "${CMAKE_COMMAND}" -E env QT_QPA_PLATFORM=offscreen "${TESSARY_TEST_PROGRAM}" --gtest_list_tests
+    COMMAND "${TESSARY_TEST_PROGRAM}" --gtest_list_tests
     OUTPUT_VARIABLE listing
     ERROR_VARIABLE listing_errors
     RESULT_VARIABLE listing_status

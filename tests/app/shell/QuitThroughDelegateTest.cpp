@@ -75,6 +75,8 @@ struct FetchingProgram
                 return std::make_unique<AppleInstallerFetch>(std::move(delivery), fetch);
             };
             services.appleDownloadSpace = [] { return std::optional<qint64>(qint64(500) * 1000 * 1000 * 1000); };
+            // The stand-ins replace Apple's tool, so it counts as present.
+            services.appleToolAvailable = [] { return true; };
             services.confirm = [](const Confirmation &) { return true; };
         })
     {

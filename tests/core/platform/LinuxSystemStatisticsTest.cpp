@@ -30,12 +30,12 @@ TEST(LinuxSystemStatisticsTest, MapsMeminfoAndPressure)
                                "Buffers:          500 kB\nCached:          3000 kB\nSwapTotal:       2000 kB\n"
                                "SwapFree:         1500 kB\nUnevictable:       64 kB\nZswap:            128 kB\n";
     MemoryReading expected;
-    expected.totalBytes = 16000 * 1024;
-    expected.usedBytes = 10000 * 1024;
-    expected.wiredBytes = 64 * 1024;
-    expected.compressedBytes = 128 * 1024;
-    expected.cachedBytes = 3500 * 1024;
-    expected.swapUsedBytes = 500 * 1024;
+    expected.totalBytes = 16000ULL * 1024;
+    expected.usedBytes = 10000ULL * 1024;
+    expected.wiredBytes = 64ULL * 1024;
+    expected.compressedBytes = 128ULL * 1024;
+    expected.cachedBytes = 3500ULL * 1024;
+    expected.swapUsedBytes = 500ULL * 1024;
     EXPECT_EQ(LinuxSystemStatistics::parseMemory(meminfo, std::nullopt), expected);
 
     const struct
@@ -73,8 +73,9 @@ TEST(LinuxSystemStatisticsTest, CountsWholeDisksAndInterfacesButLoopback)
                              "    lo: 9999 10 0 0 0 0 0 0 9999 10 0 0 0 0 0 0\n"
                              "  eth0: 1500 10 0 0 0 0 0 0 700 5 0 0 0 0 0 0"));
     const LinuxSystemStatistics statistics(proc.root(), sys.root());
-    EXPECT_EQ(statistics.diskCounters(), (QList<DeviceCounters>{{QStringLiteral("sda"), 2000 * 512, 4000 * 512},
-                                                                {QStringLiteral("nvme0n1"), 10 * 512, 20 * 512}}));
+    EXPECT_EQ(statistics.diskCounters(),
+              (QList<DeviceCounters>{{QStringLiteral("sda"), 2000ULL * 512, 4000ULL * 512},
+                                     {QStringLiteral("nvme0n1"), 10ULL * 512, 20ULL * 512}}));
     EXPECT_EQ(statistics.networkCounters(), (QList<DeviceCounters>{{QStringLiteral("eth0"), 1500, 700}}));
     EXPECT_EQ(statistics.processorBrand(), std::nullopt);
     EXPECT_EQ(statistics.memory(), std::nullopt);
@@ -100,8 +101,8 @@ TEST(LinuxSystemStatisticsTest, RemembersTheWholeDisksUntilTheDeviceNamesChange)
     sys.file(QStringLiteral("block/sda/device/model"), QStringLiteral("Disk"));
     sys.file(QStringLiteral("block/sdb/device/model"), QStringLiteral("Disk"));
     const LinuxSystemStatistics statistics(proc.root(), sys.root());
-    const DeviceCounters sdaCounters{QStringLiteral("sda"), 2000 * 512, 4000 * 512};
-    const DeviceCounters sdbCounters{QStringLiteral("sdb"), 30 * 512, 40 * 512};
+    const DeviceCounters sdaCounters{QStringLiteral("sda"), 2000ULL * 512, 4000ULL * 512};
+    const DeviceCounters sdbCounters{QStringLiteral("sdb"), 30ULL * 512, 40ULL * 512};
 
     proc.file(QStringLiteral("diskstats"), sda + sda1);
     EXPECT_EQ(statistics.diskCounters(), QList<DeviceCounters>{sdaCounters});
@@ -112,12 +113,12 @@ TEST(LinuxSystemStatisticsTest, RemembersTheWholeDisksUntilTheDeviceNamesChange)
     {
         const char *change;
         QString diskstats;
-        QList<DeviceCounters> disks;
+        std::optional<QList<DeviceCounters>> disks;
     } cases[] = {
-        {"a disk added", sda + sda1 + sdb, {sdbCounters}},
-        {"the same names again", sda + sda1 + sdb, {sdbCounters}},
-        {"a partition gone", sda + sdb, {sdbCounters}},
-        {"a disk gone", sda, {}},
+        {"a disk added", sda + sda1 + sdb, QList<DeviceCounters>{sdbCounters}},
+        {"the same names again", sda + sda1 + sdb, QList<DeviceCounters>{sdbCounters}},
+        {"a partition gone", sda + sdb, QList<DeviceCounters>{sdbCounters}},
+        {"a disk gone", sda, std::nullopt},
     };
     for (const auto &row : cases) {
         proc.file(QStringLiteral("diskstats"), row.diskstats);
@@ -125,9 +126,9 @@ TEST(LinuxSystemStatisticsTest, RemembersTheWholeDisksUntilTheDeviceNamesChange)
     }
     // A link that appears later is found only once the names change again.
     sys.file(QStringLiteral("block/sda/device/model"), QStringLiteral("Disk"));
-    EXPECT_EQ(statistics.diskCounters(), QList<DeviceCounters>{}) << "the same names: remembered";
+    EXPECT_EQ(statistics.diskCounters(), std::nullopt) << "the same names: remembered";
     proc.file(QStringLiteral("diskstats"), sda1 + sda);
-    EXPECT_EQ(statistics.diskCounters(), QList<DeviceCounters>{sdaCounters}) << "names reordered";
+    EXPECT_EQ(statistics.diskCounters(), std::optional(QList<DeviceCounters>{sdaCounters})) << "names reordered";
 }
 
 TEST(LinuxSystemStatisticsTest, ReadsThisMachine)

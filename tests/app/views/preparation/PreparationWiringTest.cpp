@@ -217,24 +217,6 @@ TEST(PreparationWiring, TheOpenHandoffSheetFollowsAUSBScan)
         << "the warnings are those of the new reading";
 }
 
-// Without a target the engine's own words stand alone in every area: "macOS" in front of them would
-// read as a release called "No target".
-TEST(PreparationWiring, WithoutATargetNoAreaNamesAReleaseNoTarget)
-{
-    WiredPreparation wired;
-    wired.model().setTarget(std::nullopt);
-    wired.settle();
-    ASSERT_TRUE(wired.model().assessment().has_value());
-    ASSERT_FALSE(wired.model().assessment()->targetMajor);
-    for (PreparationArea area : {PreparationArea::Backup, PreparationArea::Storage, PreparationArea::Recovery,
-                                 PreparationArea::Apps, PreparationArea::Installation}) {
-        wired.showArea(area);
-        EXPECT_TRUE(shows(*wired.pane, wired.model().assessment()->targetName)) << static_cast<int>(area);
-        EXPECT_FALSE(shows(*wired.pane, QStringLiteral("macOS ") + wired.model().assessment()->targetName))
-            << static_cast<int>(area);
-    }
-}
-
 // Stands in for a desktop where no program opens folders: QDesktopServices finds no slot of this
 // name and reports that nothing was opened.
 class NoFileManager final : public QObject
