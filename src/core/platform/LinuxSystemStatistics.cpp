@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <array>
 #include <charconv>
 
 #include <fcntl.h>
@@ -225,22 +226,27 @@ std::optional<MemoryReading> LinuxSystemStatistics::memory() const
 
 std::optional<QList<DeviceCounters>> LinuxSystemStatistics::diskCounters() const
 {
-    const std::optional<QByteArray> stats = readFile(m_procRoot + QLatin1String("/diskstats"));
-    if (!stats)
+    QByteArray stats(qsizetype{8} * 1024, Qt::Uninitialized);
+    if (!readKernelText(m_procRoot + QLatin1String("/diskstats"), stats))
         return std::nullopt;
     // diskstats counts sectors of 512 bytes whatever the device's own sector size.
     constexpr quint64 kSectorBytes = 512;
-    const QSet<QString> wholeDisks = m_wholeDisks->in(*stats);
+    const QSet<QString> wholeDisks = m_wholeDisks->in(stats);
     QList<DeviceCounters> result;
-    for (const QByteArray &line : stats->split('\n')) {
-        const QList<QByteArray> fields = fieldsOf(line);
-        if (fields.size() < 10)
-            continue;
-        const QString name = QString::fromUtf8(fields.at(2));
-        if (!wholeDisks.contains(name))
-            continue;
-        result.append({name, fields.at(5).toULongLong() * kSectorBytes, fields.at(9).toULongLong() * kSectorBytes});
-    }
+    forEachLine(stats, [&](QByteArrayView line) {
+        // "major minor name reads merged sectors-read ms writes merged sectors-written ..."
+        std::array<QByteArrayView, 10> fields;
+        for (QByteArrayView &field : fields) {
+            field = nextField(line);
+            if (field.isEmpty())
+                return true;
+        }
+        const QString name = QString::fromUtf8(fields[2]);
+        if (wholeDisks.contains(name))
+            result.append(
+                {name, numberOf(fields[5]).value_or(0) * kSectorBytes, numberOf(fields[9]).value_or(0) * kSectorBytes});
+        return true;
+    });
     // No whole disk (a container, a system on network storage) means nothing was measured, not
     // a disk at rest.
     if (result.isEmpty())
@@ -251,28 +257,33 @@ std::optional<QList<DeviceCounters>> LinuxSystemStatistics::diskCounters() const
 QList<DeviceCounters> LinuxSystemStatistics::parseNetworkCounters(const QByteArray &netDev)
 {
     QList<DeviceCounters> result;
-    for (const QByteArray &line : netDev.split('\n')) {
+    forEachLine(netDev, [&result](QByteArrayView line) {
         const qsizetype colon = line.indexOf(':');
         if (colon <= 0)
-            continue;
-        const QString name = QString::fromUtf8(line.left(colon).trimmed());
-        if (name == QLatin1String("lo"))
-            continue;
+            return true;
+        const QByteArrayView name = line.first(colon).trimmed();
+        if (name == "lo")
+            return true;
         // Receive: bytes packets errs drop fifo frame compressed multicast; then transmit bytes.
-        const QList<QByteArray> fields = fieldsOf(line.mid(colon + 1));
-        if (fields.size() < 9)
-            continue;
-        result.append({name, fields.at(0).toULongLong(), fields.at(8).toULongLong()});
-    }
+        QByteArrayView rest = line.sliced(colon + 1);
+        std::array<QByteArrayView, 9> fields;
+        for (QByteArrayView &field : fields) {
+            field = nextField(rest);
+            if (field.isEmpty())
+                return true;
+        }
+        result.append({QString::fromUtf8(name), numberOf(fields[0]).value_or(0), numberOf(fields[8]).value_or(0)});
+        return true;
+    });
     return result;
 }
 
 std::optional<QList<DeviceCounters>> LinuxSystemStatistics::networkCounters() const
 {
-    const std::optional<QByteArray> netDev = readFile(m_procRoot + QLatin1String("/net/dev"));
-    if (!netDev)
+    QByteArray netDev(qsizetype{4} * 1024, Qt::Uninitialized);
+    if (!readKernelText(m_procRoot + QLatin1String("/net/dev"), netDev))
         return std::nullopt;
-    return parseNetworkCounters(*netDev);
+    return parseNetworkCounters(netDev);
 }
 
 std::optional<QString> LinuxSystemStatistics::processorBrand() const

@@ -1,10 +1,14 @@
 #include "platform/LinuxThermalState.h"
 
+#include "platform/KernelFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QMutexLocker>
 
 #include <algorithm>
+
+#include <fcntl.h>
 
 namespace corbelan {
 namespace {
@@ -33,6 +37,21 @@ std::optional<qint64> readInteger(const QString &path)
     bool ok = false;
     const qint64 value = text->toLongLong(&ok);
     return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+// The integer in a kernel file, read with plain system calls: this runs on every sampler tick.
+std::optional<qint64> readKernelInteger(const QByteArray &path, QByteArray &buffer)
+{
+    if (!readKernelFile(AT_FDCWD, path.constData(), buffer))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = buffer.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+bool plausible(double celsius)
+{
+    return celsius >= kLowestCelsius && celsius <= kHighestCelsius;
 }
 
 // Zone temperatures and trip points are in thousandths of a degree.
@@ -91,8 +110,9 @@ bool nearSlowing(const ThermalZoneReading &zone)
 
 } // namespace
 
-LinuxThermalState::LinuxThermalState(QString sysRoot)
+LinuxThermalState::LinuxThermalState(QString sysRoot, std::chrono::milliseconds rediscoverAfter)
     : m_sysRoot(std::move(sysRoot))
+    , m_rediscoverAfter(rediscoverAfter)
 {
 }
 
@@ -103,7 +123,7 @@ QList<ThermalZoneReading> LinuxThermalState::zones() const
     for (const QString &name : folder.entryList({QStringLiteral("thermal_zone*")}, QDir::Dirs, QDir::Name)) {
         const QString zone = folder.filePath(name);
         const std::optional<double> celsius = readCelsius(zone + QStringLiteral("/temp"));
-        if (!celsius || *celsius < kLowestCelsius || *celsius > kHighestCelsius)
+        if (!celsius || !plausible(*celsius))
             continue;
         result.append({name, *celsius, tripPointsIn(zone)});
     }
@@ -143,13 +163,63 @@ std::optional<ThermalLevel> LinuxThermalState::levelOf(const QList<ThermalZoneRe
     return std::nullopt;
 }
 
+LinuxThermalState::Layout LinuxThermalState::discover() const
+{
+    Layout layout;
+    const QDir thermal(m_sysRoot + QStringLiteral("/class/thermal"));
+    for (const QString &name : thermal.entryList({QStringLiteral("thermal_zone*")}, QDir::Dirs, QDir::Name)) {
+        const QString zone = thermal.filePath(name);
+        // A zone whose temperature can't be read now is looked for again at the next discovery.
+        if (!readCelsius(zone + QStringLiteral("/temp")))
+            continue;
+        layout.zones.append({name, QFile::encodeName(zone + QStringLiteral("/temp")), tripPointsIn(zone)});
+    }
+    const QDir cpus(m_sysRoot + QStringLiteral("/devices/system/cpu"));
+    for (const QString &name : cpus.entryList({QStringLiteral("cpu*")}, QDir::Dirs)) {
+        for (const char *counter : {"core_throttle_count", "package_throttle_count"}) {
+            const QString path = cpus.filePath(name) + QStringLiteral("/thermal_throttle/") + QLatin1String(counter);
+            if (readInteger(path))
+                layout.counterPaths.append(QFile::encodeName(path));
+        }
+    }
+    return layout;
+}
+
 std::optional<ThermalLevel> LinuxThermalState::level() const
 {
-    const QList<ThermalZoneReading> current = zones();
-    const std::optional<quint64> throttles = throttleCount();
     const QMutexLocker locker(&m_lock);
+    if (!m_layout || m_rediscovery.hasExpired()) {
+        Layout found = discover();
+        // Sums over different sets of counters can't be compared.
+        if (!m_layout || found.counterPaths != m_layout->counterPaths)
+            m_previousThrottles.reset();
+        m_layout = std::move(found);
+        m_rediscovery.setRemainingTime(m_rediscoverAfter);
+    }
+    QByteArray buffer(64, Qt::Uninitialized);
+    bool vanished = false;
+    QList<ThermalZoneReading> current;
+    for (const Layout::Zone &zone : std::as_const(m_layout->zones)) {
+        const std::optional<qint64> milli = readKernelInteger(zone.temperaturePath, buffer);
+        vanished = vanished || !milli;
+        if (milli && plausible(double(*milli) / 1000.0))
+            current.append({zone.name, double(*milli) / 1000.0, zone.tripPoints});
+    }
+    std::optional<quint64> throttles;
+    for (const QByteArray &path : std::as_const(m_layout->counterPaths)) {
+        const std::optional<qint64> count = readKernelInteger(path, buffer);
+        vanished = vanished || !count;
+        if (count && *count >= 0)
+            throttles = throttles.value_or(0) + quint64(*count);
+    }
+    // A processor taken offline or a driver unloaded: find what exists at the next tick. This
+    // sum covers fewer counters than the previous one, so the two are not compared.
+    if (vanished) {
+        m_layout.reset();
+        m_previousThrottles.reset();
+    }
     const std::optional<ThermalLevel> result = levelOf(current, m_previousThrottles, throttles);
-    m_previousThrottles = throttles;
+    m_previousThrottles = vanished ? std::nullopt : throttles;
     return result;
 }
 

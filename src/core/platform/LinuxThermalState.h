@@ -2,10 +2,13 @@
 
 #include "health/VitalsSample.h"
 
+#include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QMutex>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 namespace corbelan {
@@ -51,10 +54,15 @@ struct ThermalZoneReading
 // Passive trip points are where the kernel itself starts slowing the processor to cool it, the
 // same condition macOS calls serious; the throttle counters show the processor's own emergency
 // slowdowns. Zones without trip points say nothing about how hot is too hot and are left out.
+//
+// level() runs on every sampler tick, so which zones and counters exist, and the zones' trip
+// points, are found once and looked for again only every `rediscoverAfter` (or at once when a
+// file went away); each tick then reads one file per zone and per counter.
 class LinuxThermalState final
 {
 public:
-    explicit LinuxThermalState(QString sysRoot = QStringLiteral("/sys"));
+    explicit LinuxThermalState(QString sysRoot = QStringLiteral("/sys"),
+                               std::chrono::milliseconds rediscoverAfter = std::chrono::minutes(1));
 
     // The current level, or nullopt when this system reports none. Compares the throttle
     // counters with the previous call's; safe to call from any thread.
@@ -70,9 +78,28 @@ public:
                                                              std::optional<quint64> currentThrottles);
 
 private:
+    // What exists on this system: each zone's temperature file with its trip points, and every
+    // throttle counter file.
+    struct Layout
+    {
+        struct Zone
+        {
+            QString name;
+            QByteArray temperaturePath;
+            QList<ThermalTripPoint> tripPoints;
+        };
+        QList<Zone> zones;
+        QList<QByteArray> counterPaths;
+    };
+
+    [[nodiscard]] Layout discover() const;
+
     QString m_sysRoot;
+    std::chrono::milliseconds m_rediscoverAfter;
     mutable QMutex m_lock;
     mutable std::optional<quint64> m_previousThrottles;
+    mutable std::optional<Layout> m_layout;
+    mutable QDeadlineTimer m_rediscovery;
 };
 
 } // namespace corbelan

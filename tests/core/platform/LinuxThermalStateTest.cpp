@@ -4,6 +4,8 @@
 #include "core/TestPrinters.h"
 #include "core/platform/FakeSysTree.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace corbelan {
@@ -117,6 +119,49 @@ TEST(LinuxThermalStateTest, AThrottleCounterThatRisesIsSerious)
     FakeSysTree none;
     none.file(QStringLiteral("devices/system/cpu/cpu0/topology/core_id"), QStringLiteral("0"));
     EXPECT_EQ(LinuxThermalState(none.root()).throttleCount(), std::nullopt);
+}
+
+// The reader finds zones and counters once and reads only those on each tick. A zone heating up
+// shows at once; a processor coming online or going offline changes which counters are summed,
+// which is no slowdown.
+TEST(LinuxThermalStateTest, ReadsWhatItFoundAndLooksAgainWhenProcessorsComeAndGo)
+{
+    FakeSysTree sys;
+    const auto counter = [&sys](const char *cpu, int value) {
+        sys.file(QStringLiteral("devices/system/cpu/%1/thermal_throttle/core_throttle_count").arg(QLatin1String(cpu)),
+                 QString::number(value));
+    };
+    writeZones(sys, {{40000, {{"passive", 95000}}}});
+    counter("cpu0", 5);
+    const LinuxThermalState longLived(sys.root(), std::chrono::hours(1));
+    EXPECT_EQ(longLived.level(), ThermalLevel::Nominal);
+    writeZones(sys, {{96000, {{"passive", 95000}}}});
+    EXPECT_EQ(longLived.level(), ThermalLevel::Serious) << "the temperature is read on every call";
+    writeZones(sys, {{40000, {{"passive", 95000}}}});
+
+    const LinuxThermalState state(sys.root(), std::chrono::milliseconds(0));
+    EXPECT_EQ(state.level(), ThermalLevel::Nominal);
+    counter("cpu1", 40);
+    EXPECT_EQ(state.level(), ThermalLevel::Nominal) << "a processor that came online is no slowdown";
+    ASSERT_TRUE(
+        QFile::remove(sys.root() + QStringLiteral("/devices/system/cpu/cpu1/thermal_throttle/core_throttle_count")));
+    EXPECT_EQ(state.level(), ThermalLevel::Nominal) << "a processor that went offline is no slowdown";
+    EXPECT_EQ(state.level(), ThermalLevel::Nominal);
+    counter("cpu0", 6);
+    EXPECT_EQ(state.level(), ThermalLevel::Serious) << "the remaining counter is still compared";
+
+    // A counter that goes away between discoveries is noticed on the tick it fails.
+    counter("cpu1", 40);
+    const LinuxThermalState hourly(sys.root(), std::chrono::hours(1));
+    EXPECT_EQ(hourly.level(), ThermalLevel::Nominal);
+    ASSERT_TRUE(
+        QFile::remove(sys.root() + QStringLiteral("/devices/system/cpu/cpu1/thermal_throttle/core_throttle_count")));
+    EXPECT_EQ(hourly.level(), ThermalLevel::Nominal);
+    counter("cpu0", 7);
+    EXPECT_EQ(hourly.level(), ThermalLevel::Nominal)
+        << "the first sum over the remaining counters has nothing to compare with";
+    counter("cpu0", 8);
+    EXPECT_EQ(hourly.level(), ThermalLevel::Serious);
 }
 
 TEST(LinuxThermalStateTest, TheStatisticsReportTheLevelOrNothing)
