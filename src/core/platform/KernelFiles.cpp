@@ -1,5 +1,8 @@
 #include "platform/KernelFiles.h"
 
+#include <QFile>
+
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -42,6 +45,29 @@ bool readKernelFile(int folder, const char *path, QByteArray &buffer)
         return false;
     buffer.truncate(length);
     return true;
+}
+
+std::optional<QByteArray> readTextUpTo(const QString &path, qint64 limit)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    constexpr qint64 kChunkBytes = 64 * 1024;
+    QByteArray text;
+    while (text.size() < limit) {
+        const qsizetype filled = text.size();
+        const qint64 wanted = std::min(kChunkBytes, limit - filled);
+        text.resize(filled + qsizetype(wanted));
+        const qint64 got = file.read(text.data() + filled, wanted);
+        if (got < 0 || file.error() != QFileDevice::NoError)
+            return std::nullopt;
+        text.resize(filled + qsizetype(got));
+        if (got == 0)
+            break;
+    }
+    if (text.size() >= limit)
+        text.truncate(text.lastIndexOf('\n') + 1);
+    return text;
 }
 
 } // namespace corbelan

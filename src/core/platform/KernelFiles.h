@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
+
+#include <optional>
 
 namespace corbelan {
 
@@ -16,5 +19,10 @@ namespace corbelan {
 // is the first read's capacity, and it grows while the file fills it. False when the file cannot
 // be opened or read.
 [[nodiscard]] bool readKernelFile(int folder, const char *path, QByteArray &buffer);
+
+// Reads the text file at `path` (a mount table) in chunks of 64 KiB, up to `limit` bytes: asking
+// for the whole limit at once would allocate all of it on every call. A file longer than the
+// limit is cut after its last whole line. Nothing when it can't be opened or read.
+[[nodiscard]] std::optional<QByteArray> readTextUpTo(const QString &path, qint64 limit);
 
 } // namespace corbelan

@@ -1,5 +1,7 @@
 #include "platform/LinuxMountedVolumes.h"
 
+#include "platform/KernelFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -273,27 +275,11 @@ QList<VolumeMount> LinuxMountedVolumes::parseMountTable(const QByteArray &text)
 
 std::optional<QList<VolumeMount>> LinuxMountedVolumes::mounts() const
 {
-    QFile file(m_mountTable);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> text = readTextUpTo(m_mountTable, kMaximumTableBytes);
+    if (!text)
         return std::nullopt;
-    // Read in chunks: asking for the whole limit at once would allocate all of it on every scan.
-    constexpr qint64 kChunkBytes = 64 * 1024;
-    QByteArray text;
-    while (text.size() < kMaximumTableBytes) {
-        const qsizetype filled = text.size();
-        const qint64 wanted = std::min(kChunkBytes, kMaximumTableBytes - filled);
-        text.resize(filled + qsizetype(wanted));
-        const qint64 got = file.read(text.data() + filled, wanted);
-        if (got < 0 || file.error() != QFileDevice::NoError)
-            return std::nullopt;
-        text.resize(filled + qsizetype(got));
-        if (got == 0)
-            break;
-    }
-    if (text.size() >= kMaximumTableBytes)
-        text.truncate(text.lastIndexOf('\n') + 1);
     QList<VolumeMount> result;
-    for (ParsedMount &parsed : parseTable(text)) {
+    for (ParsedMount &parsed : parseTable(*text)) {
         parsed.mount.device = deviceOfSource(parsed.mount.device, parsed.source);
         result.append(std::move(parsed.mount));
     }

@@ -1,5 +1,7 @@
 #include "platform/LinuxVolumeIdentity.h"
 
+#include "platform/KernelFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -78,10 +80,10 @@ std::optional<QString> LinuxVolumeIdentity::identity(const QString &path) const
     const std::optional<QString> resolvedPath = canonical(path);
     if (!resolvedPath)
         return std::nullopt;
-    QFile table(m_mountTable);
-    if (!table.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> table = readTextUpTo(m_mountTable, kMaximumTableBytes);
+    if (!table)
         return std::nullopt;
-    const std::optional<QString> source = sourceDevice(table.read(kMaximumTableBytes), *resolvedPath);
+    const std::optional<QString> source = sourceDevice(*table, *resolvedPath);
     if (!source || !source->startsWith(QStringLiteral("/dev/")))
         return std::nullopt;
     const std::optional<QString> device = canonical(m_devRoot + source->mid(4));
