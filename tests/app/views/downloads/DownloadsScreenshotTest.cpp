@@ -36,8 +36,8 @@ DownloadsView::State pageState()
     state.modelId = QStringLiteral("MacBookPro11,3");
     state.requiresOpenCore = true;
     state.releases = {{26, QStringLiteral("Tahoe")}, {15, QStringLiteral("Sequoia")}, {11, QStringLiteral("Big Sur")}};
-    PatcherDownloadOffer stable = patcherOffer(QStringLiteral("2.4.1"));
-    PatcherDownloadOffer beta = patcherOffer(QStringLiteral("2.5.0b1"));
+    PatcherDownloadOffer stable = offerOfVersion(QStringLiteral("2.4.1"));
+    PatcherDownloadOffer beta = offerOfVersion(QStringLiteral("2.5.0b1"));
     beta.channel = QStringLiteral("prerelease");
     beta.publishedAt = QStringLiteral("2025-12-02");
     state.offers = {stable, beta};
@@ -232,7 +232,7 @@ TEST(DownloadsScreenshots, PageAndKitPanelInBothAppearances)
 
         PendingKitCopy request = kitRequest(true);
         request.summary.installer = USBInstallerFinding::missing();
-        request.context.offer = patcherOffer(QStringLiteral("2.4.1"));
+        request.context.offer = offerOfVersion(QStringLiteral("2.4.1"));
         request.requiredBytes = 1'480'000'000;
         RecoveryKitConfirmationSheet sheet(
             request, [] {}, [] {}, nullptr, [] { return QDateTime(QDate(2026, 3, 1), QTime(9, 30)); });

@@ -47,7 +47,7 @@ inline USBPanelConfig panelConfig()
     return config;
 }
 
-inline PatcherDownloadOffer patcherOffer(const QString &version)
+inline PatcherDownloadOffer offerOfVersion(const QString &version)
 {
     PatcherDownloadOffer offer;
     offer.version = version;

@@ -56,8 +56,8 @@ DownloadsView::State baseState()
 {
     DownloadsView::State state;
     state.now = QDateTime(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC);
-    PatcherDownloadOffer stable = patcherOffer(QStringLiteral("2.4.1"));
-    PatcherDownloadOffer beta = patcherOffer(QStringLiteral("2.5.0b1"));
+    PatcherDownloadOffer stable = offerOfVersion(QStringLiteral("2.4.1"));
+    PatcherDownloadOffer beta = offerOfVersion(QStringLiteral("2.5.0b1"));
     beta.channel = QStringLiteral("Stable"); // not exactly "stable"
     state.offers = {stable, beta};
     return state;
@@ -291,7 +291,7 @@ TEST(KitConfirmationPresenter, FollowsThePendingCopyAndWaitsForAUSBCheck)
     };
     const auto preflight = harness.make();
     QWidget window;
-    KitConfirmationPresenter presenter(*preflight, &window, [] { return std::optional(patcherOffer("2.4.1")); });
+    KitConfirmationPresenter presenter(*preflight, &window, [] { return std::optional(offerOfVersion("2.4.1")); });
     EXPECT_EQ(presenter.sheet(), nullptr);
     const auto turn = [] { QCoreApplication::processEvents(); };
 
@@ -336,7 +336,7 @@ TEST(KitConfirmationPresenter, APressTheControllerWouldRefuseKeepsTheSheet)
                                   const std::optional<PatcherDownloadOffer> &) { return RecoveryUSBScan{}; };
     const auto preflight = harness.make();
     QWidget window;
-    KitConfirmationPresenter presenter(*preflight, &window, [] { return std::optional(patcherOffer("2.4.1")); });
+    KitConfirmationPresenter presenter(*preflight, &window, [] { return std::optional(offerOfVersion("2.4.1")); });
     preflight->requestKitCopy(kitRequest(true));
     QCoreApplication::processEvents();
     ASSERT_NE(presenter.sheet(), nullptr);

@@ -183,7 +183,7 @@ TEST(RecoveryKitWording, CompletionLines)
 {
     USBPanelConfig config = panelConfig();
     config.needsOpenCore = true;
-    config.offer = patcherOffer(QStringLiteral("2.4.1"));
+    config.offer = offerOfVersion(QStringLiteral("2.4.1"));
     KitCopySuccess success;
     success.folder = QStringLiteral("/Volumes/Tessary/Kit");
     success.checkedFiles = 1;
@@ -283,7 +283,7 @@ TEST(RecoveryKitWording, TechnicalDetails)
     incomplete.missing = {QStringLiteral("checksum list"), QStringLiteral("START HERE guide")};
     report.kits = QList<RecoveryKitFolderReport>{verified, incomplete};
     config.needsOpenCore = true;
-    config.offer = patcherOffer(QStringLiteral("2.4.1"));
+    config.offer = offerOfVersion(QStringLiteral("2.4.1"));
     RecoveryUSBSummary summary;
     summary.destination = RecoveryToolsVolumeSelection{QStringLiteral("disk4"), QStringLiteral("Tessary"),
                                                        QStringLiteral("/Volumes/Tessary"), std::nullopt};
@@ -343,7 +343,7 @@ TEST(RecoveryKitWording, ConfirmationTexts)
     request.summary.openCore = USBOpenCoreFinding::unknown(std::nullopt);
     EXPECT_TRUE(bullets(request).last().contains("OCLP’s Create macOS Installer"));
     request.summary.installer = USBInstallerFinding::mismatch(QStringLiteral("Sonoma"), QStringLiteral("Sequoia"));
-    request.context.offer = patcherOffer(QStringLiteral("2.4.1"));
+    request.context.offer = offerOfVersion(QStringLiteral("2.4.1"));
     EXPECT_EQ(bullets(request),
               (QStringList{"kit-confirm-unchanged: The macOS Sonoma installer and the EFI partition aren’t changed.",
                            "kit-confirm-oclp: Not included: the verified OCLP installer package. Download it first if "
