@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace corbelan {
 
@@ -36,6 +37,14 @@ public:
     [[nodiscard]] AppSection evidenceReturnSection() const { return m_evidenceReturnSection; }
     [[nodiscard]] PreparationArea preparationArea() const { return m_preparationArea; }
     void setPreparationArea(PreparationArea area);
+    // A place in the Preparation pane another screen sends the user to ("patcher"); the pane
+    // takes it when it next draws its plan, selects its area and scrolls to it. No signal: the
+    // pane is built anew when the section changes.
+    void requestPreparationJump(const QString &anchor) { m_preparationJump = anchor; }
+    [[nodiscard]] std::optional<QString> takePreparationJump()
+    {
+        return std::exchange(m_preparationJump, std::nullopt);
+    }
     // The open troubleshooting topic; none shows the topic list.
     [[nodiscard]] const std::optional<QString> &selectedTopic() const { return m_selectedTopic; }
     void setSelectedTopic(const std::optional<QString> &topic);
@@ -74,6 +83,7 @@ private:
     AppSection m_evidenceReturnSection = AppSection::Overview;
     PreparationArea m_preparationArea = PreparationArea::Backup;
     std::optional<QString> m_selectedTopic;
+    std::optional<QString> m_preparationJump;
     bool m_showingManualEntry = false;
     bool m_showingMacLibrary = false;
     bool m_confirmingDetails = false;

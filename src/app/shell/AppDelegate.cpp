@@ -8,6 +8,7 @@
 #include "MainMenu.h"
 #include "MainWindow.h"
 #include "MainWindowController.h"
+#include "PreparationComposition.h"
 #include "QuitController.h"
 #include "SidebarView.h"
 #include "SupportEmail.h"
@@ -25,7 +26,6 @@
 #include "system/BuildProvenance.h"
 #include "views/downloads/RecoveryKitConfirmationSheet.h"
 #include "views/overview/InstallerIconCache.h"
-#include "views/usb/ConnectedUSBBinding.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -249,10 +249,11 @@ void AppDelegate::bindMainWindow(SidebarView *sidebar)
             &NavigationState::setSidebarCollapsed);
     navigation.setSidebarCollapsed(controller.isSidebarCollapsed());
     controller.window()->setEscapeHandler([&model] { return model.handleEscape(); });
-    // A kit copy asked for on any screen is confirmed in one sheet over the main window.
+    // A kit copy asked for on any screen is confirmed in one sheet over the main window, with
+    // the offer the preparation side works with.
     if (PreflightModel *preflight = model.preflightModel())
         new KitConfirmationPresenter(
-            *preflight, controller.window(), [&model] { return planPatcherOffer(model); }, this);
+            *preflight, controller.window(), [&model] { return reviewedPatcherOffer(model); }, this);
     controller.window()->setCloseHandler([this] { m_quit->requestQuit(); });
     connect(controller.window(), &MainWindow::visibilityChanged, &model, [&model](bool visible) {
         if (HealthModel *health = model.health())

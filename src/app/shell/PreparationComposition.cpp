@@ -250,6 +250,12 @@ QWidget *installationArea(AppModel &model, const PreparationInputs &in, Preparat
 
 } // namespace
 
+std::optional<PatcherDownloadOffer> reviewedPatcherOffer(AppModel &model)
+{
+    const std::optional<PreparationInputs> in = readInputs(model);
+    return in ? PreparationState(*in).reviewedOffer() : std::nullopt;
+}
+
 PreparationPaneModel paneModel(AppModel &model)
 {
     PreparationPaneModel pane;
@@ -257,6 +263,7 @@ PreparationPaneModel paneModel(AppModel &model)
     pane.plannerError = [&model] { return model.plannerError(); };
     pane.area = [&model] { return model.navigation().preparationArea(); };
     pane.setArea = [&model](PreparationArea area) { model.navigation().setPreparationArea(area); };
+    pane.takeJump = [&model] { return model.navigation().takePreparationJump(); };
     pane.refreshPreparation = [&model](bool force) { model.refreshPreparation(force); };
     pane.refresh = [&model] { model.refresh(); };
     pane.reviewSavedConfirmations = [&model] {

@@ -16,6 +16,10 @@ class PreflightModel;
 // installation guide sheet and the compact bar.
 [[nodiscard]] PreparationPaneParts programParts(AppModel &model);
 
+// The patcher offer the preparation side works with: the plan's reviewed offer, only for a Mac
+// whose hardware was read (a hand-entered Mac gets none). Kit copies are confirmed with it.
+[[nodiscard]] std::optional<PatcherDownloadOffer> reviewedPatcherOffer(AppModel &model);
+
 // The Installer USB page's hooks as the program fills them: the models' calls and the status
 // block of Apple's installer download.
 [[nodiscard]] UsbScreenHooks programUSBHooks(AppModel &model, PreflightModel &preflight);

@@ -251,6 +251,17 @@ PreparationPane::Snapshot PreparationPane::snapshot() const
 
 void PreparationPane::draw(const Snapshot &snapshot)
 {
+    if (snapshot.inputs && m_model.takeJump) {
+        if (const std::optional<QString> anchor = m_model.takeJump()) {
+            PreparationArea area = snapshot.area;
+            PreparationState(*snapshot.inputs).jump(*anchor, area, m_view);
+            if (m_model.setArea)
+                m_model.setArea(area);
+            // The view state changed: the next snapshot differs and draws the jump.
+            m_binding->schedule();
+            return;
+        }
+    }
     // Choosing the installation area asks for Apple's installer list.
     const bool enteredInstallation =
         m_area && *m_area != snapshot.area && snapshot.area == PreparationArea::Installation;

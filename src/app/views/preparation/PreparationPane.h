@@ -28,6 +28,8 @@ struct PreparationPaneModel
     std::function<std::optional<QString>()> plannerError;
     std::function<PreparationArea()> area;
     std::function<void(PreparationArea area)> setArea;
+    // A place another screen sent the user to, taken once when the pane draws a plan.
+    std::function<std::optional<QString>()> takeJump;
     // Takes a preparation reading unless the last one is fresh (or `force` is set).
     std::function<void(bool force)> refreshPreparation;
     std::function<void()> ensureAppleInstallers;

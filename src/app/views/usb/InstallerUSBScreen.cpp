@@ -244,8 +244,10 @@ InstallerUSBSheetActions InstallerUSBScreen::sheetActions()
                 m_hooks.startDownload(*offer);
             return;
         }
+        // Without a reviewed package the installation area's patcher section says where to get one.
         m_preflight.cancelInstallerUSB();
         m_model.navigation().setPreparationArea(PreparationArea::Installation);
+        m_model.navigation().requestPreparationJump(QStringLiteral("patcher"));
         m_model.setSection(AppSection::Preparation);
     };
     actions.openRecovery = [this] {
