@@ -1,5 +1,6 @@
 #include "models/PreflightServices.h"
 
+#include "design/PlainAlert.h"
 #include "kit/CopyfileKitCopier.h"
 #include "kit/OfflineKitIntegrityVerifier.h"
 #include "kit/RecoveryKitVerificationCache.h"
@@ -82,8 +83,8 @@ bool askToConfirm(const Confirmation &question)
 {
     QMessageBox box(QApplication::activeWindow());
     box.setIcon(QMessageBox::Question);
-    box.setText(question.message);
-    box.setInformativeText(question.informativeText);
+    // The question may name an installer from Apple's catalog: shown as given, never as markup.
+    setPlainAlertText(box, question.message, question.informativeText);
     QPushButton *confirm = box.addButton(question.confirmTitle, QMessageBox::AcceptRole);
     box.addButton(question.cancelTitle, QMessageBox::RejectRole);
     box.setDefaultButton(confirm);

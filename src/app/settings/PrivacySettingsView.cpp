@@ -4,6 +4,7 @@
 #include "design/Callout.h"
 #include "design/Divider.h"
 #include "design/NativeButton.h"
+#include "design/PlainAlert.h"
 #include "design/ThemedLabel.h"
 #include "foundation/Error.h"
 #include "models/AppModel.h"
@@ -38,8 +39,7 @@ bool askToClear(const QString &informativeText)
     QMessageBox alert(QApplication::activeWindow());
     alert.setIcon(QMessageBox::Warning);
     alert.setObjectName(QStringLiteral("settings-clear-confirmation"));
-    alert.setText(QStringLiteral("Clear saved preparation?"));
-    alert.setInformativeText(informativeText);
+    setPlainAlertText(alert, QStringLiteral("Clear saved preparation?"), informativeText);
     QPushButton *clear = alert.addButton(QStringLiteral("Clear"), QMessageBox::DestructiveRole);
     clear->setObjectName(QStringLiteral("settings-clear-confirm"));
     QPushButton *cancel = alert.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);

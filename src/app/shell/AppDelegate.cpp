@@ -16,6 +16,7 @@
 #include "design/Appearance.h"
 #include "design/ApplicationPalette.h"
 #include "design/ExternalLink.h"
+#include "design/PlainAlert.h"
 #include "models/HealthModel.h"
 #include "models/PlannerModel.h"
 #include "models/Preferences.h"
@@ -30,7 +31,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -46,9 +46,9 @@ bool askToStopInstallerUSB()
     QMessageBox alert(QApplication::activeWindow());
     alert.setObjectName(QStringLiteral("quit-installer-usb-question"));
     alert.setIcon(QMessageBox::Warning);
-    alert.setText(QStringLiteral("A USB installer is still being made"));
-    alert.setInformativeText(QStringLiteral("If you quit now, Tessary stops it and the USB drive is left "
-                                            "half-written. It won’t work as an installer until you create it again."));
+    setPlainAlertText(alert, QStringLiteral("A USB installer is still being made"),
+                      QStringLiteral("If you quit now, Tessary stops it and the USB drive is left "
+                                     "half-written. It won’t work as an installer until you create it again."));
     QPushButton *keep = alert.addButton(QStringLiteral("Keep Creating"), QMessageBox::RejectRole);
     QPushButton *stop = alert.addButton(QStringLiteral("Stop and Quit"), QMessageBox::DestructiveRole);
     keep->setObjectName(QStringLiteral("quit-keep-creating"));
@@ -81,11 +81,7 @@ bool askToStopWork(PreflightModel::QuitSensitiveWork work)
     alert.setObjectName(QStringLiteral("quit-work-question"));
     alert.setIcon(QMessageBox::Warning);
     // The message may name a drive or a Mac: shown as given, never as markup.
-    alert.setTextFormat(Qt::PlainText);
-    alert.setText(message);
-    alert.setInformativeText(detail);
-    if (auto *informative = alert.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
-        informative->setTextFormat(Qt::PlainText);
+    setPlainAlertText(alert, message, detail);
     QPushButton *keep = alert.addButton(keepTitle, QMessageBox::RejectRole);
     QPushButton *stop = alert.addButton(QStringLiteral("Stop and Quit"), QMessageBox::DestructiveRole);
     keep->setObjectName(QStringLiteral("quit-keep-working"));

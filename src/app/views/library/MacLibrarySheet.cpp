@@ -7,6 +7,7 @@
 #include "design/DisclosureButton.h"
 #include "design/Divider.h"
 #include "design/NativeButton.h"
+#include "design/PlainAlert.h"
 #include "design/QuietButton.h"
 #include "design/StatusGlyph.h"
 #include "design/SurfacePanel.h"
@@ -25,7 +26,6 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -64,11 +64,7 @@ bool defaultRemoveConfirmation(QWidget *parent, const QString &message, const QS
     QMessageBox alert(parent);
     alert.setWindowModality(Qt::WindowModal);
     // The message names a saved Mac: shown as typed, never as markup.
-    alert.setTextFormat(Qt::PlainText);
-    alert.setText(message);
-    alert.setInformativeText(informative);
-    if (auto *detail = alert.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
-        detail->setTextFormat(Qt::PlainText);
+    setPlainAlertText(alert, message, informative);
     QPushButton *remove = alert.addButton(QStringLiteral("Remove"), QMessageBox::AcceptRole);
     alert.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     alert.exec();

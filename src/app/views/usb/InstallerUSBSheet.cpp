@@ -5,6 +5,7 @@
 #include "design/DesignAccessibility.h"
 #include "design/LinkButton.h"
 #include "design/NativeButton.h"
+#include "design/PlainAlert.h"
 #include "design/Theme.h"
 #include "design/ThemedLabel.h"
 #include "views/common/ClearLayout.h"
@@ -372,9 +373,9 @@ void InstallerUSBSheet::askToStop()
     auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Stop creating the installer?"),
                                 QStringLiteral("Stop creating the installer?"), QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("usb-guide-stop-confirmation"));
-    box->setInformativeText(
-        QStringLiteral("The USB drive will be left half-written and won’t work as an installer until "
-                       "you create it again."));
+    setPlainAlertText(*box, QStringLiteral("Stop creating the installer?"),
+                      QStringLiteral("The USB drive will be left half-written and won’t work as an installer "
+                                     "until you create it again."));
     QPushButton *keep = box->addButton(QStringLiteral("Keep Creating"), QMessageBox::RejectRole);
     keep->setObjectName(QStringLiteral("usb-guide-keep-creating"));
     QPushButton *stop = box->addButton(QStringLiteral("Stop"), QMessageBox::DestructiveRole);

@@ -1,9 +1,10 @@
 #include "views/health/workbench/WorkbenchPrompts.h"
 
+#include "design/PlainAlert.h"
+
 #include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QInputDialog>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -19,11 +20,7 @@ WorkbenchPrompts WorkbenchPrompts::standard()
         alert.setWindowModality(Qt::ApplicationModal);
         alert.setIcon(QMessageBox::Warning);
         // The message names a session: shown as typed, never as markup.
-        alert.setTextFormat(Qt::PlainText);
-        alert.setText(message);
-        alert.setInformativeText(informative);
-        if (auto *detail = alert.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
-            detail->setTextFormat(Qt::PlainText);
+        setPlainAlertText(alert, message, informative);
         QPushButton *act = alert.addButton(first, QMessageBox::DestructiveRole);
         QPushButton *cancel = alert.addButton(second, QMessageBox::RejectRole);
         alert.setDefaultButton(cancel);
