@@ -1,10 +1,12 @@
 #include "design/ApplicationPalette.h"
 
 #include "design/Appearance.h"
+#include "design/ApplicationStyle.h"
 #include "design/DesktopAppearance.h"
 #include "design/ThemePalette.h"
 
 #include <QApplication>
+#include <QStyleFactory>
 
 namespace corbelan {
 
@@ -41,7 +43,10 @@ private:
 ApplicationPalette::ApplicationPalette(QObject *parent)
     : QObject(parent)
     , m_desktop(QApplication::palette())
+    , m_desktopStyle(QApplication::style()->name())
 {
+    // The style first: a new style may put its own palette in place.
+    QApplication::setStyle(new ApplicationStyle(QStyleFactory::create(m_desktopStyle)));
     Appearance &appearance = Appearance::shared();
     appearance.setDesktop(std::make_unique<PaletteBackedDesktop>(makeDesktopAppearance(), m_desktop));
     connect(&appearance, &Appearance::darkChanged, this, &ApplicationPalette::apply);
@@ -50,6 +55,7 @@ ApplicationPalette::ApplicationPalette(QObject *parent)
 
 ApplicationPalette::~ApplicationPalette()
 {
+    QApplication::setStyle(m_desktopStyle);
     QApplication::setPalette(m_desktop);
     Appearance::shared().setDesktop(makeDesktopAppearance());
 }

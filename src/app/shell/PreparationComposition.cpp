@@ -8,6 +8,7 @@
 #include "models/PreflightModel.h"
 #include "views/common/ScreenBinding.h"
 #include "views/common/SharePlanButton.h"
+#include "views/common/TargetTitle.h"
 #include "views/downloads/AppleInstallerProgressView.h"
 #include "views/downloads/RecoveryUSBPanel.h"
 #include "views/preparation/AfterInstall.h"
@@ -210,7 +211,7 @@ QWidget *installationArea(AppModel &model, const PreparationInputs &in, Preparat
             config.kitRequest ? config.kitRequest(target->destination, target->summary, true) : std::nullopt;
         if (request) {
             // A kit added to an existing installer USB is made for the target, not a model.
-            request->planFor = QStringLiteral("macOS ") + config.targetName;
+            request->planFor = targetTitle(base.assessment);
             controller->requestKitCopy(*request);
         } else
             controller->setKitError(QString::fromUtf8(RecoveryKitStatus::kContextFailed));

@@ -3,6 +3,7 @@
 #include "app/AppTesting.h"
 #include "app/design/DesignTesting.h"
 #include "design/Announcer.h"
+#include "design/ApplicationStyle.h"
 #include "design/DesktopAppearance.h"
 #include "design/FixedDesktopAppearance.h"
 #include "shell/AppBrand.h"
@@ -11,6 +12,11 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +86,97 @@ TEST(AppDelegate, MenusAndDialogsFollowTheAppearance)
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(Qt::white));
     QApplication::setPalette(previous);
     Appearance::shared().setDesktop(makeDesktopAppearance());
+}
+
+// A vertical scroll bar with its handle at the top, drawn by the application style in a state
+// of the handle: resting, under the pointer or held.
+class ProbedScrollBar final : public QScrollBar
+{
+public:
+    enum class Handle { Resting, Hovered, Pressed };
+
+    ProbedScrollBar()
+        : QScrollBar(Qt::Vertical)
+    {
+        setRange(0, 100);
+        setPageStep(25);
+        resize(sizeHint().width(), 240);
+    }
+
+    [[nodiscard]] QImage drawn(Handle handle)
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        // As the bar's own painting asks for them.
+        option.subControls = QStyle::SC_All;
+        option.state &= ~(QStyle::State_MouseOver | QStyle::State_Sunken);
+        option.activeSubControls = QStyle::SC_None;
+        if (handle != Handle::Resting) {
+            option.activeSubControls = QStyle::SC_ScrollBarSlider;
+            option.state |= handle == Handle::Hovered ? QStyle::State_MouseOver : QStyle::State_Sunken;
+        }
+        QImage image(size(), QImage::Format_ARGB32);
+        image.fill(Qt::magenta);
+        QPainter painter(&image);
+        style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
+        return image;
+    }
+
+    [[nodiscard]] QRect part(QStyle::SubControl control) const
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return style()->subControlRect(QStyle::CC_ScrollBar, &option, control, this);
+    }
+};
+
+// WCAG's contrast ratio of two opaque colours, from 1 (equal) to 21 (black on white).
+double contrast(QRgb first, QRgb second)
+{
+    const auto luminance = [](QRgb color) {
+        const auto channel = [](int value) {
+            const double c = value / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(qRed(color)) + 0.7152 * channel(qGreen(color)) + 0.0722 * channel(qBlue(color));
+    };
+    const double a = luminance(first);
+    const double b = luminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// The scroll bars the toolkit draws, with the style and palette the delegate puts in place: in
+// both appearances the handle stands out from its track (3:1, the contrast asked of a control's
+// parts) and still answers the pointer and a press. When the program ends the desktop's style is
+// back.
+TEST(AppDelegate, ScrollBarHandlesStandOutFromTheirTracks)
+{
+    AppearanceScope system(AppearancePreference::System);
+    {
+        LaunchedApp app;
+        for (const auto appearance : {Preferences::Appearance::Light, Preferences::Appearance::Dark}) {
+            SCOPED_TRACE(appearance == Preferences::Appearance::Dark ? "dark" : "light");
+            app.delegate.preferences().setAppearance(appearance);
+            ProbedScrollBar bar;
+            bar.show();
+            const QImage resting = rendered(bar);
+            const QPoint handle = bar.part(QStyle::SC_ScrollBarSlider).center();
+            const QRect groove = bar.part(QStyle::SC_ScrollBarGroove);
+            const QPoint track(groove.center().x(), groove.bottom() - groove.width());
+            ASSERT_FALSE(bar.part(QStyle::SC_ScrollBarSlider).contains(track));
+            EXPECT_GE(contrast(resting.pixel(handle), resting.pixel(track)), 3.0)
+                << QColor(resting.pixel(handle)).name().toStdString() << " on "
+                << QColor(resting.pixel(track)).name().toStdString();
+
+            const QRgb rest = bar.drawn(ProbedScrollBar::Handle::Resting).pixel(handle);
+            const QRgb hovered = bar.drawn(ProbedScrollBar::Handle::Hovered).pixel(handle);
+            const QRgb pressed = bar.drawn(ProbedScrollBar::Handle::Pressed).pixel(handle);
+            EXPECT_EQ(rest, resting.pixel(handle)) << "the probe draws as the bar does";
+            EXPECT_GE(contrast(hovered, rest), 1.15) << "hover";
+            EXPECT_GE(contrast(pressed, hovered), 1.15) << "press";
+        }
+    }
+    EXPECT_EQ(dynamic_cast<ApplicationStyle *>(QApplication::style()), nullptr);
 }
 
 TEST(AppDelegate, HandsTheModelsAnnouncementsToTheAnnouncer)

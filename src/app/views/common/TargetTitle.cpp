@@ -6,9 +6,17 @@ namespace corbelan {
 
 QString targetTitle(const CompatibilityAssessment &assessment)
 {
-    if (!assessment.targetMajor)
-        return assessment.targetName;
-    return QStringLiteral("macOS ") + assessment.targetName;
+    return targetTitle(assessment.targetName, assessment.targetMajor.has_value());
+}
+
+std::optional<QString> chosenTarget(const CompatibilityAssessment &assessment)
+{
+    return assessment.targetMajor ? std::optional<QString>(assessment.targetName) : std::nullopt;
+}
+
+QString targetTitle(const QString &targetName, bool chosen)
+{
+    return chosen ? QStringLiteral("macOS ") + targetName : targetName;
 }
 
 } // namespace corbelan

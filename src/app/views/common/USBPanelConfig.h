@@ -14,6 +14,8 @@ struct USBPanelConfig
 {
     // The target macOS name: host line, the copy request's plan words, the drive summary.
     QString targetName;
+    // Whether the plan has a target release; without one, targetName holds the engine's words.
+    bool targetChosen = true;
     bool needsOpenCore = false;
     // The destination Mac's model identifier.
     std::optional<QString> modelId;

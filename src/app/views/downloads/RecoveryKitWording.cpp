@@ -4,6 +4,7 @@
 #include "kit/RecoveryUSBSizePlanner.h"
 #include "kit/USBEvidence.h"
 #include "views/common/Formats.h"
+#include "views/common/TargetTitle.h"
 #include "views/common/USBPanelConfig.h"
 
 #include <cmath>
@@ -123,8 +124,8 @@ QString driveTitle(const RecoveryUSBReport &drive)
 
 QString planWords(const USBPanelConfig &config)
 {
-    return (config.modelId ? *config.modelId + QStringLiteral(" → ") : QString()) + QStringLiteral("macOS ")
-           + config.targetName;
+    return (config.modelId ? *config.modelId + QStringLiteral(" → ") : QString())
+           + targetTitle(config.targetName, config.targetChosen);
 }
 
 QString hostLine(const USBPanelConfig &config)

@@ -33,7 +33,7 @@ namespace RecoveryKitWording {
                                                     const std::optional<QString> &selectedDrive);
 // The name, then " · " and the size, then " · " and the connection, each when known.
 [[nodiscard]] QString driveTitle(const RecoveryUSBReport &drive);
-// "<model> → macOS <target>", the model only when known.
+// "<model> → macOS <target>", the model only when known; without a target, the engine's words.
 [[nodiscard]] QString planWords(const USBPanelConfig &config);
 // "Connected to <host>. The kit is for <plan words>."
 [[nodiscard]] QString hostLine(const USBPanelConfig &config);

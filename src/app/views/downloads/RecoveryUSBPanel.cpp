@@ -227,7 +227,8 @@ std::optional<RecoveryUSBReport> RecoveryUSBPanel::shownDrive() const
 RecoveryUSBSummary::Context RecoveryUSBPanel::summaryContext() const
 {
     RecoveryUSBSummary::Context context;
-    context.targetName = m_config.targetName;
+    // Without a target the summary names no release.
+    context.targetName = m_config.targetChosen ? std::optional<QString>(m_config.targetName) : std::nullopt;
     context.needsOpenCore = m_config.needsOpenCore;
     context.modelId = m_config.modelId;
     if (m_config.offer)

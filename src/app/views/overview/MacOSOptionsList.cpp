@@ -123,6 +123,8 @@ MacOSOptionsList::MacOSOptionsList(const QList<MacOSOption> &options, std::optio
         },
         this);
     layout->addWidget(m_map);
+    // Without a release to map, the map's frame would stand empty under the heading.
+    m_map->setVisible(!current().isEmpty());
 
     m_disclosure =
         new DisclosureButton(QStringLiteral("Earlier versions"), false, QStringLiteral("earlier-versions"), this);
@@ -140,6 +142,7 @@ void MacOSOptionsList::setOptions(const QList<MacOSOption> &options, std::option
     m_options = options;
     m_selected = selected;
     m_map->setOptions(current(), selected);
+    m_map->setVisible(!current().isEmpty());
     rebuildEarlier();
 }
 

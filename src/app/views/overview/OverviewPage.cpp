@@ -182,8 +182,13 @@ void OverviewPage::rebuild(const Shown &shown)
     } else {
         m_options->setOptions(assessment->options, m_model.target());
     }
-    m_stack->addWidget(m_options);
-    m_options->show();
+    // A Mac whose model was not read has no releases: no heading over nothing.
+    if (assessment->options.isEmpty()) {
+        m_options->hide();
+    } else {
+        m_stack->addWidget(m_options);
+        m_options->show();
+    }
     m_stack->addWidget(verdict(shown));
     addUSBCard();
     if (!m_model.manual()) {

@@ -84,6 +84,7 @@ PanelConfig panelConfig(const PreparationState &state, const std::function<void(
     const PreparationInputs &in = state.inputs();
     PanelConfig config;
     config.targetName = in.assessment.targetName;
+    config.targetChosen = in.assessment.targetMajor.has_value();
     config.needsOpenCore = state.needsOpenCore();
     config.modelId = in.assessment.modelId;
     config.manual = in.manual;

@@ -1,4 +1,5 @@
 #include "views/preparation/InstallationNextStep.h"
+#include "views/common/TargetTitle.h"
 
 #include <QStringList>
 
@@ -70,7 +71,7 @@ bool addOpenCoreFirst(const PreparationInputs &inputs)
     if (!drive)
         return false;
     RecoveryUSBSummary::Context context;
-    context.targetName = assessment.targetName;
+    context.targetName = chosenTarget(assessment);
     context.needsOpenCore = true;
     context.modelId = assessment.modelId;
     context.destinations = inputs.usbDestinations;

@@ -1,6 +1,7 @@
 #include "views/preparation/InstallationScene.h"
 
 #include "models/PreflightModel.h"
+#include "views/common/TargetTitle.h"
 
 #include <algorithm>
 
@@ -77,7 +78,7 @@ std::optional<RecoveryUSBSummary> InstallationScene::installationSummary() const
     if (!drive)
         return std::nullopt;
     RecoveryUSBSummary::Context context;
-    context.targetName = assessment().targetName;
+    context.targetName = chosenTarget(assessment());
     context.needsOpenCore = state.needsOpenCore();
     context.modelId = assessment().modelId;
     if (const std::optional<PatcherDownloadOffer> offer = state.reviewedOffer())

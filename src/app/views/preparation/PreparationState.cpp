@@ -3,6 +3,7 @@
 #include "models/PlannerModel.h"
 #include "models/PreflightModel.h"
 #include "system/BackupReviewState.h"
+#include "views/common/TargetTitle.h"
 #include "views/preparation/InstallationNextStep.h"
 
 #include <array>
@@ -146,7 +147,7 @@ std::optional<RecoveryUSBSummary> PreparationState::followedUSB() const
         if (drive.id != *id)
             continue;
         RecoveryUSBSummary::Context context;
-        context.targetName = m_in.assessment.targetName;
+        context.targetName = chosenTarget(m_in.assessment);
         context.needsOpenCore = needsOpenCore();
         context.modelId = m_in.assessment.modelId;
         context.patcherAvailable = m_in.hasSavedPackage;
@@ -167,7 +168,7 @@ std::optional<PreparationState::KitDestination> PreparationState::kitDestination
         if (!drive.installerName || drive.installerName->compare(m_in.assessment.targetName, Qt::CaseInsensitive) != 0)
             continue;
         RecoveryUSBSummary::Context context;
-        context.targetName = m_in.assessment.targetName;
+        context.targetName = chosenTarget(m_in.assessment);
         context.needsOpenCore = needsOpenCore();
         context.modelId = m_in.assessment.modelId;
         context.requiredPatcherVersion = offerVersion();
