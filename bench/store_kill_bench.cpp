@@ -499,6 +499,103 @@ struct Figures
     }
 };
 
+// Starts the writer of store `index`, kills it at a seeded place and adds what the store's next
+// load found to `store`. False when the writer hung or ended by itself.
+bool killOnce(int kill, qsizetype index, const QString &folder, std::mt19937 &random, Figures &store)
+{
+    const Writer writer = startWriter(kStoreNames.at(index), folder, qint64(kill) * 10'000);
+    if (writer.pid <= 0) {
+        std::fprintf(stderr, "The writer could not be started.\n");
+        return false;
+    }
+    ReportReader reports(writer.reports);
+    std::optional<qint64> lastCheckpoint;
+    const auto take = [&](const QByteArray &line) {
+        const qint64 number = line.mid(2).toLongLong();
+        if (line.startsWith('C')) {
+            lastCheckpoint = number;
+            return;
+        }
+        lastCheckpoint.reset();
+        keepHighest(store.acknowledged, number);
+    };
+    bool timedOut = false;
+    for (unsigned saves = random() % kMostSavesBeforeKill; saves > 0; --saves) {
+        const std::optional<QByteArray> line = reports.next(kReportLimitMilliseconds, timedOut);
+        if (!line)
+            break;
+        take(*line);
+    }
+    volatile unsigned spin = 0;
+    for (unsigned count = random() % kMostSpinBeforeKill; count > 0; --count)
+        spin = spin + 1;
+    ::kill(writer.pid, SIGKILL);
+    int status = 0;
+    ::waitpid(writer.pid, &status, 0);
+    // Everything reported before the kill was acknowledged too.
+    bool drained = false;
+    while (const std::optional<QByteArray> line = reports.next(-1, drained))
+        take(*line);
+    ::close(writer.reports);
+    if (timedOut || !WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) {
+        std::fprintf(stderr, "The %s writer %s (kill %d).\n", kStoreTitles[index],
+                     timedOut ? "reported nothing in time" : "stopped by itself", kill);
+        return false;
+    }
+
+    ++store.kills;
+    const auto [left, withData] = temporaryFiles(folder);
+    store.temporariesLeftByKills += left;
+    store.temporariesWithData += withData;
+    const Inspection inspection = makeStore(kStoreNames.at(index), folder)->inspect(lastCheckpoint);
+    if (inspection.torn) {
+        ++store.torn;
+        std::fprintf(stderr, "kill %d, %s: torn (%s)\n", kill, kStoreTitles[index], qPrintable(inspection.detail));
+    }
+    if (store.acknowledged && (!inspection.newestSave || *inspection.newestSave < *store.acknowledged)) {
+        ++store.lostSaves;
+        std::fprintf(stderr, "kill %d, %s: save %lld was acknowledged, the store holds %s\n", kill, kStoreTitles[index],
+                     static_cast<long long>(*store.acknowledged),
+                     inspection.newestSave ? qPrintable(QString::number(*inspection.newestSave)) : "none");
+    }
+    if (!inspection.acknowledgedCheckpointHeld) {
+        ++store.lostCheckpoints;
+        std::fprintf(stderr, "kill %d, %s: checkpoint %lld was acknowledged and is not on disk\n", kill,
+                     kStoreTitles[index], static_cast<long long>(*lastCheckpoint));
+    }
+    store.leftoversAfterLoad += temporaryFiles(folder).second;
+    return true;
+}
+
+void printFigures(const char *name, const Figures &store)
+{
+    std::printf("%-22s %6d %12lld %10lld %6d %11d %17d %13lld\n", name, store.kills,
+                static_cast<long long>(store.temporariesLeftByKills), static_cast<long long>(store.temporariesWithData),
+                store.torn, store.lostSaves, store.lostCheckpoints, static_cast<long long>(store.leftoversAfterLoad));
+}
+
+// Prints one line per store and their sum; true when any store had a fault.
+bool report(const QList<Figures> &figures)
+{
+    std::printf("%-22s %6s %12s %10s %6s %11s %17s %13s\n", "store", "kills", "temporaries", "with data", "torn",
+                "lost saves", "lost checkpoints", "after load");
+    Figures total;
+    for (qsizetype index = 0; index < figures.size(); ++index) {
+        const Figures &store = figures.at(index);
+        printFigures(kStoreTitles[index], store);
+        total.kills += store.kills;
+        total.temporariesLeftByKills += store.temporariesLeftByKills;
+        total.temporariesWithData += store.temporariesWithData;
+        total.torn += store.torn;
+        total.lostSaves += store.lostSaves;
+        total.lostCheckpoints += store.lostCheckpoints;
+        total.leftoversAfterLoad += store.leftoversAfterLoad;
+    }
+    printFigures("all", total);
+    std::printf("%s\n", total.faulty() ? "FAULTS FOUND" : "no faults");
+    return total.faulty();
+}
+
 int run(int kills, unsigned seed)
 {
     const QString memoryBacked = QStringLiteral("/dev/shm");
@@ -514,95 +611,10 @@ int run(int kills, unsigned seed)
     QList<Figures> figures(kStoreNames.size());
     for (int kill = 0; kill < kills; ++kill) {
         const qsizetype index = kill % kStoreNames.size();
-        const QString folder = home.filePath(kStoreNames.at(index));
-        Figures &store = figures[index];
-        const Writer writer = startWriter(kStoreNames.at(index), folder, qint64(kill) * 10'000);
-        if (writer.pid <= 0) {
-            std::fprintf(stderr, "The writer could not be started.\n");
+        if (!killOnce(kill, index, home.filePath(kStoreNames.at(index)), random, figures[index]))
             return 2;
-        }
-        ReportReader reports(writer.reports);
-        std::optional<qint64> lastCheckpoint;
-        const auto take = [&](const QByteArray &line) {
-            const qint64 number = line.mid(2).toLongLong();
-            if (line.startsWith('C')) {
-                lastCheckpoint = number;
-                return;
-            }
-            lastCheckpoint.reset();
-            keepHighest(store.acknowledged, number);
-        };
-        bool timedOut = false;
-        for (unsigned saves = random() % kMostSavesBeforeKill; saves > 0; --saves) {
-            const std::optional<QByteArray> line = reports.next(kReportLimitMilliseconds, timedOut);
-            if (!line)
-                break;
-            take(*line);
-        }
-        volatile unsigned spin = 0;
-        for (unsigned count = random() % kMostSpinBeforeKill; count > 0; --count)
-            spin = spin + 1;
-        ::kill(writer.pid, SIGKILL);
-        int status = 0;
-        ::waitpid(writer.pid, &status, 0);
-        // Everything reported before the kill was acknowledged too.
-        bool drained = false;
-        while (const std::optional<QByteArray> line = reports.next(-1, drained))
-            take(*line);
-        ::close(writer.reports);
-        if (timedOut || !WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) {
-            std::fprintf(stderr, "The %s writer %s (kill %d).\n", kStoreTitles[index],
-                         timedOut ? "reported nothing in time" : "stopped by itself", kill);
-            return 2;
-        }
-
-        ++store.kills;
-        const auto [left, withData] = temporaryFiles(folder);
-        store.temporariesLeftByKills += left;
-        store.temporariesWithData += withData;
-        const Inspection inspection = makeStore(kStoreNames.at(index), folder)->inspect(lastCheckpoint);
-        if (inspection.torn) {
-            ++store.torn;
-            std::fprintf(stderr, "kill %d, %s: torn (%s)\n", kill, kStoreTitles[index], qPrintable(inspection.detail));
-        }
-        if (store.acknowledged && (!inspection.newestSave || *inspection.newestSave < *store.acknowledged)) {
-            ++store.lostSaves;
-            std::fprintf(stderr, "kill %d, %s: save %lld was acknowledged, the store holds %s\n", kill,
-                         kStoreTitles[index], static_cast<long long>(*store.acknowledged),
-                         inspection.newestSave ? qPrintable(QString::number(*inspection.newestSave)) : "none");
-        }
-        if (!inspection.acknowledgedCheckpointHeld) {
-            ++store.lostCheckpoints;
-            std::fprintf(stderr, "kill %d, %s: checkpoint %lld was acknowledged and is not on disk\n", kill,
-                         kStoreTitles[index], static_cast<long long>(*lastCheckpoint));
-        }
-        store.leftoversAfterLoad += temporaryFiles(folder).second;
     }
-
-    std::printf("%-22s %6s %12s %10s %6s %11s %17s %13s\n", "store", "kills", "temporaries", "with data", "torn",
-                "lost saves", "lost checkpoints", "after load");
-    bool faulty = false;
-    Figures total;
-    for (qsizetype index = 0; index < kStoreNames.size(); ++index) {
-        const Figures &store = figures.at(index);
-        std::printf("%-22s %6d %12lld %10lld %6d %11d %17d %13lld\n", kStoreTitles[index], store.kills,
-                    static_cast<long long>(store.temporariesLeftByKills),
-                    static_cast<long long>(store.temporariesWithData), store.torn, store.lostSaves,
-                    store.lostCheckpoints, static_cast<long long>(store.leftoversAfterLoad));
-        faulty = faulty || store.faulty();
-        total.kills += store.kills;
-        total.temporariesLeftByKills += store.temporariesLeftByKills;
-        total.temporariesWithData += store.temporariesWithData;
-        total.torn += store.torn;
-        total.lostSaves += store.lostSaves;
-        total.lostCheckpoints += store.lostCheckpoints;
-        total.leftoversAfterLoad += store.leftoversAfterLoad;
-    }
-    std::printf("%-22s %6d %12lld %10lld %6d %11d %17d %13lld\n", "all", total.kills,
-                static_cast<long long>(total.temporariesLeftByKills), static_cast<long long>(total.temporariesWithData),
-                total.torn, total.lostSaves, total.lostCheckpoints, static_cast<long long>(total.leftoversAfterLoad));
-    std::printf("%s\n", faulty ? "FAULTS FOUND" : "no faults");
-    return faulty ? 1 : 0;
+    return report(figures) ? 1 : 0;
 }
 
 } // namespace

@@ -168,6 +168,27 @@ int fill(TemporaryFile &file, const AtomicFileSource &source, std::optional<mode
     return file.close();
 }
 
+// Deletes the temporary file open at `descriptor` once its lock is taken, only while `path` still
+// names that file. Answers 0, EWOULDBLOCK when the lock cannot be taken (a write may still be
+// under way, or the file system cannot lock at all), or the error number.
+int unlinkWhenLocked(int descriptor, const QByteArray &path)
+{
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0)
+        return EWOULDBLOCK;
+    struct stat held
+    {
+    };
+    struct stat named
+    {
+    };
+    if (::fstat(descriptor, &held) != 0 || ::lstat(path.constData(), &named) != 0)
+        return errno;
+    // A name that now leads elsewhere is not ours to touch.
+    if (held.st_dev != named.st_dev || held.st_ino != named.st_ino)
+        return ENOENT;
+    return ::unlink(path.constData()) == 0 ? 0 : errno;
+}
+
 // Removes a temporary file unless a writer still holds its lock. Answers 0 when it was removed,
 // EWOULDBLOCK when it is left because a write may still be under way (its lock is held, or it
 // cannot be opened to take the lock), or the error number.
@@ -176,23 +197,7 @@ int removeUnlessHeld(const QByteArray &path)
     const int descriptor = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
         return errno == ENOENT ? ENOENT : EWOULDBLOCK;
-    int result = 0;
-    struct stat held
-    {
-    };
-    struct stat named
-    {
-    };
-    // Where the file system cannot lock at all, whether a write is live is unknown: the file is left.
-    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0)
-        result = EWOULDBLOCK;
-    // Only the file that was locked is removed; a name that now leads elsewhere is not ours to touch.
-    else if (::fstat(descriptor, &held) != 0 || ::lstat(path.constData(), &named) != 0)
-        result = errno;
-    else if (held.st_dev != named.st_dev || held.st_ino != named.st_ino)
-        result = ENOENT;
-    else if (::unlink(path.constData()) != 0)
-        result = errno;
+    const int result = unlinkWhenLocked(descriptor, path);
     ::close(descriptor);
     return result;
 }
