@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #include <cstdlib>
@@ -13,7 +14,10 @@ namespace corbelan::fuzz {
 inline const QString &storeFolder()
 {
     static const QString folder = [] {
-        QByteArray pattern = QDir::tempPath().toLocal8Bit() + "/tessary-fuzz-XXXXXX";
+        // Memory-backed where there is one: the stores sync every file they write.
+        const QString memoryBacked = QStringLiteral("/dev/shm");
+        const QString parent = QFileInfo(memoryBacked).isWritable() ? memoryBacked : QDir::tempPath();
+        QByteArray pattern = QFile::encodeName(parent) + "/tessary-fuzz-XXXXXX";
         const char *made = ::mkdtemp(pattern.data());
         if (!made)
             std::abort();

@@ -1,7 +1,8 @@
 // A save killed half-way leaves "<file>.XXXXXX" holding the data; each store removes its own when
-// it next loads, and leaves anything that is not its own.
+// it next loads, and leaves anything that is not its own and any save still being written.
 
 #include "foundation/AtomicFile.h"
+#include "health/PerformanceSessionStore.h"
 #include "kit/SavedRecoveryKitStore.h"
 #include "library/MacLibraryStore.h"
 #include "library/MacMaintenanceJournal.h"
@@ -10,14 +11,22 @@
 
 #include "CaseName.h"
 #include "core/KilledWrite.h"
+#include "core/WaitDeadline.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <ostream>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace corbelan {
 namespace {
@@ -35,19 +44,128 @@ struct LeftoverCase
     std::function<void(const QString &file)> load;
 };
 
+void PrintTo(const LeftoverCase &store, std::ostream *out)
+{
+    *out << store.name;
+}
+
+// The recorded sessions' store is a folder: every file of it is loaded through its list.
+void listSessions(const QString &file)
+{
+    (void)PerformanceSessionStore(QFileInfo(file).path()).list();
+}
+
+const QByteArray kSaved("[{\"secret\":true,\"padding\":\"" + QByteArray(4096, 'x') + "\"}]");
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Hands out the saved bytes in two halves and runs `halfway` between them, while the atomic
+// writer holds its temporary file with the first half in it.
+AtomicFileSource pausingSource(const std::function<void()> &halfway)
+{
+    return [halfway, offset = qsizetype(0), paused = false](char *buffer, qsizetype capacity) mutable {
+        if (offset == kSaved.size() / 2 && !paused) {
+            paused = true;
+            halfway();
+        }
+        const qsizetype end = offset < kSaved.size() / 2 ? kSaved.size() / 2 : kSaved.size();
+        const qsizetype count = std::min(capacity, end - offset);
+        std::memcpy(buffer, kSaved.constData() + offset, static_cast<size_t>(count));
+        offset += count;
+        return count;
+    };
+}
+
+// Waits until `descriptor` can be read (or its other end closed), failing after the wait limit.
+::testing::AssertionResult readable(int descriptor, const char *what)
+{
+    pollfd ready{descriptor, POLLIN, 0};
+    if (::poll(&ready, 1, int(std::chrono::milliseconds(kWaitLimit).count())) == 1)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "gave up waiting for " << what << " after " << kWaitLimit.count() << " s";
+}
+
 class StoresLeftoverTest : public testing::TestWithParam<LeftoverCase>
 {
+protected:
+    QString file() const { return m_folder.filePath(QString::fromLatin1(GetParam().file)); }
+    QStringList temporaryFiles() const
+    {
+        return leftoverTemporaryFiles(
+            m_folder.path(), [name = QFileInfo(file()).fileName()](const QString &target) { return target == name; });
+    }
+
+    QTemporaryDir m_folder;
 };
 
 TEST_P(StoresLeftoverTest, LoadingRemovesTheStoresOwnLeftoversOnly)
 {
-    QTemporaryDir folder;
-    const QString file = folder.filePath(QString::fromLatin1(GetParam().file));
-    const QString leftover = plantKilledWriteLeftover(file, QByteArray("[{\"secret\":true}]"));
-    const QString other = plantKilledWriteLeftover(folder.filePath(QStringLiteral("Other.json")), QByteArray("x"));
-    GetParam().load(file);
+    const QString leftover = plantKilledWriteLeftover(file(), kSaved);
+    const QString other = plantKilledWriteLeftover(m_folder.filePath(QStringLiteral("Other.json")), QByteArray("x"));
+    GetParam().load(file());
     EXPECT_FALSE(QFileInfo::exists(leftover));
     EXPECT_TRUE(QFileInfo::exists(other));
+}
+
+// A save of this process (a checkpoint on its writer's thread) is half-written when the store loads.
+TEST_P(StoresLeftoverTest, LoadingLeavesASaveInProgressOfThisProcess)
+{
+    QStringList duringTheSave;
+    writeFileAtomically(file(), pausingSource([&] {
+                            GetParam().load(file());
+                            duringTheSave = temporaryFiles();
+                        }));
+    EXPECT_EQ(duringTheSave.size(), 1) << "the save's temporary file was removed while it was written";
+    EXPECT_EQ(readAll(file()), kSaved);
+    EXPECT_TRUE(temporaryFiles().isEmpty());
+}
+
+// Another instance of the program on the same data folder is half-way through a save.
+TEST_P(StoresLeftoverTest, LoadingLeavesASaveInProgressOfAnotherProcess)
+{
+    int halfway[2];
+    int resume[2];
+    ASSERT_EQ(::pipe(halfway), 0);
+    ASSERT_EQ(::pipe(resume), 0);
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        ::close(halfway[0]);
+        ::close(resume[1]);
+        try {
+            writeFileAtomically(file(), pausingSource([&] {
+                                    char byte = '.';
+                                    if (::write(halfway[1], &byte, 1) != 1 || ::read(resume[0], &byte, 1) != 0)
+                                        ::_exit(3);
+                                }));
+        } catch (const FileError &) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    ::close(halfway[1]);
+    ::close(resume[0]);
+    char byte = 0;
+    const bool paused = readable(halfway[0], "the other process's save") && ::read(halfway[0], &byte, 1) == 1;
+    if (paused)
+        GetParam().load(file());
+    const QStringList duringTheSave = temporaryFiles();
+    ::close(resume[1]); // lets the other process finish its save
+    const bool ended = readable(halfway[0], "the other process to end");
+    if (!ended)
+        ::kill(writer, SIGKILL);
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    ::close(halfway[0]);
+    ASSERT_TRUE(paused && ended);
+    EXPECT_EQ(duringTheSave.size(), 1) << "the save's temporary file was removed while it was written";
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process's save failed";
+    EXPECT_EQ(readAll(file()), kSaved);
+    EXPECT_TRUE(temporaryFiles().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -61,7 +179,10 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const QString &file) {
                          (void)SavedRecoveryKitStore(file, std::make_shared<NoVolume>(), QString())
                              .restore(QStringLiteral("plan"));
-                     }}),
+                     }},
+        LeftoverCase{"session_index", "Sessions.json", listSessions},
+        LeftoverCase{"session_checkpoint", "Recording-in-progress.json", listSessions},
+        LeftoverCase{"session_file", "5F0C2A4E-8B1D-4C3A-9E7F-112233445566.json", listSessions}),
     CaseName());
 
 } // namespace

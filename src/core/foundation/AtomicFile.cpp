@@ -14,6 +14,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,11 +80,12 @@ public:
         for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
             m_path = QFile::encodeName(temporaryNameFor(target));
             m_descriptor = ::open(m_path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
-            if (m_descriptor >= 0 || errno != EEXIST)
+            if (m_descriptor < 0 && errno != EEXIST)
                 break;
+            if (m_descriptor >= 0 && holdUnderItsName())
+                return;
         }
-        if (m_descriptor < 0)
-            throwWriteError(target, errno);
+        throwWriteError(target, errno);
     }
     ~TemporaryFile()
     {
@@ -91,6 +93,8 @@ public:
             ::close(m_descriptor);
         if (!m_renamed)
             ::unlink(m_path.constData());
+        if (m_lock >= 0)
+            ::close(m_lock);
     }
     TemporaryFile(const TemporaryFile &) = delete;
     TemporaryFile &operator=(const TemporaryFile &) = delete;
@@ -107,8 +111,35 @@ public:
     void markRenamed() { m_renamed = true; }
 
 private:
+    // Takes the lock that tells a store's leftover cleaning this file is a write in progress, and
+    // makes sure the name still leads to it: a cleaning in another process may have removed the
+    // file between its creation and the lock. Otherwise closes it for another attempt. A file
+    // system without locks still gets the write, only without that protection.
+    bool holdUnderItsName()
+    {
+        struct stat held
+        {
+        };
+        struct stat named
+        {
+        };
+        const bool cleaningHoldsIt = ::flock(m_descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        if (!cleaningHoldsIt && ::fstat(m_descriptor, &held) == 0 && ::lstat(m_path.constData(), &named) == 0
+            && held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+            // The lock lasts while any descriptor of this opening is open: a second one keeps it
+            // from the close that checks for late write errors until the rename is done.
+            m_lock = ::fcntl(m_descriptor, F_DUPFD_CLOEXEC, 0);
+            return true;
+        }
+        ::close(m_descriptor);
+        m_descriptor = -1;
+        errno = EEXIST;
+        return false;
+    }
+
     QByteArray m_path;
     int m_descriptor = -1;
+    int m_lock = -1;
     bool m_renamed = false;
 };
 
@@ -135,6 +166,40 @@ int fill(TemporaryFile &file, const AtomicFileSource &source, std::optional<mode
     if (written.st_size != total)
         return EIO;
     return file.close();
+}
+
+// Deletes the temporary file open at `descriptor` once its lock is taken, only while `path` still
+// names that file. Answers 0, EWOULDBLOCK when the lock cannot be taken (a write may still be
+// under way, or the file system cannot lock at all), or the error number.
+int unlinkWhenLocked(int descriptor, const QByteArray &path)
+{
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0)
+        return EWOULDBLOCK;
+    struct stat held
+    {
+    };
+    struct stat named
+    {
+    };
+    if (::fstat(descriptor, &held) != 0 || ::lstat(path.constData(), &named) != 0)
+        return errno;
+    // A name that now leads elsewhere is not ours to touch.
+    if (held.st_dev != named.st_dev || held.st_ino != named.st_ino)
+        return ENOENT;
+    return ::unlink(path.constData()) == 0 ? 0 : errno;
+}
+
+// Removes a temporary file unless a writer still holds its lock. Answers 0 when it was removed,
+// EWOULDBLOCK when it is left because a write may still be under way (its lock is held, or it
+// cannot be opened to take the lock), or the error number.
+int removeUnlessHeld(const QByteArray &path)
+{
+    const int descriptor = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return errno == ENOENT ? ENOENT : EWOULDBLOCK;
+    const int result = unlinkWhenLocked(descriptor, path);
+    ::close(descriptor);
+    return result;
 }
 
 const QString kAsideMarker = QStringLiteral(".unreadable-");
@@ -235,15 +300,15 @@ QStringList leftoverTemporaryFiles(const QString &folder, const std::function<bo
 
 qsizetype removeLeftoverTemporaryFiles(const QString &folder, const std::function<bool(const QString &)> &isOwnTarget)
 {
-    const QStringList leftovers = leftoverTemporaryFiles(folder, isOwnTarget);
-    for (const QString &path : leftovers) {
-        if (::unlink(QFile::encodeName(path).constData()) == 0)
-            continue;
-        const int error = errno;
-        if (error != ENOENT)
-            throw FileError(QStringLiteral("Could not remove %1: %2.").arg(path, qt_error_string(error)));
+    qsizetype removed = 0;
+    for (const QString &path : leftoverTemporaryFiles(folder, isOwnTarget)) {
+        const int error = removeUnlessHeld(QFile::encodeName(path));
+        if (error == 0)
+            ++removed;
+        else if (error != ENOENT && error != EWOULDBLOCK)
+            throw FileError(QStringLiteral("Could not remove %1: %2.").arg(path, qt_error_string(error)), error);
     }
-    return leftovers.size();
+    return removed;
 }
 
 void removeLeftoversOf(const QString &file)

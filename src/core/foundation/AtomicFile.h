@@ -41,6 +41,8 @@ inline constexpr QFileDevice::Permissions kOwnerOnlyFolder =
 // never has a wider mode; without it a replaced file keeps its mode and a new one gets the
 // process's default mode. A link at `path` is replaced, never followed. On failure the previous
 // file is unchanged, the temporary file is gone and FileError (with the error number) is thrown.
+// The temporary file is held under an exclusive flock() until it is renamed or removed, so that
+// removeLeftoverTemporaryFiles() in any thread or process can tell it from a killed write's.
 void writeFileAtomically(const QString &path, const QByteArray &bytes,
                          std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
@@ -77,13 +79,13 @@ void replaceUnreadableFile(const QString &file, const QByteArray &bytes,
 [[nodiscard]] QStringList leftoverTemporaryFiles(const QString &folder,
                                                  const std::function<bool(const QString &)> &isOwnTarget);
 
-// Deletes the files of leftoverTemporaryFiles() and returns how many there were. Only for
-// leftovers of a store this process alone writes: a write in progress elsewhere would lose its
-// temporary file. Throws FileError at the first file that cannot be deleted.
+// Deletes the files of leftoverTemporaryFiles() that no writer holds and returns how many it
+// deleted. A write in progress in this or another process holds its file's lock and keeps it, as
+// does a file that cannot be opened to take the lock. Throws FileError at the first file that
+// cannot be deleted.
 qsizetype removeLeftoverTemporaryFiles(const QString &folder, const std::function<bool(const QString &)> &isOwnTarget);
 
 // Removes the leftovers of killed writes of `file` alone; a failure is left for the next load.
-// For a store's load, when no write of that file can be under way in this or another process.
 void removeLeftoversOf(const QString &file);
 
 // Creates `path` and any missing parents; each folder this call creates gets mode 700. Folders

@@ -143,8 +143,25 @@ QList<PerformanceSessionSummary> PerformanceSessionStore::rebuiltIndex() const
     return summaries;
 }
 
+void PerformanceSessionStore::removeLeftovers() const
+{
+    // The index, the checkpoint and the session files are the store's; an export goes elsewhere.
+    const auto isOwnFile = [](const QString &name) {
+        return name == kIndexName || name == kCheckpointName || idOfSessionFile(name).has_value();
+    };
+    try {
+        // A checkpoint being written on the writer's thread, or a save of another instance of the
+        // program, holds its temporary file's lock and keeps it.
+        (void)removeLeftoverTemporaryFiles(m_directory, isOwnFile);
+    } catch (const FileError &) {
+        // Tried again at the next load.
+    }
+}
+
 QList<PerformanceSessionSummary> PerformanceSessionStore::list() const
 {
+    // Saves and checkpoints killed half-way left temporary files with recorded sessions in them.
+    removeLeftovers();
     IndexReading reading = readIndex();
     if (reading.state == IndexReading::State::Readable)
         return reading.summaries;

@@ -36,6 +36,8 @@ public:
     [[nodiscard]] const QString &directory() const { return m_directory; }
 
     // Newest first; never fails. Without a readable index, the summaries of the session files.
+    // First removes the temporary files of the store's own killed writes, never one a write in
+    // progress holds (a checkpoint on the writer's thread, another instance's save).
     [[nodiscard]] QList<PerformanceSessionSummary> list() const;
     // Throws FileError or JsonDecodeError when the file is missing or does not decode.
     [[nodiscard]] PerformanceSession load(const QUuid &id) const;
@@ -73,6 +75,7 @@ private:
     void prepareDirectory() const;
     void writeIndex(const QList<PerformanceSessionSummary> &summaries) const;
     void moveAside(const QString &file) const;
+    void removeLeftovers() const;
 
     QString m_directory;
     DiagnosticsLog *m_log = nullptr;

@@ -15,7 +15,9 @@ namespace {
 // The store's one date form; a date in any other form makes the file unreadable.
 QDateTime wholeSecondDate(const JsonReader &reader, const QString &key)
 {
-    static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}Z$"));
+    // \A and \z: "$" would also accept a line break after the date.
+    static const QRegularExpression form(
+        QStringLiteral("\\A[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z\\z"));
     const QString text = reader.string(key);
     const std::optional<QDateTime> date = form.match(text).hasMatch() ? parseIsoDate(text) : std::nullopt;
     if (!date)
@@ -33,7 +35,7 @@ std::optional<QDateTime> optionalWholeSecondDate(const JsonReader &reader, const
 QUuid uuid(const JsonReader &reader, const QString &key)
 {
     static const QRegularExpression form(
-        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+        QStringLiteral("\\A[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\z"));
     const QString text = reader.string(key);
     if (!form.match(text).hasMatch())
         throw JsonDecodeError(reader.pathOf(key), QStringLiteral("expected a UUID"));

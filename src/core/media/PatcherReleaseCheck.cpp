@@ -64,7 +64,7 @@ size_t collect(char *data, size_t, size_t count, void *context)
 std::optional<QDateTime> internetDate(const QString &text)
 {
     static const QRegularExpression form(
-        QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}(Z|[+-][0-9]{2}:?[0-9]{2})$"));
+        QStringLiteral("\\A[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}(Z|[+-][0-9]{2}:?[0-9]{2})\\z"));
     if (!form.match(text).hasMatch())
         return std::nullopt;
     QDateTime date = QDateTime::fromString(text, Qt::ISODate);
@@ -149,7 +149,8 @@ std::optional<QList<UpstreamPatcherRelease>> PatcherReleaseCheck::parse(const QB
         if (!row.isObject())
             return std::nullopt;
     }
-    static const QRegularExpression tagPattern(QStringLiteral("^[0-9A-Za-z.\\-]{1,32}$"));
+    // \A and \z: "$" would also let a line break end the tag.
+    static const QRegularExpression tagPattern(QStringLiteral("\\A[0-9A-Za-z.\\-]{1,32}\\z"));
     QList<UpstreamPatcherRelease> releases;
     for (qsizetype index = 0; index < std::min<qsizetype>(rows.size(), kMaximumRows); ++index) {
         const QJsonObject row = rows.at(index).toObject();

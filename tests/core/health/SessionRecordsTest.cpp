@@ -115,7 +115,9 @@ TEST(SessionJson, RejectsWhatItCannotRead)
         {"end", QStringLiteral("finished")},
         {"startedAt", QStringLiteral("2025-03-01T09:15:00.250Z")},
         {"startedAt", QStringLiteral("2025-03-01 09:15:00")},
+        {"startedAt", QStringLiteral("2025-03-01T09:15:00Z\n")},
         {"id", QStringLiteral("not-a-uuid")},
+        {"id", QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e\n")},
         {"points", QJsonValue::Null},
         {"events", QJsonArray{QJsonObject{{"t", 1}, {"kind", "shout"}, {"detail", ""}}}},
     };

@@ -61,6 +61,7 @@ TEST(PatcherReleaseCheckParseTest, KeepsOnlyGenuineReleaseRows)
         row(QStringLiteral("no-draft-key"), {}, {QStringLiteral("draft")}),
         row(QString(33, QLatin1Char('1'))),
         row(QString(32, QLatin1Char('1'))),
+        row(QStringLiteral("2.4.2\n"), {{QStringLiteral("html_url"), kPage + QStringLiteral("2.4.2")}}),
         row(QStringLiteral("2.5.0-beta1")),
         row(QStringLiteral("with blank")),
         row(QStringLiteral("a/b")),
