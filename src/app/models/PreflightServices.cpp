@@ -1,6 +1,5 @@
 #include "models/PreflightServices.h"
 
-#include "design/PlainAlert.h"
 #include "kit/CopyfileKitCopier.h"
 #include "kit/OfflineKitIntegrityVerifier.h"
 #include "kit/RecoveryKitVerificationCache.h"
@@ -18,6 +17,7 @@
 #include "models/Executor.h"
 #include "models/FileReveal.h"
 #include "models/ModelTimers.h"
+#include "models/PlainAlert.h"
 #include "platform/LinuxVolumeIdentity.h"
 #include "platform/PlatformServices.h"
 #include "process/ProcessToolRunner.h"

@@ -4,10 +4,10 @@
 #include "design/Callout.h"
 #include "design/Divider.h"
 #include "design/NativeButton.h"
-#include "design/PlainAlert.h"
 #include "design/ThemedLabel.h"
 #include "foundation/Error.h"
 #include "models/AppModel.h"
+#include "models/PlainAlert.h"
 #include "views/common/PaneLayout.h"
 
 #include <QApplication>

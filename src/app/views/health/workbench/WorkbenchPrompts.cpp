@@ -1,6 +1,6 @@
 #include "views/health/workbench/WorkbenchPrompts.h"
 
-#include "design/PlainAlert.h"
+#include "models/PlainAlert.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>

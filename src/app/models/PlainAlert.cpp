@@ -1,4 +1,4 @@
-#include "design/PlainAlert.h"
+#include "models/PlainAlert.h"
 
 #include <QLabel>
 #include <QMessageBox>
