@@ -139,10 +139,9 @@ QString resolved(const QString &path)
     return (parent == QLatin1String("/") ? QString() : parent) + clean.mid(slash);
 }
 
-// Opens a regular file for reading without following a link or blocking on a device; -1 otherwise.
-int openRegularFile(const QString &path)
+// `descriptor` when it is open on a regular file; otherwise closes it and answers -1.
+int regularFileOnly(int descriptor)
 {
-    const int descriptor = ::open(encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
         return -1;
     struct stat info
@@ -153,6 +152,12 @@ int openRegularFile(const QString &path)
         return -1;
     }
     return descriptor;
+}
+
+// Opens a regular file for reading without following a link or blocking on a device; -1 otherwise.
+int openRegularFile(const QString &path)
+{
+    return regularFileOnly(::open(encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
 }
 
 // Closes a descriptor when it goes out of scope.
@@ -214,17 +219,7 @@ int openBeneath(int folder, const QString &name, int flags)
 // otherwise.
 int openListedFile(int folder, const QString &name)
 {
-    const int descriptor = openBeneath(folder, name, O_RDONLY | O_NONBLOCK);
-    if (descriptor < 0)
-        return -1;
-    struct stat info
-    {
-    };
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(descriptor);
-        return -1;
-    }
-    return descriptor;
+    return regularFileOnly(openBeneath(folder, name, O_RDONLY | O_NONBLOCK));
 }
 
 // Reads the file to its end in pieces of up to `size` bytes and hands each to `take`; false on a

@@ -1,7 +1,6 @@
 #include "app/LayoutChecks.h"
 #include "app/models/ModelTesting.h"
-#include "app/views/ProgramTesting.h"
-#include "core/kit/ToolsVolumeFixtures.h"
+#include "app/views/ToolsVolumeDrive.h"
 
 #include "models/NavigationState.h"
 #include "models/PreflightModel.h"
@@ -32,17 +31,7 @@ struct DriveWithToolsVolume : ProgramUnderTest
     DriveWithToolsVolume()
     {
         EXPECT_EQ(volume.mountRoot, mountRoot());
-        const std::shared_ptr<FixtureToolRunner> drive = volume.runner();
-        for (auto answer = drive->responses.cbegin(); answer != drive->responses.cend(); ++answer)
-            runner->responses.insert(answer.key(), answer.value());
-        VolumeMount mount;
-        mount.mountPoint = volume.selection.mountPath;
-        mount.name = volume.selection.volumeName;
-        mount.local = true;
-        mount.fileSystem = QStringLiteral("vfat");
-        mount.device = QStringLiteral("8:17");
-        mounts->mountList = QList<VolumeMount>{mount};
-        mounts->capacities.insert(mount.mountPoint, VolumeCapacity{8'000'000'000, 31'000'000'000, std::nullopt});
+        connectToolsVolume(*this, volume);
 
         app.delegate.mainWindow()->showWindow();
         model().setSection(AppSection::Preparation);
