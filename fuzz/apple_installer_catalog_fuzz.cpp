@@ -1,3 +1,4 @@
+#include "Finding.h"
 #include "RoundTrip.h"
 
 #include "media/AppleFullInstaller.h"
@@ -19,12 +20,6 @@ namespace {
 
 constexpr qsizetype kMaximumLines = 200;
 constexpr qint64 kLargestKiB = 9'007'199'254'740'991;
-
-[[noreturn]] void fault(const char *what, const QString &text)
-{
-    std::fprintf(stderr, "%s:\n%s\n", what, text.toUtf8().constData());
-    std::abort();
-}
 
 bool isLineBreak(QChar character)
 {

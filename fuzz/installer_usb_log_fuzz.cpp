@@ -1,3 +1,5 @@
+#include "Finding.h"
+
 #include "media/InstallerUSBParser.h"
 #include "media/InstallerUSBResult.h"
 #include "media/InstallerUSBSession.h"
@@ -11,14 +13,9 @@
 #include <cstdlib>
 
 using namespace corbelan;
+using namespace corbelan::fuzz;
 
 namespace {
-
-[[noreturn]] void fault(const char *what, const QString &text)
-{
-    std::fprintf(stderr, "%s:\n%s\n", what, text.toUtf8().constData());
-    std::abort();
-}
 
 // What any log must give: a percent only in a phase that counts one, within 0 to 100; never a
 // phase the log cannot announce; a volume only from the finishing line, on one line of the log.

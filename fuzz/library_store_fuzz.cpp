@@ -1,3 +1,4 @@
+#include "Finding.h"
 #include "RoundTrip.h"
 #include "StoreFile.h"
 
@@ -22,12 +23,6 @@ using namespace corbelan;
 using namespace corbelan::fuzz;
 
 namespace {
-
-[[noreturn]] void fault(const char *what, const QByteArray &bytes)
-{
-    std::fprintf(stderr, "%s:\n%s\n", what, bytes.constData());
-    std::abort();
-}
 
 template <typename Record> bool newestFirst(const QList<Record> &records, QDateTime Record::*time)
 {

@@ -1,3 +1,5 @@
+#include "Finding.h"
+
 #include "media/PackageSignatureChecking.h"
 #include "media/PkgutilSignatureChecker.h"
 
@@ -10,18 +12,13 @@
 #include <cstdlib>
 
 using namespace corbelan;
+using namespace corbelan::fuzz;
 
 namespace {
 
 using Check = PackageVerification::Check;
 
 const QString kTeam = QStringLiteral("S74BDJXQMD");
-
-[[noreturn]] void fault(const char *what, const QString &report)
-{
-    std::fprintf(stderr, "%s:\n%s\n", what, report.toUtf8().constData());
-    std::abort();
-}
 
 bool hasLineBreak(const QString &text)
 {

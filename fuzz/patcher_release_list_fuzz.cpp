@@ -1,3 +1,4 @@
+#include "Finding.h"
 #include "RoundTrip.h"
 
 #include "media/DownloadPolicy.h"
@@ -19,12 +20,6 @@ using namespace corbelan;
 using namespace corbelan::fuzz;
 
 namespace {
-
-[[noreturn]] void fault(const char *what, const QByteArray &answer)
-{
-    std::fprintf(stderr, "%s:\n%s\n", what, answer.constData());
-    std::abort();
-}
 
 bool isTag(const QString &tag)
 {

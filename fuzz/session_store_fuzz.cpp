@@ -1,3 +1,4 @@
+#include "Finding.h"
 #include "StoreFile.h"
 
 #include "foundation/Error.h"
@@ -19,12 +20,6 @@ using namespace corbelan;
 using namespace corbelan::fuzz;
 
 namespace {
-
-[[noreturn]] void fault(const char *what, const QByteArray &text)
-{
-    std::fprintf(stderr, "%s:\n%s\n", what, text.constData());
-    std::abort();
-}
 
 // A session file or checkpoint the store accepts is written back and read again unchanged, and
 // its index entry survives the index's own round trip.
