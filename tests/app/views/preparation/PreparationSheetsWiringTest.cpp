@@ -4,6 +4,7 @@
 
 #include "app/models/ModelTesting.h"
 #include "app/views/ProgramTesting.h"
+#include "app/views/usb/ShownInstallerUSB.h"
 #include "app/views/usb/UsbTesting.h"
 #include "design/NativeButton.h"
 #include "models/NavigationState.h"
@@ -105,15 +106,10 @@ TEST(PreparationSheetsWiring, GettingThePatcherWithoutAnOfferOpensTheInstallatio
     ASSERT_TRUE(program.model().assessment() && program.model().assessment()->requiresOpenCore());
     ASSERT_FALSE(planPatcherOffer(program.model())) << "the shipped package should offer no patcher package";
 
-    QWidget *window = program.app.delegate.mainWindow()->window();
-    window->resize(1000, 900);
-    program.app.delegate.mainWindow()->showWindow();
-    QApplication::setActiveWindow(window);
-    program.model().setSection(AppSection::InstallerUSB);
-    ProgramUnderTest::turn();
-    QPointer<InstallerUSBScreen> screen = window->findChild<InstallerUSBScreen *>();
+    ShownInstallerUSB section(program);
+    QPointer<InstallerUSBScreen> screen = section.screen;
     ASSERT_NE(screen, nullptr);
-    program.settle();
+    QWidget *window = program.app.delegate.mainWindow()->window();
     LocalInstaller sequoia;
     sequoia.name = QStringLiteral("Install macOS Sequoia");
     sequoia.path = QStringLiteral("/Applications/Install macOS Sequoia.app");

@@ -1,4 +1,5 @@
 #include "app/views/ProgramTesting.h"
+#include "app/views/usb/ShownInstallerUSB.h"
 #include "app/views/usb/UsbTesting.h"
 #include "design/DisclosureButton.h"
 #include "design/NativeButton.h"
@@ -24,29 +25,6 @@ namespace {
 const QString kListCouldNotStart =
     QStringLiteral("Apple’s full installers are listed and downloaded by macOS’s softwareupdate tool, which isn’t "
                    "available on this system.");
-
-// The Installer USB section as the program shows it in its main window, with the work its
-// appearance asks for (a preparation reading, Apple's list, a USB check) finished.
-struct ShownInstallerUSB
-{
-    explicit ShownInstallerUSB(ProgramUnderTest &program)
-    {
-        QWidget *window = program.app.delegate.mainWindow()->window();
-        window->resize(1000, 900);
-        program.app.delegate.mainWindow()->showWindow();
-        QApplication::setActiveWindow(window);
-        program.model().setSection(AppSection::InstallerUSB);
-        ProgramUnderTest::turn();
-        screen = window->findChild<InstallerUSBScreen *>();
-        EXPECT_NE(screen, nullptr) << "the Installer USB section shows no screen";
-        program.settle();
-        EXPECT_TRUE(ProgramUnderTest::turnUntil([&] { return !program.preflight().checkingAppleInstallers(); }))
-            << "Apple's list neither loaded nor failed";
-        program.settle();
-    }
-
-    QPointer<InstallerUSBScreen> screen;
-};
 
 // The drives the program reads, checked again.
 void checkUSB(ProgramUnderTest &program, const QStringList &drives)
