@@ -85,6 +85,17 @@ QList<Shown> whileAlertIsUp(const std::function<void()> &open)
     return seen;
 }
 
+// What the alert shows that pressing `root`'s button `name` brings up.
+template <typename Button> QList<Shown> alertOfButton(QWidget &root, const QString &name)
+{
+    auto *button = root.findChild<Button *>(name);
+    if (!button) {
+        ADD_FAILURE() << "no button " << name.toStdString();
+        return {};
+    }
+    return whileAlertIsUp([button] { button->activate(); });
+}
+
 // --- The places -------------------------------------------------------------------------------
 
 SavedMac hostileMac(const AppModelHarness &harness)
@@ -123,12 +134,7 @@ QList<Shown> myMacsSheet()
 QList<Shown> myMacsRemovalConfirmation()
 {
     return onMyMacsSheet([](MacLibrarySheet &sheet) {
-        auto *remove = sheet.findChild<QuietButton *>(QStringLiteral("library-remove-Macmini8,1"));
-        if (!remove) {
-            ADD_FAILURE() << "the saved Mac has no Remove button";
-            return QList<Shown>();
-        }
-        return whileAlertIsUp([remove] { remove->activate(); });
+        return alertOfButton<QuietButton>(sheet, QStringLiteral("library-remove-Macmini8,1"));
     });
 }
 
@@ -174,14 +180,8 @@ QList<Shown> workbenchSession()
 
 QList<Shown> workbenchDeleteConfirmation()
 {
-    return onWorkbench([](WorkbenchView &view) {
-        auto *remove = view.findChild<NativeButton *>(QStringLiteral("workbench-delete"));
-        if (!remove) {
-            ADD_FAILURE() << "the open session has no Delete button";
-            return QList<Shown>();
-        }
-        return whileAlertIsUp([remove] { remove->activate(); });
-    });
+    return onWorkbench(
+        [](WorkbenchView &view) { return alertOfButton<NativeButton>(view, QStringLiteral("workbench-delete")); });
 }
 
 // The connected-USB card over the controller's scan of a drive whose volume and installer carry
