@@ -14,7 +14,6 @@ constexpr double kDefaultTemperatureScale = 105;
 constexpr double kTemperatureFloor = 20;
 constexpr double kFanFloorFactor = 0.9;
 constexpr double kThermalStep = 0.25;
-constexpr qreal kWideDial = 132;
 constexpr qreal kCompactDial = 112;
 constexpr qsizetype kFirstCompactRow = 2;
 constexpr qint64 kCautionAvailableBytes = 25'000'000'000;
@@ -298,9 +297,11 @@ QList<Activity> activities(const std::optional<VitalsSample> &latest, const QLis
         {QStringLiteral("Network out"), &VitalsSample::networkOutBytesPerSecond},
     };
     QList<Activity> result;
-    for (const auto &[label, rate] : rows)
-        result.append({label, latest ? (*latest).*rate : std::nullopt,
+    for (const auto &row : rows) {
+        const Rate rate = row.second;
+        result.append({row.first, latest ? (*latest).*rate : std::nullopt,
                        series(history, [rate](const VitalsSample &x) { return x.*rate; })});
+    }
     return result;
 }
 
