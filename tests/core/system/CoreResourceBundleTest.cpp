@@ -3,7 +3,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -78,13 +80,18 @@ TEST_F(CoreResourceBundleTest, MissingBundleOrAFileInItsPlaceIsNotFound)
     EXPECT_FALSE(CoreResourceBundle::locate(roots).has_value());
 }
 
-TEST_F(CoreResourceBundleTest, MissingBundleStopsTheProcessWithTheFatalMessage)
+// The child process of a thread-safe death test runs the whole test again, fixture included, and
+// dies before any temporary folder of its own could be removed: this one makes none, and searches
+// a folder that does not exist.
+TEST(CoreResourceBundleDeathTest, MissingBundleStopsTheProcessWithTheFatalMessage)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const QString empty = folder(QStringLiteral("empty"));
+    const QString missing =
+        QDir::tempPath() + QStringLiteral("/tessary-no-bundle-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    ASSERT_FALSE(QFileInfo::exists(missing));
     EXPECT_DEATH(
         {
-            CoreResourceBundle::setSearchRoots({empty});
+            CoreResourceBundle::setSearchRoots({missing});
             (void)CoreResourceBundle::shared();
         },
         "unable to find bundle named Corbelan_CorbelanCore");
