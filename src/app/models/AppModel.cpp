@@ -110,8 +110,7 @@ void AppModel::forwardSignals()
     connect(scenario, &ScenarioAssessment::planChanged, this, &AppModel::planChanged);
     connect(scenario, &ScenarioAssessment::announcementRequested, this, &AppModel::announcementRequested);
 
-    if (PreflightModel *preflight = preflightModel())
-        connect(preflight, &PreflightModel::announcementRequested, this, &AppModel::announcementRequested);
+    connect(m_preflight.get(), &PreflightModel::announcementRequested, this, &AppModel::announcementRequested);
 
     NavigationState *navigation = m_navigation.get();
     connect(navigation, &NavigationState::selectedTopicChanged, this, &AppModel::selectedTopicChanged);
@@ -154,11 +153,6 @@ void AppModel::refreshPreparation(bool force)
 }
 
 // --- Scenarios, targets and navigation ------------------------------------------------------
-
-PreflightModel *AppModel::preflightModel() const
-{
-    return dynamic_cast<PreflightModel *>(m_preflight.get());
-}
 
 bool AppModel::canChangeScenario() const
 {

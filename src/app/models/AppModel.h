@@ -66,9 +66,8 @@ public:
     [[nodiscard]] NavigationState &navigation() const { return *m_navigation; }
     [[nodiscard]] SavedMacsModel &library() const { return *m_library; }
     [[nodiscard]] Preferences &preferences() const { return m_preferences; }
-    [[nodiscard]] PreflightControlling &preflight() const { return *m_preflight; }
-    // The preparation controller the screens observe; none when a stand-in runs in its place.
-    [[nodiscard]] PreflightModel *preflightModel() const;
+    // The preparation controller: the long operations of the preparation side.
+    [[nodiscard]] PreflightModel &preflight() const { return *m_preflight; }
 
     // --- Forwarded for the screens (see the parts for their meaning) ------------------------
 
@@ -211,7 +210,7 @@ private:
 
     Preferences &m_preferences;
     // Declared before the parts that use it, so it outlives them.
-    std::unique_ptr<PreflightControlling> m_preflight;
+    std::unique_ptr<PreflightModel> m_preflight;
     std::unique_ptr<MacReading> m_reading;
     std::unique_ptr<NavigationState> m_navigation;
     // Reads the Mac shown from m_reading, so it is declared after it and destroyed first.

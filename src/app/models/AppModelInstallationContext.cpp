@@ -1,4 +1,5 @@
 #include "models/AppModel.h"
+#include "models/PreflightModel.h"
 
 #include "compat/advice/HardwareFormatting.h"
 #include "compat/advice/VerdictPresentation.h"

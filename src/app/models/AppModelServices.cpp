@@ -27,6 +27,11 @@
 #include <unistd.h>
 
 namespace corbelan {
+
+AppModelServices::AppModelServices() = default;
+AppModelServices::AppModelServices(AppModelServices &&) noexcept = default;
+AppModelServices &AppModelServices::operator=(AppModelServices &&) noexcept = default;
+AppModelServices::~AppModelServices() = default;
 namespace {
 
 constexpr double kHardwareToolTimeout = 12.0;

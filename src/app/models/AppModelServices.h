@@ -1,7 +1,6 @@
 #pragma once
 
 #include "models/HealthModelServices.h"
-#include "models/PreflightControlling.h"
 #include "models/SavedMacsServices.h"
 
 #include <QDateTime>
@@ -18,10 +17,17 @@ class Executor;
 class FilePlannerStore;
 class HardwareScanning;
 class PreparationScanning;
+class PreflightModel;
 
 // What the app model works with. system() gives this computer's; tests put fixtures in.
 struct AppModelServices
 {
+    // Out of line: the preparation controller is only declared here.
+    AppModelServices();
+    AppModelServices(AppModelServices &&) noexcept;
+    AppModelServices &operator=(AppModelServices &&) noexcept;
+    ~AppModelServices();
+
     // Reads this Mac's identity; called on the executor's threads.
     std::shared_ptr<const HardwareScanning> hardware;
     // Takes the preparation readings of this Mac; called on the executor's threads.
@@ -31,7 +37,7 @@ struct AppModelServices
     // The saved preparation answers per scenario.
     std::shared_ptr<FilePlannerStore> plannerStore;
     // The preparation controller, owned by the app model for its whole life.
-    std::unique_ptr<PreflightControlling> preflight;
+    std::unique_ptr<PreflightModel> preflight;
     // The saved-Macs library, the maintenance journal and the check-in's reading of this Mac.
     SavedMacsServices savedMacs;
     std::shared_ptr<Executor> executor;

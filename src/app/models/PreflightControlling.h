@@ -59,21 +59,4 @@ public:
     virtual bool dismissPendingKitCopy() = 0;
 };
 
-// The preparation controller until the preparation side exists: no installer USB is being made,
-// no kit copy is pending, there is no Time Machine or patcher reading, and the operations start
-// nothing.
-class InactivePreflight final : public PreflightControlling
-{
-public:
-    [[nodiscard]] bool installerUSBWorking() const override { return false; }
-    [[nodiscard]] bool hasTimeMachineReading() const override { return false; }
-    [[nodiscard]] bool hasPatcherReading() const override { return false; }
-    void refresh() override {}
-    void scenarioChanged() override {}
-    void setRecoveryUSBOffer(const std::optional<PatcherDownloadOffer> &) override {}
-    void restoreLocalKit(const std::optional<QString> &, bool, bool) override {}
-    void verifyRecoveryUSB(const std::optional<PatcherDownloadOffer> &) override {}
-    bool dismissPendingKitCopy() override { return false; }
-};
-
 } // namespace corbelan

@@ -170,41 +170,25 @@ void AppDelegate::applicationDidFinishLaunching()
     // The model's first reading is already running; its announcement arrives later, on this thread.
     connect(m_model.get(), &AppModel::announcementRequested, this, &Announcer::announce);
     // A new installer list may hold apps whose icons the map cached as missing.
-    if (PreflightModel *preflight = m_model->preflightModel()) {
-        connect(preflight, &PreflightModel::installerListReplaced, this, [] { InstallerIconCache::reset(); });
-        // Pages from the network open only through the https-only opener.
-        connect(preflight, &PreflightModel::webPageRequested, this,
-                [](const QString &address) { ExternalLink::open(address); });
-    }
+    PreflightModel *preflight = &m_model->preflight();
+    connect(preflight, &PreflightModel::installerListReplaced, this, [] { InstallerIconCache::reset(); });
+    // Pages from the network open only through the https-only opener.
+    connect(preflight, &PreflightModel::webPageRequested, this,
+            [](const QString &address) { ExternalLink::open(address); });
 
     QuitOperations operations;
     operations.confirmStopInstallerUSB = askToStopInstallerUSB;
-    operations.installerUSBRunning = [this] {
-        const PreflightModel *preflight = m_model->preflightModel();
-        return preflight && preflight->installerUSBRunning();
-    };
+    // The operations run while the delegate, and so the model, exists.
+    operations.installerUSBRunning = [this] { return m_model->preflight().installerUSBRunning(); };
     operations.stopInstallerUSBBeforeQuit = [this](std::chrono::seconds limit) {
-        if (PreflightModel *preflight = m_model->preflightModel())
-            preflight->stopInstallerUSBBeforeQuit(limit);
+        m_model->preflight().stopInstallerUSBBeforeQuit(limit);
     };
-    operations.sensitiveWork = [this] {
-        const PreflightModel *preflight = m_model->preflightModel();
-        return preflight ? preflight->quitSensitiveWork() : PreflightModel::QuitSensitiveWork::None;
-    };
+    operations.sensitiveWork = [this] { return m_model->preflight().quitSensitiveWork(); };
     operations.confirmStopWork = askToStopWork;
-    operations.stopWork = [this] {
-        if (PreflightModel *preflight = m_model->preflightModel())
-            preflight->stopWorkBeforeQuit();
-    };
+    operations.stopWork = [this] { m_model->preflight().stopWorkBeforeQuit(); };
     // Apple's fetch is stopped without asking; the quit waits for it to close.
-    operations.fetchingAppleInstaller = [this] {
-        const PreflightModel *preflight = m_model->preflightModel();
-        return preflight && preflight->fetchingAppleInstaller();
-    };
-    operations.cancelAppleInstallerFetch = [this] {
-        if (PreflightModel *preflight = m_model->preflightModel())
-            preflight->cancelAppleInstallerFetch();
-    };
+    operations.fetchingAppleInstaller = [this] { return m_model->preflight().fetchingAppleInstaller(); };
+    operations.cancelAppleInstallerFetch = [this] { m_model->preflight().cancelAppleInstallerFetch(); };
     operations.finishBeforeQuit = [this] {
         if (HealthModel *health = m_model->existingHealth())
             health->finishBeforeQuit();
@@ -247,9 +231,8 @@ void AppDelegate::bindMainWindow(SidebarView *sidebar)
     controller.window()->setEscapeHandler([&model] { return model.handleEscape(); });
     // A kit copy asked for on any screen is confirmed in one sheet over the main window, with
     // the offer the preparation side works with.
-    if (PreflightModel *preflight = model.preflightModel())
-        new KitConfirmationPresenter(
-            *preflight, controller.window(), [&model] { return reviewedPatcherOffer(model); }, this);
+    new KitConfirmationPresenter(
+        model.preflight(), controller.window(), [&model] { return reviewedPatcherOffer(model); }, this);
     controller.window()->setCloseHandler([this] { m_quit->requestQuit(); });
     connect(controller.window(), &MainWindow::visibilityChanged, &model, [&model](bool visible) {
         if (HealthModel *health = model.health())

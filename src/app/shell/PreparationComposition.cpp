@@ -36,7 +36,7 @@ std::optional<PreparationInputs> readInputs(AppModel &model)
         return std::nullopt;
     PreparationInputs in;
     // Without the controller (a stand-in runs in its place) the plan shows without readings.
-    if (PreflightModel *preflight = model.preflightModel()) {
+    if (PreflightModel *preflight = &model.preflight()) {
         in = PreparationInputs::from(
             *planner, *preflight, model.manual(),
             [preflight](const PatcherDownloadOffer &offer) { return preflight->savedDownload(offer); });
@@ -137,7 +137,7 @@ QWidget *recoveryArea(AppModel &model, const PreparationInputs &in, PreparationV
                       const PaneActions &actions, QWidget *parent)
 {
     PlannerModel *planner = model.planner();
-    PreflightModel *preflight = model.preflightModel();
+    PreflightModel *preflight = &model.preflight();
     if (!planner || !preflight)
         return PreparationPane::standardParts().recovery(in, view, actions, parent);
     RecoveryArea::Actions recoveryActions = RecoveryArea::modelActions(*planner, *preflight);
@@ -191,7 +191,7 @@ InstallationSections installationSections(const PreparationInputs &in, Preparati
 QWidget *installationArea(AppModel &model, const PreparationInputs &in, PreparationViewState &view,
                           const PaneActions &actions, QWidget *parent)
 {
-    PreflightModel *preflight = model.preflightModel();
+    PreflightModel *preflight = &model.preflight();
     if (!preflight)
         return PreparationPane::standardParts().installation(in, view, actions, parent);
     const QPointer<PreflightModel> controller(preflight);
@@ -275,7 +275,7 @@ PreparationPaneModel paneModel(AppModel &model)
         if (PlannerModel *planner = model.planner())
             planner->save();
     };
-    PreflightModel *preflight = model.preflightModel();
+    PreflightModel *preflight = &model.preflight();
     pane.refreshHostTools = [preflight] {
         if (preflight)
             preflight->refresh();

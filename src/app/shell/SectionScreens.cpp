@@ -71,12 +71,11 @@ QWidget *makeSectionScreen(AppSection section, AppModel &model, Preferences &pre
                 parent);
         break;
     case AppSection::Overview: {
-        OverviewPage::USBCardFactory card;
         // The compact card, without the offer to create an installer: the page has its own button.
-        if (PreflightModel *preflight = model.preflightModel())
-            card = [&model, preflight](QWidget *cardParent) -> QWidget * {
-                return makeConnectedUSBCard(model, *preflight, modelHooks(model, *preflight), false, cardParent);
-            };
+        OverviewPage::USBCardFactory card = [&model](QWidget *cardParent) -> QWidget * {
+            PreflightModel &preflight = model.preflight();
+            return makeConnectedUSBCard(model, preflight, modelHooks(model, preflight), false, cardParent);
+        };
         return new OverviewPage(model, preferences, parent, std::move(card));
     }
     case AppSection::Troubleshooting:
@@ -84,13 +83,9 @@ QWidget *makeSectionScreen(AppSection section, AppModel &model, Preferences &pre
     case AppSection::Evidence:
         return new EvidenceView(model, preferences, parent);
     case AppSection::InstallerUSB:
-        if (PreflightModel *preflight = model.preflightModel())
-            return new InstallerUSBScreen(model, *preflight, programUSBHooks(model, *preflight), parent);
-        break;
+        return new InstallerUSBScreen(model, model.preflight(), programUSBHooks(model, model.preflight()), parent);
     case AppSection::Downloads:
-        if (PreflightModel *preflight = model.preflightModel())
-            return DownloadsView::forModels(model, *preflight, parent);
-        break;
+        return DownloadsView::forModels(model, model.preflight(), parent);
     case AppSection::Preparation:
         return new PreparationPane(paneModel(model), programParts(model), parent);
     default:

@@ -100,12 +100,11 @@ OverviewPage::OverviewPage(AppModel &model, Preferences &preferences, QWidget *p
         .follow(&model, &AppModel::planChanged)
         .follow(&model.library(), &SavedMacsModel::libraryChanged);
     // The matching installer USB, the patcher line and the update checks.
-    if (PreflightModel *preflight = model.preflightModel()) {
-        m_binding->follow(preflight, &PreflightModel::readingsChanged)
-            .follow(preflight, &PreflightModel::connectedUSBChanged)
-            .follow(preflight, &PreflightModel::patcherDownloadChanged)
-            .follow(preflight, &PreflightModel::resourceCheckStateChanged);
-    }
+    PreflightModel *preflight = &model.preflight();
+    m_binding->follow(preflight, &PreflightModel::readingsChanged)
+        .follow(preflight, &PreflightModel::connectedUSBChanged)
+        .follow(preflight, &PreflightModel::patcherDownloadChanged)
+        .follow(preflight, &PreflightModel::resourceCheckStateChanged);
     m_binding->draw<Shown>([this] { return snapshot(); }, [this](const Shown &shown) { rebuild(shown); });
     m_binding->redraw();
 }
@@ -138,19 +137,17 @@ OverviewPage::Shown OverviewPage::snapshot() const
     shown.target = state.target;
     shown.savedMacs = m_model.library().savedMacs().size();
     shown.usbReady = m_model.matchingInstallerUSB().has_value();
-    const PreflightControlling &preflight = m_model.preflight();
+    const PreflightModel &preflight = m_model.preflight();
     shown.patcher.patcher = preflight.patcherStatus();
     const std::optional<PatcherDownloadOffer> offer = state.assessment && state.assessment->compatibility
                                                           ? state.assessment->compatibility->oclp.download
                                                           : std::nullopt;
     shown.patcher.savedDownload = offer && preflight.savedPackage(offer).has_value();
     shown.patcher.downloading = preflight.isDownloading();
-    if (const PreflightModel *model = m_model.preflightModel()) {
-        const ResourceCheckState &checks = model->resourceCheckState();
-        shown.updates.checking = checks.checkingMacOSUpdates;
-        shown.updates.lastResult = checks.resourceChecks.macOSUpdates;
-        shown.updates.failure = checks.macOSUpdateFailure;
-    }
+    const ResourceCheckState &checks = preflight.resourceCheckState();
+    shown.updates.checking = checks.checkingMacOSUpdates;
+    shown.updates.lastResult = checks.resourceChecks.macOSUpdates;
+    shown.updates.failure = checks.macOSUpdateFailure;
     return shown;
 }
 
@@ -367,14 +364,11 @@ QWidget *OverviewPage::verdict(const Shown &shown)
     VerdictPanel::Actions actions;
     actions.showEvidence = [this] { m_model.setSection(AppSection::Evidence); };
     actions.showPreparation = [this] { m_model.setSection(AppSection::Preparation); };
-    // Without the controller no check can be asked for, and the button stays disabled.
-    if (PreflightModel *preflight = m_model.preflightModel()) {
-        actions.updates.check = [preflight](const std::optional<QString> &version,
-                                            const std::optional<QString> &build) {
-            preflight->checkMacOSUpdates(version, build);
-        };
-        actions.updates.openSoftwareUpdate = [preflight] { preflight->openSoftwareUpdate(); };
-    }
+    PreflightModel *preflight = &m_model.preflight();
+    actions.updates.check = [preflight](const std::optional<QString> &version, const std::optional<QString> &build) {
+        preflight->checkMacOSUpdates(version, build);
+    };
+    actions.updates.openSoftwareUpdate = [preflight] { preflight->openSoftwareUpdate(); };
     return new VerdictPanel(*m_model.assessment(), context, std::move(actions), m_column);
 }
 
