@@ -1,7 +1,9 @@
 #include "models/PreflightModel.h"
 
 #include "foundation/AtomicFile.h"
+#include "foundation/Error.h"
 #include "kit/OfflineKitIntegrityVerifier.h"
+#include "kit/OfflineKitSpacePlanner.h"
 #include "kit/RecoveryKitNaming.h"
 #include "kit/RecoveryKitOperation.h"
 #include "kit/RecoveryKitVerificationCache.h"
@@ -137,6 +139,7 @@ void PreflightModel::refresh()
     if (m_readings.scanning)
         return;
     publish(m_readings, &PreparationReadings::scanning, true);
+    readSavedPackages();
     const quint64 generation = ++m_generation;
     const quint64 readNumber = ++m_timeMachineReads;
     const PreflightServices &services = m_services;
@@ -280,6 +283,7 @@ void PreflightModel::scenarioChanged()
         publish(m_patcherDownload, &PatcherDownloadState::download, PatcherDownloader::State());
         publish(m_patcherDownload, &PatcherDownloadState::downloadVersion, std::optional<QString>());
     }
+    readSavedPackages();
 }
 
 // --- Connected-USB scans ----------------------------------------------------------------------
@@ -399,6 +403,26 @@ void PreflightModel::requestKitCopy(const PendingKitCopy &request)
         return;
     publish(m_kits, &KitJobState::kitError, std::optional<QString>());
     publish(m_kits, &KitJobState::pendingKitCopy, std::optional<PendingKitCopy>(request));
+    if (request.requiredBytes)
+        return;
+    // Sizing walks the app copy (up to 50,000 entries): never on the main thread.
+    runInBackground<std::optional<qint64>>(
+        *m_services.executor, this, Executor::Priority::UserInitiated,
+        [context = request.context]() -> std::optional<qint64> {
+            try {
+                return OfflineKitSpacePlanner::required(context).requiredFreeBytes;
+            } catch (const Error &) {
+                // The confirmation then shows no space figure; the copy checks the space itself.
+                return std::nullopt;
+            }
+        },
+        [this, id = request.id](std::optional<qint64> required) {
+            std::optional<PendingKitCopy> pending = m_kits.pendingKitCopy;
+            if (!required || !pending || pending->id != id)
+                return;
+            pending->requiredBytes = required;
+            publish(m_kits, &KitJobState::pendingKitCopy, std::move(pending));
+        });
 }
 
 void PreflightModel::startKitJob(KitOperation job, const QString &announcement)

@@ -147,7 +147,10 @@ public:
     [[nodiscard]] const std::optional<InstallerUSBGuide> &installerUSBGuide() const { return m_usb.installerUSBGuide; }
     [[nodiscard]] qint64 installerCreationRevision() const { return m_usb.installerCreationRevision; }
     [[nodiscard]] const std::optional<QString> &kitError() const { return m_kits.kitError; }
-    [[nodiscard]] qint64 registryRevision() const { return m_patcherDownload.registryRevision; }
+    [[nodiscard]] const QList<PatcherDownloadRecord> &savedPackages() const
+    {
+        return m_patcherDownload.savedPackages;
+    }
     [[nodiscard]] const ResourceChecks &resourceChecks() const { return m_resources.resourceChecks; }
     [[nodiscard]] bool checkingMacOSUpdates() const { return m_resources.checkingMacOSUpdates; }
     [[nodiscard]] bool checkingOfficialReleases() const { return m_resources.checkingOfficialReleases; }
@@ -188,8 +191,8 @@ public:
     [[nodiscard]] bool hasPatcherReading() const override { return m_readings.patcher.has_value(); }
     [[nodiscard]] std::optional<PatcherStatus> patcherStatus() const override { return m_readings.patcher; }
     // Forgets the scenario-bound state: the USB offer and scan, an idle kit result, a pending
-    // kit copy, an idle installer-USB guide, status texts and an idle download. Work in flight
-    // keeps running.
+    // kit copy, an idle installer-USB guide, status texts and an idle download, and reads the
+    // saved packages again for the new scenario's offer. Work in flight keeps running.
     void scenarioChanged() override;
     void setRecoveryUSBOffer(const std::optional<PatcherDownloadOffer> &offer) override;
     void restoreLocalKit(const std::optional<QString> &planKey, bool force, bool open) override;
@@ -198,7 +201,8 @@ public:
 
     // --- Preparation scan and Time Machine -------------------------------------------------
 
-    // Reads Time Machine, storage, the installer apps and the patcher unless a scan runs.
+    // Reads Time Machine, storage, the installer apps and the patcher unless a scan runs, and
+    // the saved packages.
     void refresh() override;
     // Asks Time Machine for a backup unless a request runs or a backup already runs; a started
     // backup is followed by a 4 s poll until Time Machine stops running.
@@ -212,7 +216,9 @@ public:
 
     // The USB volumes a kit may be copied to, from the last storage reading.
     [[nodiscard]] QList<RecoveryToolsVolumeSelection> usbDestinations() const;
-    // Opens the confirmation of a copy unless a kit job or a USB check runs.
+    // Opens the confirmation of a copy unless a kit job or a USB check runs. A request without a
+    // space figure gets one worked out off the main thread, published into the pending copy
+    // while it is still the one waiting.
     void requestKitCopy(const PendingKitCopy &request);
     // Closes the confirmation and copies the kit unless a kit job or a USB check runs; the
     // connected drives are checked afterwards for `offer`.
@@ -265,10 +271,13 @@ public:
 
     // --- Patcher packages (PreflightModelDownloads.cpp) --------------------------------------
 
-    // The newest verified package saved for `offer` whose file is still in place with its size;
-    // none for no offer. Observers re-evaluate it on registryRevisionChanged.
+    // The newest verified package saved for `offer` among savedPackages(); none for no offer.
+    // Reads no file.
     [[nodiscard]] std::optional<PatcherDownloadRecord> savedDownload(
         const std::optional<PatcherDownloadOffer> &offer) const;
+    // Reads the registry of saved packages again off the main thread and publishes the packages
+    // whose files are in place; a read started later wins.
+    void readSavedPackages();
     // Asks where to save the offer's package, then downloads and verifies it there; nothing
     // while a download or its verification runs.
     void startDownload(const PatcherDownloadOffer &offer);
@@ -406,6 +415,7 @@ private:
     quint64 m_pollTimerNumber = 0;
     bool m_pollReadInFlight = false;
     quint64 m_usbGeneration = 0;
+    quint64 m_savedPackageReads = 0;
     bool m_usbRefreshPending = false;
     std::optional<PatcherDownloadOffer> m_usbOffer;
     std::unique_ptr<TimerHandle> m_volumeRefreshWork;

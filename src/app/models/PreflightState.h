@@ -5,6 +5,7 @@
 #include "media/AppleFullInstaller.h"
 #include "media/AppleInstallerDownloadStatus.h"
 #include "media/LocalInstaller.h"
+#include "media/PatcherDownloadRecord.h"
 #include "media/PatcherDownloader.h"
 #include "media/PatcherStatus.h"
 #include "models/InstallerUSBGuide.h"
@@ -76,8 +77,9 @@ struct PatcherDownloadState
 {
     PatcherDownloader::State download;
     std::optional<QString> downloadVersion;
-    // Rises whenever the saved packages change; savedDownload() answers anew.
-    qint64 registryRevision = 0;
+    // The verified packages of the registry whose files were in place when it was last read,
+    // newest first; read off the main thread, so screens look packages up without touching a file.
+    QList<PatcherDownloadRecord> savedPackages;
     std::optional<QString> releaseCheck;
     std::optional<QUrl> newerReleasePage;
     bool checkingReleases = false;

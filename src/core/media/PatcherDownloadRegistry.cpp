@@ -154,19 +154,29 @@ void PatcherDownloadRegistry::add(const PatcherDownloadRecord &record) const
         writeFileAtomically(m_file, encode(records), kOwnerReadWrite);
 }
 
-std::optional<PatcherDownloadRecord> PatcherDownloadRegistry::existing(const PatcherDownloadOffer &offer) const
+QList<PatcherDownloadRecord> PatcherDownloadRegistry::inPlace() const
 {
-    QList<PatcherDownloadRecord> matches = load();
-    matches.removeIf([&](const PatcherDownloadRecord &record) {
-        return record.sha256.compare(offer.sha256, Qt::CaseInsensitive) != 0 || record.version != offer.version;
-    });
-    std::stable_sort(matches.begin(), matches.end(),
+    QList<PatcherDownloadRecord> records = load();
+    records.removeIf([](const PatcherDownloadRecord &record) { return regularFileSize(record.path) != record.size; });
+    std::stable_sort(records.begin(), records.end(),
                      [](const auto &left, const auto &right) { return left.verifiedAt > right.verifiedAt; });
-    for (const PatcherDownloadRecord &record : std::as_const(matches)) {
-        if (regularFileSize(record.path) == offer.size)
+    return records;
+}
+
+std::optional<PatcherDownloadRecord> PatcherDownloadRegistry::match(const QList<PatcherDownloadRecord> &records,
+                                                                    const PatcherDownloadOffer &offer)
+{
+    for (const PatcherDownloadRecord &record : records) {
+        if (record.version == offer.version && record.sha256.compare(offer.sha256, Qt::CaseInsensitive) == 0
+            && record.size == offer.size)
             return record;
     }
     return std::nullopt;
+}
+
+std::optional<PatcherDownloadRecord> PatcherDownloadRegistry::existing(const PatcherDownloadOffer &offer) const
+{
+    return match(inPlace(), offer);
 }
 
 QByteArray PatcherDownloadRegistry::encode(const QList<PatcherDownloadRecord> &records)

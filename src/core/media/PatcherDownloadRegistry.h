@@ -39,8 +39,14 @@ public:
     // is then unchanged.
     void add(const PatcherDownloadRecord &record) const;
 
-    // The newest record of the offer's version (exact) and digest (in any case) whose file is still in
-    // place with the offer's size; its contents are not hashed here.
+    // The records whose file is still in place with its recorded size, newest first; the files'
+    // contents are not hashed here.
+    [[nodiscard]] QList<PatcherDownloadRecord> inPlace() const;
+    // The first of `records` (newest first) of the offer's version (exact), digest (in any case)
+    // and size; reads nothing.
+    [[nodiscard]] static std::optional<PatcherDownloadRecord> match(const QList<PatcherDownloadRecord> &records,
+                                                                    const PatcherDownloadOffer &offer);
+    // The newest record in place that matches the offer: match(inPlace(), offer).
     [[nodiscard]] std::optional<PatcherDownloadRecord> existing(const PatcherDownloadOffer &offer) const;
 
     // The bytes add() writes for `records`: pretty-printed with two-space indentation,
