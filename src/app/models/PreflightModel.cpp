@@ -617,14 +617,21 @@ void PreflightModel::dismissKitResult()
         publish(m_kits, &KitJobState::kitOperation, std::optional<KitOperation>());
 }
 
-void PreflightModel::openKitFolder(const QString &folder)
+std::optional<QString> PreflightModel::showKit(const QString &folder) const
 {
     if (!m_services.showInFolder)
-        return;
+        return std::nullopt;
     const QString guide = QDir(folder).filePath(RecoveryKitNaming::guide);
     const QString shown = QFileInfo::exists(guide) ? guide : folder;
-    if (!m_services.showInFolder(shown))
-        setKitError(noFileManagerMessage(shown));
+    if (m_services.showInFolder(shown))
+        return std::nullopt;
+    return noFileManagerMessage(shown);
+}
+
+void PreflightModel::openKitFolder(const QString &folder)
+{
+    if (const std::optional<QString> problem = showKit(folder))
+        setKitError(problem);
 }
 
 void PreflightModel::setKitError(const std::optional<QString> &message)
@@ -715,7 +722,8 @@ void PreflightModel::restoreLocalKit(const std::optional<QString> &planKey, bool
                 publish(m_kits, &KitJobState::localKitMessage,
                         std::optional<QString>(QString::fromUtf8(kSavedKitNotVerified)));
             else if (open)
-                openKitFolder(found.report->path);
+                // Said beside the saved kit, where the button that asked for it is.
+                publish(m_kits, &KitJobState::localKitMessage, showKit(found.report->path));
         });
 }
 

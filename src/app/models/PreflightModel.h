@@ -393,6 +393,8 @@ private:
     AppleInstallerCatalog *appleCatalog();
     AppleInstallerFetch *appleFetcher();
     void finishKit(const QUuid &id, const KitOperation::Result &result);
+    // Shows a kit's guide (else its folder) in the file manager; why not when none could be asked.
+    [[nodiscard]] std::optional<QString> showKit(const QString &folder) const;
     // Remembers a kit saved to a folder for the plan `key`, or says it could not.
     void rememberSavedKit(const QString &folder, const QString &key);
 

@@ -87,7 +87,7 @@ QWidget *makeSectionScreen(AppSection section, AppModel &model, Preferences &pre
     case AppSection::Downloads:
         return DownloadsView::forModels(model, model.preflight(), parent);
     case AppSection::Preparation:
-        return new PreparationPane(paneModel(model), programParts(model), parent);
+        return preparationPane(model, parent);
     default:
         break;
     }

@@ -81,9 +81,6 @@ inline constexpr const char *kPrereleaseWarning = "Dortania warns prereleases ca
                                                   "loss. Use one only on a Mac you can recover.";
 // The knowledge package lists a package only once its size and digest were taken from the
 // project's release listing; until then it lists none.
-inline constexpr const char *kNoReviewedPackages =
-    "No reviewed OpenCore Legacy Patcher package is included in this version of Tessary, so none can be downloaded "
-    "and verified here. Get OCLP from its official release page.";
 // "Downloaded and verified <when>."
 [[nodiscard]] QString savedLine(const QDateTime &verifiedAt, const QDateTime &now = QDateTime::currentDateTime());
 // "<received> of <expected>" while downloading.

@@ -68,6 +68,14 @@ void RecoveryKitConfirmationSheet::reject()
     QDialog::reject();
 }
 
+void RecoveryKitConfirmationSheet::setRequest(const PendingKitCopy &request)
+{
+    if (request == m_request)
+        return;
+    m_request = request;
+    rebuild();
+}
+
 void RecoveryKitConfirmationSheet::rebuild()
 {
     using namespace RecoveryKitWording;
@@ -195,23 +203,24 @@ void KitConfirmationPresenter::draw(const Snapshot &snapshot)
     if (!pending)
         return;
     if (!m_sheet) {
-        const PendingKitCopy request = *pending;
         m_sheet = new RecoveryKitConfirmationSheet(
-            request,
-            [this, request] {
+            *pending,
+            [this] {
                 // A USB check or kit job that began since the last drawing would make the
                 // controller drop the copy: draw the reason at once instead.
                 if (blockedReason(m_preflight.verifyingRecoveryUSB(), m_preflight.savingKit())) {
                     m_binding->redraw();
                     return;
                 }
-                m_preflight.confirmKitCopy(request, m_offer ? m_offer() : std::nullopt);
+                if (m_sheet)
+                    m_preflight.confirmKitCopy(m_sheet->request(), m_offer ? m_offer() : std::nullopt);
             },
             [this] { m_preflight.dismissPendingKitCopy(); }, m_window);
         m_sheet->setBlockedReason(snapshot.blocked);
         m_sheet->open();
         return;
     }
+    m_sheet->setRequest(*pending);
     m_sheet->setBlockedReason(snapshot.blocked);
 }
 

@@ -37,6 +37,9 @@ public:
         const DownloadsStyle &style = DownloadsStyle::standard());
 
     [[nodiscard]] const PendingKitCopy &request() const { return m_request; }
+    // Draws the same request with newer figures (the space it needs, worked out later); keeps the
+    // details and the focused control.
+    void setRequest(const PendingKitCopy &request);
     // While the controller cannot start the copy (a USB check or another kit job runs), the
     // confirm button is disabled and the reason is shown above the buttons.
     void setBlockedReason(const std::optional<QString> &reason);

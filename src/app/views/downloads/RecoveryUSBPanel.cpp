@@ -13,7 +13,6 @@
 #include "design/SurfacePanel.h"
 #include "design/ThemedLabel.h"
 #include "foundation/Error.h"
-#include "kit/OfflineKitSpacePlanner.h"
 #include "models/PreflightModel.h"
 #include "views/common/ClearLayout.h"
 #include "views/common/OfficialLinks.h"
@@ -114,16 +113,6 @@ RecoveryUSBPanel::State RecoveryUSBPanel::State::from(const PreflightModel &pref
                  preflight.usbDestinations()};
 }
 
-std::optional<qint64> RecoveryUSBPanel::plannedBytes(const OfflineKit::Context &context)
-{
-    try {
-        return OfflineKitSpacePlanner::required(context).requiredFreeBytes;
-    } catch (const Error &) {
-        // The confirmation then leaves out its space line.
-        return std::nullopt;
-    }
-}
-
 RecoveryUSBPanel::RecoveryUSBPanel(USBPanelConfig config, Actions actions, QWidget *parent, const DownloadsStyle &style)
     : QWidget(parent)
     , m_config(std::move(config))
@@ -132,8 +121,6 @@ RecoveryUSBPanel::RecoveryUSBPanel(USBPanelConfig config, Actions actions, QWidg
     , m_binding(new ScreenBinding(this))
     , m_kept(this)
 {
-    if (!m_actions.requiredBytes)
-        m_actions.requiredBytes = &RecoveryUSBPanel::plannedBytes;
     if (!m_actions.openPrivacySettings)
         m_actions.openPrivacySettings = &OfficialLinks::openFilesAndFoldersPrivacy;
     if (!m_actions.openLink)
@@ -586,7 +573,7 @@ void RecoveryUSBPanel::requestCopy(const RecoveryToolsVolumeSelection &selection
         return;
     m_actions.requestKitCopy(PendingKitCopy(selection, drive.name, summary, *context,
                                             requestIsFresh(fresh, summary.kit), m_config.host, planFor(m_config),
-                                            m_actions.requiredBytes(*context)));
+                                            std::nullopt));
 }
 
 // --- Job progress and outcome ---------------------------------------------------------------

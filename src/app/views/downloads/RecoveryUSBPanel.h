@@ -66,9 +66,6 @@ public:
         // The plan's kit inputs; none when the plan cannot have a kit (its supplier says why).
         std::function<std::optional<OfflineKit::Context>()> kitContext;
         std::function<void()> saveToFolder;
-        // The free space a kit copy needs; none when it cannot be measured. The default sizes
-        // the kit with the space planner.
-        std::function<std::optional<qint64>(const OfflineKit::Context &context)> requiredBytes;
         // Opens the Files and Folders privacy settings; answers why not when they cannot open.
         std::function<std::optional<QString>()> openPrivacySettings;
         // Opens a web page; only https addresses may be handed to it.
@@ -82,8 +79,6 @@ public:
     [[nodiscard]] static RecoveryUSBPanel *forModel(PreflightModel &preflight, USBPanelConfig config,
                                                     std::function<std::optional<OfflineKit::Context>()> kitContext,
                                                     std::function<void()> saveToFolder, QWidget *parent = nullptr);
-    // The default sizing: the space planner's required free bytes, none when it cannot measure.
-    [[nodiscard]] static std::optional<qint64> plannedBytes(const OfflineKit::Context &context);
 
     // Draws `state`; nothing when it equals the state shown.
     void setState(const State &state);

@@ -13,6 +13,7 @@
 #include "views/common/OfficialLinks.h"
 #include "views/common/PaneLayout.h"
 #include "views/common/TargetTitle.h"
+#include "models/PreflightModel.h"
 #include "views/preparation/OpenCoreGuidance.h"
 
 #include <QHBoxLayout>
@@ -35,49 +36,33 @@ bool patcherInstalledHere(const PreparationInputs &in)
     return !in.manual && in.patcher && in.patcher->isInstalled();
 }
 
-std::function<void()> opening(const PaneActions &actions, const QString &address)
+std::function<void()> opening(const PreparationControls &controls, const QString &address)
 {
-    if (!actions.openLink)
-        return {};
-    return [open = actions.openLink, address] { open(address); };
+    return [controls = &controls, address] { controls->openLink(address); };
 }
 
-NativeButton *button(const QString &title, NativeButton::Role role, const QString &identifier,
-                     std::function<void()> action, QWidget *parent)
-{
-    const bool enabled = static_cast<bool>(action);
-    auto *control = new NativeButton(title, role, identifier, std::move(action), parent);
-    control->setEnabled(enabled);
-    return control;
-}
-
-QWidget *actionButton(const PreparationInputs &in, const PaneActions &actions, QWidget *parent)
+QWidget *actionButton(const PreparationInputs &in, const PreparationControls &controls, QWidget *parent)
 {
     const std::optional<PatcherDownloadOffer> offer = PreparationState(in).reviewedOffer();
     switch (recoveryAction(in)) {
     case RecoveryAction::OpenPatcher:
-        return button(QStringLiteral("Open OCLP"), NativeButton::Role::Primary, QStringLiteral("postinstall-open-oclp"),
-                      actions.openInstalledPatcher, parent);
+        return new NativeButton(QStringLiteral("Open OCLP"), NativeButton::Role::Primary,
+                                QStringLiteral("postinstall-open-oclp"),
+                                [controls = &controls] { controls->preflight().openInstalledPatcher(); }, parent);
     case RecoveryAction::OpenSavedInstaller:
-        return button(QStringLiteral("Open Saved OCLP Installer…"), NativeButton::Role::Secondary,
-                      QStringLiteral("postinstall-saved-pkg"), actions.openSavedInstaller, parent);
-    case RecoveryAction::OpenKit: {
-        std::function<void()> open;
-        if (actions.openKitFolder)
-            open = [action = actions.openKitFolder, folder = *in.kitFolder] { action(folder); };
-        auto *kit = new LinkButton(QStringLiteral("Open Recovery Kit"), LinkButton::Kind::Command,
-                                   QStringLiteral("postinstall-offline-kit"), open, parent);
-        kit->setEnabled(static_cast<bool>(open));
-        return kit;
-    }
+        return new NativeButton(QStringLiteral("Open Saved OCLP Installer…"), NativeButton::Role::Secondary,
+                                QStringLiteral("postinstall-saved-pkg"),
+                                [controls = &controls] { controls->openSavedInstaller(); }, parent);
+    case RecoveryAction::OpenKit:
+        return new LinkButton(
+            QStringLiteral("Open Recovery Kit"), LinkButton::Kind::Command, QStringLiteral("postinstall-offline-kit"),
+            [controls = &controls, folder = *in.kitFolder] { controls->preflight().openKitFolder(folder); }, parent);
     case RecoveryAction::GetPatcher: {
-        std::function<void()> get;
-        if (actions.startDownload)
-            get = [action = actions.startDownload, offer = *offer] { action(offer); };
-        NativeButton *control =
-            button(in.isDownloading() ? QStringLiteral("Downloading…") : QStringLiteral("Get OCLP"),
-                   NativeButton::Role::Secondary, QStringLiteral("postinstall-get-oclp"), get, parent);
-        control->setEnabled(control->isEnabled() && !in.isDownloading());
+        auto *control = new NativeButton(
+            in.isDownloading() ? QStringLiteral("Downloading…") : QStringLiteral("Get OCLP"),
+            NativeButton::Role::Secondary, QStringLiteral("postinstall-get-oclp"),
+            [controls = &controls, offer = *offer] { controls->preflight().startDownload(offer); }, parent);
+        control->setEnabled(!in.isDownloading());
         return control;
     }
     case RecoveryAction::None:
@@ -128,7 +113,7 @@ RecoveryAction recoveryAction(const PreparationInputs &in)
     return RecoveryAction::None;
 }
 
-QWidget *alreadySupportedMac(const PreparationInputs &in, const PaneActions &actions, QWidget *parent)
+QWidget *alreadySupportedMac(const PreparationInputs &in, const PreparationControls &controls, QWidget *parent)
 {
     auto *section = new QWidget(parent);
     section->setObjectName(QStringLiteral("installed-supported"));
@@ -144,16 +129,18 @@ QWidget *alreadySupportedMac(const PreparationInputs &in, const PaneActions &act
     if (in.manual)
         layout->addWidget(new LinkButton(QStringLiteral("Update on Destination Mac"), LinkButton::Kind::External,
                                          QStringLiteral("installed-remote-update-guide"),
-                                         opening(actions, QString::fromLatin1(OfficialLinks::appleUpdate)), section),
+                                         opening(controls, QString::fromLatin1(OfficialLinks::appleUpdate)), section),
                           0, Qt::AlignLeft);
     else
-        layout->addWidget(button(QStringLiteral("Open Software Update"), NativeButton::Role::Secondary,
-                                 QStringLiteral("installed-open-software-update"), actions.openSoftwareUpdate, section),
+        layout->addWidget(new NativeButton(QStringLiteral("Open Software Update"), NativeButton::Role::Secondary,
+                                           QStringLiteral("installed-open-software-update"),
+                                           [controls = &controls] { controls->preflight().openSoftwareUpdate(); },
+                                           section),
                           0, Qt::AlignLeft);
     return section;
 }
 
-QWidget *directAppleUpgrade(const PreparationInputs &in, const PaneActions &actions, QWidget *parent)
+QWidget *directAppleUpgrade(const PreparationInputs &in, const PreparationControls &controls, QWidget *parent)
 {
     const CompatibilityAssessment &assessment = in.assessment;
     const bool manual = in.manual;
@@ -171,32 +158,34 @@ QWidget *directAppleUpgrade(const PreparationInputs &in, const PaneActions &acti
                                                         "A USB is optional."),
                                 Theme::Font::body(), Theme::Color::text, section));
     if (manual)
-        layout->addWidget(button(QStringLiteral("Apple’s Software Update Steps ↗"), NativeButton::Role::Primary,
-                                 QStringLiteral("installation-apple-destination"),
-                                 opening(actions, QString::fromLatin1(OfficialLinks::appleUpdate)), section),
+        layout->addWidget(new NativeButton(QStringLiteral("Apple’s Software Update Steps ↗"),
+                                           NativeButton::Role::Primary, QStringLiteral("installation-apple-destination"),
+                                           opening(controls, QString::fromLatin1(OfficialLinks::appleUpdate)), section),
                           0, Qt::AlignLeft);
     else
-        layout->addWidget(button(QStringLiteral("Open Software Update"), NativeButton::Role::Primary,
-                                 QStringLiteral("installation-apple-update"), actions.openSoftwareUpdate, section),
+        layout->addWidget(new NativeButton(QStringLiteral("Open Software Update"), NativeButton::Role::Primary,
+                                           QStringLiteral("installation-apple-update"),
+                                           [controls = &controls] { controls->preflight().openSoftwareUpdate(); },
+                                           section),
                           0, Qt::AlignLeft);
     layout->addWidget(textLabel(QStringLiteral("Keep a restorable backup. Select macOS ") + assessment.targetName
                                     + QStringLiteral(" if offered; review the choice before confirming installation."),
                                 Theme::Font::supporting(), Theme::Color::secondaryText, section));
-    std::function<void()> check;
-    if (actions.verifyRecoveryUSB)
-        check = [action = actions.verifyRecoveryUSB, offer = PreparationState(in).reviewedOffer()] { action(offer); };
     auto *checkLink = new LinkButton(
         in.verifyingRecoveryUSB ? QStringLiteral("Checking…") : QStringLiteral("Check an Existing Installer USB"),
-        LinkButton::Kind::Command, QStringLiteral("installation-check-existing"), check, section);
-    checkLink->setEnabled(check && !in.verifyingRecoveryUSB);
+        LinkButton::Kind::Command, QStringLiteral("installation-check-existing"),
+        [controls = &controls, offer = PreparationState(in).reviewedOffer()] {
+            controls->preflight().verifyRecoveryUSB(offer);
+        },
+        section);
+    checkLink->setEnabled(!in.verifyingRecoveryUSB);
     layout->addWidget(checkLink, 0, Qt::AlignLeft);
-    if (actions.sharePlanButton)
-        layout->addWidget(actions.sharePlanButton(section), 0, Qt::AlignLeft);
+    layout->addWidget(controls.sharePlanButton(section), 0, Qt::AlignLeft);
     return section;
 }
 
-QWidget *afterInstallation(const PreparationInputs &in, PreparationViewState &view, const PaneActions &actions,
-                           QWidget *parent)
+QWidget *afterInstallation(const PreparationInputs &in, PreparationViewState &view,
+                           const PreparationControls &controls, QWidget *parent)
 {
     auto *section = new QWidget(parent);
     section->setObjectName(QStringLiteral("installation-after"));
@@ -204,10 +193,9 @@ QWidget *afterInstallation(const PreparationInputs &in, PreparationViewState &vi
     auto *disclosure = new DisclosureButton(QStringLiteral("After macOS is installed"), view.afterInstallExpanded,
                                             QStringLiteral("installation-after-details"), section);
     QObject::connect(disclosure, &DisclosureButton::toggled, disclosure,
-                     [&view, changed = actions.viewChanged](bool expanded) {
+                     [&view, controls = &controls](bool expanded) {
                          view.afterInstallExpanded = expanded;
-                         if (changed)
-                             changed();
+                         controls->viewChanged();
                      });
     layout->addWidget(disclosure, 0, Qt::AlignLeft);
     if (!view.afterInstallExpanded)
@@ -221,16 +209,16 @@ QWidget *afterInstallation(const PreparationInputs &in, PreparationViewState &vi
                                           "for this destination. Exact-build downloads may need internet."),
                            false, QStringLiteral("installation-root-patch-note"), Tone::Caution),
                       section));
-    layout->addWidget(OpenCoreGuidance::offlineRecoveryDetails(in, view, actions, section));
+    layout->addWidget(OpenCoreGuidance::offlineRecoveryDetails(in, view, controls, section));
     layout->addWidget(new LinkButton(QStringLiteral("Dortania · Post-Installation"), LinkButton::Kind::External,
                                      QStringLiteral("installation-post-guide"),
-                                     opening(actions, QString::fromLatin1(OfficialLinks::oclpPostInstall)), section),
+                                     opening(controls, QString::fromLatin1(OfficialLinks::oclpPostInstall)), section),
                       0, Qt::AlignLeft);
     return section;
 }
 
-QWidget *postInstallRecovery(const PreparationInputs &in, PreparationViewState &view, const PaneActions &actions,
-                             QWidget *parent)
+QWidget *postInstallRecovery(const PreparationInputs &in, PreparationViewState &view,
+                             const PreparationControls &controls, QWidget *parent)
 {
     const PostInstallAssessment advice = postInstallResult(in);
     auto *section = new QWidget(parent);
@@ -257,11 +245,11 @@ QWidget *postInstallRecovery(const PreparationInputs &in, PreparationViewState &
         textColumn->addWidget(
             makeFactLabel(Fact(*summary, true, QStringLiteral("postinstall-rootpatch-summary")), texts));
     auto *actionsRow = rowLayout(kActionSpacing);
-    if (QWidget *action = actionButton(in, actions, texts))
+    if (QWidget *action = actionButton(in, controls, texts))
         actionsRow->addWidget(action, 0, Qt::AlignVCenter);
     actionsRow->addWidget(new LinkButton(QStringLiteral("Dortania: Post-Install Patches"), LinkButton::Kind::External,
                                          QStringLiteral("postinstall-guide"),
-                                         opening(actions, QString::fromLatin1(OfficialLinks::oclpPostInstall)), texts),
+                                         opening(controls, QString::fromLatin1(OfficialLinks::oclpPostInstall)), texts),
                           0, Qt::AlignVCenter);
     actionsRow->addStretch(1);
     textColumn->addLayout(actionsRow);
@@ -273,10 +261,9 @@ QWidget *postInstallRecovery(const PreparationInputs &in, PreparationViewState &
     auto *disclosure = new DisclosureButton(QStringLiteral("Technical Details"), view.oclpDetailsExpanded,
                                             QStringLiteral("postinstall-technical"), content);
     QObject::connect(disclosure, &DisclosureButton::toggled, disclosure,
-                     [&view, changed = actions.viewChanged](bool expanded) {
+                     [&view, controls = &controls](bool expanded) {
                          view.oclpDetailsExpanded = expanded;
-                         if (changed)
-                             changed();
+                         controls->viewChanged();
                      });
     indented->addWidget(disclosure, 0, Qt::AlignLeft);
     indented->addStretch(1);
@@ -285,7 +272,7 @@ QWidget *postInstallRecovery(const PreparationInputs &in, PreparationViewState &
         auto *technical = new QWidget(content);
         technical->setObjectName(QStringLiteral("postinstall-technical-content"));
         auto *technicalColumn = stacked(technical, kCardTextSpacing, QMargins(kTechnicalIndent, 0, 0, 0));
-        technicalColumn->addWidget(OpenCoreGuidance::patcherDetail(in, actions, technical));
+        technicalColumn->addWidget(OpenCoreGuidance::patcherDetail(in, controls, technical));
         technicalColumn->addWidget(makeFactLabel(
             Fact(QStringLiteral("Matching root-patch records show what OCLP applied. They don’t test Wi-Fi, graphics, "
                                 "sleep or startup, and opening OCLP doesn’t apply anything."),

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "compat/advice/PostInstallAdvisor.h"
-#include "views/preparation/PaneContext.h"
+#include "views/preparation/PreparationControls.h"
 
 #include <QString>
 
@@ -23,16 +23,16 @@ enum class RecoveryAction { OpenPatcher, OpenSavedInstaller, OpenKit, GetPatcher
 [[nodiscard]] RecoveryAction recoveryAction(const PreparationInputs &in);
 
 // The Mac already runs the target with Apple's support.
-[[nodiscard]] QWidget *alreadySupportedMac(const PreparationInputs &in, const PaneActions &actions,
+[[nodiscard]] QWidget *alreadySupportedMac(const PreparationInputs &in, const PreparationControls &controls,
                                            QWidget *parent = nullptr);
 // The upgrade through Software Update.
-[[nodiscard]] QWidget *directAppleUpgrade(const PreparationInputs &in, const PaneActions &actions,
+[[nodiscard]] QWidget *directAppleUpgrade(const PreparationInputs &in, const PreparationControls &controls,
                                           QWidget *parent = nullptr);
 // What to expect once macOS is installed.
 [[nodiscard]] QWidget *afterInstallation(const PreparationInputs &in, PreparationViewState &view,
-                                         const PaneActions &actions, QWidget *parent = nullptr);
+                                         const PreparationControls &controls, QWidget *parent = nullptr);
 // The Mac already runs the target through the patcher: restoring its root patches.
 [[nodiscard]] QWidget *postInstallRecovery(const PreparationInputs &in, PreparationViewState &view,
-                                           const PaneActions &actions, QWidget *parent = nullptr);
+                                           const PreparationControls &controls, QWidget *parent = nullptr);
 
 } // namespace corbelan::AfterInstall

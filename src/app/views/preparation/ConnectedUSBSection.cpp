@@ -1,5 +1,7 @@
 #include "views/preparation/ConnectedUSBSection.h"
 
+#include "models/PreflightModel.h"
+
 #include "design/DesignAccessibility.h"
 #include "design/NativeButton.h"
 #include "design/ScrollAnchors.h"
@@ -16,25 +18,7 @@ namespace {
 
 using Route = PreparationState::Route;
 
-void callJump(const std::function<void(const QString &)> &jump, const QString &id)
-{
-    if (jump)
-        jump(id);
-}
-
-// Without the connected-USB panel wired in, the scanned drives still read as one line each.
-QString statusText(const PreparationState &state, const Actions &actions)
-{
-    const std::optional<RecoveryUSBScan> &scan = state.inputs().recoveryUSB;
-    if (actions.panel || !scan || scan->drives.isEmpty())
-        return statusLine(state);
-    QStringList lines;
-    for (const RecoveryUSBReport &drive : scan->drives)
-        lines << drive.name + QStringLiteral(": ") + drive.summary();
-    return lines.join(QLatin1Char('\n'));
-}
-
-QWidget *statusRow(const PreparationState &state, const Actions &actions, QWidget *parent)
+QWidget *statusRow(const PreparationState &state, const PreparationControls &controls, QWidget *parent)
 {
     auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
@@ -44,7 +28,7 @@ QWidget *statusRow(const PreparationState &state, const Actions &actions, QWidge
     symbol->setColor(Theme::Color::secondaryText);
     markDecorative(symbol);
     layout->addWidget(symbol);
-    auto *text = new ThemedLabel(statusText(state, actions), Theme::Font::supporting(), Theme::Color::text,
+    auto *text = new ThemedLabel(statusLine(state), Theme::Font::supporting(), Theme::Color::text,
                                  ThemedLabel::Wrap::On, row);
     text->setObjectName(QStringLiteral("recovery-usb-status"));
     text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -55,10 +39,7 @@ QWidget *statusRow(const PreparationState &state, const Actions &actions, QWidge
     auto *check = new NativeButton(
         in.verifyingRecoveryUSB ? QStringLiteral("Checking…") : QStringLiteral("Check USB"),
         NativeButton::Role::Secondary, QStringLiteral("usb-check"),
-        [verify = actions.verifyRecoveryUSB, offer] {
-            if (verify)
-                verify(offer);
-        },
+        [controls = &controls, offer] { controls->preflight().verifyRecoveryUSB(offer); },
         row);
     check->setEnabled(!in.verifyingRecoveryUSB && !savingKit);
     layout->addWidget(check);
@@ -79,7 +60,7 @@ bool showsPanel(const PreparationState &state)
     return (scan && !scan->drives.isEmpty()) || usbOperationNeedsPanel(state);
 }
 
-PanelConfig panelConfig(const PreparationState &state, const std::function<void(const QString &)> &jump)
+PanelConfig panelConfig(const PreparationState &state, const PreparationControls &controls, PreparationViewState &view)
 {
     const PreparationInputs &in = state.inputs();
     PanelConfig config;
@@ -91,12 +72,15 @@ PanelConfig panelConfig(const PreparationState &state, const std::function<void(
     config.host = QStringLiteral("this preparation Mac");
     config.offer = state.reviewedOffer();
     config.patcherAvailable = in.hasSavedPackage;
+    const auto jump = [controls = &controls, view = &view](const QString &id) {
+        return [controls, view, id] { controls->jump(id, *view); };
+    };
     if (config.offer)
-        config.getPatcher = [jump] { callJump(jump, QStringLiteral("patcher")); };
+        config.getPatcher = jump(QStringLiteral("patcher"));
     config.installerHint = QStringLiteral("Create the installer first, then inspect it here or add a recovery kit.");
     const Route route = state.route();
     if (route == Route::OpenCore || route == Route::Downgrade || (route == Route::Official && in.manual))
-        config.showInstallerStep = [jump] { callJump(jump, QStringLiteral("usb-create")); };
+        config.showInstallerStep = jump(QStringLiteral("usb-create"));
     return config;
 }
 
@@ -115,25 +99,25 @@ QString statusLine(const PreparationState &state)
     return scan->limitation.value_or(QStringLiteral("No USB connected"));
 }
 
-void createInstaller(const PreparationState &state, const Actions &actions)
+void createInstaller(const PreparationState &state, const PreparationControls &controls, PreparationViewState &view)
 {
     switch (state.route()) {
     case Route::Official:
     case Route::Downgrade:
     case Route::OpenCore:
-        callJump(actions.jump, QStringLiteral("usb-create"));
+        controls.jump(QStringLiteral("usb-create"), view);
         return;
     case Route::OfficialOnTarget:
     case Route::OpenCoreOnTarget:
-        if (actions.showInstallerUSBSection)
-            actions.showInstallerUSBSection();
+        controls.showSection(AppSection::InstallerUSB);
         return;
     case Route::Unconfirmed:
         return;
     }
 }
 
-QWidget *section(const PreparationState &state, const Actions &actions, int highlight, QWidget *parent)
+QWidget *section(const PreparationState &state, const PreparationControls &controls, PreparationViewState &view,
+                 QWidget *parent)
 {
     auto *section = new QWidget(parent);
     section->setObjectName(QStringLiteral("recovery-usb-section"));
@@ -156,8 +140,8 @@ QWidget *section(const PreparationState &state, const Actions &actions, int high
         // The state is copied: the button outlives this drawing only until the next one.
         auto *create = new NativeButton(
             QStringLiteral("Create Installer USB…"), NativeButton::Role::Primary,
-            QStringLiteral("recovery-create-installer"), [state, actions] { createInstaller(state, actions); },
-            section);
+            QStringLiteral("recovery-create-installer"),
+            [state, controls = &controls, view = &view] { createInstaller(state, *controls, *view); }, section);
         heading->addWidget(create, 0, Qt::AlignLeft);
         break;
     }
@@ -172,17 +156,17 @@ QWidget *section(const PreparationState &state, const Actions &actions, int high
     }
     layout->addLayout(heading);
 
-    QWidget *panel = nullptr;
-    if (showsPanel(state) && actions.panel)
-        panel = actions.panel(panelConfig(state, actions.jump), actions.kitContext, actions.saveToFolder, section);
-    if (panel) {
+    if (showsPanel(state)) {
+        QWidget *panel = controls.neighbours().connectedUSBPanel(
+            panelConfig(state, controls, view), [controls = &controls] { return controls->kitContext(); },
+            [controls = &controls] { controls->saveToFolder(); }, section);
         if (panel->objectName().isEmpty())
             panel->setObjectName(QStringLiteral("usb-panel"));
         layout->addWidget(panel);
     } else {
-        layout->addWidget(statusRow(state, actions, section));
+        layout->addWidget(statusRow(state, controls, section));
     }
-    (new ScrollJumpAnchor(section))->setRequest(highlight);
+    (new ScrollJumpAnchor(section))->setRequest(PreparationState::anchor(view, QStringLiteral("usb")));
     return section;
 }
 

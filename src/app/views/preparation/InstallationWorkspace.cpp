@@ -10,11 +10,15 @@
 #include "design/SurfacePanel.h"
 #include "design/Theme.h"
 #include "design/ThemedLabel.h"
-#include "views/common/ClearLayout.h"
 #include "views/common/Formats.h"
 #include "views/common/PaneLayout.h"
 #include "views/preparation/InstallationStyles.h"
+#include "models/PreflightModel.h"
+#include "views/preparation/AfterInstall.h"
 #include "views/preparation/InstallerReadiness.h"
+#include "views/preparation/OpenCoreGuidance.h"
+#include "views/preparation/RecoveryArea.h"
+#include "views/preparation/RecoveryKitStatus.h"
 #include "views/preparation/RouteMap.h"
 
 #include <QHBoxLayout>
@@ -34,14 +38,6 @@ ThemedLabel *bodyText(const QString &text, QWidget *parent)
 ThemedLabel *supportingText(const QString &text, QWidget *parent)
 {
     return textLabel(text, Theme::Font::supporting(), Theme::Color::secondaryText, parent);
-}
-
-template <typename F, typename... Args> std::function<void()> call(const F &action, Args... args)
-{
-    return [action, args...] {
-        if (action)
-            action(args...);
-    };
 }
 
 NativeButton *button(const QString &title, NativeButton::Role role, const QString &id, std::function<void()> action,
@@ -230,53 +226,28 @@ QList<Fact> InstallationWorkspace::driveFacts(const InstallationScene &scene)
     return facts;
 }
 
-InstallationWorkspace::InstallationWorkspace(InstallationActions actions, InstallationSections sections,
-                                             QWidget *parent)
+InstallationWorkspace::InstallationWorkspace(const PreparationState &state, PreparationViewState &view,
+                                             const PreparationControls &controls, QWidget *parent)
     : QWidget(parent)
-    , m_actions(std::move(actions))
-    , m_sections(std::move(sections))
+    , m_state(state)
+    , m_view(view)
+    , m_controls(controls)
 {
     setObjectName(QStringLiteral("installation-workspace"));
     m_layout = stacked(this, Theme::Space::m);
-}
-
-InstallationScene InstallationWorkspace::scene() const
-{
-    return {*m_state, m_view};
-}
-
-void InstallationWorkspace::setScene(const PreparationState &state)
-{
-    m_state = state;
-    rebuild();
-}
-
-void InstallationWorkspace::setViewState(const PreparationViewState &view)
-{
-    m_view = view;
-    rebuild();
-}
-
-InstallationWorkspace::Layout InstallationWorkspace::currentLayout() const
-{
-    return m_state ? layoutFor(scene()) : Layout::ConfirmRoute;
+    build();
 }
 
 void InstallationWorkspace::changeView(const PreparationViewState &view)
 {
     m_view = view;
-    rebuild();
-    emit viewStateChanged(m_view);
+    m_controls.viewChanged();
 }
 
-void InstallationWorkspace::place(const InstallationSections::Section &section, QVBoxLayout *layout, QWidget *owner)
+QWidget *InstallationWorkspace::place(QWidget *section, QVBoxLayout *layout)
 {
-    if (!section)
-        return;
-    if (QWidget *widget = section()) {
-        widget->setParent(owner);
-        layout->addWidget(widget);
-    }
+    layout->addWidget(section);
+    return section;
 }
 
 QWidget *InstallationWorkspace::disclosure(const QString &title, bool PreparationViewState::*flag, const QString &id,
@@ -291,11 +262,8 @@ QWidget *InstallationWorkspace::disclosure(const QString &title, bool Preparatio
     return control;
 }
 
-void InstallationWorkspace::rebuild()
+void InstallationWorkspace::build()
 {
-    clearLayout(m_layout);
-    if (!m_state)
-        return;
     const InstallationScene current = scene();
     const Layout layout = layoutFor(current);
     auto *body = new QWidget(this);
@@ -321,21 +289,21 @@ void InstallationWorkspace::rebuild()
     m_layout->addWidget(body);
     m_layout->addWidget(new LinkButton(QStringLiteral("Review compatibility & warnings"), LinkButton::Kind::Command,
                                        QStringLiteral("issues-evidence"),
-                                       call(m_actions.showSection, AppSection::Evidence), this),
+                                       [this] { m_controls.showSection(AppSection::Evidence); }, this),
                         0, Qt::AlignLeft);
     m_layout->addWidget(new LinkButton(QStringLiteral("Expert Installer USB workspace"), LinkButton::Kind::Command,
                                        QStringLiteral("preparation-create-usb"),
-                                       call(m_actions.showSection, AppSection::InstallerUSB), this),
+                                       [this] { m_controls.showSection(AppSection::InstallerUSB); }, this),
                         0, Qt::AlignLeft);
 }
 
 void InstallationWorkspace::buildAlreadySupported(QVBoxLayout *layout, QWidget *owner)
 {
-    place(m_sections.alreadySupportedMac, layout, owner);
+    place(AfterInstall::alreadySupportedMac(m_state.inputs(), m_controls, owner), layout);
     layout->addWidget(bodyText(QStringLiteral("No new installer is needed. Keep your recovery kit available."), owner));
     layout->addWidget(new LinkButton(QStringLiteral("Open Recovery"), LinkButton::Kind::Command,
                                      QStringLiteral("installation-open-recovery"),
-                                     call(m_actions.showArea, PreparationArea::Recovery), owner),
+                                     [this] { m_controls.showArea(PreparationArea::Recovery); }, owner),
                       0, Qt::AlignLeft);
 }
 
@@ -347,7 +315,7 @@ void InstallationWorkspace::buildPostInstall(const InstallationScene &scene, QVB
                                              + a.modelId.value_or(QStringLiteral("your Mac"))
                                              + QStringLiteral(". A new installer USB is optional."),
                                          owner));
-    place(m_sections.postInstallRecovery, layout, owner);
+    place(AfterInstall::postInstallRecovery(m_state.inputs(), m_view, m_controls, owner), layout);
 
     QWidget *symptoms = column(owner, Theme::Space::xs);
     add(symptoms,
@@ -364,14 +332,17 @@ void InstallationWorkspace::buildPostInstall(const InstallationScene &scene, QVB
     for (const auto &topic : topics)
         links->addWidget(new LinkButton(QString::fromUtf8(topic.title), LinkButton::Kind::Command,
                                         QString::fromUtf8(topic.id),
-                                        call(m_actions.showTroubleshooting, QString::fromUtf8(topic.topic)), symptoms));
+                                        [this, name = QString::fromUtf8(topic.topic)] {
+                                            m_controls.showTroubleshooting(name);
+                                        },
+                                        symptoms));
     links->addStretch();
     static_cast<QVBoxLayout *>(symptoms->layout())->addLayout(links);
     layout->addWidget(symptoms);
 
     layout->addWidget(new LinkButton(QStringLiteral("Optional Recovery Kit"), LinkButton::Kind::Command,
                                      QStringLiteral("installation-open-recovery"),
-                                     call(m_actions.showArea, PreparationArea::Recovery), owner),
+                                     [this] { m_controls.showArea(PreparationArea::Recovery); }, owner),
                       0, Qt::AlignLeft);
     layout->addWidget(disclosure(QStringLiteral("Offline recovery & package preparation"),
                                  &PreparationViewState::recoveryDetailsExpanded,
@@ -379,10 +350,10 @@ void InstallationWorkspace::buildPostInstall(const InstallationScene &scene, QVB
                       0, Qt::AlignLeft);
     if (m_view.recoveryDetailsExpanded) {
         if (scene.state.needsOpenCore())
-            layout->addWidget(InstallerReadiness::packageCard(scene, m_actions, m_sections, owner));
-        place(m_sections.offlineRecoveryDetails, layout, owner);
+            layout->addWidget(InstallerReadiness::packageCard(scene, m_controls, owner));
+        place(OpenCoreGuidance::offlineRecoveryDetails(m_state.inputs(), m_view, m_controls, owner), layout);
     }
-    layout->addWidget(InstallerReadiness::completionReview(scene, m_actions, owner));
+    layout->addWidget(InstallerReadiness::completionReview(scene, m_controls, owner));
 }
 
 void InstallationWorkspace::buildConfirmRoute(QVBoxLayout *layout, QWidget *owner)
@@ -393,13 +364,13 @@ void InstallationWorkspace::buildConfirmRoute(QVBoxLayout *layout, QWidget *owne
     // Its own identifier: the closing "Review compatibility & warnings" link keeps "issues-evidence".
     layout->addWidget(new LinkButton(QStringLiteral("Review Compatibility"), LinkButton::Kind::Command,
                                      QStringLiteral("installation-review-compatibility"),
-                                     call(m_actions.showSection, AppSection::Evidence), owner),
+                                     [this] { m_controls.showSection(AppSection::Evidence); }, owner),
                       0, Qt::AlignLeft);
 }
 
 void InstallationWorkspace::buildSoftwareUpdate(QVBoxLayout *layout, QWidget *owner)
 {
-    place(m_sections.directAppleUpgrade, layout, owner);
+    place(AfterInstall::directAppleUpgrade(m_state.inputs(), m_controls, owner), layout);
     layout->addWidget(disclosure(QStringLiteral("Use an installer USB instead"),
                                  &PreparationViewState::usbAlternativeExpanded,
                                  QStringLiteral("installation-usb-alternative"), owner),
@@ -428,16 +399,11 @@ void InstallationWorkspace::buildSteps(const InstallationScene &scene, QVBoxLayo
         if (fact.id == QLatin1String("installation-downgrade-warning"))
             layout->addWidget(makeFactLabel(fact, owner));
     }
-    if (m_sections.installationHandoff) {
-        if (QWidget *handoff = m_sections.installationHandoff()) {
-            auto *inner = new QWidget;
-            auto *innerLayout = stacked(inner, Theme::Space::s,
-                                        QMargins(Theme::Space::m, Theme::Space::m, Theme::Space::m, Theme::Space::m));
-            handoff->setParent(inner);
-            innerLayout->addWidget(handoff);
-            layout->addWidget(groupedSurface(inner, owner));
-        }
-    }
+    auto *inner = new QWidget;
+    auto *innerLayout =
+        stacked(inner, Theme::Space::s, QMargins(Theme::Space::m, Theme::Space::m, Theme::Space::m, Theme::Space::m));
+    innerLayout->addWidget(OpenCoreGuidance::installationHandoff(m_state.inputs(), m_view, m_controls, inner));
+    layout->addWidget(groupedSurface(inner, owner));
     for (const Fact &fact : cautions) {
         if (fact.id != QLatin1String("installation-downgrade-warning"))
             layout->addWidget(makeFactLabel(fact, owner));
@@ -456,12 +422,12 @@ void InstallationWorkspace::buildSteps(const InstallationScene &scene, QVBoxLayo
         0, Qt::AlignLeft);
     if (!found || m_view.preparationStepsExpanded) {
         if (scene.state.needsOpenCore())
-            layout->addWidget(InstallerReadiness::packageCard(scene, m_actions, m_sections, owner));
+            layout->addWidget(InstallerReadiness::packageCard(scene, m_controls, owner));
         for (const StepCard &card : stepCards(scene))
             layout->addWidget(new InstallationCard(card.number, card.symbol, card.title, card.status, card.id,
                                                    stepContent(scene, card.number, owner), owner));
     }
-    place(m_sections.afterInstallation, layout, owner);
+    place(AfterInstall::afterInstallation(m_state.inputs(), m_view, m_controls, owner), layout);
 }
 
 QWidget *InstallationWorkspace::stepContent(const InstallationScene &scene, int number, QWidget *owner)
@@ -493,7 +459,7 @@ QWidget *InstallationWorkspace::downloadStep(const InstallationScene &scene, QWi
                           content));
     if (!scene.installerFound() && !host && !fetching)
         add(content, InstallerReadiness::alternates(
-                         scene, m_actions, [this](const PreparationViewState &view) { changeView(view); }, content));
+                         scene, m_controls, [this](const PreparationViewState &view) { changeView(view); }, content));
     return content;
 }
 
@@ -504,12 +470,16 @@ QWidget *InstallationWorkspace::usbStep(const InstallationScene &scene, QWidget 
     if (found) {
         addLeading(content, button(QStringLiteral("Keep Existing Installer USB"), NativeButton::Role::Secondary,
                                    QStringLiteral("installer-use-existing"),
-                                   call(m_actions.verifyRecoveryUSB, scene.state.reviewedOffer()), true, content));
+                                   [this, offer = scene.state.reviewedOffer()] {
+                                       m_controls.preflight().verifyRecoveryUSB(offer);
+                                   },
+                                   true, content));
     } else {
         const std::optional<LocalInstaller> host = scene.hostInstaller();
         std::function<void()> choose;
+        // Without a host installer the button is disabled and does nothing.
         if (host)
-            choose = call(m_actions.prepareAppleInstallerUSB, *host);
+            choose = [this, installer = *host] { m_controls.prepareAppleInstallerUSB(installer); };
         addLeading(content, button(QStringLiteral("Choose USB…"), NativeButton::Role::Primary,
                                    QStringLiteral("installer-usb-assistant"), choose, host.has_value(), content));
     }
@@ -518,7 +488,8 @@ QWidget *InstallationWorkspace::usbStep(const InstallationScene &scene, QWidget 
         if (fact.id == QLatin1String("installation-wrong-version"))
             addLeading(content, new LinkButton(QStringLiteral("Review macOS Choice"), LinkButton::Kind::Command,
                                                QStringLiteral("installation-review-macos"),
-                                               call(m_actions.showSection, AppSection::Overview), content));
+                                               [this] { m_controls.showSection(AppSection::Overview); },
+                                               content));
     }
     add(content,
         bodyText(found ? QStringLiteral("Matching installer files were found. You can skip creation; startup "
@@ -533,7 +504,8 @@ QWidget *InstallationWorkspace::openCoreStep(const InstallationScene &scene, QWi
 {
     QWidget *content = column(owner, Theme::Space::s);
     if (scene.state.needsOpenCore())
-        place(m_sections.beginnerOpenCore, static_cast<QVBoxLayout *>(content->layout()), content);
+        place(OpenCoreGuidance::beginnerOpenCore(m_state.inputs(), m_controls, content),
+              static_cast<QVBoxLayout *>(content->layout()));
     else
         add(content, bodyText(QStringLiteral("This destination supports macOS ") + scene.assessment().targetName
                                   + QStringLiteral(" through Apple. Skip OpenCore."),
@@ -550,7 +522,10 @@ QWidget *InstallationWorkspace::checkStep(const InstallationScene &scene, QWidge
     addLeading(content, button(in.verifyingRecoveryUSB ? QStringLiteral("Checking…") : QStringLiteral("Check USB"),
                                destination ? NativeButton::Role::Secondary : NativeButton::Role::Primary,
                                QStringLiteral("opencore-check-again"),
-                               call(m_actions.verifyRecoveryUSB, scene.state.reviewedOffer()), !busy, content));
+                               [this, offer = scene.state.reviewedOffer()] {
+                                   m_controls.preflight().verifyRecoveryUSB(offer);
+                               },
+                               !busy, content));
     add(content, InstallerReadiness::findingsColumn(scene, content));
 
     const std::optional<RecoveryUSBSummary> followed = scene.state.followedUSB();
@@ -558,29 +533,29 @@ QWidget *InstallationWorkspace::checkStep(const InstallationScene &scene, QWidge
         addLeading(content,
                    disclosure(QStringLiteral("Kit contents & file checks"), &PreparationViewState::kitContentsExpanded,
                               QStringLiteral("installation-kit-contents"), content));
-        if (m_view.kitContentsExpanded && m_sections.kitInventory) {
-            if (QWidget *inventory = m_sections.kitInventory(*followed->kit.report, scene.state.needsOpenCore()))
-                add(content, inventory);
-        }
+        if (m_view.kitContentsExpanded)
+            add(content, new RecoveryKitInventory(*followed->kit.report, scene.state.needsOpenCore(), content));
     }
     if (destination) {
         addLeading(content, button(scene.state.inputs().savingKit() ? QStringLiteral("Saving…")
                                                                     : QStringLiteral("Save Recovery Kit to USB"),
                                    NativeButton::Role::Primary, QStringLiteral("installation-save-kit"),
-                                   call(m_actions.addKitToUSB), !busy, content));
+                                   [this] { m_controls.addKitToUSB(); }, !busy, content));
         add(content, supportingText(QStringLiteral("Adds a separate folder without erasing the installer."), content));
     }
-    if (in.kitOperation && m_sections.folderKitStatus) {
-        if (QWidget *status = m_sections.folderKitStatus(*in.kitOperation))
+    if (in.kitOperation) {
+        if (QWidget *status = RecoveryArea::folderKitStatus(*in.kitOperation, scene.state, m_controls, content))
             add(content, status);
     }
     addLeading(content, disclosure(QStringLiteral("Offline recovery & patch downloads"),
                                    &PreparationViewState::recoveryDetailsExpanded,
                                    QStringLiteral("installation-recovery-details"), content));
     if (m_view.recoveryDetailsExpanded)
-        place(m_sections.offlineRecoveryDetails, static_cast<QVBoxLayout *>(content->layout()), content);
+        place(OpenCoreGuidance::offlineRecoveryDetails(m_state.inputs(), m_view, m_controls, content),
+              static_cast<QVBoxLayout *>(content->layout()));
     addLeading(content, new LinkButton(QStringLiteral("Save Plan to Phone"), LinkButton::Kind::Command,
-                                       QStringLiteral("installation-share-plan"), call(m_actions.sharePlan), content));
+                                       QStringLiteral("installation-share-plan"), [this] { m_controls.sharePlan(); },
+                                       content));
     return content;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "views/common/PreflightWidgets.h"
-#include "views/preparation/InstallationActions.h"
+#include "views/preparation/PreparationControls.h"
 #include "views/preparation/InstallationScene.h"
 
 #include <QWidget>
@@ -15,9 +15,9 @@ namespace corbelan {
 // the USB situation, fills the step-by-step one with four numbered step cards, and always ends
 // with links to the evidence and the Installer USB section.
 //
-// Main thread. It keeps only the area's view state (disclosures, the picked Apple version);
-// everything else comes from the scene handed to setScene() and is drawn afresh each time.
-// Each control calls one action or changes one view flag, reported through viewStateChanged.
+// Main thread. It is built for one drawing of the pane: the scene comes from the pane's snapshot
+// and its view state, which the disclosures and the Apple version picked change before asking the
+// pane to draw again. Each control calls one model operation or changes one view flag.
 class InstallationWorkspace final : public QWidget
 {
     Q_OBJECT
@@ -48,23 +48,18 @@ public:
     // The facts about the installation drive in step 2.
     [[nodiscard]] static QList<Fact> driveFacts(const InstallationScene &scene);
 
-    InstallationWorkspace(InstallationActions actions, InstallationSections sections, QWidget *parent = nullptr);
+    // `view` is the pane's view state; `controls` and `view` must outlive the workspace.
+    InstallationWorkspace(const PreparationState &state, PreparationViewState &view,
+                          const PreparationControls &controls, QWidget *parent = nullptr);
 
-    // Draws the area for new model values, keeping the view state.
-    void setScene(const PreparationState &state);
-    // Also how the pane opens the Apple alternates after a jump to "installer" or "usb".
-    void setViewState(const PreparationViewState &view);
-    [[nodiscard]] const PreparationViewState &viewState() const { return m_view; }
-    [[nodiscard]] Layout currentLayout() const;
-
-signals:
-    void viewStateChanged(const corbelan::PreparationViewState &view);
+    [[nodiscard]] Layout currentLayout() const { return layoutFor(scene()); }
 
 private:
-    [[nodiscard]] InstallationScene scene() const;
-    void rebuild();
+    [[nodiscard]] InstallationScene scene() const { return {m_state, m_view}; }
+    void build();
     void changeView(const PreparationViewState &view);
-    void place(const InstallationSections::Section &section, QVBoxLayout *layout, QWidget *owner);
+    // Places a section of the area and returns it.
+    static QWidget *place(QWidget *section, QVBoxLayout *layout);
 
     void buildAlreadySupported(QVBoxLayout *layout, QWidget *owner);
     void buildPostInstall(const InstallationScene &scene, QVBoxLayout *layout, QWidget *owner);
@@ -80,10 +75,9 @@ private:
     [[nodiscard]] QWidget *disclosure(const QString &title, bool PreparationViewState::*flag, const QString &id,
                                       QWidget *owner);
 
-    InstallationActions m_actions;
-    InstallationSections m_sections;
-    std::optional<PreparationState> m_state;
-    PreparationViewState m_view;
+    PreparationState m_state;
+    PreparationViewState &m_view;
+    const PreparationControls &m_controls;
     QVBoxLayout *m_layout = nullptr;
 };
 

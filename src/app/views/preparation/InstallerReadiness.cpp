@@ -1,18 +1,17 @@
 #include "views/preparation/InstallerReadiness.h"
 
 #include "design/DisclosureButton.h"
-#include "design/ExternalLink.h"
 #include "design/LinkButton.h"
 #include "design/NativeButton.h"
 #include "design/StatusChip.h"
 #include "design/SurfacePanel.h"
 #include "design/Theme.h"
 #include "design/ThemedLabel.h"
-#include "foundation/Error.h"
-#include "kit/OfflineKitSpacePlanner.h"
+#include "models/PreflightModel.h"
 #include "views/common/Formats.h"
 #include "views/common/PaneLayout.h"
 #include "views/common/TargetTitle.h"
+#include "views/preparation/PatcherCard.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -24,8 +23,6 @@ namespace {
 // Apple's article listing the full installers, and the patcher project's installer guide.
 constexpr const char *kAppleInstallerDownloads = "https://support.apple.com/en-us/102662";
 constexpr const char *kDortaniaInstallerGuide = "https://dortania.github.io/OpenCore-Legacy-Patcher/INSTALLER.html";
-
-const QString kHost = QStringLiteral("this preparation Mac");
 
 void addNote(QVBoxLayout *layout, const QString &text, QWidget *parent)
 {
@@ -39,14 +36,6 @@ NativeButton *button(const QString &title, NativeButton::Role role, const QStrin
     control->setEnabled(enabled);
     control->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return control;
-}
-
-template <typename F, typename... Args> std::function<void()> call(const F &action, Args... args)
-{
-    return [action, args...] {
-        if (action)
-            action(args...);
-    };
 }
 
 } // namespace
@@ -89,52 +78,9 @@ QString planLabel(const CompatibilityAssessment &assessment)
     return assessment.modelId ? *assessment.modelId + QStringLiteral(" → ") + target : target;
 }
 
-std::optional<qint64> plannedSpace(const OfflineKit::Context &context)
-{
-    try {
-        return OfflineKitSpacePlanner::required(context).requiredFreeBytes;
-    } catch (const Error &) {
-        // The copy can still be asked for; its confirmation then shows no space figure.
-        return std::nullopt;
-    }
-}
-
 bool freshCopy(const RecoveryUSBSummary &summary)
 {
     return summary.kit.report.has_value();
-}
-
-KitRequest kitRequest(const InstallationScene &scene, KitContextSource context, SavedPackageLookup saved,
-                      SpaceEstimate space)
-{
-    return [offer = scene.state.reviewedOffer(), label = planLabel(scene.assessment()), context = std::move(context),
-            saved = std::move(saved),
-            space = std::move(space)](const RecoveryToolsVolumeSelection &selection, const RecoveryUSBSummary &summary,
-                                      bool includePatcher) -> std::optional<PendingKitCopy> {
-        if (!context)
-            return std::nullopt;
-        const std::optional<PatcherDownloadRecord> package =
-            includePatcher && saved ? saved(offer) : std::optional<PatcherDownloadRecord>();
-        const std::optional<OfflineKit::Context> kit = context(offer, package);
-        if (!kit)
-            return std::nullopt;
-        return PendingKitCopy(selection, selection.volumeName, summary, *kit, freshCopy(summary), kHost, label,
-                              space ? space(*kit) : std::nullopt);
-    };
-}
-
-InstallerUSBInputs installerUSBInputs(const InstallationScene &scene, KitContextSource context,
-                                      SavedPackageLookup saved)
-{
-    InstallerUSBInputs inputs;
-    inputs.targetName = scene.assessment().targetName;
-    inputs.needsOpenCore = scene.state.needsOpenCore();
-    inputs.modelId = scene.assessment().modelId;
-    inputs.patcherAvailable = scene.state.inputs().savedPackage.has_value();
-    inputs.offer = scene.state.reviewedOffer();
-    inputs.host = kHost;
-    inputs.kitRequest = kitRequest(scene, std::move(context), std::move(saved));
-    return inputs;
 }
 
 QList<Fact> usbFindings(const InstallationScene &scene)
@@ -170,8 +116,7 @@ std::optional<QString> toggledReview(const PreparationState &state)
     return state.reviewKey();
 }
 
-QWidget *packageCard(const InstallationScene &scene, const InstallationActions &actions,
-                     const InstallationSections &sections, QWidget *parent)
+QWidget *packageCard(const InstallationScene &scene, const PreparationControls &controls, QWidget *parent)
 {
     const std::optional<PatcherDownloadOffer> offer = scene.state.reviewedOffer();
     const std::optional<PatcherDownloadRecord> &saved = scene.state.inputs().savedPackage;
@@ -201,10 +146,13 @@ QWidget *packageCard(const InstallationScene &scene, const InstallationActions &
             row->addWidget(button(downloading ? QStringLiteral("Downloading OCLP…")
                                               : QStringLiteral("Download OCLP ") + offer->version + QStringLiteral("…"),
                                   NativeButton::Role::Primary, QStringLiteral("installation-get-oclp"),
-                                  call(actions.startDownload, *offer), !downloading, content));
+                                  [controls = &controls, offer = *offer] { controls->preflight().startDownload(offer); },
+                                  !downloading, content));
             if (scene.state.inputs().downloadTransferring())
                 row->addWidget(button(QStringLiteral("Cancel"), NativeButton::Role::Secondary,
-                                      QStringLiteral("patcher-cancel"), call(actions.cancelDownload), true, content));
+                                      QStringLiteral("patcher-cancel"),
+                                      [controls = &controls] { controls->preflight().cancelDownload(); }, true,
+                                      content));
         } else {
             row->addWidget(
                 makeFactLabel(Fact(QStringLiteral("Official OCLP ") + offer->version
@@ -214,7 +162,10 @@ QWidget *packageCard(const InstallationScene &scene, const InstallationActions &
                 1);
             row->addWidget(new LinkButton(QStringLiteral("Show"), LinkButton::Kind::Command,
                                           QStringLiteral("installation-reveal-oclp"),
-                                          call(actions.revealPackage, *saved), content));
+                                          [controls = &controls, record = *saved] {
+                                              controls->preflight().reveal(record);
+                                          },
+                                          content));
         }
         row->addStretch();
         layout->addLayout(row);
@@ -224,10 +175,9 @@ QWidget *packageCard(const InstallationScene &scene, const InstallationActions &
                                     "download."),
                      true, QStringLiteral("installation-oclp-installed")),
                 content));
-        if (!saved && sections.downloadState) {
-            if (QWidget *lines = sections.downloadState(*offer))
-                layout->addWidget(lines);
-        }
+        if (!saved)
+            layout->addWidget(PatcherCard::downloadState(*offer, std::nullopt, scene.state.inputs().download,
+                                                         scene.state.inputs().downloadVersion, content));
     }
     addNote(layout,
             QStringLiteral("The package goes in your recovery kit. Later, use OCLP to install OpenCore on the external "
@@ -239,30 +189,36 @@ QWidget *packageCard(const InstallationScene &scene, const InstallationActions &
     return panel;
 }
 
-QWidget *downloadActionControl(const InstallationScene &scene, const InstallationActions &actions, QWidget *parent)
+QWidget *downloadActionControl(const InstallationScene &scene, const PreparationControls &controls, QWidget *parent)
 {
     const DownloadAction action = downloadAction(scene);
     switch (action.kind) {
     case DownloadAction::Kind::None:
         return nullptr;
     case DownloadAction::Kind::FetchApple:
-        return button(action.title, NativeButton::Role::Primary, action.id,
-                      call(actions.fetchAppleInstaller, *action.installer), action.enabled, parent);
+        return button(
+            action.title, NativeButton::Role::Primary, action.id,
+            [controls = &controls, installer = *action.installer] {
+                controls->preflight().fetchAppleInstaller(installer);
+            },
+            action.enabled, parent);
     case DownloadAction::Kind::FindApple:
-        return button(action.title, NativeButton::Role::Primary, action.id, call(actions.checkAppleInstallers),
-                      action.enabled, parent);
+        return button(
+            action.title, NativeButton::Role::Primary, action.id,
+            [controls = &controls] { controls->preflight().checkAppleInstallers(); }, action.enabled, parent);
     case DownloadAction::Kind::OpenPatcher:
-        return button(action.title, NativeButton::Role::Primary, action.id, call(actions.openInstalledPatcher),
-                      action.enabled, parent);
+        return button(
+            action.title, NativeButton::Role::Primary, action.id,
+            [controls = &controls] { controls->preflight().openInstalledPatcher(); }, action.enabled, parent);
     case DownloadAction::Kind::AppleDownloadsPage:
         return new LinkButton(
             action.title, LinkButton::Kind::External, action.id,
-            [] { ExternalLink::open(QString::fromLatin1(kAppleInstallerDownloads)); }, parent);
+            [controls = &controls] { controls->openLink(QString::fromLatin1(kAppleInstallerDownloads)); }, parent);
     }
     return nullptr;
 }
 
-QWidget *alternates(const InstallationScene &scene, const InstallationActions &actions,
+QWidget *alternates(const InstallationScene &scene, const PreparationControls &controls,
                     const std::function<void(const PreparationViewState &)> &changeView, QWidget *parent)
 {
     auto *column = new QWidget(parent);
@@ -270,7 +226,7 @@ QWidget *alternates(const InstallationScene &scene, const InstallationActions &a
     const bool checking = scene.state.inputs().checkingAppleInstallers;
     auto *again = new LinkButton(checking ? QStringLiteral("Checking Apple…") : QStringLiteral("Check Again"),
                                  LinkButton::Kind::Command, QStringLiteral("installer-check-again"),
-                                 call(actions.checkAppleInstallers), column);
+                                 [controls = &controls] { controls->preflight().checkAppleInstallers(); }, column);
     again->setEnabled(!checking);
     layout->addWidget(again, 0, Qt::AlignLeft);
 
@@ -304,7 +260,10 @@ QWidget *alternates(const InstallationScene &scene, const InstallationActions &a
         layout->addWidget(new LinkButton(
                               QStringLiteral("Dortania’s Installer Guide"), LinkButton::Kind::External,
                               QStringLiteral("installer-dortania-guide"),
-                              [] { ExternalLink::open(QString::fromLatin1(kDortaniaInstallerGuide)); }, column),
+                              [controls = &controls] {
+                                  controls->openLink(QString::fromLatin1(kDortaniaInstallerGuide));
+                              },
+                              column),
                           0, Qt::AlignLeft);
     return column;
 }
@@ -314,7 +273,7 @@ QWidget *findingsColumn(const InstallationScene &scene, QWidget *parent)
     return makeFactColumn(usbFindings(scene), parent);
 }
 
-QWidget *completionReview(const InstallationScene &scene, const InstallationActions &actions, QWidget *parent)
+QWidget *completionReview(const InstallationScene &scene, const PreparationControls &controls, QWidget *parent)
 {
     auto *column = new QWidget(parent);
     auto *layout = stacked(column, Theme::Space::s);
@@ -322,7 +281,10 @@ QWidget *completionReview(const InstallationScene &scene, const InstallationActi
     layout->addWidget(button(guidanceReviewed(scene.state) ? QStringLiteral("Guidance Reviewed ✓")
                                                            : QStringLiteral("Mark Guidance Reviewed"),
                              NativeButton::Role::Secondary, QStringLiteral("installation-confirm"),
-                             call(actions.setInstallationReviewedFor, toggledReview(scene.state)), canReview, column),
+                             [controls = &controls, key = toggledReview(scene.state)] {
+                                 controls->setInstallationReviewed(key);
+                             },
+                             canReview, column),
                       0, Qt::AlignLeft);
     if (!canReview)
         addNote(layout,

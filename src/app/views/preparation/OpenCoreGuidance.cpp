@@ -11,6 +11,9 @@
 #include "views/common/DateText.h"
 #include "views/common/OfficialLinks.h"
 #include "views/common/PaneLayout.h"
+#include "models/PreflightModel.h"
+#include "views/preparation/InstallerReadiness.h"
+#include "views/preparation/PatcherCard.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -69,55 +72,23 @@ QWidget *workflowLine(const QString &symbol, const QString &title, const QString
 
 // A confirmation whose state is the stored key equalling the current one: switching it on
 // stores the current key, switching it off clears the stored one.
+using ReviewSetter = void (PreparationControls::*)(const std::optional<QString> &key) const;
+
 NativeCheckbox *reviewToggle(const QString &title, const QString &identifier, const std::optional<QString> &stored,
-                             const QString &currentKey, const std::function<void(const std::optional<QString> &)> &set,
-                             const std::function<void()> &changed, QWidget *parent)
+                             const QString &currentKey, const PreparationControls &controls, ReviewSetter set,
+                             QWidget *parent)
 {
     auto *box = new NativeCheckbox(title, stored && *stored == currentKey, identifier, parent);
-    box->setEnabled(static_cast<bool>(set));
-    QObject::connect(box, &NativeCheckbox::toggled, box, [set, changed, currentKey](bool on) {
-        if (set)
-            set(on ? std::optional<QString>(currentKey) : std::nullopt);
-        if (changed)
-            changed();
+    QObject::connect(box, &NativeCheckbox::toggled, box, [controls = &controls, set, currentKey](bool on) {
+        (controls->*set)(on ? std::optional<QString>(currentKey) : std::nullopt);
+        controls->viewChanged();
     });
     return box;
 }
 
-NativeButton *button(const QString &title, NativeButton::Role role, const QString &identifier,
-                     std::function<void()> action, QWidget *parent)
+std::function<void()> opening(const PreparationControls &controls, const QString &address)
 {
-    auto *control = new NativeButton(title, role, identifier, action, parent);
-    control->setEnabled(static_cast<bool>(action));
-    return control;
-}
-
-// A link that does nothing without its action is shown disabled.
-LinkButton *link(const QString &title, LinkButton::Kind kind, const QString &identifier, std::function<void()> action,
-                 QWidget *parent)
-{
-    const bool enabled = static_cast<bool>(action);
-    auto *control = new LinkButton(title, kind, identifier, std::move(action), parent);
-    control->setEnabled(enabled);
-    return control;
-}
-
-std::function<void()> bind(const std::function<void()> &action)
-{
-    return action;
-}
-
-template <typename Argument>
-std::function<void()> bind(const std::function<void(const Argument &)> &action, const Argument &argument)
-{
-    if (!action)
-        return {};
-    return [action, argument] { action(argument); };
-}
-
-std::function<void()> opening(const PaneActions &actions, const QString &address)
-{
-    return bind(actions.openLink, address);
+    return [controls = &controls, address] { controls->openLink(address); };
 }
 
 } // namespace
@@ -211,7 +182,7 @@ std::optional<QString> rootPatchLine(const PatcherStatus &patcher, const std::op
            + QStringLiteral("; OCLP will need to patch again.");
 }
 
-QList<Fact> patcherFacts(const PreparationInputs &in, const PaneActions &actions)
+QList<Fact> offerFacts(const PreparationInputs &in)
 {
     const PreparationState state(in);
     const CompatibilityAssessment &assessment = in.assessment;
@@ -238,14 +209,17 @@ QList<Fact> patcherFacts(const PreparationInputs &in, const PaneActions &actions
                                              "Mac you entered."),
                               true);
         }
-        if (actions.downloadStateLines)
-            facts << actions.downloadStateLines();
     } else if (state.needsOpenCore()) {
         facts << Fact(QStringLiteral("No OCLP download is offered for this Mac and version."), true);
     }
+    return facts;
+}
 
+QList<Fact> thisMacFacts(const PreparationInputs &in)
+{
+    QList<Fact> facts;
     // This Mac's patcher says nothing about a Mac entered by hand.
-    if (!manual && in.patcher) {
+    if (!in.manual && in.patcher) {
         const PatcherStatus &patcher = *in.patcher;
         if (patcher.isInstalled())
             facts << Fact(QStringLiteral("Installed on this Mac: OCLP ")
@@ -270,7 +244,7 @@ QList<Fact> patcherFacts(const PreparationInputs &in, const PaneActions &actions
     return facts;
 }
 
-QWidget *beginnerOpenCore(const PreparationInputs &in, const PaneActions &actions, QWidget *parent)
+QWidget *beginnerOpenCore(const PreparationInputs &in, const PreparationControls &controls, QWidget *parent)
 {
     const PreparationState state(in);
     const bool found = installerFound(state);
@@ -279,15 +253,17 @@ QWidget *beginnerOpenCore(const PreparationInputs &in, const PaneActions &action
 
     switch (patcherAccess(in)) {
     case PatcherAccess::OpenInstalled: {
-        NativeButton *open = button(QStringLiteral("Open OCLP"), NativeButton::Role::Primary,
-                                    QStringLiteral("opencore-open-oclp"), actions.openInstalledPatcher, section);
-        open->setEnabled(open->isEnabled() && found);
+        auto *open = new NativeButton(QStringLiteral("Open OCLP"), NativeButton::Role::Primary,
+                                      QStringLiteral("opencore-open-oclp"),
+                                      [controls = &controls] { controls->preflight().openInstalledPatcher(); }, section);
+        open->setEnabled(found);
         addLeading(layout, open);
         break;
     }
     case PatcherAccess::InstallSavedPackage:
-        addLeading(layout, button(QStringLiteral("Install OCLP…"), NativeButton::Role::Primary,
-                                  QStringLiteral("patcher-open"), actions.openSavedInstaller, section));
+        addLeading(layout, new NativeButton(QStringLiteral("Install OCLP…"), NativeButton::Role::Primary,
+                                            QStringLiteral("patcher-open"),
+                                            [controls = &controls] { controls->openSavedInstaller(); }, section));
         break;
     case PatcherAccess::GetPackageFirst:
         if (state.reviewedOffer()) {
@@ -303,14 +279,10 @@ QWidget *beginnerOpenCore(const PreparationInputs &in, const PaneActions &action
                                                  "this step."),
                                   Theme::Font::body(), Theme::Color::text, section,
                                   QStringLiteral("opencore-get-oclp-official")));
-        addLeading(layout, new LinkButton(
-                               QStringLiteral("OCLP Releases on GitHub"), LinkButton::Kind::External,
-                               QStringLiteral("opencore-oclp-releases"),
-                               [open = actions.openLink] {
-                                   if (open)
-                                       open(QString::fromLatin1(OfficialLinks::oclpReleases));
-                               },
-                               section));
+        addLeading(layout, new LinkButton(QStringLiteral("OCLP Releases on GitHub"), LinkButton::Kind::External,
+                                          QStringLiteral("opencore-oclp-releases"),
+                                          opening(controls, QString::fromLatin1(OfficialLinks::oclpReleases)),
+                                          section));
         break;
     }
     layout->addWidget(wrapped(QStringLiteral("OpenCore helps your older Mac start the installer. Add it to the USB’s "
@@ -340,15 +312,16 @@ QWidget *beginnerOpenCore(const PreparationInputs &in, const PaneActions &action
     if (found)
         addLeading(layout, reviewToggle(QStringLiteral("I completed these steps in OCLP"),
                                         QStringLiteral("opencore-handoff-reviewed"), in.handoffReviewedFor,
-                                        state.reviewKey(), actions.setHandoffReviewed, actions.viewChanged, section));
-    addLeading(layout, link(QStringLiteral("Dortania’s illustrated guide"), LinkButton::Kind::External,
-                            QStringLiteral("opencore-official-guide"),
-                            opening(actions, kDocumentationSite + kBuildGuidePath), section));
+                                        state.reviewKey(), controls, &PreparationControls::setHandoffReviewed,
+                                        section));
+    addLeading(layout, new LinkButton(QStringLiteral("Dortania’s illustrated guide"), LinkButton::Kind::External,
+                                      QStringLiteral("opencore-official-guide"),
+                                      opening(controls, kDocumentationSite + kBuildGuidePath), section));
     return section;
 }
 
-QWidget *installationHandoff(const PreparationInputs &in, PreparationViewState &view, const PaneActions &actions,
-                             QWidget *parent)
+QWidget *installationHandoff(const PreparationInputs &in, PreparationViewState &view,
+                             const PreparationControls &controls, QWidget *parent)
 {
     const PreparationState state(in);
     const bool found = installerFound(state);
@@ -359,14 +332,14 @@ QWidget *installationHandoff(const PreparationInputs &in, PreparationViewState &
     layout->addWidget(wrapped(eyebrow(found, view.compact), Theme::Font::label(), Theme::Color::link, section,
                               QStringLiteral("installation-handoff-eyebrow")));
 
-    const std::function<void()> showGuide = [&view, changed = actions.viewChanged] {
+    const std::function<void()> showGuide = [&view, controls = &controls] {
         view.showingInstallGuide = true;
-        if (changed)
-            changed();
+        controls->viewChanged();
     };
     const auto previewLink = [&] {
-        addLeading(layout, link(QStringLiteral("Preview installation instructions"), LinkButton::Kind::Command,
-                                QStringLiteral("installation-preview-guide"), showGuide, section));
+        addLeading(layout, new LinkButton(QStringLiteral("Preview installation instructions"),
+                                          LinkButton::Kind::Command, QStringLiteral("installation-preview-guide"),
+                                          showGuide, section));
     };
     switch (kind) {
     case Handoff::AddOpenCore: {
@@ -374,16 +347,15 @@ QWidget *installationHandoff(const PreparationInputs &in, PreparationViewState &
             addLeading(layout, new NativeButton(
                                    QStringLiteral("Next: Add OpenCore to USB"), NativeButton::Role::Primary,
                                    QStringLiteral("installation-next-opencore"),
-                                   [&view, changed = actions.viewChanged] {
+                                   [&view, controls = &controls] {
                                        view.showingOpenCoreSteps = true;
-                                       if (changed)
-                                           changed();
+                                       controls->viewChanged();
                                    },
                                    section));
         layout->addWidget(wrapped(handoffStatus(state, kind), Theme::Font::supporting(), Theme::Color::text, section,
                                   QStringLiteral("installation-handoff-status")));
         if (view.compact || view.showingOpenCoreSteps) {
-            QWidget *steps = beginnerOpenCore(in, actions, section);
+            QWidget *steps = beginnerOpenCore(in, controls, section);
             steps->setObjectName(QStringLiteral("installation-opencore-steps"));
             layout->addWidget(steps);
         }
@@ -398,21 +370,25 @@ QWidget *installationHandoff(const PreparationInputs &in, PreparationViewState &
                                   QStringLiteral("installation-handoff-status")));
         break;
     case Handoff::Prepare: {
-        const std::optional<LocalInstaller> host = hostInstaller(in);
+        const std::optional<LocalInstaller> host = hostInstallerOf(in);
         if (host && !in.fetchingAppleInstaller) {
-            addLeading(layout, button(QStringLiteral("Next: Choose USB…"), NativeButton::Role::Primary,
-                                      QStringLiteral("installation-next-create"),
-                                      bind(actions.prepareAppleInstallerUSB, *host), section));
-        } else if (actions.installerDownloadAction) {
-            layout->addWidget(actions.installerDownloadAction(section));
+            addLeading(layout, new NativeButton(QStringLiteral("Next: Choose USB…"), NativeButton::Role::Primary,
+                                                QStringLiteral("installation-next-create"),
+                                                [controls = &controls, installer = *host] {
+                                                    controls->prepareAppleInstallerUSB(installer);
+                                                },
+                                                section));
+        } else if (QWidget *download =
+                       InstallerReadiness::downloadActionControl(InstallationScene{state, view}, controls, section)) {
+            addLeading(layout, download);
         }
-        if (actions.installerDownloadProgress)
-            layout->addWidget(actions.installerDownloadProgress(section));
-        NativeButton *check =
-            button(in.verifyingRecoveryUSB ? QStringLiteral("Checking…") : QStringLiteral("Check Existing USB"),
-                   NativeButton::Role::Secondary, QStringLiteral("installation-check-existing"),
-                   bind(actions.verifyRecoveryUSB, state.reviewedOffer()), section);
-        check->setEnabled(check->isEnabled() && !in.verifyingRecoveryUSB);
+        layout->addWidget(controls.neighbours().appleInstallerProgress(section));
+        auto *check = new NativeButton(
+            in.verifyingRecoveryUSB ? QStringLiteral("Checking…") : QStringLiteral("Check Existing USB"),
+            NativeButton::Role::Secondary, QStringLiteral("installation-check-existing"),
+            [controls = &controls, offer = state.reviewedOffer()] { controls->preflight().verifyRecoveryUSB(offer); },
+            section);
+        check->setEnabled(!in.verifyingRecoveryUSB);
         addLeading(layout, check);
         layout->addWidget(wrapped(
             QStringLiteral("Connect a matching installer USB or prepare one below. File checks do not test startup."),
@@ -430,8 +406,8 @@ QWidget *installationHandoff(const PreparationInputs &in, PreparationViewState &
     return section;
 }
 
-QWidget *offlineRecoveryDetails(const PreparationInputs &in, PreparationViewState &view, const PaneActions &actions,
-                                QWidget *parent)
+QWidget *offlineRecoveryDetails(const PreparationInputs &in, PreparationViewState &view,
+                                const PreparationControls &controls, QWidget *parent)
 {
     const PreparationState state(in);
     auto *section = new QWidget(parent);
@@ -455,10 +431,9 @@ QWidget *offlineRecoveryDetails(const PreparationInputs &in, PreparationViewStat
         new DisclosureButton(QStringLiteral("Prepare for recovery without Wi-Fi"), view.offlineDetailsExpanded,
                              QStringLiteral("installation-offline-details"), section);
     QObject::connect(disclosure, &DisclosureButton::toggled, disclosure,
-                     [&view, changed = actions.viewChanged](bool expanded) {
+                     [&view, controls = &controls](bool expanded) {
                          view.offlineDetailsExpanded = expanded;
-                         if (changed)
-                             changed();
+                         controls->viewChanged();
                      });
     addLeading(layout, disclosure);
     if (view.offlineDetailsExpanded) {
@@ -473,40 +448,45 @@ QWidget *offlineRecoveryDetails(const PreparationInputs &in, PreparationViewStat
                         "MetallibSupportPkg. AMD Legacy GCN on Ventura or newer may need a KDK. Use Dortania’s "
                         "model/GPU table and package links; don’t guess from the Mac’s year."),
                     Theme::Font::supporting(), Theme::Color::text, section));
-        addLeading(layout, link(QStringLiteral("Required packages & official download links"),
-                                LinkButton::Kind::External, QStringLiteral("installation-patch-packages"),
-                                opening(actions, kDocumentationSite + kPackagesPath), section));
+        addLeading(layout, new LinkButton(QStringLiteral("Required packages & official download links"),
+                                          LinkButton::Kind::External, QStringLiteral("installation-patch-packages"),
+                                          opening(controls, kDocumentationSite + kPackagesPath), section));
     }
     addLeading(layout, reviewToggle(QStringLiteral("I reviewed patch downloads and have a recovery connection"),
                                     QStringLiteral("installation-offline-reviewed"), in.offlineReviewedFor,
-                                    state.reviewKey(), actions.setOfflineReviewed, actions.viewChanged, section));
+                                    state.reviewKey(), controls, &PreparationControls::setOfflineReviewed, section));
     return section;
 }
 
-QWidget *patcherDetail(const PreparationInputs &in, const PaneActions &actions, QWidget *parent)
+QWidget *patcherDetail(const PreparationInputs &in, const PreparationControls &controls, QWidget *parent)
 {
     const PreparationState state(in);
     auto *section = new QWidget(parent);
     section->setObjectName(QStringLiteral("patcher-detail"));
     auto *layout = stacked(section, Theme::Space::xs);
-    for (const Fact &fact : patcherFacts(in, actions))
+    for (const Fact &fact : offerFacts(in))
         layout->addWidget(makeFactLabel(fact, section));
     const std::optional<PatcherDownloadOffer> offer = state.reviewedOffer();
+    if (offer)
+        layout->addWidget(PatcherCard::downloadState(*offer, in.savedPackage, in.download, in.downloadVersion, section));
+    for (const Fact &fact : thisMacFacts(in))
+        layout->addWidget(makeFactLabel(fact, section));
     if (!offer)
         return section;
     auto *links = rowLayout(Theme::Space::l);
     if (in.hasSavedPackage && !in.isDownloading())
-        links->addWidget(link(QStringLiteral("Show in Finder"), LinkButton::Kind::Command,
-                              QStringLiteral("patcher-reveal"), bind(actions.revealSavedPackage), section));
-    links->addWidget(
-        link(in.checkingReleases ? QStringLiteral("Checking…") : QStringLiteral("Check for a Newer Release"),
-             LinkButton::Kind::Command, QStringLiteral("patcher-check-release"),
-             bind(actions.checkForNewerRelease, *offer), section));
+        links->addWidget(new LinkButton(QStringLiteral("Show in Finder"), LinkButton::Kind::Command,
+                                        QStringLiteral("patcher-reveal"),
+                                        [controls = &controls] { controls->revealSavedPackage(); }, section));
+    links->addWidget(new LinkButton(
+        in.checkingReleases ? QStringLiteral("Checking…") : QStringLiteral("Check for a Newer Release"),
+        LinkButton::Kind::Command, QStringLiteral("patcher-check-release"),
+        [controls = &controls, offer = *offer] { controls->checkForNewerRelease(offer); }, section));
     // The page comes from the network: it opens only through the https-only opener.
     if (in.newerReleasePage)
-        links->addWidget(link(QStringLiteral("Release Notes on GitHub"), LinkButton::Kind::External,
-                              QStringLiteral("patcher-newer-page"), opening(actions, in.newerReleasePage->toString()),
-                              section));
+        links->addWidget(new LinkButton(QStringLiteral("Release Notes on GitHub"), LinkButton::Kind::External,
+                                        QStringLiteral("patcher-newer-page"),
+                                        opening(controls, in.newerReleasePage->toString()), section));
     links->addStretch(1);
     layout->addLayout(links);
     return section;

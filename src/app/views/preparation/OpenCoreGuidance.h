@@ -1,6 +1,7 @@
 #pragma once
 
-#include "views/preparation/PaneContext.h"
+#include "views/common/PreflightWidgets.h"
+#include "views/preparation/PreparationControls.h"
 
 #include <QList>
 #include <QString>
@@ -31,21 +32,23 @@ enum class PatcherAccess { OpenInstalled, InstallSavedPackage, GetPackageFirst }
 [[nodiscard]] std::optional<QString> rootPatchLine(const PatcherStatus &patcher,
                                                    const std::optional<QString> &osVersion,
                                                    const std::optional<QString> &osBuild);
-// The status lines of the patcher's technical details: the offer, this Mac's patcher state
-// (never for a hand-entered Mac) and the last release check.
-[[nodiscard]] QList<Fact> patcherFacts(const PreparationInputs &in, const PaneActions &actions);
+// The status lines of the patcher's technical details: the offer's, then (after the offer's
+// download-state lines) this Mac's patcher state (never for a hand-entered Mac) and the last
+// release check.
+[[nodiscard]] QList<Fact> offerFacts(const PreparationInputs &in);
+[[nodiscard]] QList<Fact> thisMacFacts(const PreparationInputs &in);
 
 // The "next step" section of the installation area.
 [[nodiscard]] QWidget *installationHandoff(const PreparationInputs &in, PreparationViewState &view,
-                                           const PaneActions &actions, QWidget *parent = nullptr);
+                                           const PreparationControls &controls, QWidget *parent = nullptr);
 // The OpenCore steps performed in the patcher, with their confirmation.
-[[nodiscard]] QWidget *beginnerOpenCore(const PreparationInputs &in, const PaneActions &actions,
+[[nodiscard]] QWidget *beginnerOpenCore(const PreparationInputs &in, const PreparationControls &controls,
                                         QWidget *parent = nullptr);
 // What the recovery kit holds and, on the OpenCore route, what offline recovery cannot cover.
 [[nodiscard]] QWidget *offlineRecoveryDetails(const PreparationInputs &in, PreparationViewState &view,
-                                              const PaneActions &actions, QWidget *parent = nullptr);
+                                              const PreparationControls &controls, QWidget *parent = nullptr);
 // The patcher's technical lines and links.
-[[nodiscard]] QWidget *patcherDetail(const PreparationInputs &in, const PaneActions &actions,
+[[nodiscard]] QWidget *patcherDetail(const PreparationInputs &in, const PreparationControls &controls,
                                      QWidget *parent = nullptr);
 
 } // namespace corbelan::OpenCoreGuidance

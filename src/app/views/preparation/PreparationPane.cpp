@@ -2,9 +2,10 @@
 
 #include "compat/advice/VerdictPresentation.h"
 #include "compat/plan/InstallationGuide.h"
+#include "models/AppModel.h"
+#include "models/NavigationState.h"
+#include "models/PreflightModel.h"
 #include "design/Callout.h"
-#include "design/DisclosureButton.h"
-#include "design/ExternalLink.h"
 #include "design/LinkButton.h"
 #include "design/NativeButton.h"
 #include "design/SectionHeading.h"
@@ -18,15 +19,13 @@
 #include "views/common/ScreenBinding.h"
 #include "views/common/SharePlanButton.h"
 #include "views/common/TargetTitle.h"
-#include "views/preparation/AfterInstall.h"
 #include "views/preparation/CompactActionBar.h"
 #include "views/preparation/HandoffSheet.h"
 #include "views/preparation/InstallationWorkspace.h"
-#include "views/preparation/OpenCoreGuidance.h"
-#include "views/preparation/PaneActions.h"
+#include "views/preparation/AreaRail.h"
+#include "views/preparation/PreparationRows.h"
 #include "views/preparation/PreparationAreaText.h"
 #include "views/preparation/RecoveryArea.h"
-#include "views/preparation/RecoveryKitStatus.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -58,121 +57,30 @@ QWidget *padded(QWidget *content, int padding, QWidget *parent)
     return frame;
 }
 
-QWidget *fallbackRecovery(const PreparationInputs &in, PreparationViewState &view, const PaneActions &actions,
-                          QWidget *parent)
-{
-    return OpenCoreGuidance::offlineRecoveryDetails(in, view, actions, parent);
-}
-
-// The installation area's sections placed by route: the on-target sections, the direct Apple
-// upgrade while no matching installer USB was found, else the hand-off and the notes for after.
-QWidget *fallbackInstallation(const PreparationInputs &in, PreparationViewState &view, const PaneActions &actions,
-                              QWidget *parent)
-{
-    const PreparationState state(in);
-    auto *area = new QWidget(parent);
-    auto *layout = stacked(area, Theme::Space::l);
-    switch (state.route()) {
-    case Route::OfficialOnTarget:
-        layout->addWidget(AfterInstall::alreadySupportedMac(in, actions, area));
-        return area;
-    case Route::OpenCoreOnTarget:
-        layout->addWidget(AfterInstall::postInstallRecovery(in, view, actions, area));
-        layout->addWidget(PaneControls::reviewButton(in, actions, area), 0, Qt::AlignLeft);
-        return area;
-    case Route::Unconfirmed:
-        layout->addWidget(new SectionHeading(
-            QStringLiteral("Confirm your installation route"),
-            QStringLiteral("Review compatibility before preparing an installer for this destination."), area));
-        layout->addWidget(new LinkButton(QStringLiteral("Review Compatibility"), LinkButton::Kind::Command,
-                                         QStringLiteral("issues-evidence"), actions.showEvidence, area),
-                          0, Qt::AlignLeft);
-        return area;
-    case Route::Official:
-        if (!state.usbProgress().installerFound && !view.usbAlternativeExpanded) {
-            layout->addWidget(AfterInstall::directAppleUpgrade(in, actions, area));
-            auto *alternative = new DisclosureButton(QStringLiteral("Use an installer USB instead"), false,
-                                                     QStringLiteral("installation-usb-alternative"), area);
-            QObject::connect(alternative, &DisclosureButton::toggled, alternative,
-                             [&view, changed = actions.viewChanged](bool expanded) {
-                                 view.usbAlternativeExpanded = expanded;
-                                 if (changed)
-                                     changed();
-                             });
-            layout->addWidget(alternative, 0, Qt::AlignLeft);
-            return area;
-        }
-        break;
-    default:
-        break;
-    }
-    layout->addWidget(OpenCoreGuidance::installationHandoff(in, view, actions, area));
-    if (const std::optional<RecoveryUSBSummary> followed = state.followedUSB())
-        layout->addWidget(makeFactColumn(PaneControls::usbFindingLines(*followed), area));
-    auto *buttons = rowLayout(Theme::Space::s);
-    buttons->addWidget(PaneControls::chooseUSBButton(in, actions, area));
-    buttons->addWidget(PaneControls::reviewButton(in, actions, area));
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
-    if (state.needsOpenCore())
-        layout->addWidget(OpenCoreGuidance::offlineRecoveryDetails(in, view, actions, area));
-    layout->addWidget(AfterInstall::afterInstallation(in, view, actions, area));
-    return area;
-}
-
-// The installation route's steps, until the hand-off sheet takes their place.
-QWidget *fallbackGuide(const PreparationInputs &in, PreparationViewState &, const PaneActions &, QWidget *parent)
-{
-    const InstallationGuide::Route &route = InstallationGuide::shared().route(in.guideKey);
-    auto *sheet = new QWidget(parent);
-    sheet->setObjectName(QStringLiteral("installation-guide"));
-    auto *layout = stacked(sheet, Theme::Space::s);
-    layout->addWidget(headingLabel(route.title, Theme::Font::section(), sheet));
-    int number = 0;
-    for (const InstallationGuide::Step &step : route.steps) {
-        ++number;
-        layout->addWidget(textLabel(QString::number(number) + QStringLiteral(". ") + step.title, Theme::Font::label(),
-                                    Theme::Color::text, sheet));
-        layout->addWidget(textLabel(step.detail, Theme::Font::supporting(), Theme::Color::secondaryText, sheet));
-    }
-    return sheet;
-}
-
 } // namespace
 
-PreparationPaneParts PreparationPane::standardParts()
-{
-    PreparationPaneParts parts;
-    parts.recovery = fallbackRecovery;
-    parts.installation = fallbackInstallation;
-    parts.installGuide = fallbackGuide;
-    return parts;
-}
-
-PreparationPane::PreparationPane(PreparationPaneModel model, PreparationPaneParts parts, QWidget *parent)
+PreparationPane::PreparationPane(AppModel &app, std::unique_ptr<PreparationNeighbours> neighbours, QWidget *parent)
     : QWidget(parent)
-    , m_model(std::move(model))
-    , m_parts(std::move(parts))
-    , m_actions(m_model.actions)
+    , m_neighbours(std::move(neighbours))
+    , m_controls(app, *m_neighbours)
     , m_binding(new ScreenBinding(this))
     , m_kept(this)
 {
     setObjectName(QStringLiteral("section-preparation"));
-    if (!m_parts.recovery)
-        m_parts.recovery = fallbackRecovery;
-    if (!m_parts.installation)
-        m_parts.installation = fallbackInstallation;
-    if (!m_parts.installGuide)
-        m_parts.installGuide = fallbackGuide;
-    m_actions.viewChanged = [this] { m_binding->schedule(); };
+    m_controls.setViewChanged([this] { m_binding->schedule(); });
     // One share button for the whole life of the pane per place it is shown, so a redraw keeps
     // its open menu.
-    if (const auto make = m_model.actions.sharePlanButton) {
-        m_actions.sharePlanButton = [this, make](QWidget *owner) {
-            const QString key = QStringLiteral("share-plan-") + QString::number(++m_sharedButtons);
-            return m_kept.get<QWidget>(key, owner, make);
-        };
-    }
+    m_controls.setSharePlanButtons([this](QWidget *owner) {
+        const QString key = QStringLiteral("share-plan-") + QString::number(++m_sharedButtons);
+        return m_kept.get<QWidget>(key, owner, [this](QWidget *buttonParent) -> QWidget * {
+            auto *button = new SharePlanButton(m_controls.planner());
+            button->followPlanner([app = QPointer<AppModel>(&m_controls.app())] {
+                return app ? app->planner() : nullptr;
+            });
+            button->setParent(buttonParent);
+            return button;
+        });
+    });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -185,24 +93,53 @@ PreparationPane::PreparationPane(PreparationPaneModel model, PreparationPanePart
     m_barHolder->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(m_barHolder);
 
-    if (m_model.follow)
-        m_model.follow(*m_binding);
+    // Every family the snapshot reads, and only here.
+    PreflightModel *preflight = &app.preflight();
+    m_binding->follow(&app, &AppModel::macChanged)
+        .follow(&app, &AppModel::assessmentStateChanged)
+        .follow(&app, &AppModel::planChanged)
+        .follow(&app.navigation(), &NavigationState::preparationAreaChanged)
+        .follow(preflight, &PreflightModel::readingsChanged)
+        .follow(preflight, &PreflightModel::connectedUSBChanged)
+        .follow(preflight, &PreflightModel::kitJobsChanged)
+        .follow(preflight, &PreflightModel::patcherDownloadChanged)
+        .follow(preflight, &PreflightModel::appleInstallerStateChanged);
     m_binding->draw<Snapshot>([this] { return snapshot(); }, [this](const Snapshot &next) { draw(next); });
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
             applicationActivated();
     });
+    m_neighbours->presentInstallerUSBSheet(this, installerUSBRoutes());
     m_binding->redraw();
 }
 
 PreparationPane::~PreparationPane()
 {
-    for (QDialog *sheet : {m_guideSheet.data(), m_kitSheet.data(), m_usbSheet.data()}) {
-        if (sheet) {
-            sheet->disconnect(this);
-            delete sheet;
-        }
+    if (m_guideSheet) {
+        m_guideSheet->disconnect(this);
+        delete m_guideSheet;
     }
+}
+
+InstallerUSBSheetRoutes PreparationPane::installerUSBRoutes()
+{
+    const PreparationControls *controls = &m_controls;
+    return {[controls] { controls->preflight().openInstalledPatcher(); },
+            [this, controls] {
+                if (const std::optional<PatcherDownloadOffer> offer = reviewedPatcherOffer(controls->app())) {
+                    controls->preflight().startDownload(*offer);
+                    return;
+                }
+                // Without a reviewed package the installation area's patcher section says where
+                // to get one; a working flow keeps its sheet.
+                controls->preflight().cancelInstallerUSB();
+                if (!controls->preflight().installerUSBGuide())
+                    controls->jump(QStringLiteral("patcher"), m_view);
+            },
+            [controls] {
+                controls->preflight().finishInstallerUSB(reviewedPatcherOffer(controls->app()));
+                controls->showArea(PreparationArea::Recovery);
+            }};
 }
 
 void PreparationPane::showEvent(QShowEvent *event)
@@ -210,10 +147,9 @@ void PreparationPane::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
-    if (m_model.refreshPreparation)
-        m_model.refreshPreparation(false);
-    if (m_model.area && m_model.area() == PreparationArea::Installation && m_model.ensureAppleInstallers)
-        m_model.ensureAppleInstallers();
+    m_controls.app().refreshPreparation(false);
+    if (m_controls.navigation().preparationArea() == PreparationArea::Installation)
+        m_controls.preflight().ensureAppleInstallers();
 }
 
 void PreparationPane::resizeEvent(QResizeEvent *event)
@@ -229,8 +165,8 @@ void PreparationPane::resizeEvent(QResizeEvent *event)
 void PreparationPane::applicationActivated()
 {
     // Only while the pane is shown.
-    if (isVisible() && m_model.refreshPreparation)
-        m_model.refreshPreparation(false);
+    if (isVisible())
+        m_controls.app().refreshPreparation(false);
 }
 
 void PreparationPane::rebuild()
@@ -241,22 +177,21 @@ void PreparationPane::rebuild()
 PreparationPane::Snapshot PreparationPane::snapshot() const
 {
     Snapshot next;
-    next.inputs = m_model.inputs ? m_model.inputs() : std::nullopt;
-    if (!next.inputs && m_model.plannerError)
-        next.plannerError = m_model.plannerError();
-    next.area = m_model.area ? m_model.area() : PreparationArea::Backup;
+    next.inputs = m_controls.inputs();
+    if (!next.inputs)
+        next.plannerError = m_controls.app().plannerError();
+    next.area = m_controls.navigation().preparationArea();
     next.view = m_view;
     return next;
 }
 
 void PreparationPane::draw(const Snapshot &snapshot)
 {
-    if (snapshot.inputs && m_model.takeJump) {
-        if (const std::optional<QString> anchor = m_model.takeJump()) {
+    if (snapshot.inputs) {
+        if (const std::optional<QString> anchor = m_controls.navigation().takePreparationJump()) {
             PreparationArea area = snapshot.area;
             PreparationState(*snapshot.inputs).jump(*anchor, area, m_view);
-            if (m_model.setArea)
-                m_model.setArea(area);
+            m_controls.navigation().setPreparationArea(area);
             // The view state changed: the next snapshot differs and draws the jump.
             m_binding->schedule();
             return;
@@ -271,9 +206,9 @@ void PreparationPane::draw(const Snapshot &snapshot)
     m_scroll->replaceContent(content(snapshot.inputs), true);
     updateCompactBar(snapshot.inputs);
     m_kept.endRedraw();
-    updateSheets(snapshot.inputs);
-    if (enteredInstallation && m_model.ensureAppleInstallers)
-        m_model.ensureAppleInstallers();
+    updateGuideSheet(snapshot.inputs);
+    if (enteredInstallation)
+        m_controls.preflight().ensureAppleInstallers();
 }
 
 QWidget *PreparationPane::content(const std::optional<PreparationInputs> &in)
@@ -289,8 +224,8 @@ QWidget *PreparationPane::unavailable()
     auto *layout = stacked(stack, Theme::Space::l);
     layout->addWidget(new PaneHeader(QStringLiteral("Preparation"), std::nullopt, nullptr, stack));
     auto *retry = new NativeButton(QStringLiteral("Try Again"), NativeButton::Role::Secondary,
-                                   QStringLiteral("planner-reload"), m_model.refresh, stack);
-    const std::optional<QString> error = m_model.plannerError ? m_model.plannerError() : std::nullopt;
+                                   QStringLiteral("planner-reload"), [this] { m_controls.app().refresh(); }, stack);
+    const std::optional<QString> error = m_controls.app().plannerError();
     layout->addWidget(new Callout(Tone::Critical, GlyphMark::Cross, QStringLiteral("Preparation is unavailable"),
                                   error.value_or(QStringLiteral("Preparation could not be loaded for this scenario.")),
                                   QStringLiteral("planner-error"), retry, stack));
@@ -308,7 +243,8 @@ QWidget *PreparationPane::body(const PreparationInputs &in)
     const bool reviewRequired = in.document.progress.reviewRequired;
     const auto reviewButton = [&](QWidget *parent) {
         return new NativeButton(QStringLiteral("These Saved Answers Still Apply"), NativeButton::Role::Secondary,
-                                QStringLiteral("review-saved-answers"), m_model.reviewSavedConfirmations, parent);
+                                QStringLiteral("review-saved-answers"),
+                                [this] { m_controls.reviewSavedConfirmations(); }, parent);
     };
     if (in.plannerNotice)
         layout->addWidget(new Callout(Tone::Info, GlyphMark::Info, *in.plannerNotice, std::nullopt,
@@ -322,8 +258,8 @@ QWidget *PreparationPane::body(const PreparationInputs &in)
     if (in.manual && (route == Route::Official || route == Route::Downgrade || route == Route::OpenCore))
         layout->addWidget(
             new LinkButton(in.scanning ? QStringLiteral("Refreshing…") : QStringLiteral("Refresh Tools on This Mac"),
-                           LinkButton::Kind::Command, QStringLiteral("manual-refresh-host"), m_model.refreshHostTools,
-                           stack),
+                           LinkButton::Kind::Command, QStringLiteral("manual-refresh-host"),
+                           [this] { m_controls.preflight().refresh(); }, stack),
             0, Qt::AlignLeft);
     if (QWidget *status = saveStatus(in, stack))
         layout->addWidget(status);
@@ -354,10 +290,7 @@ QWidget *PreparationPane::workspace(const PreparationInputs &in, QWidget *parent
     for (const PreparationArea area : kAreas) {
         rail->addWidget(new AreaRailItem(
                             area, state.state(area), area == selected,
-                            [setArea = m_model.setArea, area] {
-                                if (setArea)
-                                    setArea(area);
-                            },
+                            [this, area] { m_controls.showArea(area); },
                             space),
                         1);
     }
@@ -376,8 +309,8 @@ QWidget *PreparationPane::workspace(const PreparationInputs &in, QWidget *parent
     const auto move = [this, selected](int offset) {
         return [this, selected, offset] {
             const std::optional<PreparationArea> next = PreparationState::moveArea(selected, offset);
-            if (next && m_model.setArea)
-                m_model.setArea(*next);
+            if (next)
+                m_controls.showArea(*next);
         };
     };
     auto *previous = new NativeButton(QStringLiteral("Previous"), NativeButton::Role::Secondary,
@@ -399,15 +332,15 @@ QWidget *PreparationPane::areaContent(const PreparationInputs &in, PreparationAr
     const auto anchor = [this](const char *id) { return PreparationState::anchor(m_view, QString::fromLatin1(id)); };
     switch (area) {
     case PreparationArea::Backup:
-        return PreparationRows::backupRow(state, m_model.rows, anchor("backup"), parent);
+        return PreparationRows::backupRow(state, m_controls, anchor("backup"), parent);
     case PreparationArea::Storage:
-        return PreparationRows::storageRow(state, m_model.rows, anchor("storage"), parent);
+        return PreparationRows::storageRow(state, m_controls, anchor("storage"), parent);
     case PreparationArea::Recovery:
-        return padded(m_parts.recovery(in, m_view, m_actions, nullptr), Theme::Space::l, parent);
+        return padded(RecoveryArea::recoveryWorkspace(state, m_controls, m_view), Theme::Space::l, parent);
     case PreparationArea::Apps:
-        return PreparationRows::appsRow(state, m_model.rows, anchor("apps"), parent);
+        return PreparationRows::appsRow(state, m_controls, anchor("apps"), parent);
     case PreparationArea::Installation:
-        return padded(m_parts.installation(in, m_view, m_actions, nullptr), Theme::Space::l, parent);
+        return padded(new InstallationWorkspace(state, m_view, m_controls), Theme::Space::l, parent);
     }
     return new QWidget(parent);
 }
@@ -420,7 +353,8 @@ QWidget *PreparationPane::saveStatus(const PreparationInputs &in, QWidget *paren
     auto *layout = stacked(block, Theme::Space::s);
     if (in.plannerError) {
         auto *retry = new NativeButton(QStringLiteral("Retry saving preparation"), NativeButton::Role::Secondary,
-                                       QStringLiteral("Retry saving preparation"), m_model.save, block);
+                                       QStringLiteral("Retry saving preparation"), [this] { m_controls.savePlan(); },
+                                       block);
         layout->addWidget(new Callout(Tone::Critical, GlyphMark::Cross,
                                       QStringLiteral("Your latest answers weren’t saved"), *in.plannerError,
                                       QStringLiteral("planner-error"), retry, block));
@@ -448,68 +382,53 @@ void PreparationPane::updateCompactBar(const std::optional<PreparationInputs> &i
     }
     m_bar = nullptr;
     const bool installation = m_area == PreparationArea::Installation;
-    if (!m_view.compact || !in || !installation || !m_parts.compactBar)
+    if (!m_view.compact || !in || !installation)
         return;
-    m_bar = m_parts.compactBar(*in, m_view, m_actions, this);
-    if (m_bar)
-        m_barHolder->addWidget(m_bar);
+    const auto raise = [this](bool PreparationViewState::*flag) {
+        return [this, flag] {
+            m_view.*flag = true;
+            m_binding->schedule();
+        };
+    };
+    m_bar = new CompactInstallationAction(*in, raise(&PreparationViewState::showingInstallGuide),
+                                          raise(&PreparationViewState::showingOpenCoreSteps), this);
+    m_barHolder->addWidget(m_bar);
 }
 
-void PreparationPane::updateSheets(const std::optional<PreparationInputs> &in)
+void PreparationPane::updateGuideSheet(const std::optional<PreparationInputs> &in)
 {
-    // One window-modal dialog per sheet, open while its state holds; closing it writes the
-    // state back.
-    const auto follow = [this, &in](QPointer<QDialog> &sheet, bool shown, const PreparationPaneParts::Area &make,
-                                    const QString &identifier, std::function<void()> dismissed,
-                                    const std::function<QDialog *(const PreparationInputs &, QWidget *)> &own = {}) {
-        // A sheet whose planner went away stays up, empty of new readings, until it is closed.
-        if (sheet && shown && !in)
-            return;
-        if (!shown || !in || (!make && !own)) {
-            if (sheet) {
-                sheet->disconnect(this);
-                sheet->close();
-                sheet->deleteLater();
-            }
-            sheet = nullptr;
-            return;
+    const bool shown = m_view.showingInstallGuide;
+    // A sheet whose planner went away stays up, empty of new readings, until it is closed.
+    if (m_guideSheet && shown && !in)
+        return;
+    if (!shown || !in) {
+        if (m_guideSheet) {
+            m_guideSheet->disconnect(this);
+            m_guideSheet->close();
+            m_guideSheet->deleteLater();
         }
-        if (sheet) {
-            // An open guide follows the screen: new readings change its warnings.
-            if (auto *handoff = qobject_cast<InstallationHandoffSheet *>(sheet.data()))
-                handoff->setInputs(handoffInputs(*in));
-            return;
-        }
-        QDialog *dialog = own ? own(*in, this) : new QDialog(this);
-        dialog->setObjectName(identifier);
-        dialog->setWindowModality(Qt::WindowModal);
-        if (!own) {
-            auto *layout = stacked(dialog, Theme::Space::m,
-                                   QMargins(Theme::Space::l, Theme::Space::l, Theme::Space::l, Theme::Space::l));
-            layout->addWidget(make(*in, m_view, m_actions, dialog));
-            auto *close = new NativeButton(
-                QStringLiteral("Close"), NativeButton::Role::Secondary, std::nullopt, [dialog] { dialog->reject(); },
-                dialog);
-            layout->addWidget(close, 0, Qt::AlignRight);
-        }
-        connect(dialog, &QDialog::finished, this, [this, &sheet, dismissed] {
-            if (sheet)
-                sheet->deleteLater();
-            sheet = nullptr;
-            if (dismissed)
-                dismissed();
-            m_binding->schedule();
-        });
-        sheet = dialog;
-        dialog->open();
-    };
-    follow(
-        m_guideSheet, m_view.showingInstallGuide, m_parts.installGuide, QStringLiteral("installation-guide-sheet"),
-        [this] { m_view.showingInstallGuide = false; }, m_parts.installGuideSheet);
-    follow(m_kitSheet, in && in->kitCopyPending, m_parts.kitCopy, QStringLiteral("kit-copy-sheet"),
-           m_model.dismissKitCopy);
-    follow(m_usbSheet, in && in->installerUSBOpen, m_parts.installerUSB, QStringLiteral("installer-usb-sheet"),
-           m_model.cancelInstallerUSB);
+        m_guideSheet = nullptr;
+        return;
+    }
+    // An open guide follows the screen: new readings change its warnings.
+    if (m_guideSheet) {
+        m_guideSheet->setInputs(handoffInputs(*in));
+        return;
+    }
+    const PreparationControls *controls = &m_controls;
+    m_guideSheet = new InstallationHandoffSheet(
+        handoffInputs(*in), [controls](const QString &topic) { controls->showTroubleshooting(topic); },
+        m_controls.planner(), this);
+    m_guideSheet->setObjectName(QStringLiteral("installation-guide-sheet"));
+    m_guideSheet->setWindowModality(Qt::WindowModal);
+    connect(m_guideSheet, &QDialog::finished, this, [this] {
+        if (m_guideSheet)
+            m_guideSheet->deleteLater();
+        m_guideSheet = nullptr;
+        m_view.showingInstallGuide = false;
+        m_binding->schedule();
+    });
+    m_guideSheet->open();
 }
 
 HandoffInputs handoffInputs(const PreparationInputs &in)

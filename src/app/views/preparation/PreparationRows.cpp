@@ -1,5 +1,7 @@
 #include "views/preparation/PreparationRows.h"
 
+#include "models/PreflightModel.h"
+
 #include "design/LinkButton.h"
 #include "design/NativeButton.h"
 #include "design/SymbolIcon.h"
@@ -52,16 +54,15 @@ StorageFigures storageFigures(const PreparationState &state)
     return figures;
 }
 
-PreflightRow::Confirm confirmFor(const PreparationState &state, const PreparationRowActions &actions, const QString &id)
+PreflightRow::Confirm confirmFor(const PreparationState &state, const PreparationControls &controls, const QString &id)
 {
     // The row reads the planner's answer as the state held it when the row was built and
     // keeps what it wrote, so the button turns at once; the models' signals rebuild the row.
     auto value = std::make_shared<bool>(state.inputs().document.progress.checks.value(id, false));
     return {[value] { return *value; },
-            [value, setCheck = actions.setCheck, id](bool checked) {
+            [value, controls = &controls, id](bool checked) {
                 *value = checked;
-                if (setCheck)
-                    setCheck(id, checked);
+                controls->setCheck(id, checked);
             }};
 }
 
@@ -255,14 +256,14 @@ QStringList storageSummary(const PreparationState &state)
     return lines;
 }
 
-PreflightRow *backupRow(const PreparationState &state, const PreparationRowActions &actions, int highlight,
+PreflightRow *backupRow(const PreparationState &state, const PreparationControls &controls, int highlight,
                         QWidget *parent)
 {
     PreflightRow::Config config;
     config.id = QStringLiteral("backup");
     config.title = QStringLiteral("Backup");
     config.tone = backupTone(state);
-    config.confirm = confirmFor(state, actions, config.id);
+    config.confirm = confirmFor(state, controls, config.id);
     config.confirmLabel = QStringLiteral("I reviewed my backup plan and know how to restore my files");
     config.highlight = highlight;
     config.summary = backupSummary(state);
@@ -274,23 +275,26 @@ PreflightRow *backupRow(const PreparationState &state, const PreparationRowActio
         if (status->state == State::NotConfigured) {
             addTo(buttons,
                   new NativeButton(QStringLiteral("Set Up Time Machine…"), NativeButton::Role::Secondary,
-                                   QStringLiteral("timemachine-settings"), actions.openTimeMachineSettings, buttons));
+                                   QStringLiteral("timemachine-settings"),
+                                   [controls = &controls] { controls->preflight().openTimeMachineSettings(); }, buttons));
         } else {
             const bool starting = state.inputs().startingBackup;
             auto *backUp = new NativeButton(starting ? QStringLiteral("Starting…") : QStringLiteral("Back Up Now"),
                                             NativeButton::Role::Secondary, QStringLiteral("timemachine-backup"),
-                                            actions.backUpNow, buttons);
+                                            [controls = &controls] { controls->preflight().backUpNow(); },
+                                            buttons);
             backUp->setEnabled(!starting && status->state != State::Running);
             addTo(buttons, backUp);
             addTo(buttons,
                   new LinkButton(QStringLiteral("Time Machine Settings…"), LinkButton::Kind::Command,
-                                 QStringLiteral("timemachine-settings"), actions.openTimeMachineSettings, buttons));
+                                 QStringLiteral("timemachine-settings"),
+                                   [controls = &controls] { controls->preflight().openTimeMachineSettings(); }, buttons));
         }
     }
     return new PreflightRow(std::move(config), makeFactColumn(backupFacts(state)), buttons, parent);
 }
 
-PreflightRow *storageRow(const PreparationState &state, const PreparationRowActions &actions, int highlight,
+PreflightRow *storageRow(const PreparationState &state, const PreparationControls &controls, int highlight,
                          QWidget *parent)
 {
     PreflightRow::Config config;
@@ -298,7 +302,7 @@ PreflightRow *storageRow(const PreparationState &state, const PreparationRowActi
     config.title = QStringLiteral("Storage");
     config.tone = storageTone(state);
     if (state.task(config.id)) {
-        config.confirm = confirmFor(state, actions, config.id);
+        config.confirm = confirmFor(state, controls, config.id);
         config.confirmLabel = QStringLiteral("I checked the installation destination’s requirements");
     }
     config.highlight = highlight;
@@ -306,7 +310,7 @@ PreflightRow *storageRow(const PreparationState &state, const PreparationRowActi
     return new PreflightRow(std::move(config), makeFactColumn(storageFacts(state)), nullptr, parent);
 }
 
-PreflightRow *appsRow(const PreparationState &state, const PreparationRowActions &actions, int highlight,
+PreflightRow *appsRow(const PreparationState &state, const PreparationControls &controls, int highlight,
                       QWidget *parent)
 {
     const PreparationInputs &in = state.inputs();
@@ -314,7 +318,7 @@ PreflightRow *appsRow(const PreparationState &state, const PreparationRowActions
     config.id = QStringLiteral("apps");
     config.title = QStringLiteral("Apps and devices");
     config.tone = Tone::Neutral;
-    config.confirm = confirmFor(state, actions, config.id);
+    config.confirm = confirmFor(state, controls, config.id);
     config.confirmLabel = QStringLiteral("I reviewed these findings and checked my essential apps and devices");
     config.highlight = highlight;
 
@@ -368,17 +372,15 @@ PreflightRow *appsRow(const PreparationState &state, const PreparationRowActions
     auto *check = new NativeButton(
         in.verifyingRecoveryUSB ? QStringLiteral("Checking…") : QStringLiteral("Check USB"),
         NativeButton::Role::Secondary, QStringLiteral("apps-check-usb"),
-        [verify = actions.verifyRecoveryUSB, offer = state.reviewedOffer()] {
-            if (verify)
-                verify(offer);
-        },
+        [controls = &controls, offer = state.reviewedOffer()] { controls->preflight().verifyRecoveryUSB(offer); },
         facts);
     check->setEnabled(!in.verifyingRecoveryUSB);
     layout->addWidget(check, 0, Qt::AlignLeft);
 
     auto *buttons = row(nullptr);
     addTo(buttons, new LinkButton(QStringLiteral("Review Evidence & Sources"), LinkButton::Kind::Command,
-                                  QStringLiteral("apps-evidence"), actions.reviewEvidence, buttons));
+                                  QStringLiteral("apps-evidence"),
+                                  [controls = &controls] { controls->showSection(AppSection::Evidence); }, buttons));
     return new PreflightRow(std::move(config), facts, buttons, parent);
 }
 

@@ -1,21 +1,11 @@
 #pragma once
 
 #include "views/common/PreflightWidgets.h"
+#include "views/preparation/PreparationControls.h"
 #include "views/preparation/PreparationState.h"
 
-#include <functional>
 
 namespace corbelan {
-
-// What the rows' controls call; each control calls exactly one of these.
-struct PreparationRowActions
-{
-    std::function<void()> backUpNow;
-    std::function<void()> openTimeMachineSettings;
-    std::function<void(const std::optional<PatcherDownloadOffer> &offer)> verifyRecoveryUSB;
-    std::function<void(const QString &taskId, bool checked)> setCheck;
-    std::function<void()> reviewEvidence;
-};
 
 // The contents of the backup, storage and apps rows, computed from the derived state.
 namespace PreparationRows {
@@ -29,11 +19,11 @@ namespace PreparationRows {
 [[nodiscard]] QStringList storageSummary(const PreparationState &state);
 
 // The rows, built afresh from the state; `highlight` comes from the pane's jump state.
-[[nodiscard]] PreflightRow *backupRow(const PreparationState &state, const PreparationRowActions &actions,
+[[nodiscard]] PreflightRow *backupRow(const PreparationState &state, const PreparationControls &controls,
                                       int highlight, QWidget *parent = nullptr);
-[[nodiscard]] PreflightRow *storageRow(const PreparationState &state, const PreparationRowActions &actions,
+[[nodiscard]] PreflightRow *storageRow(const PreparationState &state, const PreparationControls &controls,
                                        int highlight, QWidget *parent = nullptr);
-[[nodiscard]] PreflightRow *appsRow(const PreparationState &state, const PreparationRowActions &actions, int highlight,
+[[nodiscard]] PreflightRow *appsRow(const PreparationState &state, const PreparationControls &controls, int highlight,
                                     QWidget *parent = nullptr);
 
 } // namespace PreparationRows

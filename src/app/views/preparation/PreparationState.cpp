@@ -10,8 +10,7 @@
 
 namespace corbelan {
 
-PreparationInputs PreparationInputs::from(const PlannerModel &planner, const PreflightModel &preflight, bool manual,
-                                          const SavedPackageLookup &savedPackage)
+PreparationInputs PreparationInputs::from(const PlannerModel &planner, const PreflightModel &preflight, bool manual)
 {
     PreparationInputs in;
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -34,10 +33,7 @@ PreparationInputs PreparationInputs::from(const PlannerModel &planner, const Pre
     in.installationReviewedFor = planner.installationReviewedFor();
     in.handoffReviewedFor = planner.handoffReviewedFor();
     in.offlineReviewedFor = planner.offlineReviewedFor();
-    if (savedPackage) {
-        if (const std::optional<PatcherDownloadOffer> offer = PreparationState(in).reviewedOffer())
-            in.savedPackage = savedPackage(*offer);
-    }
+    in.savedPackage = preflight.savedDownload(PreparationState(in).reviewedOffer());
     in.hasSavedPackage = in.savedPackage.has_value();
     in.checkingLocalKit = preflight.checkingLocalKit();
     in.localKitMessage = preflight.localKitMessage();
@@ -55,8 +51,6 @@ PreparationInputs PreparationInputs::from(const PlannerModel &planner, const Pre
     in.checkingReleases = preflight.checkingReleases();
     in.scanning = preflight.scanning();
     in.kitFolder = preflight.kitFolder();
-    in.kitCopyPending = preflight.pendingKitCopy().has_value();
-    in.installerUSBOpen = preflight.installerUSBGuide().has_value();
     in.plannerNotice = planner.notice();
     in.plannerError = planner.error();
     in.saveIdle = planner.saveState() == PlannerModel::SaveState::Idle;
@@ -297,15 +291,19 @@ PreparationState::AreaState PreparationState::state(PreparationArea area) const
         if (m_in.savedLocalKit && m_in.savedLocalKit->state == RecoveryKitState::Verified) {
             if (!needsOpenCore() || m_in.savedLocalKit->includesPatcher || progress.kitVerified)
                 return AreaState::Ready;
-            return AreaState::NeedsAttention;
+            // A package this version cannot offer is no fault of the kit saved.
+            return reviewedOffer() ? AreaState::NeedsAttention : AreaState::Optional;
         }
         if (progress.kitVerified)
             return AreaState::Ready;
         if (!m_in.kitOperation || !m_in.kitOperation->result)
             return AreaState::Optional;
         const KitOperation::Result &result = *m_in.kitOperation->result;
-        if (const auto *copied = std::get_if<KitCopySuccess>(&result))
-            return needsOpenCore() && !copied->includesPatcher ? AreaState::NeedsAttention : AreaState::Ready;
+        if (const auto *copied = std::get_if<KitCopySuccess>(&result)) {
+            if (!needsOpenCore() || copied->includesPatcher)
+                return AreaState::Ready;
+            return reviewedOffer() ? AreaState::NeedsAttention : AreaState::Optional;
+        }
         if (std::holds_alternative<RecoveryKitFailure>(result))
             return AreaState::NeedsAttention;
         return AreaState::Optional;

@@ -99,17 +99,11 @@ struct PreparationInputs
     bool saveIdle = true;
     bool saved = false;
     QString saveStatus;
-    // A kit copy waits for confirmation; the installer-USB flow is open.
-    bool kitCopyPending = false;
-    bool installerUSBOpen = false;
-
-    // The verified package saved for an offer; none when none is.
-    using SavedPackageLookup = std::function<std::optional<PatcherDownloadRecord>(const PatcherDownloadOffer &offer)>;
 
     // The planner's and the controller's values; what only the app model knows (the Mac's
     // reading, the guide key, the verdict label) is the caller's to add.
     [[nodiscard]] static PreparationInputs from(const PlannerModel &planner, const PreflightModel &preflight,
-                                                bool manual, const SavedPackageLookup &savedPackage = {});
+                                                bool manual);
 
     // A patcher package is being downloaded or verified.
     [[nodiscard]] bool isDownloading() const

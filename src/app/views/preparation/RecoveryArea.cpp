@@ -9,13 +9,11 @@
 #include "design/StatusChip.h"
 #include "design/Theme.h"
 #include "design/ThemedLabel.h"
-#include "models/PlannerModel.h"
 #include "models/PreflightModel.h"
-#include "views/common/SharePlanButton.h"
+#include "views/common/OfficialLinks.h"
 #include "views/preparation/PatcherCard.h"
 
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace corbelan::RecoveryArea {
@@ -118,8 +116,8 @@ void addButton(QVBoxLayout *layout, QWidget *button)
     layout->addWidget(button, 0, Qt::AlignLeft);
 }
 
-void addSavedKit(QVBoxLayout *layout, QWidget *area, const PreparationState &state, const Actions &actions,
-                 const PreparationViewState &view)
+void addSavedKit(QVBoxLayout *layout, QWidget *area, const PreparationState &state,
+                 const PreparationControls &controls, const PreparationViewState &view)
 {
     const RecoveryKitFolderReport *kit = verifiedSavedKit(state);
     if (!kit)
@@ -128,10 +126,7 @@ void addSavedKit(QVBoxLayout *layout, QWidget *area, const PreparationState &sta
     const std::optional<QString> planKey = in.document.context.key;
     auto *open = new NativeButton(
         QStringLiteral("Open Recovery Kit"), NativeButton::Role::Primary, QStringLiteral("open-local-recovery-kit"),
-        [restore = actions.restoreLocalKit, planKey] {
-            if (restore)
-                restore(planKey, true, true);
-        },
+        [controls = &controls, planKey] { controls->preflight().restoreLocalKit(planKey, true, true); },
         area);
     open->setEnabled(!in.checkingLocalKit);
     addButton(layout, open);
@@ -145,7 +140,8 @@ void addSavedKit(QVBoxLayout *layout, QWidget *area, const PreparationState &sta
                  QStringLiteral("local-kit-integrity")));
 }
 
-void addPatcherLines(QVBoxLayout *layout, QWidget *area, const PreparationState &state, const Actions &actions)
+void addPatcherLines(QVBoxLayout *layout, QWidget *area, const PreparationState &state,
+                     const PreparationControls &controls, PreparationViewState &view)
 {
     const PreparationInputs &in = state.inputs();
     if (!state.needsOpenCore() || in.hasSavedPackage)
@@ -159,20 +155,14 @@ void addPatcherLines(QVBoxLayout *layout, QWidget *area, const PreparationState 
             in.isDownloading() ? QStringLiteral("Downloading…")
                                : QStringLiteral("Get OCLP ") + offer->version + QStringLiteral("…"),
             NativeButton::Role::Primary, QStringLiteral("recovery-download-oclp"),
-            [start = actions.startDownload, offer = *offer] {
-                if (start)
-                    start(offer);
-            },
+            [controls = &controls, offer = *offer] { controls->preflight().startDownload(offer); },
             area);
         get->setEnabled(!in.isDownloading());
         row->addWidget(get);
     }
     row->addWidget(new LinkButton(
                        QStringLiteral("Details"), LinkButton::Kind::Command, QStringLiteral("recovery-get-patcher"),
-                       [jump = actions.usb.jump] {
-                           if (jump)
-                               jump(QStringLiteral("patcher"));
-                       },
+                       [controls = &controls, view = &view] { controls->jump(QStringLiteral("patcher"), *view); },
                        area),
                    0, Qt::AlignVCenter);
     row->addStretch();
@@ -181,21 +171,13 @@ void addPatcherLines(QVBoxLayout *layout, QWidget *area, const PreparationState 
         layout->addWidget(PatcherCard::downloadState(*offer, std::nullopt, in.download, in.downloadVersion, area));
 }
 
-void addPlanCopies(QVBoxLayout *layout, QWidget *area, const PreparationState &state, const Actions &actions,
-                   PlannerModel *planner)
+void addPlanCopies(QVBoxLayout *layout, QWidget *area, const PreparationState &state,
+                   const PreparationControls &controls)
 {
     const PreparationInputs &in = state.inputs();
-    addButton(layout, actions.sharePlanButton
-                          ? actions.sharePlanButton(area)
-                          : new SharePlanButton(planner, QString::fromUtf8(SharePlanButton::kDefaultTitle),
-                                                QString::fromLatin1(SharePlanButton::kDefaultIdentifier), area));
-    addButton(layout, new QuietButton(
-                          QStringLiteral("Save Plan to File…"), QStringLiteral("planner-export"),
-                          [exportPlan = actions.exportPlan] {
-                              if (exportPlan)
-                                  exportPlan();
-                          },
-                          area));
+    addButton(layout, controls.sharePlanButton(area));
+    addButton(layout, new QuietButton(QStringLiteral("Save Plan to File…"), QStringLiteral("planner-export"),
+                                      [controls = &controls] { controls->exportPlan(); }, area));
     if (in.shareStatus)
         addFact(layout, area, Fact(*in.shareStatus, false, QStringLiteral("planner-share-status")));
     if (in.exportedURL) {
@@ -203,10 +185,7 @@ void addPlanCopies(QVBoxLayout *layout, QWidget *area, const PreparationState &s
         addButton(layout,
                   new LinkButton(
                       QStringLiteral("Show saved plan"), LinkButton::Kind::Command, QStringLiteral("reveal-export"),
-                      [show = actions.showInFolder, path] {
-                          if (show)
-                              show(path);
-                      },
+                      [controls = &controls, path] { controls->showInFolder(path); },
                       area));
     }
     if (in.exportError)
@@ -216,43 +195,6 @@ void addPlanCopies(QVBoxLayout *layout, QWidget *area, const PreparationState &s
 }
 
 } // namespace
-
-Actions modelActions(PlannerModel &planner, PreflightModel &preflight)
-{
-    const QPointer<PlannerModel> plan(&planner);
-    const QPointer<PreflightModel> controller(&preflight);
-    Actions actions;
-    actions.restoreLocalKit = [controller](const std::optional<QString> &planKey, bool force, bool open) {
-        if (controller)
-            controller->restoreLocalKit(planKey, force, open);
-    };
-    actions.kit.setKitError = [controller](const std::optional<QString> &message) {
-        if (controller)
-            controller->setKitError(message);
-    };
-    actions.kit.saveOfflineKit = [controller](const OfflineKit::Context &context,
-                                              const std::optional<QString> &planKey) {
-        if (controller)
-            controller->saveOfflineKit(context, planKey);
-    };
-    actions.exportPlan = [plan] {
-        if (plan)
-            plan->exportPlan();
-    };
-    actions.showInFolder = [controller](const QString &path) {
-        if (controller && !controller->showInFolder(path))
-            controller->setKitError(PreflightModel::noFileManagerMessage(path));
-    };
-    actions.openKitFolder = [controller](const QString &folder) {
-        if (controller)
-            controller->openKitFolder(folder);
-    };
-    actions.usb.verifyRecoveryUSB = [controller](const std::optional<PatcherDownloadOffer> &offer) {
-        if (controller)
-            controller->verifyRecoveryUSB(offer);
-    };
-    return actions;
-}
 
 QString recoveryStatus(const PreparationState &state)
 {
@@ -293,6 +235,12 @@ std::optional<Fact> incompleteKitLine(const PreparationState &state)
     const RecoveryKitFolderReport *kit = verifiedSavedKit(state);
     if (!state.needsOpenCore() || !kit || kit->includesPatcher)
         return std::nullopt;
+    // Without a reviewed package the kit cannot be completed in this version: say where OCLP
+    // comes from instead of asking for a download that cannot be made.
+    if (!state.reviewedOffer())
+        return Fact(QStringLiteral("Your saved folder kit does not contain OCLP. ")
+                        + QString::fromUtf8(OfficialLinks::noReviewedPatcherPackage),
+                    false, QStringLiteral("recovery-local-kit-incomplete"), Tone::Info);
     const QString text =
         state.inputs().hasSavedPackage
             ? QStringLiteral("Your saved folder kit does not contain OCLP. Save an updated kit with the verified "
@@ -302,13 +250,13 @@ std::optional<Fact> incompleteKitLine(const PreparationState &state)
     return Fact(text, false, QStringLiteral("recovery-local-kit-incomplete"), Tone::Caution);
 }
 
-QWidget *folderKitStatus(const KitOperation &job, const PreparationState &state, const Actions &actions,
+QWidget *folderKitStatus(const KitOperation &job, const PreparationState &state, const PreparationControls &controls,
                          QWidget *parent)
 {
     if (!job.result)
         return RecoveryKitStatus::runningContents(job, parent);
     if (const auto *copied = std::get_if<KitCopySuccess>(&*job.result))
-        return RecoveryKitStatus::savedContents(*copied, state.inputs().savedLocalKit, actions.openKitFolder, parent);
+        return RecoveryKitStatus::savedContents(*copied, state.inputs().savedLocalKit, controls, parent);
     if (const auto *failure = std::get_if<RecoveryKitFailure>(&*job.result)) {
         const bool cancelled = failure->kind == RecoveryKitFailure::Kind::Cancelled;
         return new Callout(cancelled ? Tone::Neutral : Tone::Critical, cancelled ? GlyphMark::Info : GlyphMark::Cross,
@@ -318,8 +266,8 @@ QWidget *folderKitStatus(const KitOperation &job, const PreparationState &state,
     return nullptr;
 }
 
-QWidget *recoveryWorkspace(const PreparationState &state, const Actions &actions, PlannerModel *planner,
-                           const PreparationViewState &view, QWidget *parent)
+QWidget *recoveryWorkspace(const PreparationState &state, const PreparationControls &controls,
+                           PreparationViewState &view, QWidget *parent)
 {
     const PreparationInputs &in = state.inputs();
     auto *area = new QWidget(parent);
@@ -343,14 +291,14 @@ QWidget *recoveryWorkspace(const PreparationState &state, const Actions &actions
     optional->setObjectName(QStringLiteral("recovery-optional"));
     layout->addWidget(optional);
 
-    addSavedKit(layout, area, state, actions, view);
+    addSavedKit(layout, area, state, controls, view);
     if (in.checkingLocalKit)
         addFact(layout, area,
                 Fact(QStringLiteral("Checking saved recovery kit…"), true, QStringLiteral("local-kit-checking")));
     if (in.localKitMessage)
         addFact(layout, area, Fact(*in.localKitMessage, false, QStringLiteral("local-kit-warning")));
     if (const KitOperation *job = folderJob(state)) {
-        if (QWidget *status = folderKitStatus(*job, state, actions, area))
+        if (QWidget *status = folderKitStatus(*job, state, controls, area))
             layout->addWidget(status);
     }
     if (in.recoveryUSB && !in.recoveryUSB->drives.isEmpty()) {
@@ -360,9 +308,17 @@ QWidget *recoveryWorkspace(const PreparationState &state, const Actions &actions
                                                             : QStringLiteral("Recovery kit not verified")),
                      true, QStringLiteral("recovery-usb-separate-state")));
     }
-    addPatcherLines(layout, area, state, actions);
-    if (const std::optional<Fact> line = incompleteKitLine(state))
+    addPatcherLines(layout, area, state, controls, view);
+    if (const std::optional<Fact> line = incompleteKitLine(state)) {
         addFact(layout, area, *line);
+        if (!state.reviewedOffer())
+            addButton(layout, new LinkButton(QStringLiteral("OCLP Releases on GitHub"), LinkButton::Kind::External,
+                                             QStringLiteral("recovery-oclp-releases"),
+                                             [controls = &controls] {
+                                                 controls->openLink(QString::fromLatin1(OfficialLinks::oclpReleases));
+                                             },
+                                             area));
+    }
     if (const std::optional<PreparationState::KitDestination> destination = state.kitDestination()) {
         const USBKitFinding &finding = destination->summary.kit;
         if (finding.kind == USBKitFinding::Kind::Incomplete && finding.report
@@ -375,18 +331,14 @@ QWidget *recoveryWorkspace(const PreparationState &state, const Actions &actions
     const bool savingKit = in.kitOperation && in.kitOperation->isRunning();
     auto *save = new NativeButton(
         saveButtonTitle(state), NativeButton::Role::Secondary, QStringLiteral("planner-kit"),
-        [state, kit = actions.kit] { RecoveryKitStatus::saveToFolder(state, kit); }, area);
+        [controls = &controls] { controls->saveToFolder(); }, area);
     save->setEnabled(!savingKit);
     addButton(layout, save);
 
     layout->addWidget(new Divider(Qt::Horizontal, area));
-    addPlanCopies(layout, area, state, actions, planner);
+    addPlanCopies(layout, area, state, controls);
     layout->addWidget(new Divider(Qt::Horizontal, area));
-    ConnectedUSBSection::Actions usb = actions.usb;
-    usb.kitContext = [state, kit = actions.kit] { return RecoveryKitStatus::kitContext(state, kit); };
-    usb.saveToFolder = [state, kit = actions.kit] { RecoveryKitStatus::saveToFolder(state, kit); };
-    layout->addWidget(
-        ConnectedUSBSection::section(state, usb, PreparationState::anchor(view, QStringLiteral("usb")), area));
+    layout->addWidget(ConnectedUSBSection::section(state, controls, view, area));
     (new ScrollJumpAnchor(area))->setRequest(PreparationState::anchor(view, QStringLiteral("recovery")));
     return area;
 }

@@ -1,5 +1,7 @@
 #include "views/preparation/RecoveryKitStatus.h"
 
+#include "models/PreflightModel.h"
+
 #include "design/BrandMark.h"
 #include "design/DesignAccessibility.h"
 #include "design/GlyphMark.h"
@@ -39,23 +41,6 @@ const QString kIncluded = QStringLiteral("Included");
 } // namespace
 
 namespace RecoveryKitStatus {
-
-std::optional<OfflineKit::Context> kitContext(const PreparationState &state, const KitServices &services)
-{
-    std::optional<OfflineKit::Context> context;
-    if (services.context)
-        context = services.context(state.reviewedOffer(), state.inputs().savedPackage);
-    if (!context && services.setKitError)
-        services.setKitError(QString::fromUtf8(kContextFailed));
-    return context;
-}
-
-void saveToFolder(const PreparationState &state, const KitServices &services)
-{
-    const std::optional<OfflineKit::Context> context = kitContext(state, services);
-    if (context && services.saveOfflineKit)
-        services.saveOfflineKit(*context, state.inputs().document.context.key);
-}
 
 QString phaseText(const RecoveryKitOperationProgress &progress)
 {
@@ -116,7 +101,7 @@ SavedKitCheck savedKitCheck(const KitCopySuccess &success, const std::optional<R
 }
 
 QWidget *savedContents(const KitCopySuccess &success, const std::optional<RecoveryKitFolderReport> &savedLocalKit,
-                       const std::function<void(const QString &folder)> &openKitFolder, QWidget *parent)
+                       const PreparationControls &controls, QWidget *parent)
 {
     auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
@@ -134,10 +119,7 @@ QWidget *savedContents(const KitCopySuccess &success, const std::optional<Recove
         const QString folder = success.folder;
         layout->addWidget(new NativeButton(
             QStringLiteral("Open Recovery Kit"), NativeButton::Role::Primary, QStringLiteral("reveal-kit"),
-            [openKitFolder, folder] {
-                if (openKitFolder)
-                    openKitFolder(folder);
-            },
+            [controls = &controls, folder] { controls->preflight().openKitFolder(folder); },
             row));
     }
     layout->addStretch();

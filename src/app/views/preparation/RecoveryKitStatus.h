@@ -4,6 +4,7 @@
 #include "kit/OfflineKit.h"
 #include "kit/RecoveryKitFolderReport.h"
 #include "models/KitOperation.h"
+#include "views/preparation/PreparationControls.h"
 #include "views/preparation/PreparationState.h"
 
 #include <QList>
@@ -15,31 +16,12 @@
 
 namespace corbelan {
 
-// The folder kit of the recovery area: the kit context of the current plan, the save-to-folder
-// action, the status of a running or finished save, the contents of the remembered kit and the
-// offline-review confirmation. Main thread; the save itself runs in the preparation controller.
+// The folder kit of the recovery area: the status of a running or finished save, the contents of
+// the remembered kit and the offline-review confirmation. Main thread; the save itself runs in
+// the preparation controller.
 namespace RecoveryKitStatus {
 
-// What the kit context and the save need from the models.
-struct KitServices
-{
-    // The app model's kit context for the reviewed offer and its saved package; none when the
-    // offline plan cannot be made.
-    std::function<std::optional<OfflineKit::Context>(const std::optional<PatcherDownloadOffer> &offer,
-                                                     const std::optional<PatcherDownloadRecord> &saved)>
-        context;
-    std::function<void(const std::optional<QString> &message)> setKitError;
-    // Asks for a folder and saves the kit there, remembered for the plan key.
-    std::function<void(const OfflineKit::Context &context, const std::optional<QString> &planKey)> saveOfflineKit;
-};
-
 inline constexpr const char *kContextFailed = "The offline plan couldn’t be created, so no recovery kit was made.";
-
-// The kit context of the current plan; without one the error line says why and none is given.
-// The error line is never cleared here.
-[[nodiscard]] std::optional<OfflineKit::Context> kitContext(const PreparationState &state, const KitServices &services);
-// Builds the context and, when there is one, saves the kit under the plan's key.
-void saveToFolder(const PreparationState &state, const KitServices &services);
 
 // The phase line of a running save.
 [[nodiscard]] QString phaseText(const RecoveryKitOperationProgress &progress);
@@ -61,8 +43,7 @@ struct SavedKitCheck
 // which is left out when the remembered kit is this very folder.
 [[nodiscard]] QWidget *savedContents(const KitCopySuccess &success,
                                      const std::optional<RecoveryKitFolderReport> &savedLocalKit,
-                                     const std::function<void(const QString &folder)> &openKitFolder,
-                                     QWidget *parent = nullptr);
+                                     const PreparationControls &controls, QWidget *parent = nullptr);
 
 // One line of "What’s included".
 struct InventoryEntry

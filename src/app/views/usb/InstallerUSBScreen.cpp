@@ -3,7 +3,6 @@
 #include "design/Backdrop.h"
 #include "design/ExternalLink.h"
 #include "design/ThemePalette.h"
-#include "kit/OfflineKitSpacePlanner.h"
 #include "models/AppModel.h"
 #include "models/PreflightModel.h"
 #include "views/common/PaneLayout.h"
@@ -13,6 +12,7 @@
 #include "views/common/TargetTitle.h"
 #include "views/usb/ConnectedUSBBinding.h"
 #include "views/usb/InstallerUSBSheet.h"
+#include "views/usb/InstallerUSBSheetPresenter.h"
 
 #include <QPointer>
 #include <QShowEvent>
@@ -67,8 +67,15 @@ InstallerUSBScreen::InstallerUSBScreen(AppModel &model, PreflightModel &prefligh
         .follow(&preflight, &PreflightModel::kitJobsChanged)
         .follow(&preflight, &PreflightModel::patcherDownloadChanged)
         .follow(&preflight, &PreflightModel::appleInstallerStateChanged);
-    m_binding->draw<Snapshot>([this] { return snapshot(); }, [this](const Snapshot &next) { draw(next); });
+    m_binding->draw<InstallerUSBWorkspace::Readings>(
+        [this] { return snapshot(); }, [this](const InstallerUSBWorkspace::Readings &next) { draw(next); });
     m_binding->redraw();
+    m_sheet = new InstallerUSBSheetPresenter(model, preflight, this, sheetRoutes());
+}
+
+InstallerUSBSheet *InstallerUSBScreen::sheet() const
+{
+    return m_sheet->sheet();
 }
 
 InstallerUSBConfig InstallerUSBScreen::config() const
@@ -130,16 +137,11 @@ InstallerUSBConfig installerUSBConfig(AppModel &model, const UsbScreenHooks &hoo
             hooks.recoveryKitContext ? hooks.recoveryKitContext(currentOffer, saved) : std::nullopt;
         if (!context)
             return std::nullopt;
-        std::optional<qint64> required;
-        try {
-            required = OfflineKitSpacePlanner::required(*context).requiredFreeBytes;
-        } catch (const std::exception &) {
-            // Without an estimate the confirmation shows no size; the copy checks space itself.
-        }
+        // The controller works out the space the kit needs once the copy is asked for.
         const bool fresh = summary.kit.folder().has_value();
         const std::optional<CompatibilityAssessment> &plan = app->assessment();
         return PendingKitCopy(selection, selection.volumeName, summary, *context, fresh, QStringLiteral("this Mac"),
-                              plan ? targetTitle(*plan) : QString(), required);
+                              plan ? targetTitle(*plan) : QString(), std::nullopt);
     };
     if (model.planner()) {
         made.savePlanToPhone = [app = &model] {
@@ -160,9 +162,6 @@ void InstallerUSBScreen::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
-    // A creation begun elsewhere shows its sheet over this page too: the sheet waits for the
-    // page to be on screen, which the snapshot cannot see.
-    m_binding->redrawAlways();
     if (!m_preflight.storage())
         m_preflight.refresh();
     if (m_hooks.ensureAppleInstallers)
@@ -192,109 +191,40 @@ InstallerUSBWorkspace::Readings InstallerUSBScreen::workspaceReadings() const
     return readings;
 }
 
-InstallerUSBSheetReadings InstallerUSBScreen::sheetReadings(const InstallerUSBGuide &guide) const
+InstallerUSBWorkspace::Readings InstallerUSBScreen::snapshot() const
 {
-    InstallerUSBSheetReadings readings;
-    readings.guide = guide;
-    readings.verifyingRecoveryUSB = m_preflight.verifyingRecoveryUSB();
-    readings.recoveryUSB = m_preflight.recoveryUSB();
-    readings.savedPackage = m_hooks.savedDownload && m_hooks.savedDownload(guide.config.offer).has_value();
-    const std::optional<PatcherStatus> &patcher = m_preflight.patcher();
-    readings.oclpInstalled = patcher && (patcher->installedVersion || patcher->appVersion);
-    readings.isDownloading = m_preflight.isDownloading();
-    readings.download = m_preflight.download();
-    readings.downloadVersion = m_preflight.downloadVersion();
-    readings.installerLogText = m_preflight.installerLogText();
-    readings.savingKit = m_preflight.savingKit();
-    readings.usbDestinations = m_preflight.usbDestinations();
-    return readings;
+    return workspaceReadings();
 }
 
-InstallerUSBSheetActions InstallerUSBScreen::sheetActions()
+void InstallerUSBScreen::draw(const InstallerUSBWorkspace::Readings &readings)
 {
-    InstallerUSBSheetActions actions;
-    PreflightModel &preflight = m_preflight;
-    actions.verifyRecoveryUSB = [&preflight](const std::optional<PatcherDownloadOffer> &offer) {
-        preflight.verifyRecoveryUSB(offer);
-    };
-    actions.copyInstallerUSBCommand = [&preflight] { preflight.copyInstallerUSBCommand(); };
-    actions.cancelInstallerUSB = [&preflight] { preflight.cancelInstallerUSB(); };
-    actions.confirmInstallerUSB = [&preflight] { preflight.confirmInstallerUSB(); };
-    actions.stopInstallerUSB = [&preflight] { preflight.stopInstallerUSB(); };
-    actions.restartInstallerUSBChoice = [&preflight] { preflight.restartInstallerUSBChoice(); };
-    actions.recheckInstallerUSB = [&preflight] { preflight.recheckInstallerUSB(); };
-    actions.addInstallerKit = [&preflight] { preflight.addInstallerKit(); };
-    actions.retryInstallerKit = [&preflight] { preflight.retryInstallerKit(); };
-    actions.useExistingInstallerUSB = [&preflight] { preflight.useExistingInstallerUSB(); };
-    actions.finishInstallerUSB = [&preflight](const std::optional<PatcherDownloadOffer> &offer) {
-        preflight.finishInstallerUSB(offer);
-    };
-    actions.selectInstallerUSB = [&preflight](std::optional<qsizetype> index) { preflight.selectInstallerUSB(index); };
-    actions.acknowledgeInstallerUSB = [&preflight](bool value) { preflight.acknowledgeInstallerUSB(value); };
-    actions.setIncludeKit = [&preflight](bool value) { preflight.setIncludeKit(value); };
-    actions.setIncludePatcher = [&preflight](bool value) { preflight.setIncludePatcher(value); };
-    actions.setShowInstallerLog = [&preflight](bool value) { preflight.setShowInstallerLog(value); };
-    actions.openPatcher = [&preflight] { preflight.openInstalledPatcher(); };
-    actions.getPatcher = [this] {
-        const std::optional<InstallerUSBGuide> &guide = m_preflight.installerUSBGuide();
-        if (!guide)
-            return;
-        if (const std::optional<PatcherDownloadOffer> offer = guide->config.offer) {
-            if (m_hooks.startDownload)
-                m_hooks.startDownload(*offer);
-            return;
-        }
-        // Without a reviewed package the installation area's patcher section says where to get one.
-        m_preflight.cancelInstallerUSB();
-        m_model.navigation().setPreparationArea(PreparationArea::Installation);
-        m_model.navigation().requestPreparationJump(QStringLiteral("patcher"));
-        m_model.setSection(AppSection::Preparation);
-    };
-    actions.openRecovery = [this] {
-        const std::optional<InstallerUSBGuide> &guide = m_preflight.installerUSBGuide();
-        m_preflight.finishInstallerUSB(guide ? guide->config.offer : std::nullopt);
-        m_model.navigation().setPreparationArea(PreparationArea::Recovery);
-        m_model.setSection(AppSection::Preparation);
-    };
-    actions.openTerminal = [&preflight] { preflight.openInstallerTerminal(); };
-    actions.copyDiagnostics = [this] { m_model.copyDiagnostics(); };
-    return actions;
+    m_workspace->setReadings(readings);
 }
 
-InstallerUSBScreen::Snapshot InstallerUSBScreen::snapshot() const
+InstallerUSBSheetRoutes InstallerUSBScreen::sheetRoutes()
 {
-    Snapshot next;
-    next.workspace = workspaceReadings();
-    if (const std::optional<InstallerUSBGuide> &guide = m_preflight.installerUSBGuide())
-        next.sheet = sheetReadings(*guide);
-    return next;
-}
-
-void InstallerUSBScreen::draw(const Snapshot &snapshot)
-{
-    m_workspace->setReadings(snapshot.workspace);
-    updateSheet(snapshot.sheet);
-}
-
-void InstallerUSBScreen::updateSheet(const std::optional<InstallerUSBSheetReadings> &readings)
-{
-    if (!readings) {
-        if (m_sheet) {
-            m_sheet->dismiss();
-            m_sheet->deleteLater();
-            m_sheet = nullptr;
-        }
-        return;
-    }
-    if (m_sheet) {
-        m_sheet->setReadings(*readings);
-        return;
-    }
-    // The sheet belongs to the page's window: none before the page is on screen.
-    if (!isVisible())
-        return;
-    m_sheet = new InstallerUSBSheet(*readings, sheetActions(), this);
-    m_sheet->open();
+    return {[this] { m_preflight.openInstalledPatcher(); },
+            [this] {
+                const std::optional<InstallerUSBGuide> &guide = m_preflight.installerUSBGuide();
+                if (!guide)
+                    return;
+                if (const std::optional<PatcherDownloadOffer> offer = guide->config.offer) {
+                    m_preflight.startDownload(*offer);
+                    return;
+                }
+                // Without a reviewed package the installation area's patcher section says where
+                // to get one.
+                m_preflight.cancelInstallerUSB();
+                m_model.navigation().setPreparationArea(PreparationArea::Installation);
+                m_model.navigation().requestPreparationJump(QStringLiteral("patcher"));
+                m_model.setSection(AppSection::Preparation);
+            },
+            [this] {
+                const std::optional<InstallerUSBGuide> &guide = m_preflight.installerUSBGuide();
+                m_preflight.finishInstallerUSB(guide ? guide->config.offer : std::nullopt);
+                m_model.navigation().setPreparationArea(PreparationArea::Recovery);
+                m_model.setSection(AppSection::Preparation);
+            }};
 }
 
 } // namespace corbelan

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "views/usb/InstallerUSBSheet.h"
+#include "views/common/InstallerUSBSheetRoutes.h"
 #include "views/usb/InstallerUSBSheetInputs.h"
 #include "views/usb/InstallerUSBWorkspace.h"
 #include "views/usb/UsbScreenHooks.h"
@@ -11,17 +12,17 @@
 namespace corbelan {
 
 class AppModel;
+class InstallerUSBSheetPresenter;
 class ConnectedUSBCard;
 class PaneScrollArea;
 class PreflightModel;
 class ScreenBinding;
 
 // The Installer USB section over the models: the page, the connected-USB card below it and the
-// installer-USB sheet, shown while the controller holds a guide and closed when it drops it.
-// Every control calls the controller, the app model or a hook; the screen keeps no state. It
-// draws one snapshot of the page's and the sheet's readings through its binding, once per
-// event-loop turn after a followed family changed; an open sheet stays open and redraws from
-// the new snapshot.
+// installer-USB sheet (through its presenter), shown while the controller holds a guide and
+// closed when it drops it. Every control calls the controller, the app model or a hook; the
+// screen keeps no state. It draws one snapshot of the page's readings through its binding, once
+// per event-loop turn after a followed family changed.
 class InstallerUSBScreen final : public QWidget
 {
     Q_OBJECT
@@ -31,7 +32,7 @@ public:
     InstallerUSBScreen(AppModel &model, PreflightModel &preflight, UsbScreenHooks hooks, QWidget *parent = nullptr);
 
     [[nodiscard]] InstallerUSBWorkspace *workspace() const { return m_workspace; }
-    [[nodiscard]] InstallerUSBSheet *sheet() const { return m_sheet; }
+    [[nodiscard]] InstallerUSBSheet *sheet() const;
     [[nodiscard]] ConnectedUSBCard *connectedUSBCard() const { return m_card; }
     [[nodiscard]] ScreenBinding &binding() const { return *m_binding; }
 
@@ -42,21 +43,11 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    // What the page and the sheet show; the sheet's readings while the controller holds a guide.
-    struct Snapshot
-    {
-        InstallerUSBWorkspace::Readings workspace;
-        std::optional<InstallerUSBSheetReadings> sheet;
-
-        bool operator==(const Snapshot &) const = default;
-    };
-
-    [[nodiscard]] Snapshot snapshot() const;
-    void draw(const Snapshot &snapshot);
+    [[nodiscard]] InstallerUSBWorkspace::Readings snapshot() const;
+    void draw(const InstallerUSBWorkspace::Readings &readings);
     [[nodiscard]] InstallerUSBWorkspace::Readings workspaceReadings() const;
-    [[nodiscard]] InstallerUSBSheetReadings sheetReadings(const InstallerUSBGuide &guide) const;
-    [[nodiscard]] InstallerUSBSheetActions sheetActions();
-    void updateSheet(const std::optional<InstallerUSBSheetReadings> &readings);
+    // From this page the patcher and the recovery kit are found on the Preparation screen.
+    [[nodiscard]] InstallerUSBSheetRoutes sheetRoutes();
 
     AppModel &m_model;
     PreflightModel &m_preflight;
@@ -64,7 +55,7 @@ private:
     PaneScrollArea *m_scroll = nullptr;
     InstallerUSBWorkspace *m_workspace = nullptr;
     ConnectedUSBCard *m_card = nullptr;
-    QPointer<InstallerUSBSheet> m_sheet;
+    InstallerUSBSheetPresenter *m_sheet = nullptr;
     ScreenBinding *m_binding = nullptr;
 };
 

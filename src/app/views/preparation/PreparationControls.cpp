@@ -1,0 +1,285 @@
+#include "views/preparation/PreparationControls.h"
+
+#include "compat/advice/VerdictPresentation.h"
+#include "design/ExternalLink.h"
+#include "models/AppModel.h"
+#include "models/NavigationState.h"
+#include "models/PlannerModel.h"
+#include "models/PreflightModel.h"
+#include "views/common/SharePlanButton.h"
+#include "views/common/TargetTitle.h"
+#include "views/preparation/InstallerReadiness.h"
+#include "views/preparation/RecoveryKitStatus.h"
+
+#include <QPointer>
+
+namespace corbelan {
+
+namespace {
+
+const QString kHost = QStringLiteral("this preparation Mac");
+
+// The kit copy of the plan as it is at this moment onto a tools volume; none without a plan or
+// when the kit cannot be put together.
+std::optional<PendingKitCopy> kitCopyRequest(const AppModel &app, const RecoveryToolsVolumeSelection &selection,
+                                             const RecoveryUSBSummary &summary, bool includePatcher)
+{
+    const std::optional<PreparationInputs> in = preparationInputs(app);
+    if (!in)
+        return std::nullopt;
+    const std::optional<PatcherDownloadOffer> offer = PreparationState(*in).reviewedOffer();
+    const std::optional<OfflineKit::Context> kit =
+        app.recoveryKitContext(offer, includePatcher ? in->savedPackage : std::nullopt);
+    if (!kit)
+        return std::nullopt;
+    return PendingKitCopy(selection, selection.volumeName, summary, *kit, InstallerReadiness::freshCopy(summary),
+                          kHost, InstallerReadiness::planLabel(in->assessment), std::nullopt);
+}
+
+} // namespace
+
+std::optional<PreparationInputs> preparationInputs(const AppModel &app)
+{
+    const PlannerModel *planner = app.planner();
+    if (!planner)
+        return std::nullopt;
+    PreparationInputs in = PreparationInputs::from(*planner, app.preflight(), app.manual());
+    if (app.profile()) {
+        in.osVersion = app.profile()->osVersion;
+        in.osBuild = app.profile()->osBuild;
+    }
+    in.guideKey = app.installationGuideKey();
+    in.verdictLabel = presentation(in.assessment).label;
+    return in;
+}
+
+std::optional<PatcherDownloadOffer> reviewedPatcherOffer(const AppModel &app)
+{
+    const std::optional<PreparationInputs> in = preparationInputs(app);
+    return in ? PreparationState(*in).reviewedOffer() : std::nullopt;
+}
+
+PreparationControls::PreparationControls(AppModel &app, PreparationNeighbours &neighbours)
+    : m_app(app)
+    , m_neighbours(neighbours)
+{
+}
+
+PreflightModel &PreparationControls::preflight() const
+{
+    return m_app.preflight();
+}
+
+NavigationState &PreparationControls::navigation() const
+{
+    return m_app.navigation();
+}
+
+PlannerModel *PreparationControls::planner() const
+{
+    return m_app.planner();
+}
+
+std::optional<PreparationInputs> PreparationControls::inputs() const
+{
+    return preparationInputs(m_app);
+}
+
+void PreparationControls::viewChanged() const
+{
+    if (m_viewChanged)
+        m_viewChanged();
+}
+
+QWidget *PreparationControls::sharePlanButton(QWidget *parent) const
+{
+    if (m_shareButtons)
+        return m_shareButtons(parent);
+    auto *button = new SharePlanButton(planner());
+    button->followPlanner([app = QPointer<AppModel>(&m_app)] { return app ? app->planner() : nullptr; });
+    button->setParent(parent);
+    return button;
+}
+
+// --- The planner ------------------------------------------------------------------------------
+
+void PreparationControls::setCheck(const QString &taskId, bool checked) const
+{
+    if (PlannerModel *plan = planner())
+        plan->setCheck(taskId, checked);
+}
+
+void PreparationControls::reviewSavedConfirmations() const
+{
+    if (PlannerModel *plan = planner())
+        plan->reviewSavedConfirmations();
+}
+
+void PreparationControls::savePlan() const
+{
+    if (PlannerModel *plan = planner())
+        plan->save();
+}
+
+void PreparationControls::sharePlan() const
+{
+    if (PlannerModel *plan = planner())
+        plan->sharePlan();
+}
+
+void PreparationControls::exportPlan() const
+{
+    if (PlannerModel *plan = planner())
+        plan->exportPlan();
+}
+
+void PreparationControls::setInstallationReviewed(const std::optional<QString> &key) const
+{
+    if (PlannerModel *plan = planner())
+        plan->setInstallationReviewedFor(key);
+}
+
+void PreparationControls::setHandoffReviewed(const std::optional<QString> &key) const
+{
+    if (PlannerModel *plan = planner())
+        plan->setHandoffReviewedFor(key);
+}
+
+void PreparationControls::setOfflineReviewed(const std::optional<QString> &key) const
+{
+    if (PlannerModel *plan = planner())
+        plan->setOfflineReviewedFor(key);
+}
+
+// --- Navigation -------------------------------------------------------------------------------
+
+void PreparationControls::showSection(AppSection section) const
+{
+    m_app.setSection(section);
+}
+
+void PreparationControls::showArea(PreparationArea area) const
+{
+    navigation().setPreparationArea(area);
+}
+
+void PreparationControls::showTroubleshooting(const QString &topic) const
+{
+    m_app.showTroubleshooting(topic);
+}
+
+void PreparationControls::jump(const QString &id, PreparationViewState &view) const
+{
+    const std::optional<PreparationInputs> in = inputs();
+    if (!in)
+        return;
+    PreparationArea area = navigation().preparationArea();
+    PreparationState(*in).jump(id, area, view);
+    navigation().setPreparationArea(area);
+    viewChanged();
+}
+
+void PreparationControls::openLink(const QString &address) const
+{
+    ExternalLink::open(address);
+}
+
+// --- Operations over several models ----------------------------------------------------------
+
+InstallerUSBConfig PreparationControls::installerUSBConfig() const
+{
+    const std::optional<PreparationInputs> in = inputs();
+    if (!in)
+        return {};
+    const PreparationState state(*in);
+    const QPointer<AppModel> app(&m_app);
+    return InstallerUSBConfig(
+        in->assessment.targetName, state.needsOpenCore(), in->assessment.modelId, in->savedPackage.has_value(),
+        state.reviewedOffer(), kHost,
+        // Called when the USB has been made, long after the press: the plan is read again then.
+        [app](const RecoveryToolsVolumeSelection &selection, const RecoveryUSBSummary &summary,
+              bool includePatcher) -> std::optional<PendingKitCopy> {
+            return app ? kitCopyRequest(*app, selection, summary, includePatcher) : std::nullopt;
+        },
+        [app] {
+            if (PlannerModel *plan = app ? app->planner() : nullptr)
+                plan->sharePlan();
+        },
+        [app] {
+            if (PlannerModel *plan = app ? app->planner() : nullptr)
+                plan->exportPlan();
+        },
+        planner());
+}
+
+void PreparationControls::prepareAppleInstallerUSB(const LocalInstaller &installer) const
+{
+    preflight().prepareAppleInstallerUSB(installer, installerUSBConfig());
+}
+
+void PreparationControls::addKitToUSB() const
+{
+    const std::optional<PreparationInputs> in = inputs();
+    if (!in)
+        return;
+    const std::optional<PreparationState::KitDestination> target = PreparationState(*in).kitDestination();
+    if (!target)
+        return;
+    std::optional<PendingKitCopy> request = kitCopyRequest(m_app, target->destination, target->summary, true);
+    if (!request) {
+        preflight().setKitError(QString::fromUtf8(RecoveryKitStatus::kContextFailed));
+        return;
+    }
+    // A kit added to an existing installer USB is made for the target, not a model.
+    request->planFor = targetTitle(in->assessment);
+    preflight().requestKitCopy(*request);
+}
+
+std::optional<OfflineKit::Context> PreparationControls::kitContext() const
+{
+    const std::optional<PreparationInputs> in = inputs();
+    std::optional<OfflineKit::Context> context;
+    if (in)
+        context = m_app.recoveryKitContext(PreparationState(*in).reviewedOffer(), in->savedPackage);
+    if (!context)
+        preflight().setKitError(QString::fromUtf8(RecoveryKitStatus::kContextFailed));
+    return context;
+}
+
+void PreparationControls::saveToFolder() const
+{
+    const std::optional<OfflineKit::Context> context = kitContext();
+    if (!context)
+        return;
+    const PlannerModel *plan = planner();
+    preflight().saveOfflineKit(*context, plan ? plan->document().context.key : std::nullopt);
+}
+
+void PreparationControls::revealSavedPackage() const
+{
+    const std::optional<PreparationInputs> in = inputs();
+    if (in && in->savedPackage)
+        preflight().reveal(*in->savedPackage);
+}
+
+void PreparationControls::openSavedInstaller() const
+{
+    const std::optional<PreparationInputs> in = inputs();
+    if (!in || !in->savedPackage)
+        return;
+    if (const std::optional<PatcherDownloadOffer> offer = PreparationState(*in).reviewedOffer())
+        preflight().openInstaller(*in->savedPackage, *offer);
+}
+
+void PreparationControls::checkForNewerRelease(const PatcherDownloadOffer &offer) const
+{
+    preflight().checkForNewerRelease(offer, m_app.scenario().reviewedPatcherReleases());
+}
+
+void PreparationControls::showInFolder(const QString &path) const
+{
+    if (!preflight().showInFolder(path))
+        preflight().setKitError(PreflightModel::noFileManagerMessage(path));
+}
+
+} // namespace corbelan
