@@ -157,8 +157,6 @@ protected:
 
 TEST_F(PreflightDownloadsTest, PublishesTheDownloadersStatesAndRecordsTheFinishedPackageOnce)
 {
-    testing::FieldHistory revisions(model.get(), &PreflightModel::patcherDownloadChanged,
-                                    &PatcherDownloadState::registryRevision, qint64(0));
     ASSERT_FALSE(model->savedDownload(offer));
     EXPECT_FALSE(model->savedDownload(std::nullopt));
 
@@ -189,8 +187,7 @@ TEST_F(PreflightDownloadsTest, PublishesTheDownloadersStatesAndRecordsTheFinishe
         phases.append(state.phase);
     EXPECT_EQ(phases, (QList<Phase>{Phase::Downloading, Phase::Downloading, Phase::Verifying, Phase::Finished}));
     EXPECT_EQ(states[1], State::downloading(1024, bytes.size()));
-    EXPECT_EQ(revisions.values, QList<qint64>{1});
-    EXPECT_EQ(model->registryRevision(), 1);
+    EXPECT_EQ(model->savedPackages().size(), 1) << "the finished package is published at once";
     const std::optional<PatcherDownloadRecord> saved = model->savedDownload(offer);
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->path, destination());
@@ -213,7 +210,7 @@ TEST_F(PreflightDownloadsTest, AnnouncesAndLogsAFailedDownloadAndACancelledOne)
     EXPECT_TRUE(DiagnosticsLog::shared().recent(4096).contains(QStringLiteral("[oclp-download] OCLP 2.4.1 failed: ")
                                                                + failure));
     DiagnosticsLog::shared().use(std::nullopt);
-    EXPECT_EQ(model->registryRevision(), 0);
+    EXPECT_TRUE(model->savedPackages().isEmpty());
 
     model->startDownload(offer);
     model->cancelDownload();

@@ -54,7 +54,7 @@ TEST_F(PreflightModelTest, StartsWithItsDefaultsAndReadsOnlyTheSavedChecks)
           model->savingKit(), model->isDownloading()})
         EXPECT_FALSE(flag);
     EXPECT_EQ(model->installerCreationRevision(), 0);
-    EXPECT_EQ(model->registryRevision(), 0);
+    EXPECT_TRUE(model->savedPackages().isEmpty());
     EXPECT_FALSE(model->timeMachine() || model->storage() || model->patcher() || model->backupMessage()
                  || model->downloadVersion() || model->appleInstallers() || model->appleInstallersCheckedAt()
                  || model->appleInstallerError() || model->appleFetchPercent() || model->appleFetchMessage()

@@ -33,7 +33,6 @@ struct PanelRecorder
         actions.dismissKitResult = [this] { ++dismissals; };
         actions.kitContext = [this] { return context; };
         actions.saveToFolder = [this] { ++folderSaves; };
-        actions.requiredBytes = [this](const OfflineKit::Context &) { return required; };
         actions.openPrivacySettings = [this] {
             ++privacyOpens;
             return std::optional<QString>(QStringLiteral("Not on this system."));
@@ -52,7 +51,6 @@ struct PanelRecorder
     int privacyOpens = 0;
     QStringList links;
     std::optional<OfflineKit::Context> context = kitContext();
-    std::optional<qint64> required = 1'000'000'000;
 };
 
 template <typename Widget = QWidget> Widget *find(const QWidget &root, const QString &name)
@@ -187,7 +185,7 @@ TEST(RecoveryUSBPanel, APickSurvivesARescanAndYieldsToARunningJob)
     EXPECT_EQ(panel.shownDrive()->id, QStringLiteral("disk5"));
 }
 
-TEST(RecoveryUSBPanel, AddingAKitAsksForConfirmationWithTheSizedRequest)
+TEST(RecoveryUSBPanel, AddingAKitAsksForConfirmation)
 {
     PanelRecorder recorder;
     RecoveryUSBPanel panel(panelConfig(), recorder.actions());
@@ -202,16 +200,12 @@ TEST(RecoveryUSBPanel, AddingAKitAsksForConfirmationWithTheSizedRequest)
     EXPECT_EQ(request.selection.volumeName, QStringLiteral("Tessary"));
     EXPECT_EQ(request.driveName, QStringLiteral("SanDisk"));
     EXPECT_EQ(request.planFor, QStringLiteral("MacBookPro11,3 → macOS Sequoia"));
-    EXPECT_EQ(request.requiredBytes, 1'000'000'000);
+    EXPECT_EQ(request.requiredBytes, std::nullopt) << "the controller works the space out, off this thread";
 
-    // Sizing that fails still asks, without a size; no plan context asks nothing.
-    recorder.required.reset();
-    add->activate();
-    ASSERT_EQ(recorder.requests.size(), 2);
-    EXPECT_EQ(recorder.requests.last().requiredBytes, std::nullopt);
+    // No plan context asks nothing.
     recorder.context.reset();
     add->activate();
-    EXPECT_EQ(recorder.requests.size(), 2);
+    EXPECT_EQ(recorder.requests.size(), 1);
 }
 
 TEST(RecoveryUSBPanel, ProgressShowsFileOneOfOneAndNoStopWhilePreparing)

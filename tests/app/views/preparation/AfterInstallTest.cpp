@@ -1,5 +1,6 @@
 #include "views/preparation/AfterInstall.h"
 
+#include "ControlsTesting.h"
 #include "PaneTesting.h"
 
 #include "design/LinkButton.h"
@@ -58,13 +59,8 @@ TEST_P(RecoveryActionTable, FirstMatchWins)
     in.manual = c.manual;
     EXPECT_EQ(AfterInstall::recoveryAction(in), c.action);
 
-    PreparationViewState view;
-    PaneActions actions;
-    actions.openInstalledPatcher = [] {};
-    actions.openSavedInstaller = [] {};
-    actions.openKitFolder = [](const QString &) {};
-    actions.startDownload = [](const PatcherDownloadOffer &) {};
-    const std::unique_ptr<QWidget> card(AfterInstall::postInstallRecovery(in, view, actions));
+    testing::ProgramControls program;
+    const std::unique_ptr<QWidget> card(AfterInstall::postInstallRecovery(in, program.view, program.controls));
     const QStringList buttons =
         namesUnder(*card, QStringLiteral("postinstall-")).filter(QRegularExpression(QStringLiteral("oclp|pkg|kit")));
     EXPECT_EQ(buttons, *c.identifier ? QStringList{QString::fromUtf8(c.identifier)} : QStringList{});
@@ -88,8 +84,8 @@ TEST(AfterInstall, TheHeadingAndGlyphFollowTheMacAndTheAdvice)
     PreparationInputs in = onTarget();
     in.patcher = testing::patchedMac();
     in.osBuild = QStringLiteral("24G84");
-    PreparationViewState view;
-    std::unique_ptr<QWidget> card(AfterInstall::postInstallRecovery(in, view, {}));
+    testing::ProgramControls program;
+    std::unique_ptr<QWidget> card(AfterInstall::postInstallRecovery(in, program.view, program.controls));
     EXPECT_EQ(AfterInstall::postInstallResult(in).action, PostInstallNextAction::CheckHardwareFeatures);
     auto glyphs = card->findChildren<StatusGlyph *>();
     ASSERT_FALSE(glyphs.isEmpty());
@@ -97,7 +93,7 @@ TEST(AfterInstall, TheHeadingAndGlyphFollowTheMacAndTheAdvice)
     EXPECT_NE(card->findChild<QWidget *>(QStringLiteral("postinstall-rootpatch-summary")), nullptr);
 
     in.manual = true;
-    card.reset(AfterInstall::postInstallRecovery(in, view, {}));
+    card.reset(AfterInstall::postInstallRecovery(in, program.view, program.controls));
     glyphs = card->findChildren<StatusGlyph *>();
     EXPECT_EQ(glyphs.first()->mark(), GlyphMark::Info);
     EXPECT_EQ(card->findChild<QWidget *>(QStringLiteral("postinstall-rootpatch-summary")), nullptr);
@@ -109,18 +105,16 @@ TEST(AfterInstall, TheHeadingAndGlyphFollowTheMacAndTheAdvice)
 
 TEST(AfterInstall, HandEnteredMacsGetTheAppleArticleAndDetectedOnesSoftwareUpdate)
 {
-    PaneActions actions;
-    actions.openSoftwareUpdate = [] {};
-    actions.openLink = [](const QString &) {};
+    testing::ProgramControls program;
     for (const bool manual : {false, true}) {
         PreparationInputs in = paneInputs(QStringLiteral("official"), false);
         in.manual = manual;
-        const std::unique_ptr<QWidget> upgrade(AfterInstall::directAppleUpgrade(in, actions));
+        const std::unique_ptr<QWidget> upgrade(AfterInstall::directAppleUpgrade(in, program.controls));
         const QStringList names = namesUnder(*upgrade, QStringLiteral("installation-apple-"));
         EXPECT_EQ(names, QStringList{manual ? QStringLiteral("installation-apple-destination")
                                             : QStringLiteral("installation-apple-update")});
         in.assessment.currentOs = 15;
-        const std::unique_ptr<QWidget> installed(AfterInstall::alreadySupportedMac(in, actions));
+        const std::unique_ptr<QWidget> installed(AfterInstall::alreadySupportedMac(in, program.controls));
         EXPECT_EQ(namesUnder(*installed, QStringLiteral("installed-")),
                   QStringList{manual ? QStringLiteral("installed-remote-update-guide")
                                      : QStringLiteral("installed-open-software-update")});
@@ -132,9 +126,8 @@ TEST(AfterInstall, TheUpgradeNamesAnUnconfirmedDestinationAndWaitsForAUSBCheck)
     PreparationInputs in = paneInputs(QStringLiteral("official"), false);
     in.assessment.modelId.reset();
     in.verifyingRecoveryUSB = true;
-    PaneActions actions;
-    actions.verifyRecoveryUSB = [](const std::optional<PatcherDownloadOffer> &) {};
-    const std::unique_ptr<QWidget> upgrade(AfterInstall::directAppleUpgrade(in, actions));
+    testing::ProgramControls program;
+    const std::unique_ptr<QWidget> upgrade(AfterInstall::directAppleUpgrade(in, program.controls));
     bool detail = false;
     for (const QLabel *label : upgrade->findChildren<QLabel *>())
         detail = detail || label->text() == QStringLiteral("Destination: unconfirmed · macOS Sequoia");
@@ -147,12 +140,12 @@ TEST(AfterInstall, TheUpgradeNamesAnUnconfirmedDestinationAndWaitsForAUSBCheck)
 
 TEST(AfterInstall, OnlyTheOpenCoreRouteAddsRootPatchNotesAfterInstalling)
 {
-    PreparationViewState view;
-    view.afterInstallExpanded = true;
+    testing::ProgramControls program;
+    program.view.afterInstallExpanded = true;
     for (const bool openCore : {false, true}) {
         const PreparationInputs in =
             paneInputs(openCore ? QStringLiteral("experimental") : QStringLiteral("official"), openCore);
-        const std::unique_ptr<QWidget> after(AfterInstall::afterInstallation(in, view, {}));
+        const std::unique_ptr<QWidget> after(AfterInstall::afterInstallation(in, program.view, program.controls));
         const QStringList names = namesUnder(*after);
         EXPECT_EQ(names.contains(QStringLiteral("installation-root-patch-note")), openCore);
         EXPECT_EQ(names.contains(QStringLiteral("installation-offline-limitation")), openCore);

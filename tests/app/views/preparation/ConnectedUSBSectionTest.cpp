@@ -1,8 +1,11 @@
 #include "views/preparation/ConnectedUSBSection.h"
 
+#include "ControlsTesting.h"
 #include "RecoveryTesting.h"
 
 #include "design/NativeButton.h"
+#include "models/NavigationState.h"
+#include "models/PreflightModel.h"
 
 #include <QLabel>
 
@@ -17,32 +20,21 @@ using namespace testing;
 using Kind = KitOperation::Kind;
 using Guidance = ConnectedUSBSection::Guidance;
 
-struct Recorder
+// Where a press went: the area and jump the pane holds, and the section shown.
+struct Places
 {
-    QStringList log;
-    int panels = 0;
+    PreparationArea area;
+    std::optional<QString> jump;
+    AppSection section;
 
-    ConnectedUSBSection::Actions actions(bool withPanel = true)
-    {
-        ConnectedUSBSection::Actions a;
-        a.jump = [this](const QString &id) { log << QStringLiteral("jump:") + id; };
-        a.showInstallerUSBSection = [this] { log << QStringLiteral("installerUSB"); };
-        a.verifyRecoveryUSB = [this](const std::optional<PatcherDownloadOffer> &offer) {
-            log << QStringLiteral("verify:") + (offer ? offer->version : QStringLiteral("none"));
-        };
-        if (withPanel) {
-            a.panel = [this](const ConnectedUSBSection::PanelConfig &,
-                             const std::function<std::optional<OfflineKit::Context>()> &, const std::function<void()> &,
-                             QWidget *parent) {
-                ++panels;
-                auto *panel = new QWidget(parent);
-                panel->setObjectName(QStringLiteral("usb-panel"));
-                return panel;
-            };
-        }
-        return a;
-    }
+    bool operator==(const Places &) const = default;
 };
+
+Places places(ProgramControls &program)
+{
+    return {program.program.model().navigation().preparationArea(), program.view.jumpTarget,
+            program.program.model().navigation().section()};
+}
 
 TEST(ConnectedUSBSectionSwitch, PanelOrStatusLine)
 {
@@ -84,8 +76,8 @@ TEST(ConnectedUSBSectionSwitch, PanelOrStatusLine)
         const PreparationState state(in);
         EXPECT_EQ(ConnectedUSBSection::showsPanel(state), c.panel) << c.name;
         EXPECT_EQ(ConnectedUSBSection::statusLine(state), QString::fromUtf8(c.status)) << c.name;
-        Recorder recorder;
-        std::unique_ptr<QWidget> section(ConnectedUSBSection::section(state, recorder.actions()));
+        ProgramControls program;
+        std::unique_ptr<QWidget> section(ConnectedUSBSection::section(state, program.controls, program.view));
         EXPECT_EQ(bool(section->findChild<QWidget *>(QStringLiteral("usb-panel"))), c.panel) << c.name;
         EXPECT_EQ(bool(section->findChild<QWidget *>(QStringLiteral("usb-check"))), !c.panel) << c.name;
     }
@@ -93,25 +85,27 @@ TEST(ConnectedUSBSectionSwitch, PanelOrStatusLine)
 
 TEST(ConnectedUSBSectionSwitch, CheckUSBIsDisabledWhileAScanOrAKitJobRuns)
 {
-    Recorder recorder;
+    ProgramControls program;
     PreparationInputs in = recoveryInputs(true);
-    std::unique_ptr<QWidget> section(ConnectedUSBSection::section(PreparationState(in), recorder.actions()));
+    std::unique_ptr<QWidget> section(
+        ConnectedUSBSection::section(PreparationState(in), program.controls, program.view));
     auto *check = section->findChild<NativeButton *>(QStringLiteral("usb-check"));
     ASSERT_TRUE(check);
     EXPECT_TRUE(check->isEnabled());
     EXPECT_EQ(check->title(), QStringLiteral("Check USB"));
+    ASSERT_FALSE(program.program.preflight().verifyingRecoveryUSB());
     check->activate();
-    EXPECT_EQ(recorder.log, QStringList{"verify:2.4.1"});
+    EXPECT_TRUE(program.program.preflight().verifyingRecoveryUSB());
 
     in.verifyingRecoveryUSB = true;
-    section.reset(ConnectedUSBSection::section(PreparationState(in), recorder.actions()));
+    section.reset(ConnectedUSBSection::section(PreparationState(in), program.controls, program.view));
     check = section->findChild<NativeButton *>(QStringLiteral("usb-check"));
     EXPECT_EQ(check->title(), QStringLiteral("Checking…"));
     EXPECT_FALSE(check->isEnabled());
 
     in.verifyingRecoveryUSB = false;
     in.kitOperation = kitJob(Kind::SaveToFolder);
-    section.reset(ConnectedUSBSection::section(PreparationState(in), recorder.actions()));
+    section.reset(ConnectedUSBSection::section(PreparationState(in), program.controls, program.view));
     EXPECT_FALSE(section->findChild<NativeButton *>(QStringLiteral("usb-check"))->isEnabled());
 }
 
@@ -125,43 +119,44 @@ TEST(ConnectedUSBSectionGuidance, ByRouteAndInstaller)
     unconfirmed.assessment.assessmentScope = QStringLiteral("model-family");
     EXPECT_EQ(ConnectedUSBSection::guidance(PreparationState(unconfirmed)), Guidance::None);
 
-    // The create button jumps within the pane, or switches to the Installer USB section when the
-    // Mac already runs its target.
+    // The create button jumps within the pane to the installation area's USB step, or switches
+    // to the Installer USB section when the Mac already runs its target.
     const struct
     {
         const char *name;
         PreparationInputs inputs;
-        QStringList log;
+        Places places;
     } creates[] = {
-        {"official", recoveryInputs(false), {"jump:usb-create"}},
+        {"official",
+         recoveryInputs(false),
+         {PreparationArea::Installation, QStringLiteral("usb-create"), AppSection::Overview}},
         {"on target",
          [] {
              PreparationInputs in = recoveryInputs(false);
              in.assessment.currentOs = 15;
              return in;
          }(),
-         {"installerUSB"}},
+         {PreparationArea::Backup, std::nullopt, AppSection::InstallerUSB}},
     };
     for (const auto &c : creates) {
         const PreparationState state(c.inputs);
         EXPECT_EQ(ConnectedUSBSection::guidance(state), Guidance::CreateInstaller) << c.name;
-        Recorder recorder;
-        std::unique_ptr<QWidget> section(ConnectedUSBSection::section(state, recorder.actions()));
+        ProgramControls program;
+        std::unique_ptr<QWidget> section(ConnectedUSBSection::section(state, program.controls, program.view));
         auto *create = section->findChild<NativeButton *>(QStringLiteral("recovery-create-installer"));
         ASSERT_TRUE(create) << c.name;
         EXPECT_TRUE(create->isEnabled());
         create->activate();
-        EXPECT_EQ(recorder.log, c.log) << c.name;
+        EXPECT_EQ(places(program), c.places) << c.name;
     }
 }
 
 TEST(ConnectedUSBSectionConfig, OfferPatcherAndInstallerStep)
 {
-    Recorder recorder;
-    const auto jump = [&](const QString &id) { recorder.log << id; };
-
+    ProgramControls program;
     PreparationInputs official = recoveryInputs(false);
-    ConnectedUSBSection::PanelConfig config = ConnectedUSBSection::panelConfig(PreparationState(official), jump);
+    ConnectedUSBSection::PanelConfig config =
+        ConnectedUSBSection::panelConfig(PreparationState(official), program.controls, program.view);
     EXPECT_EQ(config.targetName, QStringLiteral("Sequoia"));
     EXPECT_EQ(config.host, QStringLiteral("this preparation Mac"));
     EXPECT_FALSE(config.offer);
@@ -172,20 +167,22 @@ TEST(ConnectedUSBSectionConfig, OfferPatcherAndInstallerStep)
               QStringLiteral("Create the installer first, then inspect it here or add a recovery kit."));
 
     official.manual = true;
-    config = ConnectedUSBSection::panelConfig(PreparationState(official), jump);
+    config = ConnectedUSBSection::panelConfig(PreparationState(official), program.controls, program.view);
     ASSERT_TRUE(config.showInstallerStep);
     config.showInstallerStep();
+    EXPECT_EQ(places(program),
+              (Places{PreparationArea::Installation, QStringLiteral("usb-create"), AppSection::Overview}));
 
     PreparationInputs openCore = recoveryInputs(true);
     openCore.hasSavedPackage = true;
-    config = ConnectedUSBSection::panelConfig(PreparationState(openCore), jump);
+    config = ConnectedUSBSection::panelConfig(PreparationState(openCore), program.controls, program.view);
     EXPECT_TRUE(config.needsOpenCore);
     EXPECT_EQ(config.offer, patcherOffer());
     EXPECT_TRUE(config.patcherAvailable);
     ASSERT_TRUE(config.getPatcher);
+    program.program.model().navigation().setPreparationArea(PreparationArea::Recovery);
     config.getPatcher();
-    config.showInstallerStep();
-    EXPECT_EQ(recorder.log, (QStringList{"usb-create", "patcher", "usb-create"}));
+    EXPECT_EQ(places(program), (Places{PreparationArea::Installation, QStringLiteral("patcher"), AppSection::Overview}));
 }
 
 } // namespace

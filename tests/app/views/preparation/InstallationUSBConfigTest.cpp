@@ -58,9 +58,9 @@ TEST(InstallationUSBConfig, TheInstallationAreaHandsItsOwnInputsOnEveryRoute)
         const std::optional<PatcherDownloadOffer> reviewed =
             reported && assessment.compatibility ? assessment.compatibility->oclp.download : std::nullopt;
 
-        PreparationPaneModel pane = paneModel(program.model());
-        ASSERT_TRUE(pane.actions.prepareAppleInstallerUSB) << route.name;
-        pane.actions.prepareAppleInstallerUSB(installerFor(assessment));
+        const std::unique_ptr<PreparationNeighbours> neighbours = programNeighbours(program.model());
+        const PreparationControls controls(program.model(), *neighbours);
+        controls.prepareAppleInstallerUSB(installerFor(assessment));
         program.settle();
         ASSERT_TRUE(program.preflight().installerUSBGuide()) << route.name;
         const InstallerUSBConfig config = program.preflight().installerUSBGuide()->config;

@@ -1,5 +1,6 @@
 #include "views/preparation/InstallationWorkspace.h"
 
+#include "ControlsTesting.h"
 #include "PreparationTesting.h"
 #include "app/design/DesignTesting.h"
 #include "app/models/ModelTesting.h"
@@ -10,6 +11,8 @@
 #include "design/LinkButton.h"
 #include "design/NativeButton.h"
 #include "design/Theme.h"
+#include "models/NavigationState.h"
+#include "models/PreflightModel.h"
 #include "views/preparation/RouteMap.h"
 
 #include <QDir>
@@ -53,39 +56,30 @@ PreparationInputs withInstallerUSB(PreparationInputs in)
     return in;
 }
 
-// Records what the controls call.
-struct Recorder
-{
-    QStringList calls;
-
-    InstallationActions actions()
-    {
-        InstallationActions a;
-        a.showSection = [this](AppSection s) { calls << QStringLiteral("section:") + appSectionTable().toRaw(s); };
-        a.showArea = [this](PreparationArea) { calls << QStringLiteral("area"); };
-        a.verifyRecoveryUSB = [this](const std::optional<PatcherDownloadOffer> &) {
-            calls << QStringLiteral("verify");
-        };
-        a.prepareAppleInstallerUSB = [this](const LocalInstaller &i) { calls << QStringLiteral("usb:") + i.name; };
-        a.addKitToUSB = [this] { calls << QStringLiteral("add-kit"); };
-        return a;
-    }
-};
-
+// The workspace of a snapshot, drawn with the program's controls; draw() builds it again with the
+// view state its controls changed, as the pane does on its next drawing.
 struct Workspace
 {
-    Recorder recorder;
+    testing::ProgramControls program;
+    PreparationInputs inputs;
     std::unique_ptr<InstallationWorkspace> widget;
 
-    explicit Workspace(const PreparationInputs &in, PreparationViewState view = {}, InstallationSections sections = {})
-        : widget(std::make_unique<InstallationWorkspace>(recorder.actions(), std::move(sections)))
+    explicit Workspace(PreparationInputs in, PreparationViewState view = {})
+        : inputs(std::move(in))
     {
-        widget->setViewState(view);
-        widget->setScene(PreparationState(in));
+        program.view = view;
+        draw();
+    }
+
+    void draw()
+    {
+        widget.reset();
+        widget = std::make_unique<InstallationWorkspace>(PreparationState(inputs), program.view, program.controls);
     }
 
     template <typename T = QWidget> T *find(const QString &name) const { return widget->findChild<T *>(name); }
     [[nodiscard]] int count(const QString &name) const { return int(widget->findChildren<QWidget *>(name).size()); }
+    [[nodiscard]] AppSection section() { return program.program.model().navigation().section(); }
 };
 
 TEST(InstallationWorkspaceLayouts, ToldApartByObjectName)
@@ -126,19 +120,18 @@ TEST(InstallationWorkspaceLayouts, ToldApartByObjectName)
 TEST(InstallationWorkspaceLayouts, AlternativeOpensAndBackLinkCloses)
 {
     Workspace w(inputsFor(QStringLiteral("official")));
-    QList<PreparationViewState> reported;
-    QObject::connect(w.widget.get(), &InstallationWorkspace::viewStateChanged,
-                     [&reported](const PreparationViewState &view) { reported << view; });
     w.find<DisclosureButton>(QStringLiteral("installation-usb-alternative"))->activate();
+    EXPECT_TRUE(w.program.view.usbAlternativeExpanded);
+    w.draw();
     EXPECT_EQ(w.widget->currentLayout(), Layout::StepByStep);
-    ASSERT_EQ(reported.size(), 1);
-    EXPECT_TRUE(reported.first().usbAlternativeExpanded);
     w.find<LinkButton>(QStringLiteral("installation-back-to-apple"))->activate();
+    w.draw();
     EXPECT_EQ(w.widget->currentLayout(), Layout::SoftwareUpdate);
 
     // With the installer on the USB the back link changes nothing visible.
     Workspace found(withInstallerUSB(inputsFor(QStringLiteral("official"))));
     found.find<LinkButton>(QStringLiteral("installation-back-to-apple"))->activate();
+    found.draw();
     EXPECT_EQ(found.widget->currentLayout(), Layout::StepByStep);
 }
 
@@ -148,9 +141,12 @@ TEST(InstallationWorkspaceLayouts, ConfirmRouteLinksToTheEvidence)
     auto *review = w.find<LinkButton>(QStringLiteral("installation-review-compatibility"));
     ASSERT_NE(review, nullptr);
     review->activate();
+    EXPECT_EQ(w.section(), AppSection::Evidence);
+    w.program.program.model().setSection(AppSection::Preparation);
     w.find<LinkButton>(QStringLiteral("issues-evidence"))->activate();
+    EXPECT_EQ(w.section(), AppSection::Evidence);
     w.find<LinkButton>(QStringLiteral("preparation-create-usb"))->activate();
-    EXPECT_EQ(w.recorder.calls, (QStringList{"section:evidence", "section:evidence", "section:installerUSB"}));
+    EXPECT_EQ(w.section(), AppSection::InstallerUSB);
 }
 
 TEST(InstallationWorkspaceSteps, CardStatuses)
@@ -202,11 +198,14 @@ TEST(InstallationWorkspaceSteps, StepsFoldOnceTheInstallerIsFound)
     auto *steps = found.find<DisclosureButton>(QStringLiteral("installation-preparation-details"));
     EXPECT_EQ(steps->title(), "Review preparation steps");
     steps->activate();
+    found.draw();
     ASSERT_NE(found.find(QStringLiteral("installation-step-2")), nullptr);
+    ASSERT_FALSE(found.program.program.preflight().verifyingRecoveryUSB());
     found.find<NativeButton>(QStringLiteral("installer-use-existing"))->activate();
-    EXPECT_EQ(found.recorder.calls, QStringList{"verify"});
+    EXPECT_TRUE(found.program.program.preflight().verifyingRecoveryUSB()) << "the drives are checked again";
     EXPECT_EQ(found.find(QStringLiteral("installation-journey-status")), nullptr);
     found.find<DisclosureButton>(QStringLiteral("installation-status-details"))->activate();
+    found.draw();
     EXPECT_EQ(found.find(QStringLiteral("installation-journey-status"))->findChildren<JourneyStatusView *>().size(), 6);
 }
 
@@ -244,32 +243,25 @@ TEST(InstallationWorkspaceSteps, DriveFactsAndWarnings)
 
 TEST(InstallationWorkspaceSections, PlacedWhereTheLayoutSaysAndKitSavedToUSB)
 {
-    InstallationSections sections;
-    sections.directAppleUpgrade = [] {
-        auto *label = new QLabel(QStringLiteral("Software Update"));
-        label->setObjectName(QStringLiteral("direct-apple"));
-        return label;
-    };
-    Workspace update(inputsFor(QStringLiteral("official")), {}, sections);
-    EXPECT_NE(update.find(QStringLiteral("direct-apple")), nullptr);
+    Workspace update(inputsFor(QStringLiteral("official")));
+    EXPECT_NE(update.find(QStringLiteral("installation-apple-upgrade")), nullptr);
 
     PreparationInputs in = withInstallerUSB(inputsFor(QStringLiteral("official")));
     in.usbDestinations = {RecoveryToolsVolumeSelection{QStringLiteral("disk4"), QStringLiteral("Install macOS Sequoia"),
                                                        QStringLiteral("/media/Install macOS Sequoia"), 9'000'000'000}};
     PreparationViewState open;
     open.preparationStepsExpanded = true;
-    Workspace kit(in, open, sections);
-    EXPECT_EQ(kit.find(QStringLiteral("direct-apple")), nullptr);
+    Workspace kit(in, open);
+    EXPECT_EQ(kit.find(QStringLiteral("installation-apple-upgrade")), nullptr);
     auto *save = kit.find<NativeButton>(QStringLiteral("installation-save-kit"));
     ASSERT_NE(save, nullptr);
+    EXPECT_TRUE(save->isEnabled());
     EXPECT_EQ(kit.find<NativeButton>(QStringLiteral("opencore-check-again"))->role(), NativeButton::Role::Secondary);
-    save->activate();
-    EXPECT_EQ(kit.recorder.calls, QStringList{"add-kit"});
 
     PreparationInputs busy = in;
     busy.kitOperation = KitOperation{};
     ASSERT_TRUE(busy.savingKit());
-    Workspace saving(busy, open, sections);
+    Workspace saving(busy, open);
     EXPECT_FALSE(saving.find<NativeButton>(QStringLiteral("installation-save-kit"))->isEnabled());
     EXPECT_EQ(saving.find<NativeButton>(QStringLiteral("installation-save-kit"))->title(), "Saving…");
     EXPECT_FALSE(saving.find<NativeButton>(QStringLiteral("opencore-check-again"))->isEnabled());
@@ -314,7 +306,8 @@ TEST(InstallationWorkspaceScreenshots, EachLayout)
     for (const bool dark : {false, true}) {
         testing::AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
         for (const auto &shot : shots) {
-            Recorder recorder;
+            testing::ProgramControls program;
+            program.view = shot.view;
             QWidget host;
             host.setAutoFillBackground(true);
             QPalette palette = host.palette();
@@ -322,10 +315,7 @@ TEST(InstallationWorkspaceScreenshots, EachLayout)
             host.setPalette(palette);
             auto *layout = new QVBoxLayout(&host);
             layout->setContentsMargins(Theme::Space::l, Theme::Space::l, Theme::Space::l, Theme::Space::l);
-            auto *workspace = new InstallationWorkspace(recorder.actions(), {}, &host);
-            workspace->setViewState(shot.view);
-            workspace->setScene(PreparationState(shot.in));
-            layout->addWidget(workspace);
+            layout->addWidget(new InstallationWorkspace(PreparationState(shot.in), program.view, program.controls, &host));
             layout->addStretch();
             host.setFixedWidth(720);
             host.show();

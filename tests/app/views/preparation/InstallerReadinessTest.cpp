@@ -1,5 +1,6 @@
 #include "views/preparation/InstallerReadiness.h"
 
+#include "ControlsTesting.h"
 #include "PreparationTesting.h"
 
 #include "design/ExternalLink.h"
@@ -7,6 +8,9 @@
 #include "design/LinkButton.h"
 #include "design/NativeButton.h"
 #include "design/StatusChip.h"
+#include "models/AppModel.h"
+#include "models/PlannerModel.h"
+#include "models/PreflightModel.h"
 
 #include <QLabel>
 #include <QUrl>
@@ -55,25 +59,41 @@ PatcherStatus installedPatcher()
     return status;
 }
 
-// Records what the controls call.
-struct Recorder
+// What the program did after a press, read off its models: what it announced, the kit error line,
+// Apple's list error and the pages it asked to open.
+class Effects
 {
-    QStringList calls;
-    std::optional<std::optional<QString>> stored;
-
-    InstallationActions actions()
+public:
+    explicit Effects(testing::ProgramControls &program)
+        : m_program(program)
     {
-        InstallationActions a;
-        a.startDownload = [this](const PatcherDownloadOffer &o) { calls << QStringLiteral("download:") + o.version; };
-        a.cancelDownload = [this] { calls << QStringLiteral("cancel"); };
-        a.fetchAppleInstaller = [this](const AppleFullInstaller &i) { calls << QStringLiteral("fetch:") + i.version; };
-        a.checkAppleInstallers = [this] { calls << QStringLiteral("check-apple"); };
-        a.openInstalledPatcher = [this] { calls << QStringLiteral("open-oclp"); };
-        a.revealPackage = [this](const PatcherDownloadRecord &r) { calls << QStringLiteral("reveal:") + r.version; };
-        a.setInstallationReviewedFor = [this](const std::optional<QString> &key) { stored = key; };
-        return a;
+        QObject::connect(&program.program.model(), &AppModel::announcementRequested, &m_context,
+                         [this](const QString &message) { m_seen << QStringLiteral("announced:") + message; });
+        ExternalLink::setOpener([this](const QUrl &url) { m_seen << QStringLiteral("opened:") + url.toString(); });
     }
+    ~Effects() { ExternalLink::setOpener({}); }
+    Effects(const Effects &) = delete;
+    Effects &operator=(const Effects &) = delete;
+
+    [[nodiscard]] QStringList seen() const
+    {
+        QStringList seen = m_seen;
+        const PreflightModel &preflight = m_program.program.preflight();
+        if (preflight.kitError())
+            seen << QStringLiteral("kit error:") + *preflight.kitError();
+        if (preflight.appleInstallerError())
+            seen << QStringLiteral("apple error:") + *preflight.appleInstallerError();
+        return seen;
+    }
+
+private:
+    testing::ProgramControls &m_program;
+    QObject m_context;
+    QStringList m_seen;
 };
+
+const QString kAppleToolMissing = QStringLiteral("Apple’s full installers are listed and downloaded by macOS’s "
+                                                 "softwareupdate tool, which isn’t available on this system.");
 
 TEST(InstallerReadinessDownloadAction, FiveRowsByObjectName)
 {
@@ -91,23 +111,29 @@ TEST(InstallerReadinessDownloadAction, FiveRowsByObjectName)
         const char *id; // empty: nothing shown
         const char *title;
         bool enabled;
-        const char *call;
+        // What the press did, as Effects sees it on this system (Apple's tool is missing here).
+        QStringList effects;
     };
     const Case cases[] = {
-        {"fetching", true, listed, false, false, false, "", "", false, ""},
-        {"listed", false, listed, false, false, false, "installer-fetch", "Download macOS 15.10…", true, "fetch:15.10"},
+        {"fetching", true, listed, false, false, false, "", "", false, {}},
+        // The fetch asks the controller, which finds Apple's tool missing and says so on its list line.
+        {"listed", false, listed, false, false, false, "installer-fetch", "Download macOS 15.10…", true,
+         {QStringLiteral("apple error:") + kAppleToolMissing}},
+        // "Find" loads the list: the same answer, and an announcement for the press.
         {"not-read", false, std::nullopt, false, false, false, "path-find-installer", "Find macOS Sequoia Download",
-         true, "check-apple"},
-        {"reading", false, std::nullopt, true, false, false, "path-find-installer", "Checking Apple…", false, ""},
+         true, {QStringLiteral("announced:") + kAppleToolMissing, QStringLiteral("apple error:") + kAppleToolMissing}},
+        {"reading", false, std::nullopt, true, false, false, "path-find-installer", "Checking Apple…", false, {}},
+        // The program's own reading of this Mac has no patcher, so opening it says so.
         {"oclp-installed", false, QList<AppleFullInstaller>{listed[2]}, false, true, true, "installer-open-oclp",
-         "Download with OCLP…", true, "open-oclp"},
+         "Download with OCLP…", true,
+         {QStringLiteral("kit error:OpenCore Legacy Patcher isn’t installed here. Download the reviewed official "
+                         "package first.")}},
         {"apple-page", false, QList<AppleFullInstaller>{}, false, true, false, "installer-apple-options",
-         "Apple’s Installer Downloads ↗", true, "https://support.apple.com/en-us/102662"},
+         "Apple’s Installer Downloads ↗", true, {QStringLiteral("opened:https://support.apple.com/en-us/102662")}},
         {"apple-page-without-opencore", false, QList<AppleFullInstaller>{}, false, false, true,
-         "installer-apple-options", "Apple’s Installer Downloads ↗", true, "https://support.apple.com/en-us/102662"},
+         "installer-apple-options", "Apple’s Installer Downloads ↗", true,
+         {QStringLiteral("opened:https://support.apple.com/en-us/102662")}},
     };
-    QStringList opened;
-    ExternalLink::setOpener([&opened](const QUrl &url) { opened << url.toString(); });
     for (const Case &c : cases) {
         PreparationInputs in;
         in.assessment = c.openCore ? openCoreAssessment() : preparationAssessment(QStringLiteral("official"));
@@ -116,9 +142,9 @@ TEST(InstallerReadinessDownloadAction, FiveRowsByObjectName)
         in.checkingAppleInstallers = c.checking;
         if (c.patcherInstalled)
             in.patcher = installedPatcher();
-        Recorder recorder;
-        opened.clear();
-        std::unique_ptr<QWidget> control(InstallerReadiness::downloadActionControl(sceneOf(in), recorder.actions()));
+        testing::ProgramControls program;
+        const Effects effects(program);
+        std::unique_ptr<QWidget> control(InstallerReadiness::downloadActionControl(sceneOf(in), program.controls));
         if (QString::fromUtf8(c.id).isEmpty()) {
             EXPECT_EQ(control, nullptr) << c.name;
             continue;
@@ -132,12 +158,12 @@ TEST(InstallerReadinessDownloadAction, FiveRowsByObjectName)
             EXPECT_EQ(native->title(), QString::fromUtf8(c.title)) << c.name;
         }
         if (c.enabled) {
+            ASSERT_EQ(effects.seen(), QStringList{}) << c.name;
             control2->activate();
-            const QStringList seen = recorder.calls + opened;
-            EXPECT_EQ(seen, QStringList{QString::fromUtf8(c.call)}) << c.name;
+            program.program.settle();
+            EXPECT_EQ(effects.seen(), c.effects) << c.name;
         }
     }
-    ExternalLink::setOpener({});
 }
 
 TEST(InstallerReadinessDownloadAction, PickedVersionElseNewest)
@@ -154,56 +180,12 @@ TEST(InstallerReadinessDownloadAction, PickedVersionElseNewest)
         << "a version no longer listed falls back to the newest";
 }
 
-TEST(InstallerReadinessKitRequest, HonoursTheIncludeFlag)
+TEST(InstallerReadinessKitRequest, PlanLabelNamesTheModelWhenThereIsOne)
 {
-    PreparationInputs in;
-    in.assessment = openCoreAssessment();
-    QList<std::optional<PatcherDownloadRecord>> packagesAsked;
-    const InstallerReadiness::KitContextSource context = [&](const std::optional<PatcherDownloadOffer> &o,
-                                                             const std::optional<PatcherDownloadRecord> &saved) {
-        packagesAsked << saved;
-        OfflineKit::Context kit;
-        kit.offer = o;
-        kit.patcher = saved;
-        return std::optional<OfflineKit::Context>(kit);
-    };
-    const InstallerReadiness::SavedPackageLookup lookup = [](const std::optional<PatcherDownloadOffer> &o) {
-        return o ? std::optional<PatcherDownloadRecord>(savedRecord()) : std::nullopt;
-    };
-    bool spaceThrew = false;
-    const InstallerReadiness::KitRequest request = InstallerReadiness::kitRequest(
-        sceneOf(in), context, lookup, [&spaceThrew](const OfflineKit::Context &) -> std::optional<qint64> {
-            spaceThrew = true;
-            return std::nullopt;
-        });
-    const RecoveryToolsVolumeSelection selection{QStringLiteral("disk4"), QStringLiteral("Install macOS Sequoia"),
-                                                 QStringLiteral("/media/usb"), 5'000'000'000};
-    RecoveryUSBSummary summary;
-    summary.kit = USBKitFinding::unreadable();
-
-    const std::optional<PendingKitCopy> without = request(selection, summary, false);
-    ASSERT_TRUE(without);
-    EXPECT_FALSE(without->context.patcher) << "a clear flag builds the kit without the saved package";
-    EXPECT_EQ(without->context.offer->version, "2.4.1");
-    EXPECT_FALSE(without->fresh) << "unreadable without a report";
-    EXPECT_FALSE(without->requiredBytes);
-    EXPECT_TRUE(spaceThrew);
-    EXPECT_EQ(without->driveName, "Install macOS Sequoia");
-    EXPECT_EQ(without->host, "this preparation Mac");
-    EXPECT_EQ(without->planFor, "MacBookPro11,4 → macOS Sequoia");
-
-    summary.kit = USBKitFinding::unreadable(RecoveryKitFolderReport{});
-    const std::optional<PendingKitCopy> with = request(selection, summary, true);
-    ASSERT_TRUE(with);
-    EXPECT_EQ(with->context.patcher, savedRecord());
-    EXPECT_TRUE(with->fresh) << "a kit report is there";
-
-    const InstallerReadiness::KitRequest none = InstallerReadiness::kitRequest(
-        sceneOf(in), [](const auto &, const auto &) { return std::optional<OfflineKit::Context>(); }, lookup);
-    EXPECT_FALSE(none(selection, summary, true)) << "no kit context, no request";
-
-    in.assessment.modelId.reset();
-    EXPECT_EQ(InstallerReadiness::planLabel(in.assessment), "macOS Sequoia");
+    CompatibilityAssessment assessment = openCoreAssessment();
+    EXPECT_EQ(InstallerReadiness::planLabel(assessment), "MacBookPro11,4 → macOS Sequoia");
+    assessment.modelId.reset();
+    EXPECT_EQ(InstallerReadiness::planLabel(assessment), "macOS Sequoia");
 }
 
 TEST(InstallerReadinessReview, ResetsAfterARevisionBump)
@@ -211,31 +193,33 @@ TEST(InstallerReadinessReview, ResetsAfterARevisionBump)
     PreparationInputs in;
     in.assessment = preparationAssessment(QStringLiteral("official"));
     in.recoveryUSB = scanOf({installerDrive()});
-    Recorder recorder;
+    testing::ProgramControls program;
+    PlannerModel &planner = *program.program.model().planner();
 
-    std::unique_ptr<QWidget> review(InstallerReadiness::completionReview(sceneOf(in), recorder.actions()));
+    std::unique_ptr<QWidget> review(InstallerReadiness::completionReview(sceneOf(in), program.controls));
     auto *button = review->findChild<NativeButton *>(QStringLiteral("installation-confirm"));
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->title(), "Mark Guidance Reviewed");
     EXPECT_TRUE(button->isEnabled());
     button->activate();
-    ASSERT_TRUE(recorder.stored && *recorder.stored);
-    in.installationReviewedFor = *recorder.stored;
+    ASSERT_TRUE(planner.installationReviewedFor());
+    EXPECT_EQ(*planner.installationReviewedFor(), PreparationState(in).reviewKey());
+    in.installationReviewedFor = planner.installationReviewedFor();
 
-    review.reset(InstallerReadiness::completionReview(sceneOf(in), recorder.actions()));
+    review.reset(InstallerReadiness::completionReview(sceneOf(in), program.controls));
     button = review->findChild<NativeButton *>(QStringLiteral("installation-confirm"));
     EXPECT_EQ(button->title(), "Guidance Reviewed ✓");
     button->activate();
-    EXPECT_EQ(*recorder.stored, std::nullopt) << "pressed again, the review is cleared";
+    EXPECT_EQ(planner.installationReviewedFor(), std::nullopt) << "pressed again, the review is cleared";
 
     in.installerCreationRevision += 1;
-    review.reset(InstallerReadiness::completionReview(sceneOf(in), recorder.actions()));
+    review.reset(InstallerReadiness::completionReview(sceneOf(in), program.controls));
     EXPECT_EQ(review->findChild<NativeButton *>(QStringLiteral("installation-confirm"))->title(),
               "Mark Guidance Reviewed")
         << "a new installer creation voids the earlier review";
 
     in.recoveryUSB.reset();
-    review.reset(InstallerReadiness::completionReview(sceneOf(in), recorder.actions()));
+    review.reset(InstallerReadiness::completionReview(sceneOf(in), program.controls));
     EXPECT_FALSE(review->findChild<NativeButton *>(QStringLiteral("installation-confirm"))->isEnabled());
     QStringList texts;
     for (QLabel *label : review->findChildren<QLabel *>())
@@ -270,11 +254,11 @@ TEST(InstallerReadinessFindings, TellsNoScanFromNoUsableDrive)
 
 TEST(InstallerReadinessPackageCard, OfferDownloadAndSavedPackage)
 {
-    Recorder recorder;
+    testing::ProgramControls program;
     PreparationInputs in;
     in.assessment = openCoreAssessment();
     in.assessment.assessmentScope = QStringLiteral("catalog-only");
-    std::unique_ptr<QWidget> card(InstallerReadiness::packageCard(sceneOf(in), recorder.actions(), {}));
+    std::unique_ptr<QWidget> card(InstallerReadiness::packageCard(sceneOf(in), program.controls));
     EXPECT_EQ(card->objectName(), "installation-oclp-readiness");
     EXPECT_NE(card->findChild<QLabel *>(QStringLiteral("installation-oclp-unavailable")), nullptr)
         << "no reviewed offer beyond the reported hardware";
@@ -283,7 +267,7 @@ TEST(InstallerReadinessPackageCard, OfferDownloadAndSavedPackage)
     in.assessment = openCoreAssessment();
     PreparationInputs verifying = in;
     verifying.download = PatcherDownloader::State::verifying();
-    card.reset(InstallerReadiness::packageCard(sceneOf(verifying), recorder.actions(), {}));
+    card.reset(InstallerReadiness::packageCard(sceneOf(verifying), program.controls));
     auto *get = card->findChild<NativeButton *>(QStringLiteral("installation-get-oclp"));
     ASSERT_NE(get, nullptr);
     EXPECT_EQ(get->title(), "Downloading OCLP…");
@@ -291,31 +275,31 @@ TEST(InstallerReadinessPackageCard, OfferDownloadAndSavedPackage)
     EXPECT_EQ(card->findChild<NativeButton *>(QStringLiteral("patcher-cancel")), nullptr)
         << "a verifying package cannot be cancelled";
 
+    // While the package transfers, its progress and status lines show under the button.
     PreparationInputs transferring = in;
     transferring.download = PatcherDownloader::State::downloading(1024, 4096);
-    bool linesAsked = false;
-    InstallationSections sections;
-    sections.downloadState = [&linesAsked](const PatcherDownloadOffer &) {
-        linesAsked = true;
-        return new QLabel(QStringLiteral("lines"));
-    };
-    card.reset(InstallerReadiness::packageCard(sceneOf(transferring), recorder.actions(), sections));
-    card->findChild<NativeButton *>(QStringLiteral("patcher-cancel"))->activate();
-    EXPECT_EQ(recorder.calls, QStringList{"cancel"});
-    EXPECT_TRUE(linesAsked);
+    transferring.downloadVersion = QStringLiteral("2.4.1");
+    card.reset(InstallerReadiness::packageCard(sceneOf(transferring), program.controls));
+    EXPECT_NE(card->findChild<QWidget *>(QStringLiteral("patcher-progress")), nullptr);
+    EXPECT_NE(card->findChild<QWidget *>(QStringLiteral("patcher-status")), nullptr);
+    EXPECT_NE(card->findChild<NativeButton *>(QStringLiteral("patcher-cancel")), nullptr);
 
     PreparationInputs saved = in;
     saved.savedPackage = savedRecord();
+    saved.savedPackage->path = QStringLiteral("/home/me/Downloads/OpenCore-Patcher.pkg");
     saved.patcher = installedPatcher();
-    linesAsked = false;
-    card.reset(InstallerReadiness::packageCard(sceneOf(saved), recorder.actions(), sections));
+    saved.download = transferring.download;
+    saved.downloadVersion = transferring.downloadVersion;
+    card.reset(InstallerReadiness::packageCard(sceneOf(saved), program.controls));
     EXPECT_EQ(card->findChild<StatusChip *>()->title(), "Verified package");
     EXPECT_EQ(card->findChild<NativeButton *>(QStringLiteral("installation-get-oclp")), nullptr);
     EXPECT_NE(card->findChild<QLabel *>(QStringLiteral("installation-oclp-ready")), nullptr);
     EXPECT_NE(card->findChild<QLabel *>(QStringLiteral("installation-oclp-installed")), nullptr);
-    EXPECT_FALSE(linesAsked) << "a saved package hides the download-state lines";
+    EXPECT_EQ(card->findChild<QWidget *>(QStringLiteral("patcher-progress")), nullptr)
+        << "a saved package hides the download-state lines";
     card->findChild<LinkButton *>(QStringLiteral("installation-reveal-oclp"))->activate();
-    EXPECT_EQ(recorder.calls.last(), "reveal:2.4.1");
+    EXPECT_EQ(program.program.asked.last(), "/home/me/Downloads/OpenCore-Patcher.pkg")
+        << "the saved package is shown in the file manager";
 }
 
 } // namespace

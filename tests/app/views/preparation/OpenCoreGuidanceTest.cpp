@@ -1,6 +1,7 @@
 #include "views/preparation/OpenCoreGuidance.h"
 #include "views/preparation/AfterInstall.h"
 
+#include "ControlsTesting.h"
 #include "PaneTesting.h"
 #include "app/models/ModelTesting.h"
 #include "app/views/ViewTesting.h"
@@ -9,6 +10,7 @@
 #include "design/LinkButton.h"
 #include "design/NativeButton.h"
 #include "design/NativeCheckbox.h"
+#include "models/PlannerModel.h"
 #include "views/preparation/InstallationNextStep.h"
 
 #include <QLabel>
@@ -59,13 +61,11 @@ TEST_P(HandoffTable, ShowsTheNextStepOfTheRoute)
 {
     const HandoffCase &c = GetParam();
     const PreparationInputs in = c.inputs();
-    PreparationViewState view;
-    view.compact = c.compact;
-    PaneActions actions;
-    actions.prepareAppleInstallerUSB = [](const LocalInstaller &) {};
-    actions.verifyRecoveryUSB = [](const std::optional<PatcherDownloadOffer> &) {};
+    testing::ProgramControls program;
+    program.view.compact = c.compact;
     EXPECT_EQ(OpenCoreGuidance::handoff(PreparationState(in)), c.handoff);
-    const std::unique_ptr<QWidget> section(OpenCoreGuidance::installationHandoff(in, view, actions));
+    const std::unique_ptr<QWidget> section(
+        OpenCoreGuidance::installationHandoff(in, program.view, program.controls));
     EXPECT_EQ(labelText(*section, QStringLiteral("installation-handoff-eyebrow")), QString::fromUtf8(c.eyebrow));
     const QStringList names = namesUnder(*section);
     for (const QString &name : c.present)
@@ -173,49 +173,52 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     OpenCoreGuidance::Handoff::Prepare,
                     "Prepare your installer",
-                    {"installation-next-create", "installation-check-existing", "installation-preview-guide"},
-                    {"installation-next-install"}},
+                    {"installation-next-create", "installation-check-existing", "installation-preview-guide",
+                     "installer-download-status"},
+                    {"installation-next-install", "path-find-installer"}},
         HandoffCase{"prepare_without_host_installer",
                     [] { return nothingFound(false); },
                     false,
                     OpenCoreGuidance::Handoff::Prepare,
                     "Prepare your installer",
-                    {"installation-check-existing"},
+                    // Without an installer in Applications the one action that gets Apple's installer
+                    // takes the place of "Next: Choose USB…", Apple's list not read yet.
+                    {"installation-check-existing", "path-find-installer", "installer-download-status"},
                     {"installation-next-create"}}),
     [](const ::testing::TestParamInfo<HandoffCase> &param) { return std::string(param.param.name); });
 
 TEST(OpenCoreGuidance, TheHandoffToggleStoresTheCurrentKeyAndTheSectionMovesOn)
 {
     PreparationInputs in = installerFound();
-    PreparationViewState view;
-    view.showingOpenCoreSteps = true;
-    PaneActions actions;
+    testing::ProgramControls program;
+    program.view.showingOpenCoreSteps = true;
     int changes = 0;
-    actions.setHandoffReviewed = [&in](const std::optional<QString> &key) { in.handoffReviewedFor = key; };
-    actions.viewChanged = [&changes] { ++changes; };
-    std::unique_ptr<QWidget> section(OpenCoreGuidance::installationHandoff(in, view, actions));
+    program.controls.setViewChanged([&changes] { ++changes; });
+    PlannerModel &planner = *program.program.model().planner();
+    std::unique_ptr<QWidget> section(OpenCoreGuidance::installationHandoff(in, program.view, program.controls));
     auto *box = section->findChild<NativeCheckbox *>(QStringLiteral("opencore-handoff-reviewed"));
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(box->isChecked());
     box->activate();
-    EXPECT_EQ(in.handoffReviewedFor, PreparationState(in).reviewKey());
+    EXPECT_EQ(planner.handoffReviewedFor(), PreparationState(in).reviewKey());
     EXPECT_EQ(changes, 1);
+    in.handoffReviewedFor = planner.handoffReviewedFor();
     EXPECT_FALSE(InstallationNextStep::addOpenCoreFirst(in));
-    section.reset(OpenCoreGuidance::installationHandoff(in, view, actions));
+    section.reset(OpenCoreGuidance::installationHandoff(in, program.view, program.controls));
     EXPECT_NE(section->findChild<QWidget *>(QStringLiteral("installation-next-install")), nullptr);
 
     // Another drive state voids the review: the box reads unticked, and unticking clears it.
     in.installerCreationRevision += 1;
     EXPECT_EQ(OpenCoreGuidance::handoff(PreparationState(in)), OpenCoreGuidance::Handoff::AddOpenCore);
-    section.reset(OpenCoreGuidance::beginnerOpenCore(in, actions));
+    section.reset(OpenCoreGuidance::beginnerOpenCore(in, program.controls));
     box = section->findChild<NativeCheckbox *>(QStringLiteral("opencore-handoff-reviewed"));
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(box->isChecked());
     in.handoffReviewedFor = PreparationState(in).reviewKey();
-    section.reset(OpenCoreGuidance::beginnerOpenCore(in, actions));
+    section.reset(OpenCoreGuidance::beginnerOpenCore(in, program.controls));
     box = section->findChild<NativeCheckbox *>(QStringLiteral("opencore-handoff-reviewed"));
     box->activate();
-    EXPECT_FALSE(in.handoffReviewedFor);
+    EXPECT_FALSE(planner.handoffReviewedFor());
 }
 
 struct RootPatchCase
@@ -274,7 +277,7 @@ TEST(OpenCoreGuidance, AHandEnteredMacShowsNoneOfThisMacsPatcherLines)
     in.patcher = testing::patchedMac();
     QStringList ids;
     QStringList texts;
-    for (const Fact &fact : OpenCoreGuidance::patcherFacts(in, {})) {
+    for (const Fact &fact : OpenCoreGuidance::offerFacts(in) + OpenCoreGuidance::thisMacFacts(in)) {
         ids << fact.id.value_or(QString());
         texts << fact.text;
     }
@@ -284,7 +287,7 @@ TEST(OpenCoreGuidance, AHandEnteredMacShowsNoneOfThisMacsPatcherLines)
     in.manual = true;
     ids.clear();
     texts.clear();
-    for (const Fact &fact : OpenCoreGuidance::patcherFacts(in, {})) {
+    for (const Fact &fact : OpenCoreGuidance::offerFacts(in) + OpenCoreGuidance::thisMacFacts(in)) {
         ids << fact.id.value_or(QString());
         texts << fact.text;
     }
@@ -310,6 +313,7 @@ TEST(OpenCoreGuidance, TheStepsReachThePatcherTheFirstWayThatWorks)
         Access access;
         const char *identifier;
     };
+    testing::ProgramControls program;
     for (const Case &c : {Case{true, true, true, Access::OpenInstalled, "opencore-open-oclp"},
                           Case{false, true, true, Access::InstallSavedPackage, "patcher-open"},
                           Case{false, true, false, Access::GetPackageFirst, ""},
@@ -323,7 +327,7 @@ TEST(OpenCoreGuidance, TheStepsReachThePatcherTheFirstWayThatWorks)
             in.assessment.compatibility.reset();
         in.hasSavedPackage = c.saved;
         EXPECT_EQ(OpenCoreGuidance::patcherAccess(in), c.access) << c.identifier;
-        const std::unique_ptr<QWidget> steps(OpenCoreGuidance::beginnerOpenCore(in, {}));
+        const std::unique_ptr<QWidget> steps(OpenCoreGuidance::beginnerOpenCore(in, program.controls));
         const QStringList buttons = namesUnder(*steps).filter(
             QRegularExpression(QStringLiteral("^(opencore-open-oclp|patcher-open|opencore-oclp-releases)$")));
         EXPECT_EQ(buttons, *c.identifier ? QStringList{QString::fromUtf8(c.identifier)} : QStringList{});
@@ -334,14 +338,13 @@ TEST(OpenCoreGuidance, OnlyAnHttpsReleasePageOpens)
 {
     QList<QUrl> opened;
     ExternalLink::setOpener([&opened](const QUrl &url) { opened << url; });
-    PaneActions actions;
-    actions.openLink = [](const QString &address) { ExternalLink::open(address); };
+    testing::ProgramControls program;
     for (const char *page :
          {"http://github.com/dortania/OpenCore-Legacy-Patcher/releases/tag/2.5.0", "javascript:alert(1)",
           "https://github.com/dortania/OpenCore-Legacy-Patcher/releases/tag/2.5.0"}) {
         PreparationInputs in = paneInputs(QStringLiteral("experimental"), true);
         in.newerReleasePage = QUrl(QString::fromUtf8(page));
-        const std::unique_ptr<QWidget> detail(OpenCoreGuidance::patcherDetail(in, actions));
+        const std::unique_ptr<QWidget> detail(OpenCoreGuidance::patcherDetail(in, program.controls));
         auto *link = detail->findChild<LinkButton *>(QStringLiteral("patcher-newer-page"));
         ASSERT_NE(link, nullptr) << page;
         link->activate();
@@ -357,31 +360,35 @@ TEST(OpenCoreGuidance, ReleaseLinesFollowTheChannelAndShowInFinderWaitsForTheDow
     const testing::LocaleScope locale(testing::americanEnglish());
     PreparationInputs in = paneInputs(QStringLiteral("experimental"), true);
     in.assessment.compatibility->oclp.download->channel = QStringLiteral("nightly");
-    const QList<Fact> facts = OpenCoreGuidance::patcherFacts(in, {});
+    const QList<Fact> facts = OpenCoreGuidance::offerFacts(in);
     ASSERT_FALSE(facts.isEmpty());
     EXPECT_EQ(facts.first().text, QStringLiteral("2.4.1 — prerelease, published Jun 30, 2026."));
     for (const Fact &fact : facts)
         EXPECT_FALSE(fact.text.startsWith(QStringLiteral("Dortania warns")));
 
     in.hasSavedPackage = true;
-    PaneActions actions;
-    std::unique_ptr<QWidget> detail(OpenCoreGuidance::patcherDetail(in, actions));
+    testing::ProgramControls program;
+    std::unique_ptr<QWidget> detail(OpenCoreGuidance::patcherDetail(in, program.controls));
     EXPECT_NE(detail->findChild<QWidget *>(QStringLiteral("patcher-reveal")), nullptr);
     in.download = PatcherDownloader::State::verifying();
-    detail.reset(OpenCoreGuidance::patcherDetail(in, actions));
+    in.downloadVersion = in.assessment.compatibility->oclp.download->version;
+    detail.reset(OpenCoreGuidance::patcherDetail(in, program.controls));
     EXPECT_EQ(detail->findChild<QWidget *>(QStringLiteral("patcher-reveal")), nullptr);
+    EXPECT_NE(detail->findChild<QWidget *>(QStringLiteral("patcher-status")), nullptr)
+        << "the offer's download-state lines follow its release line";
 }
 
 TEST(OpenCoreGuidance, OfflineNotesAppearOnlyOnTheOpenCoreRoute)
 {
-    PreparationViewState view;
-    PaneActions actions;
+    testing::ProgramControls program;
+    PreparationViewState &view = program.view;
+    const PreparationControls &controls = program.controls;
     const std::unique_ptr<QWidget> official(
-        OpenCoreGuidance::offlineRecoveryDetails(paneInputs(QStringLiteral("official"), false), view, actions));
+        OpenCoreGuidance::offlineRecoveryDetails(paneInputs(QStringLiteral("official"), false), view, controls));
     EXPECT_TRUE(namesUnder(*official, QStringLiteral("installation-")).filter(QStringLiteral("offline-")).isEmpty());
 
     PreparationInputs in = paneInputs(QStringLiteral("experimental"), true);
-    const std::unique_ptr<QWidget> patched(OpenCoreGuidance::offlineRecoveryDetails(in, view, actions));
+    const std::unique_ptr<QWidget> patched(OpenCoreGuidance::offlineRecoveryDetails(in, view, controls));
     const QStringList names = namesUnder(*patched);
     EXPECT_TRUE(names.contains(QStringLiteral("installation-oclp-missing-above")));
     EXPECT_TRUE(names.contains(QStringLiteral("installation-offline-limitation")));
@@ -390,7 +397,7 @@ TEST(OpenCoreGuidance, OfflineNotesAppearOnlyOnTheOpenCoreRoute)
 
     in.hasSavedPackage = true;
     view.offlineDetailsExpanded = true;
-    const std::unique_ptr<QWidget> expanded(OpenCoreGuidance::offlineRecoveryDetails(in, view, actions));
+    const std::unique_ptr<QWidget> expanded(OpenCoreGuidance::offlineRecoveryDetails(in, view, controls));
     EXPECT_FALSE(namesUnder(*expanded).contains(QStringLiteral("installation-oclp-missing-above")));
     EXPECT_TRUE(namesUnder(*expanded).contains(QStringLiteral("installation-patch-packages")));
 }

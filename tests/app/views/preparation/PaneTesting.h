@@ -2,7 +2,7 @@
 
 #include "PreparationTesting.h"
 
-#include "views/preparation/PaneContext.h"
+#include "views/preparation/PreparationControls.h"
 
 #include <QStringList>
 #include <QWidget>

@@ -1,11 +1,14 @@
 #include "views/preparation/PreparationState.h"
 
+#include "ControlsTesting.h"
 #include "app/models/ModelTesting.h"
 #include "app/models/PreflightTesting.h"
 #include "compat/plan/PlannerProgressStoring.h"
+#include "media/PatcherDownloadRegistry.h"
 #include "models/PlannerModel.h"
-#include "views/preparation/RecoveryArea.h"
+#include "views/preparation/RecoveryKitStatus.h"
 
+#include <QFile>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -25,6 +28,24 @@ public:
     int saves = 0;
 };
 
+// A verified package of `offer` saved in `folder` and listed in the registry `file`.
+PatcherDownloadRecord savePackage(const QString &folder, const QString &file, const PatcherDownloadOffer &offer)
+{
+    PatcherDownloadRecord record;
+    record.version = offer.version;
+    record.channel = offer.channel;
+    record.path = folder + QStringLiteral("/OpenCore-Patcher.pkg");
+    record.sha256 = offer.sha256.toLower();
+    record.size = offer.size;
+    record.sourceURL = offer.url;
+    record.verifiedAt = QDateTime(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC);
+    QFile package(record.path);
+    if (package.open(QIODevice::WriteOnly))
+        package.write(QByteArray(int(offer.size), 'x'));
+    PatcherDownloadRegistry(file).add(record);
+    return record;
+}
+
 TEST(PreparationInputs, CarryTheSessionReviewKeysAndTheSavedPackageOfTheReviewedOffer)
 {
     CompatibilityService engine{testing::engineFolder("planner")};
@@ -32,6 +53,7 @@ TEST(PreparationInputs, CarryTheSessionReviewKeysAndTheSavedPackageOfTheReviewed
     const auto store = std::make_shared<NoStore>();
     PlannerModel planner(engine.assess(profile, 13.0), profile, false, store, engine, std::nullopt);
     testing::PreflightHarness harness;
+    harness.services.patcherRegistryFile = harness.folder.filePath(QStringLiteral("Downloads.json"));
     const auto preflight = harness.make();
 
     QSignalSpy plans(&planner, &PlannerModel::planStateChanged);
@@ -43,21 +65,22 @@ TEST(PreparationInputs, CarryTheSessionReviewKeysAndTheSavedPackageOfTheReviewed
     // Review keys belong to the session: setting one saves nothing.
     EXPECT_EQ(store->saves, 0);
 
-    QList<PatcherDownloadOffer> asked;
-    PatcherDownloadRecord record;
-    record.path = QStringLiteral("/tmp/OpenCore-Patcher.pkg");
-    const PreparationInputs in =
-        PreparationInputs::from(planner, *preflight, false, [&](const PatcherDownloadOffer &offer) {
-            asked << offer;
-            return std::optional<PatcherDownloadRecord>(record);
-        });
+    PreparationInputs in = PreparationInputs::from(planner, *preflight, false);
     EXPECT_EQ(in.installationReviewedFor, QStringLiteral("install-key"));
     EXPECT_EQ(in.handoffReviewedFor, QStringLiteral("handoff-key"));
     EXPECT_EQ(in.offlineReviewedFor, QStringLiteral("offline-key"));
-
     const std::optional<PatcherDownloadOffer> offer = PreparationState(in).reviewedOffer();
     ASSERT_TRUE(offer) << "the fixture engine offers a patcher package for this Mac";
-    EXPECT_EQ(asked, QList<PatcherDownloadOffer>{*offer});
+    EXPECT_FALSE(in.hasSavedPackage);
+
+    // The package saved for the reviewed offer is in the snapshot once the controller has read the
+    // registry; the snapshot itself reads nothing.
+    const PatcherDownloadRecord record =
+        savePackage(harness.folder.path(), harness.services.patcherRegistryFile, *offer);
+    EXPECT_FALSE(PreparationInputs::from(planner, *preflight, false).hasSavedPackage);
+    preflight->readSavedPackages();
+    harness.settle();
+    in = PreparationInputs::from(planner, *preflight, false);
     EXPECT_EQ(in.savedPackage, record);
     EXPECT_TRUE(in.hasSavedPackage);
 
@@ -65,38 +88,22 @@ TEST(PreparationInputs, CarryTheSessionReviewKeysAndTheSavedPackageOfTheReviewed
     EXPECT_FALSE(PreparationInputs::from(planner, *preflight, false).handoffReviewedFor.has_value());
 }
 
-TEST(PreparationInputs, RecoveryActionsReachTheControllerAndFallSilentWithoutIt)
+// A plan whose phone copy cannot be made (the fixture engine's Huge1,1 plan is over the size
+// limit) has no kit: saving one says why on the kit error line and asks for no folder.
+TEST(PreparationInputs, AKitThatCannotBePutTogetherSaysSoAndAsksNothing)
 {
-    CompatibilityService engine{testing::engineFolder("planner")};
-    const HardwareProfile profile = testing::macProfile("Patched1,1", "12.7");
-    PlannerModel planner(engine.assess(profile, 13.0), profile, false, std::make_shared<NoStore>(), engine,
-                         std::nullopt);
-    testing::PreflightHarness harness;
-    QStringList shown;
-    harness.services.showInFolder = [&](const QString &path) {
-        shown << path;
-        return true;
-    };
-    auto preflight = harness.make();
-
-    RecoveryArea::Actions actions = RecoveryArea::modelActions(planner, *preflight);
-    // Without a kit context the controller's error line says why, and no folder is asked for.
-    actions.kit.context = [](const std::optional<PatcherDownloadOffer> &,
-                             const std::optional<PatcherDownloadRecord> &) {
-        return std::optional<OfflineKit::Context>();
-    };
-    QSignalSpy kitError(preflight.get(), &PreflightModel::kitJobsChanged);
-    RecoveryKitStatus::saveToFolder(PreparationState(PreparationInputs::from(planner, *preflight, false)), actions.kit);
-    EXPECT_EQ(preflight->kitError(), QString::fromUtf8(RecoveryKitStatus::kContextFailed));
-    EXPECT_EQ(kitError.count(), 1);
-    EXPECT_FALSE(preflight->savingKit());
-
-    actions.showInFolder(QStringLiteral("/home/me/plan.html"));
-    EXPECT_EQ(shown, QStringList{"/home/me/plan.html"});
-    preflight.reset();
-    actions.showInFolder(QStringLiteral("/home/me/other.html"));
-    actions.openKitFolder(QStringLiteral("/home/me/Kit"));
-    EXPECT_EQ(shown.size(), 1);
+    testing::ProgramControls program({}, [](AppModelServices &services) {
+        services.makeEngine = [] { return std::make_unique<CompatibilityService>(testing::engineFolder("planner")); };
+        auto hardware = std::make_shared<testing::FixtureHardware>();
+        hardware->setProfile(testing::macProfile("Huge1,1", "12.7"));
+        services.hardware = hardware;
+    });
+    program.program.settle();
+    ASSERT_NE(program.program.model().planner(), nullptr);
+    program.controls.saveToFolder();
+    EXPECT_EQ(program.program.preflight().kitError(), QString::fromUtf8(RecoveryKitStatus::kContextFailed));
+    EXPECT_FALSE(program.program.preflight().savingKit());
+    EXPECT_TRUE(program.program.asked.isEmpty());
 }
 
 } // namespace

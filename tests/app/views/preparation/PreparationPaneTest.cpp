@@ -1,6 +1,7 @@
 #include "views/preparation/PreparationPane.h"
 
 #include "PaneTesting.h"
+#include "PreparationScenarios.h"
 #include "app/AppTesting.h"
 #include "app/LayoutChecks.h"
 #include "app/design/DesignTesting.h"
@@ -14,12 +15,18 @@
 #include "shell/MainWindowController.h"
 #include "shell/SectionScreens.h"
 #include "views/common/ScreenBinding.h"
-#include "views/preparation/PaneActions.h"
+#include "views/preparation/AreaRail.h"
+#include "views/preparation/CompactActionBar.h"
+#include "shell/PreparationComposition.h"
+#include "compat/engine/CompatibilityError.h"
+#include "models/NavigationState.h"
+#include "models/PlannerModel.h"
 
 #include "TestPaths.h"
 #include "design/ThemedLabel.h"
 
 #include <QDialog>
+#include <QPainter>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
@@ -33,242 +40,221 @@
 namespace corbelan {
 namespace {
 
-using testing::paneInputs;
-
-// The models behind the pane, as plain values, and what the pane asked of them.
-struct FakePaneModel
+// The pane as the shell builds it, on its own over the launched program's models; the program's
+// clock is the test's, so readings a minute apart can be told from reused ones.
+struct Pane
 {
-    std::optional<PreparationInputs> inputs = paneInputs(QStringLiteral("experimental"), true);
-    std::optional<QString> plannerError;
-    PreparationArea area = PreparationArea::Backup;
-    int refreshes = 0;
-    int preparationRefreshes = 0;
-    int appleInstallerLoads = 0;
-    // The pane's binding; a change of these values asks it for a redraw, as a model's family
-    // signal would.
-    ScreenBinding *binding = nullptr;
+    explicit Pane(std::function<void(PreflightServices &)> adjust = {},
+                  std::function<void(AppModelServices &)> adjustApp = {})
+        : program(std::move(adjust), std::move(adjustApp))
+        , pane(preparationPane(program.model()))
+    {
+        program.settle();
+    }
 
-    PreparationPaneModel model()
+    void show(QSize size)
     {
-        PreparationPaneModel pane;
-        pane.inputs = [this] { return inputs; };
-        pane.plannerError = [this] { return plannerError; };
-        pane.area = [this] { return area; };
-        pane.setArea = [this](PreparationArea next) { select(next); };
-        pane.refreshPreparation = [this](bool force) {
-            EXPECT_FALSE(force);
-            ++preparationRefreshes;
-        };
-        pane.ensureAppleInstallers = [this] { ++appleInstallerLoads; };
-        pane.refresh = [this] { ++refreshes; };
-        // Every control has something to call, as in the program.
-        PaneActions &actions = pane.actions;
-        actions.openInstalledPatcher = [] {};
-        actions.openSavedInstaller = [] {};
-        actions.startDownload = [](const PatcherDownloadOffer &) {};
-        actions.verifyRecoveryUSB = [](const std::optional<PatcherDownloadOffer> &) {};
-        actions.prepareAppleInstallerUSB = [](const LocalInstaller &) {};
-        actions.revealSavedPackage = [] {};
-        actions.checkForNewerRelease = [](const PatcherDownloadOffer &) {};
-        actions.openSoftwareUpdate = [] {};
-        actions.openKitFolder = [](const QString &) {};
-        actions.openLink = [](const QString &) {};
-        actions.setHandoffReviewed = [this](const std::optional<QString> &key) { inputs->handoffReviewedFor = key; };
-        actions.setOfflineReviewed = [this](const std::optional<QString> &key) { inputs->offlineReviewedFor = key; };
-        actions.setInstallationReviewed = [this](const std::optional<QString> &key) {
-            inputs->installationReviewedFor = key;
-        };
-        actions.showEvidence = [] {};
-        pane.follow = [this](ScreenBinding &screen) { binding = &screen; };
-        return pane;
+        pane->resize(size);
+        pane->show();
+        program.settle();
     }
-    void changed() const
-    {
-        if (binding)
-            binding->schedule();
-    }
-    void select(PreparationArea next)
-    {
-        area = next;
-        changed();
-    }
+
+    testing::ProgramUnderTest program;
+    std::unique_ptr<PreparationPane> pane;
 };
 
-// Counts the compact bars the pane asks for and gives them a name to find.
-PreparationPaneParts countingBar(int &bars)
+// Counts the preparation readings of this Mac and the loads of Apple's installer list the pane
+// asks for. Apple's tool is missing here, so a load asks whether it exists and stops.
+struct Counters
 {
-    PreparationPaneParts parts = PreparationPane::standardParts();
-    parts.compactBar = [&bars](const PreparationInputs &, PreparationViewState &, const PaneActions &,
-                               QWidget *parent) {
-        ++bars;
-        auto *bar = new QWidget(parent);
-        bar->setObjectName(QStringLiteral("compact-bar"));
-        return bar;
-    };
-    return parts;
-}
+    std::shared_ptr<QDateTime> now =
+        std::make_shared<QDateTime>(QDateTime(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC));
+    std::shared_ptr<testing::FixturePreparation> readings =
+        std::make_shared<testing::FixturePreparation>([now = now] { return *now; });
+    std::shared_ptr<int> appleLoads = std::make_shared<int>(0);
+
+    [[nodiscard]] std::function<void(PreflightServices &)> preflight() const
+    {
+        return [loads = appleLoads](PreflightServices &services) {
+            services.appleToolAvailable = [loads] {
+                ++*loads;
+                return false;
+            };
+        };
+    }
+    [[nodiscard]] std::function<void(AppModelServices &)> app() const
+    {
+        return [now = now, readings = readings](AppModelServices &services) {
+            services.preparation = readings;
+            services.now = [now] { return *now; };
+        };
+    }
+    // Past the minute in which a reading is reused.
+    void later() const { *now = now->addSecs(120); }
+};
 
 TEST(PreparationPane, SixHundredFiftyIsNotCompactAndSixFortyNineIs)
 {
-    FakePaneModel fake;
-    fake.area = PreparationArea::Installation;
-    int bars = 0;
-    PreparationPane pane(fake.model(), countingBar(bars));
-    pane.resize(800, 650);
-    pane.show();
-    testing::deliver();
-    EXPECT_FALSE(pane.isCompact());
-    EXPECT_EQ(pane.findChild<QWidget *>(QStringLiteral("compact-bar")), nullptr);
+    Pane p;
+    p.program.model().setTarget(15);
+    p.program.model().navigation().setPreparationArea(PreparationArea::Installation);
+    p.show({800, 650});
+    EXPECT_FALSE(p.pane->isCompact());
+    EXPECT_EQ(p.pane->findChild<CompactInstallationAction *>(), nullptr);
 
-    pane.resize(800, 649);
-    testing::deliver();
-    EXPECT_TRUE(pane.isCompact());
-    EXPECT_NE(pane.findChild<QWidget *>(QStringLiteral("compact-bar")), nullptr);
+    p.pane->resize(800, 649);
+    p.program.settle();
+    EXPECT_TRUE(p.pane->isCompact());
+    EXPECT_NE(p.pane->findChild<CompactInstallationAction *>(), nullptr);
     // The hand-off knows it: its eyebrow reads as the compact layout's.
-    auto *eyebrow = pane.findChild<QLabel *>(QStringLiteral("installation-handoff-eyebrow"));
+    auto *eyebrow = p.pane->findChild<QLabel *>(QStringLiteral("installation-handoff-eyebrow"));
     ASSERT_NE(eyebrow, nullptr);
     EXPECT_EQ(eyebrow->text(), QStringLiteral("Prepare your installer"));
 
     // Another area at the same height: still compact, but no bar.
-    fake.select(PreparationArea::Recovery);
-    testing::deliver();
-    EXPECT_TRUE(pane.isCompact());
-    EXPECT_EQ(pane.findChild<QWidget *>(QStringLiteral("compact-bar")), nullptr);
+    p.program.model().navigation().setPreparationArea(PreparationArea::Recovery);
+    p.program.settle();
+    EXPECT_TRUE(p.pane->isCompact());
+    EXPECT_EQ(p.pane->findChild<CompactInstallationAction *>(), nullptr);
 }
 
 TEST(PreparationPane, WithoutAPlannerItOffersTryAgainAndNoBar)
 {
-    FakePaneModel fake;
-    fake.inputs.reset();
-    fake.area = PreparationArea::Installation;
-    int bars = 0;
-    PreparationPane pane(fake.model(), countingBar(bars));
-    pane.resize(800, 500);
-    pane.show();
-    testing::deliver();
-    EXPECT_EQ(bars, 0);
-    EXPECT_EQ(pane.findChild<QWidget *>(QStringLiteral("preparation-workspace")), nullptr);
-    auto *title = pane.findChild<QLabel *>(QStringLiteral("planner-error"));
+    const auto loads = std::make_shared<int>(0);
+    Pane p({}, [loads](AppModelServices &services) {
+        services.makeEngine = [loads]() -> std::unique_ptr<CompatibilityService> {
+            ++*loads;
+            throw CompatibilityError::unavailable();
+        };
+    });
+    p.program.model().navigation().setPreparationArea(PreparationArea::Installation);
+    p.show({800, 500});
+    ASSERT_EQ(p.program.model().planner(), nullptr);
+    EXPECT_EQ(p.pane->findChild<CompactInstallationAction *>(), nullptr);
+    EXPECT_EQ(p.pane->findChild<QWidget *>(QStringLiteral("preparation-workspace")), nullptr);
+    auto *title = p.pane->findChild<QLabel *>(QStringLiteral("planner-error"));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(), QStringLiteral("Preparation is unavailable"));
     auto *callout = qobject_cast<Callout *>(title->parentWidget());
     ASSERT_NE(callout, nullptr);
-    EXPECT_EQ(callout->messageLabel()->text(), QStringLiteral("Preparation could not be loaded for this scenario."));
-    auto *retry = pane.findChild<NativeButton *>(QStringLiteral("planner-reload"));
+    EXPECT_EQ(callout->messageLabel()->text(),
+              p.program.model().plannerError().value_or(
+                  QStringLiteral("Preparation could not be loaded for this scenario.")));
+    auto *retry = p.pane->findChild<NativeButton *>(QStringLiteral("planner-reload"));
     ASSERT_NE(retry, nullptr);
     EXPECT_EQ(retry->title(), QStringLiteral("Try Again"));
+    const int before = *loads;
     retry->activate();
-    EXPECT_EQ(fake.refreshes, 1);
-
-    fake.plannerError = QStringLiteral("The engine could not plan this Mac.");
-    pane.rebuild();
-    EXPECT_EQ(qobject_cast<Callout *>(pane.findChild<QLabel *>(QStringLiteral("planner-error"))->parentWidget())
-                  ->messageLabel()
-                  ->text(),
-              QStringLiteral("The engine could not plan this Mac."));
+    p.program.settle();
+    EXPECT_GT(*loads, before) << "Try Again assesses the Mac again";
 }
 
 TEST(PreparationPane, EachRefreshTriggerFiresOnce)
 {
-    FakePaneModel fake;
-    PreparationPane pane(fake.model());
-    pane.resize(800, 800);
-    EXPECT_EQ(fake.preparationRefreshes, 0);
-    pane.show();
-    testing::deliver();
-    EXPECT_EQ(fake.preparationRefreshes, 1);
-    EXPECT_EQ(fake.appleInstallerLoads, 0);
+    const Counters counters;
+    Pane p(counters.preflight(), counters.app());
+    p.pane->resize(800, 800);
+    const int readings = counters.readings->scans();
+    p.pane->show();
+    p.program.settle();
+    EXPECT_EQ(counters.readings->scans(), readings + 1);
+    EXPECT_EQ(*counters.appleLoads, 0);
 
-    fake.select(PreparationArea::Installation);
-    testing::deliver();
-    EXPECT_EQ(fake.appleInstallerLoads, 1);
+    p.program.model().navigation().setPreparationArea(PreparationArea::Installation);
+    p.program.settle();
+    EXPECT_EQ(*counters.appleLoads, 1);
     // Redraws while the area stays call nothing; another area calls nothing either.
-    fake.changed();
-    pane.rebuild();
-    fake.select(PreparationArea::Recovery);
-    testing::deliver();
-    EXPECT_EQ(fake.appleInstallerLoads, 1);
+    p.pane->rebuild();
+    p.program.model().navigation().setPreparationArea(PreparationArea::Recovery);
+    p.program.settle();
+    EXPECT_EQ(*counters.appleLoads, 1);
 
+    counters.later();
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-    EXPECT_EQ(fake.preparationRefreshes, 2);
+    p.program.settle();
+    EXPECT_EQ(counters.readings->scans(), readings + 2);
+    counters.later();
     emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
-    EXPECT_EQ(fake.preparationRefreshes, 2);
+    p.program.settle();
+    EXPECT_EQ(counters.readings->scans(), readings + 2);
     // Only while the pane is shown.
-    pane.hide();
+    p.pane->hide();
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-    EXPECT_EQ(fake.preparationRefreshes, 2);
+    p.program.settle();
+    EXPECT_EQ(counters.readings->scans(), readings + 2);
 }
 
 TEST(PreparationPane, AppearingOnTheInstallationAreaLoadsTheAppleInstallers)
 {
-    FakePaneModel fake;
-    fake.area = PreparationArea::Installation;
-    PreparationPane pane(fake.model());
-    pane.show();
-    testing::deliver();
-    EXPECT_EQ(fake.preparationRefreshes, 1);
-    EXPECT_EQ(fake.appleInstallerLoads, 1);
+    const Counters counters;
+    Pane p(counters.preflight(), counters.app());
+    p.program.model().navigation().setPreparationArea(PreparationArea::Installation);
+    const int readings = counters.readings->scans();
+    p.show({800, 800});
+    EXPECT_EQ(counters.readings->scans(), readings + 1);
+    EXPECT_EQ(*counters.appleLoads, 1);
 }
 
-// Without a chosen release the engine's own words stand alone: never "macOS No target".
+// Without a chosen release the engine's own words stand alone: never "macOS" before them.
 TEST(PreparationPane, TheTargetLineHasNoMacOSPrefixWithoutATarget)
 {
-    FakePaneModel fake;
-    fake.inputs->assessment.targetMajor.reset();
-    fake.inputs->assessment.targetName = QStringLiteral("No target");
-    PreparationPane pane(fake.model());
-    pane.resize(900, 900);
-    pane.show();
-    testing::deliver();
-    QStringList texts;
-    for (const QLabel *label : pane.findChildren<QLabel *>())
-        texts << label->text();
-    EXPECT_TRUE(texts.contains(QStringLiteral("No target")));
-    EXPECT_FALSE(texts.join(QLatin1Char('\n')).contains(QStringLiteral("macOS No target")));
+    Pane p({}, [](AppModelServices &services) {
+        services.makeEngine = [] { return std::make_unique<CompatibilityService>(testing::engineFolder("planner")); };
+        auto hardware = std::make_shared<testing::FixtureHardware>();
+        hardware->setProfile(testing::macProfile("NoTarget1,1", "12.7"));
+        services.hardware = hardware;
+    });
+    p.show({900, 900});
+    ASSERT_NE(p.program.model().planner(), nullptr);
+    const QString words = p.program.model().planner()->assessment().targetName;
+    ASSERT_FALSE(p.program.model().planner()->assessment().targetMajor);
+    auto *line = p.pane->findChild<QLabel *>(QStringLiteral("planner-readiness"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), words);
+    for (const QLabel *label : p.pane->findChildren<QLabel *>())
+        EXPECT_FALSE(label->text().contains(QStringLiteral("macOS ") + words)) << label->text().toStdString();
 }
 
 TEST(PreparationPane, TheRailAndPreviousNextSelectAreas)
 {
-    FakePaneModel fake;
-    fake.inputs->recoveryUSB = testing::scanOf({testing::openCoreUnknownDrive()});
-    fake.inputs->handoffReviewedFor = PreparationState(*fake.inputs).reviewKey();
-    PreparationPane pane(fake.model());
-    pane.resize(900, 900);
-    pane.show();
-    testing::deliver();
-    auto *previous = pane.findChild<NativeButton *>(QStringLiteral("prep-previous"));
+    Pane p;
+    p.program.model().setTarget(15);
+    p.show({900, 900});
+    NavigationState &navigation = p.program.model().navigation();
+    ASSERT_EQ(navigation.preparationArea(), PreparationArea::Backup);
+    auto *previous = p.pane->findChild<NativeButton *>(QStringLiteral("prep-previous"));
     ASSERT_NE(previous, nullptr);
     EXPECT_FALSE(previous->isEnabled());
-    pane.findChild<AreaRailItem *>(QStringLiteral("prep-area-installation"))->activate();
-    testing::deliver();
-    EXPECT_EQ(fake.area, PreparationArea::Installation);
-    EXPECT_EQ(pane.findChild<AreaRailItem *>(QStringLiteral("prep-area-installation"))->accessibleName(),
-              QStringLiteral("Installation, Files found, selected"));
-    EXPECT_EQ(pane.findChild<QLabel *>(QStringLiteral("preparation-area-status"))->text(),
-              QStringLiteral("Installation · Files found"));
-    EXPECT_FALSE(pane.findChild<NativeButton *>(QStringLiteral("prep-next"))->isEnabled());
-    pane.findChild<NativeButton *>(QStringLiteral("prep-previous"))->activate();
-    testing::deliver();
-    EXPECT_EQ(fake.area, PreparationArea::Apps);
+    p.pane->findChild<AreaRailItem *>(QStringLiteral("prep-area-installation"))->activate();
+    p.program.settle();
+    EXPECT_EQ(navigation.preparationArea(), PreparationArea::Installation);
+    EXPECT_TRUE(p.pane->findChild<AreaRailItem *>(QStringLiteral("prep-area-installation"))
+                    ->accessibleName()
+                    .endsWith(QStringLiteral(", selected")));
+    EXPECT_TRUE(p.pane->findChild<QLabel *>(QStringLiteral("preparation-area-status"))
+                    ->text()
+                    .startsWith(QStringLiteral("Installation · ")));
+    EXPECT_FALSE(p.pane->findChild<NativeButton *>(QStringLiteral("prep-next"))->isEnabled());
+    p.pane->findChild<NativeButton *>(QStringLiteral("prep-previous"))->activate();
+    p.program.settle();
+    EXPECT_EQ(navigation.preparationArea(), PreparationArea::Apps);
 }
 
 TEST(PreparationPane, TheInstallGuideOpensAsAWindowModalSheetAndClosingClearsTheFlag)
 {
-    FakePaneModel fake;
-    fake.area = PreparationArea::Installation;
-    PreparationPane pane(fake.model());
-    pane.resize(900, 900);
-    pane.show();
-    testing::deliver();
-    pane.findChild<InteractiveControl *>(QStringLiteral("installation-preview-guide"))->activate();
-    testing::deliver();
-    EXPECT_TRUE(pane.view().showingInstallGuide);
-    auto *sheet = pane.findChild<QDialog *>(QStringLiteral("installation-guide-sheet"));
+    Pane p;
+    p.program.model().setTarget(15);
+    p.program.model().navigation().setPreparationArea(PreparationArea::Installation);
+    p.show({900, 900});
+    p.pane->findChild<InteractiveControl *>(QStringLiteral("installation-preview-guide"))->activate();
+    p.program.settle();
+    EXPECT_TRUE(p.pane->view().showingInstallGuide);
+    auto *sheet = p.pane->findChild<QDialog *>(QStringLiteral("installation-guide-sheet"));
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
     sheet->reject();
-    testing::deliver();
-    EXPECT_FALSE(pane.view().showingInstallGuide);
+    p.program.settle();
+    EXPECT_FALSE(p.pane->view().showingInstallGuide);
 }
 
 TEST(PreparationPane, ThePreparationSectionShowsThePane)
@@ -286,96 +272,79 @@ TEST(PreparationPane, ThePreparationSectionShowsThePane)
 namespace corbelan {
 namespace {
 
-struct ShotFixture
+// The pane in the main window for one scenario of the program, with `press` pressed in the
+// installation area (or, for the installer-USB sheet, the whole window with the sheet over it).
+struct Shot
 {
     const char *name;
-    std::function<PreparationInputs()> inputs;
-    const char *expand = "";
+    testing::Scenario scenario;
+    PreparationArea area = PreparationArea::Installation;
+    QStringList press;
 };
 
-PreparationInputs officialMac()
+QImage windowWithSheet(QWidget &window)
 {
-    return paneInputs(QStringLiteral("official"), false);
-}
-
-PreparationInputs patcherWithPackage()
-{
-    PreparationInputs in = paneInputs(QStringLiteral("experimental"), true);
-    in.hasSavedPackage = true;
-    in.recoveryUSB = testing::scanOf({testing::openCoreUnknownDrive()});
-    return in;
-}
-
-PreparationInputs patcherWithoutPackage()
-{
-    return paneInputs(QStringLiteral("experimental"), true);
-}
-
-PreparationInputs blocked()
-{
-    PreparationInputs in = paneInputs(QStringLiteral("blocked"), false);
-    in.verdictLabel = QStringLiteral("Not possible on this Mac");
-    return in;
-}
-
-PreparationInputs handEntered()
-{
-    PreparationInputs in = paneInputs(QStringLiteral("experimental"), true);
-    in.manual = true;
-    in.patcher = testing::patchedMac();
-    return in;
-}
-
-PreparationInputs alreadyOnTarget()
-{
-    PreparationInputs in = paneInputs(QStringLiteral("experimental"), true);
-    in.assessment.currentOs = 15;
-    in.patcher = testing::patchedMac();
-    in.osVersion = QStringLiteral("15.6");
-    in.osBuild = QStringLiteral("24G84");
-    return in;
+    QImage image = testing::rendered(window);
+    for (QDialog *sheet : window.findChildren<QDialog *>()) {
+        if (!sheet->isVisible())
+            continue;
+        QPainter painter(&image);
+        const QPoint at((window.width() - sheet->width()) / 2, 40);
+        painter.drawImage(at, testing::rendered(*sheet));
+    }
+    return image;
 }
 
 // TESSARY_SCREENSHOTS=1 build/tests/app_tests --gtest_filter='PreparationPaneScreenshots.*'
-TEST(PreparationPaneScreenshots, SixScenariosOnTheInstallationArea)
+TEST(PreparationPaneScreenshots, ScenariosOfTheProgram)
 {
     if (qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
         GTEST_SKIP() << "set TESSARY_SCREENSHOTS to write the screenshots";
     const testing::LocaleScope locale(testing::americanEnglish());
     // Reduced motion, so opened disclosures are drawn turned.
     Appearance::shared().setDesktop(std::make_unique<FixedDesktopAppearance>(std::nullopt, true));
-    const QList<ShotFixture> fixtures{
-        {"official-mac", officialMac},
-        {"patcher-with-package", patcherWithPackage, "installation-next-opencore"},
-        {"patcher-without-package", patcherWithoutPackage, "installation-offline-details"},
-        {"blocked", blocked},
-        {"hand-entered", handEntered},
-        {"already-on-target", alreadyOnTarget, "postinstall-technical"},
+    using testing::Kit;
+    using testing::Mac;
+    const QList<Shot> shots{
+        {"official-mac", {"", Mac::Apple}, PreparationArea::Installation, {"installation-usb-alternative"}},
+        {"opencore-without-installer", {"", Mac::OpenCore}},
+        {"offer-without-package", {"", Mac::OpenCoreWithOffer}},
+        {"patcher-with-package", {"", Mac::OpenCoreWithOffer, true, true}, PreparationArea::Installation,
+         {"installation-recovery-details", "installation-offline-details"}},
+        {"kit-job-step-4", {"", Mac::OpenCore, false, false, Kit::Saved}},
+        {"kit-job-failed-step-4", {"", Mac::OpenCore, false, false, Kit::Failed}},
+        {"recovery-kit-saved", {"", Mac::OpenCore, false, false, Kit::Saved}, PreparationArea::Recovery},
+        {"hand-entered", {"", Mac::HandEntered}},
+        {"already-on-target", {"", Mac::OnTarget}},
+        {"installer-usb-sheet", {"", Mac::OpenCore, true}, PreparationArea::Installation, {"installer-usb-assistant"}},
     };
     const QString folder = (TestPaths::binaryDir() + QStringLiteral("/screenshots"));
     QDir().mkpath(folder);
     for (const bool dark : {false, true}) {
         testing::AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
-        for (const ShotFixture &fixture : fixtures) {
-            FakePaneModel fake;
-            fake.inputs = fixture.inputs();
-            fake.area = PreparationArea::Installation;
-            auto *pane = new PreparationPane(fake.model());
-            testing::CanvasHost host(pane);
-            host.resize(900, 1000);
-            host.show();
-            testing::deliver();
-            if (*fixture.expand) {
-                pane->findChild<InteractiveControl *>(QString::fromUtf8(fixture.expand))->activate();
-                testing::deliver();
+        for (const Shot &shot : shots) {
+            testing::ScenarioProgram program(shot.scenario);
+            program.wired.app.delegate.preferences().setAppearance(dark ? Preferences::Appearance::Dark
+                                                                        : Preferences::Appearance::Light);
+            program.wired.showArea(shot.area);
+            for (const QString &name : shot.press)
+                ASSERT_TRUE(program.press(name.toLatin1().constData())) << shot.name << ": " << name.toStdString();
+            QWidget *window = program.wired.app.delegate.mainWindow()->window();
+            const bool sheet = QString::fromLatin1(shot.name) == QLatin1String("installer-usb-sheet");
+            QImage image;
+            if (sheet) {
+                window->resize(1100, 900);
+                program.wired.settle();
+                image = windowWithSheet(*window);
+            } else {
+                auto *scroll = program.wired.pane->findChild<QScrollArea *>(QStringLiteral("preparation"));
+                const int needed = scroll->widget()->heightForWidth(scroll->viewport()->width());
+                window->resize(1100, std::clamp(needed + 120, 760, 2600));
+                program.wired.settle();
+                image = testing::rendered(*program.wired.pane);
             }
-            auto *scroll = pane->findChild<QScrollArea *>(QStringLiteral("preparation"));
-            const int needed = scroll->widget()->heightForWidth(scroll->viewport()->width());
-            host.resize(900, std::max(700, needed + 2));
-            testing::deliver();
-            ASSERT_TRUE(
-                testing::rendered(host).save(folder + QStringLiteral("/prep-pane-") + QString::fromUtf8(fixture.name)
-                                             + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"))));
+            ASSERT_TRUE(image.save(folder + QStringLiteral("/prep-pane-") + QString::fromUtf8(shot.name)
+                                   + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"))));
         }
     }
     Appearance::shared().setDesktop(std::make_unique<FixedDesktopAppearance>());

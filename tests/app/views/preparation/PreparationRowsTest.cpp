@@ -1,6 +1,7 @@
 #include "views/preparation/PreparationRows.h"
 #include "views/preparation/PreparationAreaText.h"
 
+#include "ControlsTesting.h"
 #include "PreparationTesting.h"
 #include "app/design/DesignTesting.h"
 #include "app/models/ModelTesting.h"
@@ -9,6 +10,8 @@
 #include "design/DisclosureButton.h"
 #include "design/FixedDesktopAppearance.h"
 #include "design/NativeButton.h"
+#include "models/PlannerModel.h"
+#include "models/PreflightModel.h"
 #include "design/StatusGlyph.h"
 #include "design/SymbolIcon.h"
 #include "foundation/EnumTable.h"
@@ -52,25 +55,6 @@ QStringList texts(const QList<Fact> &facts)
         out << fact.text;
     return out;
 }
-
-// Records what the rows' controls call.
-struct Recorder
-{
-    QStringList calls;
-    QMap<QString, bool> checks;
-
-    PreparationRowActions actions()
-    {
-        return {.backUpNow = [this] { calls << QStringLiteral("backUpNow"); },
-                .openTimeMachineSettings = [this] { calls << QStringLiteral("openTimeMachineSettings"); },
-                .verifyRecoveryUSB =
-                    [this](const std::optional<PatcherDownloadOffer> &offer) {
-                        calls << (offer ? QStringLiteral("verify:") + offer->version : QStringLiteral("verify:none"));
-                    },
-                .setCheck = [this](const QString &id, bool value) { checks[id] = value; },
-                .reviewEvidence = [this] { calls << QStringLiteral("evidence"); }};
-    }
-};
 
 TEST(PreparationRowsBackup, ToneAndFacts)
 {
@@ -212,9 +196,9 @@ TEST(PreparationRows, AHandEnteredMacStillListsTheDrivesAroundThisMac)
 
 TEST(PreparationRowsWidgets, ConfirmedStorageRowShowsDetailsOnRequest)
 {
-    Recorder recorder;
+    testing::ProgramControls program;
     std::unique_ptr<PreflightRow> row(
-        PreparationRows::storageRow(PreparationState(storageScene()), recorder.actions(), 0));
+        PreparationRows::storageRow(PreparationState(storageScene()), program.controls, 0));
     row->show();
     auto *fit = row->findChild<QLabel *>(QStringLiteral("storage-installer-fit"));
     ASSERT_NE(fit, nullptr);
@@ -231,8 +215,11 @@ TEST(PreparationRowsWidgets, ConfirmedStorageRowShowsDetailsOnRequest)
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->title(), "Confirmed ✓");
     EXPECT_EQ(confirm->accessibleName(), "Undo confirmation: I checked the installation destination’s requirements");
+    PlannerModel &planner = *program.program.model().planner();
+    planner.setCheck(QStringLiteral("storage"), true);
     confirm->activate();
-    EXPECT_EQ(recorder.checks.value(QStringLiteral("storage"), true), false);
+    EXPECT_FALSE(planner.document().progress.checks.value(QStringLiteral("storage"), true))
+        << "the answer is written to the program's plan";
     EXPECT_EQ(confirm->title(), "Confirm destination space");
     EXPECT_EQ(row->findChild<StatusGlyph *>()->tone(), Tone::Positive) << "the row's own tone: the installer fits";
     EXPECT_FALSE(row->findChild<QWidget *>(QStringLiteral("summary-storage"))->isVisible());
@@ -242,8 +229,8 @@ TEST(PreparationRowsWidgets, StorageRowWithoutTaskHasNoConfirmation)
 {
     PreparationInputs in = storageScene();
     in.document.checklist.clear();
-    Recorder recorder;
-    std::unique_ptr<PreflightRow> row(PreparationRows::storageRow(PreparationState(in), recorder.actions(), 0));
+    testing::ProgramControls program;
+    std::unique_ptr<PreflightRow> row(PreparationRows::storageRow(PreparationState(in), program.controls, 0));
     EXPECT_EQ(row->findChild<NativeButton *>(QStringLiteral("task-storage")), nullptr);
 }
 
@@ -255,8 +242,9 @@ TEST(PreparationRowsWidgets, BackupAndAppsControls)
     in.timeMachine = running;
     in.storage = storageScene().storage;
     in.document.progress.checks[QStringLiteral("backup")] = true;
-    Recorder recorder;
-    std::unique_ptr<PreflightRow> backup(PreparationRows::backupRow(PreparationState(in), recorder.actions(), 0));
+    testing::ProgramControls program;
+    PreflightModel &preflight = program.program.preflight();
+    std::unique_ptr<PreflightRow> backup(PreparationRows::backupRow(PreparationState(in), program.controls, 0));
     backup->show();
     auto *status = backup->findChild<QLabel *>(QStringLiteral("timemachine-status"));
     ASSERT_NE(status, nullptr);
@@ -267,25 +255,27 @@ TEST(PreparationRowsWidgets, BackupAndAppsControls)
     EXPECT_EQ(backup->findChild<NativeButton *>(QStringLiteral("task-backup"))->title(), "Backup Plan Reviewed ✓");
 
     in.timeMachine = timeMachine(TimeMachineStatus::State::Configured);
-    std::unique_ptr<PreflightRow> idle(PreparationRows::backupRow(PreparationState(in), recorder.actions(), 0));
+    std::unique_ptr<PreflightRow> idle(PreparationRows::backupRow(PreparationState(in), program.controls, 0));
     auto *idleBackUp = idle->findChild<NativeButton *>(QStringLiteral("timemachine-backup"));
     ASSERT_NE(idleBackUp, nullptr);
     EXPECT_TRUE(idleBackUp->isEnabled());
+    ASSERT_FALSE(preflight.startingBackup());
     idleBackUp->activate();
-    EXPECT_EQ(recorder.calls, QStringList{"backUpNow"});
+    EXPECT_TRUE(preflight.startingBackup()) << "Time Machine is asked for a backup";
 
-    std::unique_ptr<PreflightRow> apps(PreparationRows::appsRow(PreparationState(in), recorder.actions(), 0));
+    std::unique_ptr<PreflightRow> apps(PreparationRows::appsRow(PreparationState(in), program.controls, 0));
     auto *device = apps->findChild<QLabel *>(QStringLiteral("apps-device-disk4"));
     ASSERT_NE(device, nullptr);
     EXPECT_TRUE(device->isEnabled());
     auto *check = apps->findChild<NativeButton *>(QStringLiteral("apps-check-usb"));
     ASSERT_NE(check, nullptr);
     EXPECT_TRUE(check->isEnabled());
+    ASSERT_FALSE(preflight.verifyingRecoveryUSB());
     check->activate();
-    EXPECT_EQ(recorder.calls.last(), "verify:none");
+    EXPECT_TRUE(preflight.verifyingRecoveryUSB()) << "the connected drives are checked";
 
     in.verifyingRecoveryUSB = true;
-    std::unique_ptr<PreflightRow> scanning(PreparationRows::appsRow(PreparationState(in), recorder.actions(), 0));
+    std::unique_ptr<PreflightRow> scanning(PreparationRows::appsRow(PreparationState(in), program.controls, 0));
     auto *checking = scanning->findChild<NativeButton *>(QStringLiteral("apps-check-usb"));
     EXPECT_FALSE(checking->isEnabled());
     EXPECT_EQ(checking->title(), "Checking…");
@@ -357,7 +347,7 @@ TEST(PreparationRowsScreenshots, StorageDetailsAndBackupRunning)
     Appearance::shared().setDesktop(std::make_unique<FixedDesktopAppearance>(std::nullopt, true));
     for (const bool dark : {false, true}) {
         testing::AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
-        Recorder recorder;
+        testing::ProgramControls program;
         const auto shoot = [&](PreflightRow *row, const QString &name) {
             QWidget host;
             host.setAutoFillBackground(true);
@@ -375,7 +365,7 @@ TEST(PreparationRowsScreenshots, StorageDetailsAndBackupRunning)
             testing::deliver();
             saveShot(host, name + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")));
         };
-        PreflightRow *storage = PreparationRows::storageRow(PreparationState(storageScene()), recorder.actions(), 0);
+        PreflightRow *storage = PreparationRows::storageRow(PreparationState(storageScene()), program.controls, 0);
         storage->findChild<DisclosureButton *>(QStringLiteral("details-storage"))->activate();
         shoot(storage, QStringLiteral("preparation-storage-confirmed-details"));
 
@@ -392,7 +382,7 @@ TEST(PreparationRowsScreenshots, StorageDetailsAndBackupRunning)
         running.destinations = {destination};
         running.localSnapshotCount = 3;
         in.timeMachine = running;
-        shoot(PreparationRows::backupRow(PreparationState(in), recorder.actions(), 0),
+        shoot(PreparationRows::backupRow(PreparationState(in), program.controls, 0),
               QStringLiteral("preparation-backup-running"));
     }
     Appearance::shared().setDesktop(std::make_unique<FixedDesktopAppearance>());

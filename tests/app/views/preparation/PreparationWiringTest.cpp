@@ -4,6 +4,7 @@
 #include "app/models/ModelTesting.h"
 #include "app/models/UrlRecorder.h"
 #include "app/views/ProgramTesting.h"
+#include "WiredPreparation.h"
 #include "core/kit/KitIntegrityFixtures.h"
 
 #include "design/InteractiveControl.h"
@@ -35,49 +36,6 @@
 
 namespace corbelan::testing {
 namespace {
-
-// The program with its Preparation section on screen: the real preparation controller over
-// canned tools, as ProgramUnderTest composes it.
-struct WiredPreparation : ProgramUnderTest
-{
-    PreparationPane *pane = nullptr;
-
-    WiredPreparation()
-    {
-        app.delegate.mainWindow()->showWindow();
-        model().setSection(AppSection::Preparation);
-        QWidget *window = app.delegate.mainWindow()->window();
-        window->resize(1000, 900);
-        layOut(*window);
-        pane = window->findChild<PreparationPane *>();
-        settle();
-    }
-
-    [[nodiscard]] QString kitLocationsFile() const
-    {
-        return files.filePath(QStringLiteral("RecoveryKitLocations.json"));
-    }
-
-    void showArea(PreparationArea area)
-    {
-        model().navigation().setPreparationArea(area);
-        settle();
-    }
-};
-
-// Whether a visible label or control of the pane reads `text`.
-bool shows(const QWidget &pane, const QString &text)
-{
-    for (const QWidget *widget : pane.findChildren<QWidget *>()) {
-        if (!widget->isVisibleTo(&pane))
-            continue;
-        if (const auto *label = qobject_cast<const QLabel *>(widget); label && label->text().contains(text))
-            return true;
-        if (widget->accessibleName() == text)
-            return true;
-    }
-    return false;
-}
 
 // Each published value the pane draws, changed through the models' own paths: afterwards the
 // pane shows it without anyone asking it to redraw.
@@ -210,7 +168,7 @@ TEST(PreparationWiring, TheOpenHandoffSheetFollowsAUSBScan)
     EXPECT_EQ(wired.pane->findChild<InstallationHandoffSheet *>(), sheet) << "the sheet stays open";
     EXPECT_EQ(sheet->inputs().recoveryUSB, wired.preflight().recoveryUSB());
     EXPECT_NE(sheet->inputs(), opened);
-    const std::optional<PreparationInputs> now = paneModel(wired.model()).inputs();
+    const std::optional<PreparationInputs> now = preparationInputs(wired.model());
     ASSERT_TRUE(now);
     EXPECT_EQ(InstallationHandoffSheet::notices(sheet->inputs()),
               InstallationHandoffSheet::notices(handoffInputs(*now)))

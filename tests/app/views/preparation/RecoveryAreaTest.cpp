@@ -1,5 +1,6 @@
 #include "views/preparation/RecoveryArea.h"
 
+#include "ControlsTesting.h"
 #include "RecoveryTesting.h"
 #include "app/design/DesignTesting.h"
 #include "app/models/ModelTesting.h"
@@ -171,47 +172,20 @@ TEST(RecoveryAreaLines, SaveTitleAndIncompleteKitLine)
     EXPECT_EQ(RecoveryArea::saveButtonTitle(PreparationState(apple)), QStringLiteral("Save to Folder…"));
 }
 
-// Records the actions the area's controls call.
-struct Calls
+// The area drawn from a snapshot with the program's controls, and what the program asked of its
+// dialogs (file choices, the file manager) after each press.
+struct Area
 {
-    QStringList log;
+    testing::ProgramControls program;
+    std::unique_ptr<QWidget> widget;
 
-    RecoveryArea::Actions actions()
+    void draw(const PreparationInputs &in)
     {
-        RecoveryArea::Actions a;
-        a.restoreLocalKit = [this](const std::optional<QString> &key, bool force, bool open) {
-            log << QStringLiteral("restore:%1:%2:%3").arg(key.value_or("none")).arg(force).arg(open);
-        };
-        a.kit.context = [this](const std::optional<PatcherDownloadOffer> &offer,
-                               const std::optional<PatcherDownloadRecord> &) -> std::optional<OfflineKit::Context> {
-            log << QStringLiteral("context:") + (offer ? offer->version : QStringLiteral("none"));
-            if (!contextAvailable)
-                return std::nullopt;
-            OfflineKit::Context context;
-            context.targetName = QStringLiteral("Sequoia");
-            return context;
-        };
-        a.kit.setKitError = [this](const std::optional<QString> &message) {
-            log << QStringLiteral("kitError:") + message.value_or(QStringLiteral("none"));
-        };
-        a.kit.saveOfflineKit = [this](const OfflineKit::Context &context, const std::optional<QString> &key) {
-            log << QStringLiteral("save:") + context.targetName + QStringLiteral(":") + key.value_or("none");
-        };
-        a.startDownload = [this](const PatcherDownloadOffer &offer) {
-            log << QStringLiteral("download:") + offer.version;
-        };
-        a.exportPlan = [this] { log << QStringLiteral("export"); };
-        a.showInFolder = [this](const QString &path) { log << QStringLiteral("show:") + path; };
-        a.openKitFolder = [this](const QString &folder) { log << QStringLiteral("openKit:") + folder; };
-        a.usb.jump = [this](const QString &id) { log << QStringLiteral("jump:") + id; };
-        a.usb.showInstallerUSBSection = [this] { log << QStringLiteral("installerUSB"); };
-        a.usb.verifyRecoveryUSB = [this](const std::optional<PatcherDownloadOffer> &offer) {
-            log << QStringLiteral("verify:") + (offer ? offer->version : QStringLiteral("none"));
-        };
-        return a;
+        widget.reset();
+        widget.reset(RecoveryArea::recoveryWorkspace(PreparationState(in), program.controls, program.view));
     }
-
-    bool contextAvailable = true;
+    [[nodiscard]] const QStringList &asked() const { return program.program.asked; }
+    [[nodiscard]] PreflightModel &preflight() { return program.program.preflight(); }
 };
 
 template <typename T> T *child(QWidget &root, const char *name)
@@ -219,29 +193,16 @@ template <typename T> T *child(QWidget &root, const char *name)
     return root.findChild<T *>(QString::fromLatin1(name));
 }
 
-TEST(RecoveryAreaKitContext, SavesUnderThePlanKeyOrSaysWhyNot)
-{
-    Calls calls;
-    const PreparationState state(recoveryInputs(true));
-    RecoveryKitStatus::saveToFolder(state, calls.actions().kit);
-    EXPECT_EQ(calls.log, (QStringList{"context:2.4.1", "save:Sequoia:plan-key"}));
-
-    calls.log.clear();
-    calls.contextAvailable = false;
-    RecoveryKitStatus::saveToFolder(state, calls.actions().kit);
-    EXPECT_EQ(calls.log, (QStringList{"context:2.4.1", QStringLiteral("kitError:")
-                                                           + QString::fromUtf8(RecoveryKitStatus::kContextFailed)}));
-}
-
 TEST(RecoveryAreaWorkspace, SavedKitControlsAndTheirState)
 {
-    Calls calls;
+    Area drawn;
     PreparationInputs in = recoveryInputs(true);
     savedKit(in, false);
     in.checkingLocalKit = true;
     in.exportedURL = QUrl::fromLocalFile(QStringLiteral("/home/me/Tessary-MacBookPro11_4-Sequoia.html"));
     in.kitError = QStringLiteral("Kit error");
-    std::unique_ptr<QWidget> area(RecoveryArea::recoveryWorkspace(PreparationState(in), calls.actions(), nullptr));
+    drawn.draw(in);
+    QWidget *area = drawn.widget.get();
 
     auto *chip = child<StatusChip>(*area, "recovery-kit-state");
     ASSERT_TRUE(chip);
@@ -256,29 +217,36 @@ TEST(RecoveryAreaWorkspace, SavedKitControlsAndTheirState)
     EXPECT_EQ(child<QLabel>(*area, "planner-kit-error")->text(), QStringLiteral("Kit error"));
     EXPECT_FALSE(child<QWidget>(*area, "recovery-usb-separate-state")) << "no drives scanned";
 
+    // Each press reaches the program: the file manager, the package's save dialog, the patcher
+    // section of the installation area, the kit's folder dialog.
     child<LinkButton>(*area, "reveal-export")->activate();
     child<NativeButton>(*area, "recovery-download-oclp")->activate();
     child<LinkButton>(*area, "recovery-get-patcher")->activate();
+    EXPECT_EQ(drawn.program.program.model().navigation().preparationArea(), PreparationArea::Installation);
+    EXPECT_EQ(drawn.program.view.jumpTarget, QStringLiteral("patcher"));
     child<NativeButton>(*area, "planner-kit")->activate();
-    EXPECT_EQ(calls.log, (QStringList{"show:/home/me/Tessary-MacBookPro11_4-Sequoia.html", "download:2.4.1",
-                                      "jump:patcher", "context:2.4.1", "save:Sequoia:plan-key"}));
+    ASSERT_EQ(drawn.asked().size(), 3);
+    EXPECT_EQ(drawn.asked().mid(0, 2),
+              (QStringList{"/home/me/Tessary-MacBookPro11_4-Sequoia.html", "Save OpenCore Legacy Patcher"}));
+    EXPECT_EQ(drawn.preflight().kitError(), std::nullopt) << "the program's plan has a kit to save";
 
     in.checkingLocalKit = false;
-    calls.log.clear();
-    area.reset(RecoveryArea::recoveryWorkspace(PreparationState(in), calls.actions(), nullptr));
-    child<NativeButton>(*area, "open-local-recovery-kit")->activate();
-    EXPECT_EQ(calls.log, QStringList{"restore:plan-key:1:1"});
+    drawn.draw(in);
+    ASSERT_FALSE(drawn.preflight().checkingLocalKit());
+    child<NativeButton>(*drawn.widget, "open-local-recovery-kit")->activate();
+    EXPECT_TRUE(drawn.preflight().checkingLocalKit()) << "the remembered kit is checked again before it opens";
 }
 
 TEST(RecoveryAreaWorkspace, JobsDisableTheirButtons)
 {
-    Calls calls;
+    Area drawn;
     PreparationInputs in = recoveryInputs(true);
     in.download = PatcherDownloader::State::downloading(5'000'000, 10'000'000);
     in.downloadVersion = QStringLiteral("2.4.1");
     in.kitOperation = kitJob(Kind::Verify);
     in.recoveryUSB = scanOf({});
-    std::unique_ptr<QWidget> area(RecoveryArea::recoveryWorkspace(PreparationState(in), calls.actions(), nullptr));
+    drawn.draw(in);
+    QWidget *area = drawn.widget.get();
 
     auto *get = child<NativeButton>(*area, "recovery-download-oclp");
     EXPECT_EQ(get->title(), QStringLiteral("Downloading…"));
@@ -287,55 +255,68 @@ TEST(RecoveryAreaWorkspace, JobsDisableTheirButtons)
     auto *save = child<NativeButton>(*area, "planner-kit");
     EXPECT_EQ(save->title(), QStringLiteral("Saving…"));
     EXPECT_FALSE(save->isEnabled()) << "every kit job, a verification too, disables the save";
-    // A verification job brings the connected-USB panel's place up; without the panel built
-    // the status line stays with its button disabled.
-    auto *check = child<NativeButton>(*area, "usb-check");
-    ASSERT_TRUE(check);
-    EXPECT_FALSE(check->isEnabled());
+    // A verification job brings up the connected-USB panel.
+    EXPECT_TRUE(child<QWidget>(*area, "usb-panel"));
 
     in.download = PatcherDownloader::State::failed(QStringLiteral("The download failed."));
     in.kitOperation.reset();
-    area.reset(RecoveryArea::recoveryWorkspace(PreparationState(in), calls.actions(), nullptr));
+    drawn.draw(in);
+    area = drawn.widget.get();
     EXPECT_EQ(child<NativeButton>(*area, "recovery-download-oclp")->title(), QStringLiteral("Get OCLP 2.4.1…"));
     EXPECT_FALSE(child<QWidget>(*area, "patcher-status")) << "the download lines show only while it runs";
     EXPECT_TRUE(child<NativeButton>(*area, "planner-kit")->isEnabled());
 
     in.hasSavedPackage = true;
-    area.reset(RecoveryArea::recoveryWorkspace(PreparationState(in), calls.actions(), nullptr));
+    drawn.draw(in);
+    area = drawn.widget.get();
     EXPECT_FALSE(child<QWidget>(*area, "recovery-download-oclp"));
     EXPECT_FALSE(child<QWidget>(*area, "recovery-get-patcher"));
 }
 
 TEST(RecoveryAreaWorkspace, OpenCoreWithoutAnOfferShowsOnlyTheChipAndDetails)
 {
-    Calls calls;
+    Area drawn;
     PreparationInputs in = recoveryInputs(true);
     in.assessment.compatibility->oclp.download.reset();
-    std::unique_ptr<QWidget> area(RecoveryArea::recoveryWorkspace(PreparationState(in), calls.actions(), nullptr));
-    EXPECT_FALSE(child<QWidget>(*area, "recovery-download-oclp"));
-    EXPECT_TRUE(child<QWidget>(*area, "recovery-get-patcher"));
+    drawn.draw(in);
+    EXPECT_FALSE(child<QWidget>(*drawn.widget, "recovery-download-oclp"));
+    EXPECT_TRUE(child<QWidget>(*drawn.widget, "recovery-get-patcher"));
+
+    // A saved kit without OCLP while this version reviewed no package: the line says where OCLP
+    // comes from and the area is rated no worse than before the kit was saved.
+    savedKit(in, false);
+    drawn.draw(in);
+    auto *line = child<QLabel>(*drawn.widget, "recovery-local-kit-incomplete");
+    ASSERT_TRUE(line);
+    EXPECT_FALSE(line->text().contains(QStringLiteral("Download and verify it")));
+    EXPECT_TRUE(line->text().contains(QStringLiteral("official release page")));
+    EXPECT_TRUE(child<QWidget>(*drawn.widget, "recovery-oclp-releases"));
+    EXPECT_EQ(PreparationState(in).state(PreparationArea::Recovery), PreparationState::AreaState::Optional);
+    in.assessment.compatibility->oclp.download = patcherOffer();
+    EXPECT_EQ(PreparationState(in).state(PreparationArea::Recovery), PreparationState::AreaState::NeedsAttention)
+        << "with a reviewed package the kit can be completed";
 }
 
 TEST(RecoveryAreaFolderStatus, RunningSavedAndFailed)
 {
-    Calls calls;
+    testing::ProgramControls program;
     PreparationInputs in = recoveryInputs(false);
-    const RecoveryArea::Actions actions = calls.actions();
+    const PreparationControls &controls = program.controls;
 
     KitOperation job = kitJob(Kind::SaveToFolder);
-    std::unique_ptr<QWidget> status(RecoveryArea::folderKitStatus(job, PreparationState(in), actions));
+    std::unique_ptr<QWidget> status(RecoveryArea::folderKitStatus(job, PreparationState(in), controls));
     EXPECT_TRUE(child<Spinner>(*status, "kit-folder-progress"));
     EXPECT_FALSE(child<DeterminateProgress>(*status, "kit-folder-progress"));
     EXPECT_EQ(child<QLabel>(*status, "kit-folder-phase")->text(), QStringLiteral("Preparing the kit…"));
 
     job.progress.phase = RecoveryKitPhase::Copying;
     job.progress.totalBytes = 0;
-    status.reset(RecoveryArea::folderKitStatus(job, PreparationState(in), actions));
+    status.reset(RecoveryArea::folderKitStatus(job, PreparationState(in), controls));
     EXPECT_TRUE(child<Spinner>(*status, "kit-folder-progress")) << "nothing to count yet";
 
     job.progress.doneBytes = 5'000'000;
     job.progress.totalBytes = 10'000'000;
-    status.reset(RecoveryArea::folderKitStatus(job, PreparationState(in), actions));
+    status.reset(RecoveryArea::folderKitStatus(job, PreparationState(in), controls));
     EXPECT_FALSE(child<Spinner>(*status, "kit-folder-progress"));
     auto *bar = child<DeterminateProgress>(*status, "kit-folder-progress");
     ASSERT_TRUE(bar);
@@ -347,13 +328,13 @@ TEST(RecoveryAreaFolderStatus, RunningSavedAndFailed)
     KitCopySuccess success = copied(false);
     success.folder = QStringLiteral("/home/me/Kits/Kit");
     success.checkedFiles = 0;
-    status.reset(RecoveryArea::folderKitStatus(kitJob(Kind::SaveToFolder, success), PreparationState(in), actions));
+    status.reset(RecoveryArea::folderKitStatus(kitJob(Kind::SaveToFolder, success), PreparationState(in), controls));
     EXPECT_EQ(child<StatusChip>(*status, "planner-kit-saved")->title(), QStringLiteral("0 files verified"));
     child<NativeButton>(*status, "reveal-kit")->activate();
-    EXPECT_EQ(calls.log, QStringList{"openKit:/home/me/Kits/Kit"});
+    EXPECT_EQ(program.program.asked, QStringList{"/home/me/Kits/Kit"}) << "the new folder in the file manager";
     // The remembered kit is already this folder: it opens from its own button.
     savedKit(in, false);
-    status.reset(RecoveryArea::folderKitStatus(kitJob(Kind::SaveToFolder, success), PreparationState(in), actions));
+    status.reset(RecoveryArea::folderKitStatus(kitJob(Kind::SaveToFolder, success), PreparationState(in), controls));
     EXPECT_FALSE(child<QWidget>(*status, "reveal-kit"));
 
     const struct
@@ -365,7 +346,7 @@ TEST(RecoveryAreaFolderStatus, RunningSavedAndFailed)
                     {RecoveryKitFailure::Kind::NoSpace, Tone::Critical, GlyphMark::Cross}};
     for (const auto &f : failures) {
         status.reset(RecoveryArea::folderKitStatus(kitJob(Kind::SaveToFolder, kitFailure(f.kind, "Not enough room.")),
-                                                   PreparationState(in), actions));
+                                                   PreparationState(in), controls));
         auto *callout = qobject_cast<Callout *>(status.get());
         ASSERT_TRUE(callout);
         EXPECT_EQ(callout->titleLabel()->objectName(), QStringLiteral("planner-kit-error"));
@@ -374,14 +355,14 @@ TEST(RecoveryAreaFolderStatus, RunningSavedAndFailed)
         EXPECT_EQ(callout->titleLabel()->text(), QStringLiteral("The recovery kit wasn’t saved"));
     }
     EXPECT_EQ(RecoveryArea::folderKitStatus(kitJob(Kind::SaveToFolder, KitOperation::Verified{}), PreparationState(in),
-                                            actions),
+                                            controls),
               nullptr);
 }
 
 TEST(RecoveryAreaWorkspace, AJumpToTheUSBSectionScrollsItIntoView)
 {
-    Calls calls;
-    PreparationViewState view;
+    testing::ProgramControls program;
+    PreparationViewState &view = program.view;
     PreparationArea selected = PreparationArea::Backup;
     const PreparationState state(recoveryInputs(true));
     state.jump(QStringLiteral("usb"), selected, view);
@@ -390,7 +371,7 @@ TEST(RecoveryAreaWorkspace, AJumpToTheUSBSectionScrollsItIntoView)
     QScrollArea scroll;
     scroll.setWidgetResizable(true);
     scroll.resize(600, 160);
-    scroll.setWidget(RecoveryArea::recoveryWorkspace(state, calls.actions(), nullptr, view));
+    scroll.setWidget(RecoveryArea::recoveryWorkspace(state, program.controls, view));
     scroll.show();
     testing::deliver();
     auto *usb = scroll.widget()->findChild<QWidget *>(QStringLiteral("recovery-usb-section"));
@@ -398,30 +379,6 @@ TEST(RecoveryAreaWorkspace, AJumpToTheUSBSectionScrollsItIntoView)
     EXPECT_GT(scroll.verticalScrollBar()->value(), 0);
     const QPoint top = usb->mapTo(scroll.viewport(), QPoint(0, 0));
     EXPECT_LT(top.y(), scroll.viewport()->height());
-}
-
-TEST(RecoveryAreaWorkspace, TheUSBPanelSavesToAFolderLikeTheArea)
-{
-    Calls calls;
-    RecoveryArea::Actions actions = calls.actions();
-    std::function<void()> panelSave;
-    std::function<std::optional<OfflineKit::Context>()> panelContext;
-    actions.usb.panel = [&](const ConnectedUSBSection::PanelConfig &config,
-                            const std::function<std::optional<OfflineKit::Context>()> &kitContext,
-                            const std::function<void()> &saveToFolder, QWidget *parent) {
-        EXPECT_EQ(config.offer, patcherOffer());
-        panelContext = kitContext;
-        panelSave = saveToFolder;
-        return new QWidget(parent);
-    };
-    PreparationInputs in = recoveryInputs(true);
-    in.recoveryUSB = scanOf({installerDrive()});
-    std::unique_ptr<QWidget> area(RecoveryArea::recoveryWorkspace(PreparationState(in), actions, nullptr));
-    ASSERT_TRUE(panelSave && panelContext);
-    panelSave();
-    EXPECT_EQ(calls.log, (QStringList{"context:2.4.1", "save:Sequoia:plan-key"}));
-    calls.contextAvailable = false;
-    EXPECT_FALSE(panelContext());
 }
 
 } // namespace

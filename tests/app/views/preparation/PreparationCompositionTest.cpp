@@ -1,0 +1,237 @@
+// The Preparation screen as the program composes it, scenario by scenario: every area, step and
+// sheet a scenario calls for is drawn with its controls, found by identifier, on the real models
+// over canned tools.
+
+#include "PreparationScenarios.h"
+
+#include "views/preparation/HandoffSheet.h"
+#include "views/usb/InstallerUSBSheet.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+namespace corbelan::testing {
+namespace {
+
+void expectNames(const QStringList &names, const QStringList &present, const QStringList &absent, const char *where)
+{
+    for (const QString &name : present)
+        EXPECT_TRUE(names.contains(name)) << where << ": " << name.toStdString() << " is missing";
+    for (const QString &name : absent)
+        EXPECT_FALSE(names.contains(name)) << where << ": " << name.toStdString() << " is shown";
+}
+
+class PreparationComposition : public ::testing::TestWithParam<Scenario>
+{
+};
+
+TEST_P(PreparationComposition, EveryAreaStepAndSheetOfTheScenarioIsDrawn)
+{
+    const Scenario &scenario = GetParam();
+    ScenarioProgram program(scenario);
+    ASSERT_NE(program.wired.pane, nullptr);
+    ASSERT_NE(program.wired.model().planner(), nullptr) << "the scenario has no plan";
+
+    program.wired.showArea(PreparationArea::Installation);
+    // The layouts that start folded: the USB alternative of Apple's route, the steps once the
+    // installer is on a drive, and the kit contents of step 4.
+    program.press("installation-usb-alternative");
+    if (program.wired.shown<QWidget>(QStringLiteral("installation-preparation-details"))
+        && !program.wired.shown<QWidget>(QStringLiteral("installation-step-1")))
+        program.press("installation-preparation-details");
+    program.press("installation-kit-contents");
+    expectNames(program.names(), scenario.installation, scenario.notInstallation, "installation area");
+
+    // The installation guide opens as a sheet over the pane.
+    if (*scenario.guide) {
+        ASSERT_TRUE(program.press(scenario.guide)) << scenario.guide;
+        auto *sheet = program.wired.pane->findChild<InstallationHandoffSheet *>();
+        ASSERT_NE(sheet, nullptr) << "no installation guide sheet";
+        EXPECT_TRUE(sheet->isVisible());
+        EXPECT_EQ(sheet->objectName(), QStringLiteral("installation-guide-sheet"));
+        sheet->reject();
+        program.wired.settle();
+    }
+
+    program.wired.showArea(PreparationArea::Recovery);
+    expectNames(program.names(), scenario.recovery, scenario.notRecovery, "recovery area");
+}
+
+const QStringList kSteps{"installation-step-1", "installation-step-2", "installation-step-3", "installation-step-4"};
+
+QStringList with(QStringList names, const QStringList &more)
+{
+    return names + more;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RoutesAndStates, PreparationComposition,
+    ::testing::Values(
+        // Apple's route: Software Update first; the installer USB instead shows the steps, and
+        // without an installer in Applications the hand-off offers the one way to get it.
+        Scenario{"apple",
+                 Mac::Apple,
+                 false,
+                 false,
+                 Kit::None,
+                 false,
+                 with(kSteps, {"installation-back-to-apple", "path-find-installer", "installer-download-status",
+                               "installation-check-existing", "installer-check-again", "installation-alternates"}),
+                 {"installation-next-create", "installation-oclp-readiness"},
+                 {"recovery-kit-state", "planner-kit", "planner-share", "recovery-usb-section", "usb-check"},
+                 {"recovery-download-oclp"}},
+        Scenario{"apple_with_local_installer",
+                 Mac::Apple,
+                 true,
+                 false,
+                 Kit::None,
+                 false,
+                 with(kSteps, {"installation-next-create", "installer-local", "installer-usb-assistant"}),
+                 {"path-find-installer", "installer-fetch", "installer-apple-options"},
+                 {"recovery-kit-state"},
+                 {}},
+        Scenario{"already_on_target",
+                 Mac::OnTarget,
+                 false,
+                 false,
+                 Kit::None,
+                 false,
+                 {"installation-layout-already-supported", "installed-supported", "installed-open-software-update",
+                  "installation-open-recovery"},
+                 kSteps,
+                 {"recovery-kit-state", "planner-kit"},
+                 {},
+                 ""},
+        Scenario{"downgrade",
+                 Mac::Downgrade,
+                 false,
+                 false,
+                 Kit::None,
+                 false,
+                 with(kSteps, {"installation-downgrade-warning", "path-find-installer"}),
+                 {"installation-back-to-apple", "installation-oclp-readiness"},
+                 {"recovery-kit-state"},
+                 {}},
+        // OpenCore without a reviewed package: the card says none is offered, the steps point to
+        // the releases, and Apple's installer is still found through the download action.
+        Scenario{"opencore",
+                 Mac::OpenCore,
+                 false,
+                 false,
+                 Kit::None,
+                 false,
+                 with(kSteps, {"installation-oclp-readiness", "installation-oclp-unavailable", "path-find-installer",
+                               "opencore-oclp-releases"}),
+                 {"installation-get-oclp", "patcher-status"},
+                 {"recovery-get-patcher"},
+                 {"recovery-download-oclp"}},
+        // The reviewed offer without a saved package: the download button and its state lines.
+        Scenario{"opencore_with_offer",
+                 Mac::OpenCoreWithOffer,
+                 false,
+                 false,
+                 Kit::None,
+                 false,
+                 with(kSteps, {"installation-get-oclp", "patcher-status"}),
+                 {"installation-oclp-ready", "installation-oclp-unavailable"},
+                 {"recovery-download-oclp", "recovery-get-patcher"},
+                 {}},
+        Scenario{"opencore_with_saved_package",
+                 Mac::OpenCoreWithOffer,
+                 true,
+                 true,
+                 Kit::None,
+                 false,
+                 with(kSteps, {"installation-oclp-ready", "installation-reveal-oclp", "patcher-open",
+                               "installation-next-create"}),
+                 {"installation-get-oclp", "patcher-status"},
+                 {"recovery-kit-state"},
+                 {"recovery-download-oclp"}},
+        // A folder kit saved, and one that failed: step 4 and the recovery area show the job.
+        Scenario{"kit_saved",
+                 Mac::OpenCore,
+                 false,
+                 false,
+                 Kit::Saved,
+                 false,
+                 with(kSteps, {"planner-kit-saved"}),
+                 {"planner-kit-error"},
+                 {"planner-kit-saved"},
+                 {"planner-kit-error"}},
+        Scenario{"kit_failed",
+                 Mac::OpenCore,
+                 false,
+                 false,
+                 Kit::Failed,
+                 false,
+                 with(kSteps, {"planner-kit-error"}),
+                 {"planner-kit-saved"},
+                 {"planner-kit-error"},
+                 {"planner-kit-saved"}},
+        // A connected drive holding the plan's kit: step 4 lists its contents; the recovery area
+        // carries the connected-USB panel.
+        Scenario{"drive_with_kit",
+                 Mac::OpenCore,
+                 false,
+                 false,
+                 Kit::None,
+                 true,
+                 with(kSteps, {"installation-kit-contents", "local-kit-contents", "installation-save-kit"}),
+                 {"installation-no-usb"},
+                 {"usb-panel"},
+                 {"usb-check"}},
+        Scenario{"hand_entered",
+                 Mac::HandEntered,
+                 false,
+                 false,
+                 Kit::None,
+                 false,
+                 with(kSteps, {"installation-destination-handoff", "patcher-manual-target", "path-find-installer"}),
+                 {},
+                 {"recovery-kit-state"},
+                 {}}),
+    [](const ::testing::TestParamInfo<Scenario> &param) { return std::string(param.param.name); });
+
+// "Choose USB…" opens the installer-USB sheet over the pane, which stays as it was; Cancel
+// returns to it with the area, the scroll position and the open disclosures it had.
+TEST(PreparationCompositionSheets, TheInstallerUSBSheetOpensOverThePaneAndCancelReturnsToIt)
+{
+    Scenario scenario{"opencore_with_local_installer", Mac::OpenCore, true};
+    ScenarioProgram program(scenario);
+    WiredPreparation &wired = program.wired;
+    wired.showArea(PreparationArea::Installation);
+    ASSERT_TRUE(program.press("installation-recovery-details"));
+    auto *scroll = wired.pane->findChild<QScrollArea *>(QStringLiteral("preparation"));
+    ASSERT_NE(scroll, nullptr);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
+    const int position = scroll->verticalScrollBar()->value();
+    ASSERT_GT(position, 0);
+    const QPointer<PreparationPane> pane = wired.pane;
+    const PreparationViewState before = pane->view();
+
+    ASSERT_TRUE(program.press("installer-usb-assistant"));
+    ASSERT_TRUE(wired.preflight().installerUSBGuide());
+    auto *sheet = wired.app.delegate.mainWindow()->window()->findChild<InstallerUSBSheet *>();
+    ASSERT_NE(sheet, nullptr) << "the installer-USB sheet did not open over the pane";
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->parentWidget(), pane.data());
+    EXPECT_EQ(wired.model().navigation().section(), AppSection::Preparation);
+    EXPECT_EQ(wired.preflight().installerUSBGuide()->config.host, QStringLiteral("this preparation Mac"));
+
+    sheet->reject();
+    wired.settle();
+    EXPECT_FALSE(wired.preflight().installerUSBGuide());
+    EXPECT_EQ(wired.pane, pane.data());
+    ASSERT_TRUE(pane);
+    EXPECT_EQ(wired.model().navigation().section(), AppSection::Preparation);
+    EXPECT_EQ(wired.model().navigation().preparationArea(), PreparationArea::Installation);
+    EXPECT_EQ(pane->view(), before);
+    EXPECT_TRUE(pane->view().recoveryDetailsExpanded);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), position);
+    EXPECT_EQ(wired.app.delegate.mainWindow()->window()->findChild<InstallerUSBSheet *>(), nullptr);
+}
+
+} // namespace
+} // namespace corbelan::testing

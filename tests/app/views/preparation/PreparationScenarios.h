@@ -1,0 +1,226 @@
+#pragma once
+
+#include "WiredPreparation.h"
+#include "app/models/ModelTesting.h"
+#include "app/views/ToolsVolumeDrive.h"
+
+#include "design/InteractiveControl.h"
+#include "media/PatcherDownloadRegistry.h"
+#include "models/PlannerModel.h"
+#include "shell/PreparationComposition.h"
+#include "views/preparation/PreparationControls.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace corbelan::testing {
+
+// The Mac and the engine a scenario starts from.
+enum class Mac
+{
+    // A MacBook Air (M2) on macOS 14, to macOS Tahoe: Apple's own route.
+    Apple,
+    // The same Mac already on macOS Tahoe, to Tahoe.
+    OnTarget,
+    // The same Mac on Tahoe, back to Sonoma.
+    Downgrade,
+    // A MacBook Pro of 2013 to Sequoia: OpenCore, without a package reviewed in this version.
+    OpenCore,
+    // The test engine's patched Mac: OpenCore with the reviewed package offer.
+    OpenCoreWithOffer,
+    // An iMac of 2013 entered by hand, to Sequoia.
+    HandEntered,
+};
+
+enum class Kit { None, Saved, Failed };
+
+struct Scenario
+{
+    const char *name;
+    Mac mac;
+    // An installer of the target waits in Applications.
+    bool localInstaller = false;
+    // The reviewed package was downloaded and verified before.
+    bool savedPackage = false;
+    Kit kit = Kit::None;
+    // A USB drive whose tools volume holds the plan's kit is connected.
+    bool drive = false;
+    // What the installation area shows (with its steps open), then what it must not show.
+    QStringList installation;
+    QStringList notInstallation;
+    // What the recovery area shows, then what it must not show.
+    QStringList recovery;
+    QStringList notRecovery;
+    // The control that opens the installation guide.
+    const char *guide = "installation-preview-guide";
+};
+
+inline double targetOf(Mac mac)
+{
+    switch (mac) {
+    case Mac::Apple:
+    case Mac::OnTarget:
+        return 26;
+    case Mac::Downgrade:
+        return 14;
+    case Mac::OpenCore:
+    case Mac::HandEntered:
+        return 15;
+    case Mac::OpenCoreWithOffer:
+        return 13;
+    }
+    return 15;
+}
+
+inline LocalInstaller installerOf(double major)
+{
+    LocalInstaller installer;
+    installer.name = QStringLiteral("Install macOS");
+    installer.path = QStringLiteral("/Applications/Install macOS.app");
+    installer.version = major == 26 ? QStringLiteral("26.1") : QString::number(major) + QStringLiteral(".7");
+    return installer;
+}
+
+// The package the test engine reviews, saved where the registry says and listed there.
+inline void savePackage(ProgramUnderTest &program, const PatcherDownloadOffer &offer)
+{
+    PatcherDownloadRecord record;
+    record.version = offer.version;
+    record.channel = offer.channel;
+    record.path = program.files.filePath(QStringLiteral("OpenCore-Patcher.pkg"));
+    record.sha256 = offer.sha256.toLower();
+    record.size = offer.size;
+    record.sourceURL = offer.url;
+    record.verifiedAt = QDateTime(QDate(2026, 4, 30), QTime(9, 0), Qt::UTC);
+    QFile package(record.path);
+    ASSERT_TRUE(package.open(QIODevice::WriteOnly));
+    package.write(QByteArray(int(offer.size), 'p'));
+    package.close();
+    PatcherDownloadRegistry(program.files.filePath(QStringLiteral("Downloads.json"))).add(record);
+    program.preflight().readSavedPackages();
+    program.settle();
+}
+
+// The program launched in the scenario, its Preparation section on screen.
+struct ScenarioProgram
+{
+    explicit ScenarioProgram(const Scenario &scenario)
+        : kitFolder(std::make_shared<QString>())
+        , wired(preflightAdjust(scenario, kitFolder), appAdjust(scenario.mac))
+    {
+        ProgramUnderTest &program = wired;
+        if (scenario.mac == Mac::HandEntered) {
+            program.model().beginManualEntry();
+            program.model().navigation().setDraftModel(QStringLiteral("iMac14,2"));
+            program.model().navigation().setDraftOS(QStringLiteral("10.15.7"));
+            program.model().applyManual();
+            program.settle();
+        }
+        program.model().setTarget(targetOf(scenario.mac));
+        program.settle();
+        if (scenario.savedPackage)
+            savePackage(program, *reviewedPatcherOffer(program.model()));
+        if (scenario.kit != Kit::None) {
+            *kitFolder = scenario.kit == Kit::Saved ? program.files.filePath(QStringLiteral("Kits"))
+                                                    : QStringLiteral("/proc/tessary-no-such-folder");
+            QDir().mkpath(program.files.filePath(QStringLiteral("Kits")));
+            wired.showArea(PreparationArea::Recovery);
+            press("planner-kit");
+        }
+        if (scenario.drive)
+            connectDrive();
+    }
+
+    static std::function<void(PreflightServices &)> preflightAdjust(const Scenario &scenario,
+                                                                    std::shared_ptr<QString> folder)
+    {
+        const bool local = scenario.localInstaller;
+        const double target = targetOf(scenario.mac);
+        return [local, target, folder](PreflightServices &services) {
+            services.installers = [local, target] {
+                return local ? QList<LocalInstaller>{installerOf(target)} : QList<LocalInstaller>{};
+            };
+            services.chooseFolder = [folder](const FolderRequest &) -> std::optional<QString> {
+                if (folder->isEmpty())
+                    return std::nullopt;
+                return *folder;
+            };
+        };
+    }
+
+    static std::function<void(AppModelServices &)> appAdjust(Mac mac)
+    {
+        return [mac](AppModelServices &services) {
+            auto hardware = std::make_shared<FixtureHardware>();
+            switch (mac) {
+            case Mac::Apple:
+                hardware->setProfile(macProfile("Mac14,2", "14.7"));
+                break;
+            case Mac::OnTarget:
+            case Mac::Downgrade:
+                hardware->setProfile(macProfile("Mac14,2", "26.1"));
+                break;
+            case Mac::OpenCore:
+            case Mac::HandEntered:
+                hardware->setProfile(macProfile("MacBookPro11,3", "11.7.10"));
+                break;
+            case Mac::OpenCoreWithOffer:
+                hardware->setProfile(macProfile("Patched1,1", "12.7"));
+                services.makeEngine = [] {
+                    return std::make_unique<CompatibilityService>(engineFolder("planner"));
+                };
+                break;
+            }
+            services.hardware = hardware;
+        };
+    }
+
+    // A drive whose tools volume holds the kit of the plan, copied there by the program.
+    void connectDrive()
+    {
+        connectToolsVolume(wired, volume);
+        wired.preflight().verifyRecoveryUSB(reviewedPatcherOffer(wired.model()));
+        wired.settle();
+        ASSERT_EQ(wired.preflight().usbDestinations().size(), 1);
+        const PreparationControls controls(wired.model(), *neighbours);
+        const InstallerUSBConfig config = controls.installerUSBConfig();
+        const std::optional<PendingKitCopy> request =
+            config.kitRequest(wired.preflight().usbDestinations().front(), RecoveryUSBSummary{}, false);
+        ASSERT_TRUE(request);
+        wired.preflight().confirmKitCopy(*request, reviewedPatcherOffer(wired.model()));
+        wired.settle();
+    }
+
+    // Presses the pane's control of that name; false when none is on screen.
+    bool press(const char *name)
+    {
+        auto *control = wired.shown<InteractiveControl>(QString::fromLatin1(name));
+        if (!control)
+            return false;
+        control->activate();
+        wired.settle();
+        return true;
+    }
+
+    // Every object name on screen in the pane.
+    [[nodiscard]] QStringList names() const
+    {
+        QStringList found;
+        for (const QWidget *widget : wired.pane->findChildren<QWidget *>()) {
+            if (!widget->objectName().isEmpty() && widget->isVisibleTo(wired.pane))
+                found << widget->objectName();
+        }
+        return found;
+    }
+
+    std::shared_ptr<QString> kitFolder;
+    WiredPreparation wired;
+    kittest::ToolsVolume volume = kittest::ToolsVolume::make(wired.files.path());
+    std::unique_ptr<PreparationNeighbours> neighbours = programNeighbours(wired.model());
+};
+
+} // namespace corbelan::testing
