@@ -397,8 +397,26 @@ void PreflightModel::requestKitCopy(const PendingKitCopy &request)
 {
     if (savingKit() || m_usb.verifyingRecoveryUSB)
         return;
+    PendingKitCopy held = request;
+    held.takenFolderNames = kitFoldersOn(request.selection);
     publish(m_kits, &KitJobState::kitError, std::optional<QString>());
-    publish(m_kits, &KitJobState::pendingKitCopy, std::optional<PendingKitCopy>(request));
+    publish(m_kits, &KitJobState::pendingKitCopy, std::optional<PendingKitCopy>(std::move(held)));
+}
+
+QStringList PreflightModel::kitFoldersOn(const RecoveryToolsVolumeSelection &volume) const
+{
+    QStringList names;
+    if (!m_usb.recoveryUSB)
+        return names;
+    for (const RecoveryUSBReport &drive : m_usb.recoveryUSB->drives) {
+        if (drive.id != volume.diskID || !drive.kits)
+            continue;
+        for (const RecoveryKitFolderReport &kit : *drive.kits) {
+            if (QFileInfo(kit.path).path() == QDir::cleanPath(volume.mountPath))
+                names << kit.name;
+        }
+    }
+    return names;
 }
 
 void PreflightModel::startKitJob(KitOperation job, const QString &announcement)

@@ -366,6 +366,8 @@ private:
     void completedUSBScan(const RecoveryUSBScan &scan, const StorageInventory &storage, quint64 request);
 
     void startKitJob(KitOperation job, const QString &announcement);
+    // The kit folders the published scan lists directly on `volume`.
+    [[nodiscard]] QStringList kitFoldersOn(const RecoveryToolsVolumeSelection &volume) const;
     // Runs a built copy or save on the executor; `offer` is set for a USB copy, whose end checks
     // the connected drives again.
     void runKitOperation(const std::shared_ptr<RecoveryKitOperation> &operation, const QUuid &id, bool toUSB,

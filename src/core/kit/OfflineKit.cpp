@@ -108,8 +108,7 @@ std::optional<App> checkedApp(const Context &context)
 QString createKitFolder(const KitFileCopying &copier, const QString &parent, const QString &name)
 {
     for (int number = 1; number <= kMaximumFolderNumber; ++number) {
-        const QString candidate =
-            parent + QLatin1Char('/') + (number == 1 ? name : name + QLatin1Char(' ') + QString::number(number));
+        const QString candidate = parent + QLatin1Char('/') + numberedFolderName(name, number);
         if (copier.createFolder(candidate))
             return candidate;
     }
@@ -298,6 +297,21 @@ QString folderName(const Context &context, const QDateTime &date)
                    + context.targetName + QStringLiteral(" – ") + day;
     name.replace(QLatin1Char('/'), QLatin1Char('-'));
     name.replace(QLatin1Char(':'), QLatin1Char('-'));
+    return name;
+}
+
+QString numberedFolderName(const QString &name, int number)
+{
+    return number == 1 ? name : name + QLatin1Char(' ') + QString::number(number);
+}
+
+QString freeFolderName(const QString &name, const std::function<bool(const QString &)> &taken)
+{
+    for (int number = 1; number <= kMaximumFolderNumber; ++number) {
+        const QString candidate = numberedFolderName(name, number);
+        if (!taken(candidate))
+            return candidate;
+    }
     return name;
 }
 

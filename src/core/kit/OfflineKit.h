@@ -52,6 +52,12 @@ struct Context
 // and ":" replaced by "-".
 [[nodiscard]] QString folderName(const Context &context, const QDateTime &date);
 
+// The name write() gives a kit folder in a parent that already holds `number` - 1 of that name:
+// the name itself, then "<name> 2", "<name> 3" and so on.
+[[nodiscard]] QString numberedFolderName(const QString &name, int number);
+// The first of those names for which `taken` answers false: the folder a write would make.
+[[nodiscard]] QString freeFolderName(const QString &name, const std::function<bool(const QString &)> &taken);
+
 // The package's file name inside the kit.
 [[nodiscard]] QString packageFileName(const PatcherDownloadOffer &offer);
 
