@@ -23,6 +23,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <utility>
+
 namespace corbelan {
 namespace {
 
@@ -253,6 +255,7 @@ void PreflightModel::scenarioChanged()
     const ScenarioReset reset =
         scenarioReset({m_kits.kitOperation, m_usb.installerUSBGuide, m_apple.fetchingAppleInstaller,
                        m_patcherDownload.checkingReleases, m_patcherDownload.download});
+    m_usbRescanForScenario = m_usb.recoveryUSB.has_value() || m_usb.verifyingRecoveryUSB || m_usbRefreshPending;
     m_usbOffer.reset();
     m_usbRefreshPending = false;
     ++m_usbGeneration;
@@ -315,6 +318,8 @@ void PreflightModel::volumesChanged()
 void PreflightModel::setRecoveryUSBOffer(const std::optional<PatcherDownloadOffer> &offer)
 {
     m_usbOffer = offer;
+    if (std::exchange(m_usbRescanForScenario, false))
+        verifyRecoveryUSB(offer);
 }
 
 void PreflightModel::verifyRecoveryUSB(const std::optional<PatcherDownloadOffer> &offer)

@@ -409,6 +409,9 @@ private:
     bool m_pollReadInFlight = false;
     quint64 m_usbGeneration = 0;
     bool m_usbRefreshPending = false;
+    // The drives were read (or being read) when the scenario changed: they are read again for the
+    // new scenario's offer as soon as it is set, so a screen never drops to "unknown" in between.
+    bool m_usbRescanForScenario = false;
     std::optional<PatcherDownloadOffer> m_usbOffer;
     std::unique_ptr<TimerHandle> m_volumeRefreshWork;
     std::unique_ptr<VolumeWatch> m_volumeWatch;
