@@ -125,6 +125,7 @@ std::optional<OfflineKit::Context> AppModel::recoveryKitContext(const std::optio
     context.currentOS =
         HardwareFormatting::macOS(profile() ? profile()->osVersion : std::nullopt, releases()).value_or(kUnknown);
     context.targetName = assessment.targetName;
+    context.targetChosen = assessment.targetMajor.has_value();
     context.routeLabel = presentation(assessment).label;
     context.planHTML = html;
     context.planFileName = plan->suggestedFileName();

@@ -78,7 +78,7 @@ InstallerUSBConfig installationUSBConfig(AppModel &model, PreflightModel &prefli
     const InstallerReadiness::InstallerUSBInputs inputs = InstallerReadiness::installerUSBInputs(
         InstallationScene{PreparationState(*in), {}}, hooks.recoveryKitContext, hooks.savedDownload);
     const QPointer<AppModel> app(&model);
-    return InstallerUSBConfig(
+    InstallerUSBConfig config(
         inputs.targetName, inputs.needsOpenCore, inputs.modelId, inputs.patcherAvailable, inputs.offer, inputs.host,
         inputs.kitRequest,
         [app] {
@@ -90,6 +90,8 @@ InstallerUSBConfig installationUSBConfig(AppModel &model, PreflightModel &prefli
                 planner->exportPlan();
         },
         model.planner());
+    config.targetChosen = in->assessment.targetMajor.has_value();
+    return config;
 }
 
 // What the pane's controls call of the preparation controller.

@@ -1,5 +1,6 @@
 #include "kit/OfflineKit.h"
 
+#include "compat/advice/TargetWording.h"
 #include "compat/plan/PhonePlanWriter.h"
 #include "compat/plan/PlanExportError.h"
 #include "foundation/AtomicFile.h"
@@ -161,6 +162,7 @@ RecoveryKitGuide::Facts guideFacts(const Context &context, const std::optional<P
     facts.modelId = context.modelId;
     facts.currentOS = context.currentOS;
     facts.targetName = context.targetName;
+    facts.targetChosen = context.targetChosen;
     facts.routeLabel = context.routeLabel;
     facts.planFileName = context.planFileName;
     if (context.offer) {
@@ -293,8 +295,8 @@ std::optional<PatcherDownloadRecord> Context::includablePatcher() const
 QString folderName(const Context &context, const QDateTime &date)
 {
     const QString day = QLocale::c().toString(date.toLocalTime(), QStringLiteral("yyyy-MM-dd"));
-    QString name = QStringLiteral("Tessary Recovery Kit – ") + context.modelId + QStringLiteral(" – macOS ")
-                   + context.targetName + QStringLiteral(" – ") + day;
+    QString name = QStringLiteral("Tessary Recovery Kit – ") + context.modelId + QStringLiteral(" – ")
+                   + targetTitle(context.targetName, context.targetChosen) + QStringLiteral(" – ") + day;
     name.replace(QLatin1Char('/'), QLatin1Char('-'));
     name.replace(QLatin1Char(':'), QLatin1Char('-'));
     return name;

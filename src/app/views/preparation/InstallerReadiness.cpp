@@ -73,7 +73,7 @@ DownloadAction downloadAction(const InstallationScene &scene)
         const bool checking = extra.checkingAppleInstallers;
         return {DownloadAction::Kind::FindApple,
                 checking ? QStringLiteral("Checking Apple…")
-                         : QStringLiteral("Find macOS ") + scene.assessment().targetName + QStringLiteral(" Download"),
+                         : QStringLiteral("Find ") + targetTitle(scene.assessment()) + QStringLiteral(" Download"),
                 QStringLiteral("path-find-installer"), !checking, std::nullopt};
     }
     if (scene.state.needsOpenCore() && extra.patcherInstalled())
