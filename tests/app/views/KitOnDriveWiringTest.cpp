@@ -3,19 +3,13 @@
 // read the program's own scans of three drives described as the disk utility describes them.
 
 #include "CaseName.h"
-#include "app/LayoutChecks.h"
 #include "app/models/ModelTesting.h"
-#include "app/views/ProgramTesting.h"
-#include "core/TestPrinters.h"
+#include "app/views/ShownProgram.h"
 #include "core/kit/CapturedDrives.h"
 
 #include "design/InteractiveControl.h"
-#include "design/StatusChip.h"
 #include "kit/CopyfileKitCopier.h"
 #include "kit/OfflineKit.h"
-#include "models/NavigationState.h"
-#include "shell/MainWindow.h"
-#include "shell/MainWindowController.h"
 #include "views/downloads/RecoveryKitConfirmationSheet.h"
 #include "views/downloads/RecoveryUSBPanel.h"
 #include "views/usb/ConnectedUSBCard.h"
@@ -43,77 +37,6 @@ HardwareProfile appleSiliconMac()
     return profile;
 }
 
-// The program reading `mac`, its main window on screen.
-struct ShownProgram : ProgramUnderTest
-{
-    explicit ShownProgram(const HardwareProfile &mac)
-        : ProgramUnderTest({}, [mac](AppModelServices &services) {
-            auto hardware = std::make_shared<FixtureHardware>();
-            hardware->setProfile(mac);
-            services.hardware = hardware;
-        })
-    {
-        app.delegate.mainWindow()->showWindow();
-        window()->resize(1000, 900);
-        QApplication::setActiveWindow(window());
-        settle();
-    }
-
-    [[nodiscard]] QWidget *window() { return app.delegate.mainWindow()->window(); }
-
-    void show(AppSection section, PreparationArea area = PreparationArea::Recovery)
-    {
-        model().setSection(section);
-        if (section == AppSection::Preparation)
-            model().navigation().setPreparationArea(area);
-        settle();
-        layOut(*window());
-        settle();
-    }
-
-    // Presses the visible control named `name` of the window; false when there is none.
-    bool press(const QString &name)
-    {
-        auto *control = window()->findChild<InteractiveControl *>(name);
-        if (!control || !control->isVisibleTo(window()) || !control->isEnabled())
-            return false;
-        control->activate();
-        settle();
-        return true;
-    }
-
-    // The text of the visible label named `name` (empty when there is none), as UTF-8.
-    [[nodiscard]] std::string label(const QString &name)
-    {
-        const auto *found = window()->findChild<QLabel *>(name);
-        return found && found->isVisibleTo(window()) ? found->text().toStdString() : std::string();
-    }
-
-    [[nodiscard]] std::string chip()
-    {
-        const auto *found = window()->findChild<StatusChip *>(QStringLiteral("recovery-kit-state"));
-        return found ? found->title().toStdString() : std::string();
-    }
-
-    // Every visible word of a part of the window, one line each.
-    template <typename Part> [[nodiscard]] QString words()
-    {
-        auto *part = window()->findChild<Part *>();
-        if (!part || !part->isVisibleTo(window()))
-            return {};
-        QStringList found;
-        for (const QWidget *widget : part->template findChildren<QWidget *>()) {
-            if (!widget->isVisibleTo(part))
-                continue;
-            if (const auto *text = qobject_cast<const QLabel *>(widget))
-                found << text->text();
-            else if (qobject_cast<const InteractiveControl *>(widget))
-                found << widget->accessibleName();
-        }
-        return found.join(QLatin1Char('\n'));
-    }
-};
-
 // That Mac with one captured drive connected, its TESSARY volume a folder under the program's
 // mount root, and the recovery area on screen.
 struct ProgramWithADrive : ShownProgram
@@ -138,7 +61,7 @@ struct ProgramWithADrive : ShownProgram
         mount.device = QStringLiteral("8:17");
         mounts->mountList = QList<VolumeMount>{mount};
         mounts->capacities.insert(mount.mountPoint, VolumeCapacity{8'000'000'000, 31'000'000'000, std::nullopt});
-        show(AppSection::Preparation);
+        show(AppSection::Preparation, PreparationArea::Recovery);
     }
 
     [[nodiscard]] QString volume() const { return mountRoot() + QStringLiteral("/TESSARY"); }
@@ -202,7 +125,7 @@ TEST_P(KitOnDriveWiring, EveryScreenGivesTheSameAnswer)
     ASSERT_TRUE(program.press(QStringLiteral("connected-usb-refresh")));
     card = program.words<ConnectedUSBCard>();
     EXPECT_TRUE(card.contains(QStringLiteral("Kit: Failed verification"))) << card.toStdString();
-    program.show(AppSection::Preparation);
+    program.show(AppSection::Preparation, PreparationArea::Recovery);
     EXPECT_EQ(program.label(QStringLiteral("recovery-usb-separate-state")), "USB: Recovery kit not verified");
     EXPECT_EQ(program.chip(), "Verification failed");
     panel = program.words<RecoveryUSBPanel>();
@@ -249,7 +172,7 @@ TEST(KitOnDriveWiring, DrivesThatCouldNotBeReadAreSaidToBeSoEverywhere)
 {
     ShownProgram program(knownMac());
     ASSERT_TRUE(program.model().assessment()->requiresOpenCore());
-    program.show(AppSection::Preparation);
+    program.show(AppSection::Preparation, PreparationArea::Recovery);
     ASSERT_TRUE(program.press(QStringLiteral("usb-check")));
     const std::string failed = "External drives couldn’t be inspected.";
     ASSERT_TRUE(program.preflight().recoveryUSB());

@@ -1,5 +1,6 @@
 #include "app/LayoutChecks.h"
 #include "app/models/ModelTesting.h"
+#include "app/views/ShownProgram.h"
 #include "app/views/ToolsVolumeDrive.h"
 
 #include "kit/CopyfileKitCopier.h"
@@ -39,36 +40,15 @@ HardwareProfile macWithoutATarget()
 
 // The program reading that Mac, with a USB drive whose tools volume is a folder under the
 // program's mount root, so the recovery and installation areas offer the kit for the drive.
-struct ProgramWithoutATarget : ProgramUnderTest
+struct ProgramWithoutATarget : ShownProgram
 {
     kittest::ToolsVolume volume = kittest::ToolsVolume::make(files.path());
 
     ProgramWithoutATarget()
-        : ProgramUnderTest({}, [](AppModelServices &services) {
-            auto hardware = std::make_shared<FixtureHardware>();
-            hardware->setProfile(macWithoutATarget());
-            services.hardware = hardware;
-        })
+        : ShownProgram(macWithoutATarget())
     {
         connectToolsVolume(*this, volume);
-
-        app.delegate.mainWindow()->showWindow();
-        window()->resize(1000, 900);
-        QApplication::setActiveWindow(window());
-        settle();
         preflight().verifyRecoveryUSB(std::nullopt);
-        settle();
-    }
-
-    [[nodiscard]] QWidget *window() { return app.delegate.mainWindow()->window(); }
-
-    void show(AppSection section, std::optional<PreparationArea> area = std::nullopt)
-    {
-        model().setSection(section);
-        if (area)
-            model().navigation().setPreparationArea(*area);
-        settle();
-        layOut(*window());
         settle();
     }
 };
