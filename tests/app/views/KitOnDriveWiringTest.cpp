@@ -30,11 +30,7 @@ using usbtest::CapturedDrive;
 // OpenCore and a kit without the patcher package is complete.
 HardwareProfile appleSiliconMac()
 {
-    HardwareProfile profile;
-    profile.modelIdentifier = QStringLiteral("Mac14,2");
-    profile.osVersion = QStringLiteral("13.6.7");
-    profile.osBuild = QStringLiteral("22G720");
-    return profile;
+    return macProfile("Mac14,2", "13.6.7");
 }
 
 // That Mac with one captured drive connected, its TESSARY volume a folder under the program's
