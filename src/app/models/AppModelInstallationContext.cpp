@@ -91,14 +91,18 @@ std::optional<InstallationGuideSnapshot> AppModel::installationGuideSnapshot() c
     const std::optional<RecoveryUSBScan> scan = m_preflight->connectedUSB();
     const RecoveryUSBProgress progress = progressOf(assessment, scan);
     InstallationGuideSnapshot snapshot;
-    if (const std::optional<RecoveryUSBReport> drive = driveOf(scan, progress.driveID)) {
+    // The installation media: the drive that holds the installer (a drive with only a kit on it
+    // is furthest along too, but no one installs from it).
+    if (const std::optional<RecoveryUSBReport> drive = driveOf(scan, progress.driveID);
+        drive && progress.installerFound) {
         snapshot.efi = drive->efiPartition;
         snapshot.openCore = drive->openCoreFiles;
     }
     snapshot.installer = progress.installerFound;
     const std::optional<PatcherDownloadOffer> offer =
         assessment.requiresOpenCore() ? planOffer(assessment) : std::nullopt;
-    snapshot.package = progress.kitVerified || m_preflight->savedPackage(offer).has_value();
+    snapshot.package =
+        (progress.installerFound && progress.kitVerified) || m_preflight->savedPackage(offer).has_value();
     return snapshot;
 }
 
@@ -122,6 +126,7 @@ std::optional<OfflineKit::Context> AppModel::recoveryKitContext(const std::optio
     context.currentOS =
         HardwareFormatting::macOS(profile() ? profile()->osVersion : std::nullopt, releases()).value_or(kUnknown);
     context.targetName = assessment.targetName;
+    context.targetChosen = assessment.targetMajor.has_value();
     context.routeLabel = presentation(assessment).label;
     context.planHTML = html;
     context.planFileName = plan->suggestedFileName();

@@ -1,5 +1,6 @@
 #include "InstallerUSBGuide.h"
 
+#include "compat/advice/TargetWording.h"
 #include "models/PlannerModel.h"
 
 namespace corbelan {
@@ -23,7 +24,8 @@ InstallerUSBConfig::InstallerUSBConfig(QString target, bool openCore, std::optio
 RecoveryUSBSummary::Context InstallerUSBConfig::summaryContext() const
 {
     RecoveryUSBSummary::Context context;
-    context.targetName = targetName;
+    if (targetChosen)
+        context.targetName = targetName;
     context.needsOpenCore = needsOpenCore;
     context.modelId = modelId;
     context.patcherAvailable = patcherAvailable;
@@ -32,10 +34,11 @@ RecoveryUSBSummary::Context InstallerUSBConfig::summaryContext() const
 
 bool InstallerUSBConfig::operator==(const InstallerUSBConfig &other) const
 {
-    return targetName == other.targetName && needsOpenCore == other.needsOpenCore && modelId == other.modelId
-           && patcherAvailable == other.patcherAvailable && offer == other.offer && host == other.host
-           && bool(kitRequest) == bool(other.kitRequest) && bool(savePlanToPhone) == bool(other.savePlanToPhone)
-           && bool(savePlanHTML) == bool(other.savePlanHTML) && phonePlanner == other.phonePlanner;
+    return targetName == other.targetName && targetChosen == other.targetChosen && needsOpenCore == other.needsOpenCore
+           && modelId == other.modelId && patcherAvailable == other.patcherAvailable && offer == other.offer
+           && host == other.host && bool(kitRequest) == bool(other.kitRequest)
+           && bool(savePlanToPhone) == bool(other.savePlanToPhone) && bool(savePlanHTML) == bool(other.savePlanHTML)
+           && phonePlanner == other.phonePlanner;
 }
 
 InstallerUSBGuide::InstallerUSBGuide(LocalInstaller app, InstallerUSBConfig inputs,
@@ -85,7 +88,8 @@ QString InstallerUSBGuide::title() const
     case Stage::Authorizing:
         return QStringLiteral("Waiting for your permission");
     case Stage::Creating:
-        return QStringLiteral("Creating your macOS ") + config.targetName + QStringLiteral(" installer");
+        return QStringLiteral("Creating your ") + targetTitle(config.targetName, config.targetChosen)
+               + QStringLiteral(" installer");
     case Stage::Verifying:
         return QStringLiteral("Checking the USB");
     case Stage::AddingKit:
@@ -117,7 +121,7 @@ std::optional<QString> InstallerUSBGuide::subtitle(const ByteText &bytes) const
     switch (stage) {
     case Stage::Choose:
     case Stage::Checking:
-        return QStringLiteral("macOS ") + config.targetName + QStringLiteral(" installer");
+        return targetTitle(config.targetName, config.targetChosen) + QStringLiteral(" installer");
     case Stage::Authorizing:
     case Stage::Creating:
         if (!target)

@@ -38,6 +38,8 @@ struct InstallerUSBConfig
                        Action toPhone = {}, Action toHTML = {}, PlannerModel *planner = nullptr);
 
     QString targetName; // shown as "macOS " + targetName
+    // Whether the plan has a target release; without one, targetName holds the engine's words.
+    bool targetChosen = true;
     bool needsOpenCore = false;
     std::optional<QString> modelId;
     // A saved, verified patcher package for `offer` existed when the page built this.

@@ -5,6 +5,7 @@
 #include "kit/RecoveryUSBSummary.h"
 
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <optional>
@@ -40,6 +41,9 @@ struct PendingKitCopy
     QString host;
     QString planFor;
     std::optional<qint64> requiredBytes;
+    // The kit folders the last scan found on the selected volume, filled in by the controller when
+    // it takes the request: the new folder takes the first name free of them, as the copy does.
+    QStringList takenFolderNames;
 
     bool operator==(const PendingKitCopy &) const = default;
 };

@@ -25,6 +25,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <utility>
+
 namespace corbelan {
 namespace {
 
@@ -256,6 +258,7 @@ void PreflightModel::scenarioChanged()
     const ScenarioReset reset =
         scenarioReset({m_kits.kitOperation, m_usb.installerUSBGuide, m_apple.fetchingAppleInstaller,
                        m_patcherDownload.checkingReleases, m_patcherDownload.download});
+    m_usbRescanForScenario = m_usb.recoveryUSB.has_value() || m_usb.verifyingRecoveryUSB || m_usbRefreshPending;
     m_usbOffer.reset();
     m_usbRefreshPending = false;
     ++m_usbGeneration;
@@ -319,6 +322,8 @@ void PreflightModel::volumesChanged()
 void PreflightModel::setRecoveryUSBOffer(const std::optional<PatcherDownloadOffer> &offer)
 {
     m_usbOffer = offer;
+    if (std::exchange(m_usbRescanForScenario, false))
+        verifyRecoveryUSB(offer);
 }
 
 void PreflightModel::verifyRecoveryUSB(const std::optional<PatcherDownloadOffer> &offer)
@@ -401,8 +406,10 @@ void PreflightModel::requestKitCopy(const PendingKitCopy &request)
 {
     if (savingKit() || m_usb.verifyingRecoveryUSB)
         return;
+    PendingKitCopy held = request;
+    held.takenFolderNames = kitFoldersOn(request.selection);
     publish(m_kits, &KitJobState::kitError, std::optional<QString>());
-    publish(m_kits, &KitJobState::pendingKitCopy, std::optional<PendingKitCopy>(request));
+    publish(m_kits, &KitJobState::pendingKitCopy, std::optional<PendingKitCopy>(std::move(held)));
     if (request.requiredBytes)
         return;
     // Sizing walks the app copy (up to 50,000 entries): never on the main thread.
@@ -423,6 +430,22 @@ void PreflightModel::requestKitCopy(const PendingKitCopy &request)
             pending->requiredBytes = required;
             publish(m_kits, &KitJobState::pendingKitCopy, std::move(pending));
         });
+}
+
+QStringList PreflightModel::kitFoldersOn(const RecoveryToolsVolumeSelection &volume) const
+{
+    QStringList names;
+    if (!m_usb.recoveryUSB)
+        return names;
+    for (const RecoveryUSBReport &drive : m_usb.recoveryUSB->drives) {
+        if (drive.id != volume.diskID || !drive.kits)
+            continue;
+        for (const RecoveryKitFolderReport &kit : *drive.kits) {
+            if (QFileInfo(kit.path).path() == QDir::cleanPath(volume.mountPath))
+                names << kit.name;
+        }
+    }
+    return names;
 }
 
 void PreflightModel::startKitJob(KitOperation job, const QString &announcement)

@@ -375,6 +375,8 @@ private:
     void completedUSBScan(const RecoveryUSBScan &scan, const StorageInventory &storage, quint64 request);
 
     void startKitJob(KitOperation job, const QString &announcement);
+    // The kit folders the published scan lists directly on `volume`.
+    [[nodiscard]] QStringList kitFoldersOn(const RecoveryToolsVolumeSelection &volume) const;
     // Runs a built copy or save on the executor; `offer` is set for a USB copy, whose end checks
     // the connected drives again.
     void runKitOperation(const std::shared_ptr<RecoveryKitOperation> &operation, const QUuid &id, bool toUSB,
@@ -419,6 +421,9 @@ private:
     quint64 m_usbGeneration = 0;
     quint64 m_savedPackageReads = 0;
     bool m_usbRefreshPending = false;
+    // The drives were read (or being read) when the scenario changed: they are read again for the
+    // new scenario's offer as soon as it is set, so a screen never drops to "unknown" in between.
+    bool m_usbRescanForScenario = false;
     std::optional<PatcherDownloadOffer> m_usbOffer;
     std::unique_ptr<TimerHandle> m_volumeRefreshWork;
     std::unique_ptr<VolumeWatch> m_volumeWatch;

@@ -1,5 +1,6 @@
 #include "kit/OfflineKit.h"
 
+#include "compat/advice/TargetWording.h"
 #include "compat/plan/PhonePlanWriter.h"
 #include "compat/plan/PlanExportError.h"
 #include "foundation/AtomicFile.h"
@@ -108,8 +109,7 @@ std::optional<App> checkedApp(const Context &context)
 QString createKitFolder(const KitFileCopying &copier, const QString &parent, const QString &name)
 {
     for (int number = 1; number <= kMaximumFolderNumber; ++number) {
-        const QString candidate =
-            parent + QLatin1Char('/') + (number == 1 ? name : name + QLatin1Char(' ') + QString::number(number));
+        const QString candidate = parent + QLatin1Char('/') + numberedFolderName(name, number);
         if (copier.createFolder(candidate))
             return candidate;
     }
@@ -162,6 +162,7 @@ RecoveryKitGuide::Facts guideFacts(const Context &context, const std::optional<P
     facts.modelId = context.modelId;
     facts.currentOS = context.currentOS;
     facts.targetName = context.targetName;
+    facts.targetChosen = context.targetChosen;
     facts.routeLabel = context.routeLabel;
     facts.planFileName = context.planFileName;
     if (context.offer) {
@@ -294,10 +295,25 @@ std::optional<PatcherDownloadRecord> Context::includablePatcher() const
 QString folderName(const Context &context, const QDateTime &date)
 {
     const QString day = QLocale::c().toString(date.toLocalTime(), QStringLiteral("yyyy-MM-dd"));
-    QString name = QStringLiteral("Tessary Recovery Kit – ") + context.modelId + QStringLiteral(" – macOS ")
-                   + context.targetName + QStringLiteral(" – ") + day;
+    QString name = QStringLiteral("Tessary Recovery Kit – ") + context.modelId + QStringLiteral(" – ")
+                   + targetTitle(context.targetName, context.targetChosen) + QStringLiteral(" – ") + day;
     name.replace(QLatin1Char('/'), QLatin1Char('-'));
     name.replace(QLatin1Char(':'), QLatin1Char('-'));
+    return name;
+}
+
+QString numberedFolderName(const QString &name, int number)
+{
+    return number == 1 ? name : name + QLatin1Char(' ') + QString::number(number);
+}
+
+QString freeFolderName(const QString &name, const std::function<bool(const QString &)> &taken)
+{
+    for (int number = 1; number <= kMaximumFolderNumber; ++number) {
+        const QString candidate = numberedFolderName(name, number);
+        if (!taken(candidate))
+            return candidate;
+    }
     return name;
 }
 

@@ -29,6 +29,8 @@ struct Context
     QString modelId;
     QString currentOS;
     QString targetName;
+    // Whether `targetName` names a release; without one it holds the engine's words for that.
+    bool targetChosen = true;
     QString routeLabel;
     QString planHTML;
     QString planFileName;
@@ -49,8 +51,14 @@ struct Context
 };
 
 // "Tessary Recovery Kit – <model> – macOS <target> – yyyy-MM-dd" (local date), with every "/"
-// and ":" replaced by "-".
+// and ":" replaced by "-"; without a chosen target the engine's words stand in for "macOS <target>".
 [[nodiscard]] QString folderName(const Context &context, const QDateTime &date);
+
+// The name write() gives a kit folder in a parent that already holds `number` - 1 of that name:
+// the name itself, then "<name> 2", "<name> 3" and so on.
+[[nodiscard]] QString numberedFolderName(const QString &name, int number);
+// The first of those names for which `taken` answers false: the folder a write would make.
+[[nodiscard]] QString freeFolderName(const QString &name, const std::function<bool(const QString &)> &taken);
 
 // The package's file name inside the kit.
 [[nodiscard]] QString packageFileName(const PatcherDownloadOffer &offer);

@@ -1,5 +1,6 @@
 #include "kit/RecoveryKitGuide.h"
 
+#include "compat/advice/TargetWording.h"
 #include "compat/plan/InstallationGuide.h"
 #include "foundation/IsoDate.h"
 
@@ -203,9 +204,10 @@ QString heroAndNextStep(const Facts &facts, const Route &route, const Installati
 {
     QString part = QStringLiteral("<body><a class=\"skip\" href=\"#next\">Skip to your next step</a><main>\n"
                                   "<header class=\"hero\"><p class=\"brand\">Tes<span>sary</span></p><p "
-                                  "class=\"eyebrow\">Recovery kit · Start here</p><h1>macOS ")
-                   + escaped(facts.targetName) + QStringLiteral("</h1>\n<p class=\"meta\">Destination: ")
-                   + escaped(facts.modelId) + QStringLiteral("</p><span class=\"status\">") + escaped(facts.routeLabel)
+                                  "class=\"eyebrow\">Recovery kit · Start here</p><h1>")
+                   + escaped(targetTitle(facts.targetName, facts.targetChosen))
+                   + QStringLiteral("</h1>\n<p class=\"meta\">Destination: ") + escaped(facts.modelId)
+                   + QStringLiteral("</p><span class=\"status\">") + escaped(facts.routeLabel)
                    + QStringLiteral("</span></header>\n<section class=\"next\" id=\"next\"><p class=\"eyebrow\">Your "
                                     "next step</p><h2>");
     part += nextStep(route);

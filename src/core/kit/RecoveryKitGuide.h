@@ -34,6 +34,8 @@ struct Facts
     QString modelId;
     QString currentOS; // not shown
     QString targetName;
+    // Whether `targetName` names a release (otherwise it holds the engine's words for none).
+    bool targetChosen = true;
     QString routeLabel;
     QString planFileName;
     std::optional<Patcher> patcher;

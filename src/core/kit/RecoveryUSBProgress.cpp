@@ -26,13 +26,18 @@ bool installerMatches(const RecoveryUSBReport &drive, const Target &target)
     return drive.installerName && drive.installerName->compare(*target.name, Qt::CaseInsensitive) == 0;
 }
 
+// A kit on the drive that passed its checksums and was made for this plan: its folder names no
+// other Mac or target, and it carries the verified patcher package when the route needs OpenCore.
+// A report without a kit list (an older reading) has only the drive's evidence to go by.
 bool kitMatches(const RecoveryUSBReport &drive, const Target &target)
 {
-    if (!target.needsOpenCore)
-        return true;
-    return drive.kits && std::any_of(drive.kits->cbegin(), drive.kits->cend(), [&](const RecoveryKitFolderReport &kit) {
-               return kit.completeForUnsupported(target.modelId, target.name, target.patcherVersion);
-           });
+    if (!drive.kits)
+        return !target.needsOpenCore;
+    return std::any_of(drive.kits->cbegin(), drive.kits->cend(), [&](const RecoveryKitFolderReport &kit) {
+        if (target.needsOpenCore)
+            return kit.completeForUnsupported(target.modelId, target.name, target.patcherVersion);
+        return kit.state == RecoveryKitState::Verified && kit.matches(target.modelId, target.name) != false;
+    });
 }
 
 RecoveryUSBProgress progressOf(const RecoveryUSBReport &drive, const Target &target)
@@ -40,8 +45,10 @@ RecoveryUSBProgress progressOf(const RecoveryUSBReport &drive, const Target &tar
     RecoveryUSBProgress progress;
     progress.driveID = drive.id;
     progress.installerFound = installerMatches(drive, target) && drive.efiPartition == USBEvidence::Found;
-    progress.kitVerified = progress.installerFound && drive.offlineKit == USBEvidence::Found
-                           && drive.kitChecksums == USBEvidence::Found && kitMatches(drive, target);
+    // A verified kit counts on any drive that may be used, installer or not: a stick without a
+    // partition map carries a kit as well as an installer USB does.
+    progress.kitVerified =
+        drive.offlineKit == USBEvidence::Found && drive.kitChecksums == USBEvidence::Found && kitMatches(drive, target);
     const RecoveryMediaStatus complete =
         target.needsOpenCore ? RecoveryMediaStatus::RecoveryFilesFound : RecoveryMediaStatus::InstallerFilesFound;
     progress.filesFound =

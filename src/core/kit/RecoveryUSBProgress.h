@@ -16,8 +16,8 @@ struct RecoveryUSBProgress
     std::optional<QString> driveID;
     // The installer of the target, on a GUID layout with an EFI partition.
     bool installerFound = false;
-    // A checked offline recovery kit beside that installer (with the patcher package when the
-    // route needs OpenCore).
+    // A checked offline recovery kit made for the plan on the drive, with or without an installer
+    // (with the patcher package when the route needs OpenCore).
     bool kitVerified = false;
     // Every file the route needs was found on the drive.
     bool filesFound = false;

@@ -17,6 +17,10 @@ const QString kKitNotTrusted = QStringLiteral(
     "Don’t rely on this kit. A fresh copy goes into a new folder; Tessary never deletes the old one, so you can "
     "inspect or remove it in Finder.");
 
+// Said wherever a copy to this drive would be offered if its partition map allowed one.
+const QString kNotGUID = QStringLiteral("This USB doesn’t use the GUID partition layout a Mac installer USB needs. "
+                                        "You can save the kit to a folder instead.");
+
 USBInstallerFinding installerFinding(const RecoveryUSBReport &report, const std::optional<QString> &target)
 {
     switch (report.installerFiles) {
@@ -270,8 +274,9 @@ USBSummaryRow openCoreRow(const USBOpenCoreFinding &finding, const std::optional
 }
 
 // Primary action, secondary actions and note for a drive that may be changed.
+// `outsideGUID`: the drive has a copy destination, but no GUID partition map, so no copy is offered.
 void chooseActions(RecoveryUSBSummary &summary, const RecoveryUSBReport &report,
-                   const RecoveryUSBSummary::Context &context)
+                   const RecoveryUSBSummary::Context &context, bool outsideGUID)
 {
     const std::optional<RecoveryToolsVolumeSelection> &dest = summary.destination;
     const std::optional<RecoveryKitFolderReport> &kit = summary.kit.report;
@@ -294,13 +299,15 @@ void chooseActions(RecoveryUSBSummary &summary, const RecoveryUSBReport &report,
         } else {
             summary.primary = USBKitAction::openKit(*kit);
             summary.secondary = {USBKitAction::verifyKit(*kit)};
+            if (outsideGUID && (isMismatch(*kit, context) || (context.patcherAvailable && !kit->includesPatcher)))
+                summary.note = kNotGUID;
         }
         break;
     case KitKind::Incomplete:
     case KitKind::Failed:
         summary.primary = dest ? USBKitAction::copyFreshKit(*dest) : USBKitAction::saveToFolder();
         summary.secondary = {USBKitAction::openKit(*kit)};
-        summary.note = kKitNotTrusted;
+        summary.note = outsideGUID ? QStringLiteral("Don’t rely on this kit. ") + kNotGUID : kKitNotTrusted;
         break;
     case KitKind::Unreadable:
         summary.primary = USBKitAction::checkUSB();
@@ -315,8 +322,7 @@ void chooseActions(RecoveryUSBSummary &summary, const RecoveryUSBReport &report,
         }
         summary.primary = USBKitAction::saveToFolder();
         if (report.gptLayout != USBEvidence::Found) {
-            summary.note = QStringLiteral("This USB doesn’t use the GUID partition layout a Mac installer USB needs. "
-                                          "You can save the kit to a folder instead.");
+            summary.note = kNotGUID;
         } else if (summary.installer.kind == InstallerKind::Missing) {
             summary.note = QStringLiteral(
                 "Tessary adds kits only to an installer USB or a volume named “Tessary” or “Tessary Tools” (exFAT "
@@ -446,7 +452,12 @@ RecoveryUSBSummary RecoveryUSBSummary::make(const RecoveryUSBReport &report, con
         return summary;
     }
     summary.destination = destinationOf(report, context.destinations);
-    chooseActions(summary, report, context);
+    // A kit goes only onto a GUID disk (the copy re-checks the layout and refuses any other), so a
+    // drive the scan already shows without one is offered no copy, and is told why.
+    const bool outsideGUID = summary.destination && report.gptLayout != USBEvidence::Found;
+    if (outsideGUID)
+        summary.destination.reset();
+    chooseActions(summary, report, context, outsideGUID);
     summary.nextStep = nextStepOf(summary);
     return summary;
 }

@@ -147,7 +147,11 @@ RecoveryUSBReport RecoveryUSBVerifier::inspect(const QString &identifier, const 
     }
     const QList<QVariantMap> partitions =
         entry ? dictionariesAt(*entry, QStringLiteral("Partitions")) : QList<QVariantMap>();
-    const QList<QVariantMap> volumes = allVolumes(partitions);
+    QList<QVariantMap> volumes = allVolumes(partitions);
+    // A file system written straight onto the whole disk (most USB sticks) is listed with its
+    // mount point on the disk's own entry; it is looked into like any other volume.
+    if (entry && propertyText(*entry, QStringLiteral("MountPoint")))
+        volumes.prepend(*entry);
 
     RecoveryUSBReport report;
     report.id = identifier;

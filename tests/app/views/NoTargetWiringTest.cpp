@@ -1,16 +1,26 @@
 #include "app/LayoutChecks.h"
 #include "app/models/ModelTesting.h"
+#include "app/views/ShownProgram.h"
 #include "app/views/ToolsVolumeDrive.h"
 
+#include "kit/CopyfileKitCopier.h"
+#include "kit/OfflineKit.h"
+#include "kit/RecoveryKitNaming.h"
 #include "models/NavigationState.h"
 #include "models/PreflightModel.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowController.h"
+#include "views/common/Formats.h"
+#include "views/preparation/InstallationScene.h"
+#include "views/preparation/InstallationWorkspace.h"
 #include "views/usb/InstallerUSBScreen.h"
+#include "views/usb/InstallerUSBText.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -30,36 +40,15 @@ HardwareProfile macWithoutATarget()
 
 // The program reading that Mac, with a USB drive whose tools volume is a folder under the
 // program's mount root, so the recovery and installation areas offer the kit for the drive.
-struct ProgramWithoutATarget : ProgramUnderTest
+struct ProgramWithoutATarget : ShownProgram
 {
     kittest::ToolsVolume volume = kittest::ToolsVolume::make(files.path());
 
     ProgramWithoutATarget()
-        : ProgramUnderTest({}, [](AppModelServices &services) {
-            auto hardware = std::make_shared<FixtureHardware>();
-            hardware->setProfile(macWithoutATarget());
-            services.hardware = hardware;
-        })
+        : ShownProgram(macWithoutATarget())
     {
         connectToolsVolume(*this, volume);
-
-        app.delegate.mainWindow()->showWindow();
-        window()->resize(1000, 900);
-        QApplication::setActiveWindow(window());
-        settle();
         preflight().verifyRecoveryUSB(std::nullopt);
-        settle();
-    }
-
-    [[nodiscard]] QWidget *window() { return app.delegate.mainWindow()->window(); }
-
-    void show(AppSection section, std::optional<PreparationArea> area = std::nullopt)
-    {
-        model().setSection(section);
-        if (area)
-            model().navigation().setPreparationArea(*area);
-        settle();
-        layOut(*window());
         settle();
     }
 };
@@ -146,6 +135,49 @@ TEST(NoTargetWiring, NoScreenNamesTheEnginesWordsAsARelease)
         usb->config().kitRequest(program.volume.selection, RecoveryUSBSummary{}, false);
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->planFor, none);
+}
+
+// The texts that name the target outside the screens walked above: the kit's folder and its
+// START HERE headline, the installer-USB flow's titles and rows, and the installation steps.
+TEST(NoTargetWiring, KitAndInstallerTextsUseTheEnginesWords)
+{
+    ProgramWithoutATarget program;
+    const CompatibilityAssessment assessment = *program.model().assessment();
+    const QString none = assessment.targetName;
+    QStringList words;
+
+    const std::optional<OfflineKit::Context> context = program.model().recoveryKitContext(std::nullopt, std::nullopt);
+    ASSERT_TRUE(context);
+    QTemporaryDir parent;
+    const QString kit = OfflineKit::write(
+                            *context, parent.path(), QDateTime::currentDateTime(), CopyfileKitCopier(),
+                            [] { return true; }, [](const KitWriteProgress &) { return true; })
+                            .folder;
+    const QString folder = QFileInfo(kit).fileName();
+    EXPECT_TRUE(folder.contains(QStringLiteral(" – ") + none + QStringLiteral(" – "))) << folder.toStdString();
+    QFile guide(QDir(kit).filePath(RecoveryKitNaming::guide));
+    ASSERT_TRUE(guide.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(guide.readAll());
+    EXPECT_TRUE(page.contains(QStringLiteral("<h1>") + none + QStringLiteral("</h1>")));
+    words << folder << page;
+
+    InstallerUSBGuide flow;
+    flow.config = installerUSBConfig(program.model(), modelHooks(program.model(), program.preflight()));
+    for (const InstallerUSBGuide::Stage stage :
+         {InstallerUSBGuide::Stage::Choose, InstallerUSBGuide::Stage::Creating}) {
+        flow.stage = stage;
+        words << flow.title() << flow.subtitle([](qint64 bytes) { return Formats::bytes(bytes); }).value_or(QString());
+    }
+    words << InstallerUSBText::installerRow(flow.config, true).title;
+
+    PreparationInputs in;
+    in.assessment = assessment;
+    const InstallationScene scene{PreparationState(in), {}};
+    for (const InstallationWorkspace::StepCard &step : InstallationWorkspace::stepCards(scene))
+        words << step.title;
+    words << InstallationWorkspace::stepsHeading(scene).first;
+
+    EXPECT_EQ(namingARelease(words, none), "");
 }
 
 } // namespace

@@ -52,6 +52,18 @@ RecoveryUSBReport installerOnly(const char *id)
     return drive;
 }
 
+// A stick without a partition map that holds only the verified kit.
+RecoveryUSBReport kitOnly(const char *id)
+{
+    RecoveryUSBReport drive = complete(id);
+    drive.gptLayout = USBEvidence::Missing;
+    drive.efiPartition = USBEvidence::Unknown;
+    drive.openCoreFiles = USBEvidence::Unknown;
+    drive.installerFiles = USBEvidence::Missing;
+    drive.installerName.reset();
+    return drive;
+}
+
 RecoveryUSBReport changed(RecoveryUSBReport drive, void (*change)(RecoveryUSBReport &))
 {
     change(drive);
@@ -93,11 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
                      true,
                      kSonoma,
                      std::nullopt},
-        ProgressCase{"efi_unknown_scores_nothing",
+        ProgressCase{"efi_unknown_keeps_its_kit",
                      {changed(complete("a"), [](RecoveryUSBReport &d) { d.efiPartition = USBEvidence::Unknown; })},
                      true,
                      kSonoma,
-                     std::nullopt},
+                     progress("a", false, true, false)},
         ProgressCase{
             "complete_with_target_in_other_case", {complete("a")}, true, kSonoma, progress("a", true, true, true)},
         ProgressCase{
@@ -119,8 +131,21 @@ INSTANTIATE_TEST_SUITE_P(
                      kSonoma,
                      progress("b", true, false, false)},
         ProgressCase{
-            "other_installer_version_scores_nothing",
+            "other_installer_version_keeps_its_kit",
             {changed(complete("a"), [](RecoveryUSBReport &d) { d.installerName = QStringLiteral("Ventura"); })},
+            true,
+            kSonoma,
+            progress("a", false, true, false)},
+        ProgressCase{
+            "kit_without_installer_or_partition_map", {kitOnly("a")}, true, kSonoma, progress("a", false, true, false)},
+        ProgressCase{"installer_outranks_an_earlier_kit",
+                     {kitOnly("a"), installerOnly("b")},
+                     true,
+                     kSonoma,
+                     progress("b", true, false, false)},
+        ProgressCase{
+            "kit_for_another_target",
+            {changed(kitOnly("a"), [](RecoveryUSBReport &d) { (*d.kits)[0].targetName = QStringLiteral("Ventura"); })},
             true,
             kSonoma,
             std::nullopt},
@@ -147,6 +172,26 @@ INSTANTIATE_TEST_SUITE_P(
                      false,
                      kSonoma,
                      progress("a", true, true, true)},
+        ProgressCase{"apple_route_kit_without_installer",
+                     {changed(kitOnly("a"), [](RecoveryUSBReport &d) { (*d.kits)[0].includesPatcher = false; })},
+                     false,
+                     kSonoma,
+                     progress("a", false, true, false)},
+        ProgressCase{
+            "apple_route_kit_for_another_mac",
+            {changed(kitOnly("a"), [](RecoveryUSBReport &d) { (*d.kits)[0].modelId = QStringLiteral("iMac20,2"); })},
+            false,
+            kSonoma,
+            std::nullopt},
+        ProgressCase{"apple_route_kit_failed_its_checksums",
+                     {changed(kitOnly("a"),
+                              [](RecoveryUSBReport &d) {
+                                  (*d.kits)[0].state = RecoveryKitState::FailedVerification;
+                                  d.kitChecksums = USBEvidence::Missing;
+                              })},
+                     false,
+                     kSonoma,
+                     std::nullopt},
         ProgressCase{"apple_route_beats_earlier_partial",
                      {changed(complete("a"), [](RecoveryUSBReport &d) { d.efiPartition = USBEvidence::Missing; }),
                       installerOnly("b")},

@@ -107,6 +107,9 @@ const RecoveryKitFolderReport kUnverified = kitNamed(kThisKit, RecoveryKitState:
 const RecoveryKitFolderReport kFailed = kitNamed(kThisKit, RecoveryKitState::FailedVerification);
 const RecoveryKitFolderReport kUnreadable = kitNamed(kThisKit, RecoveryKitState::Unreadable);
 const Context kNoDestination = plan([](Context &c) { c.destinations.clear(); });
+const QString kNotGUID = QStringLiteral(
+    "This USB doesn’t use the GUID partition layout a Mac installer USB needs. You can save the kit to a folder "
+    "instead.");
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RecoveryUSBSummaryActionTest,
@@ -197,9 +200,49 @@ INSTANTIATE_TEST_SUITE_P(
                    kNoDestination,
                    USBKitAction::saveToFolder(),
                    {},
-                   QStringLiteral("This USB doesn’t use the GUID partition layout a Mac installer USB needs. You can "
-                                  "save the kit to a folder instead."),
+                   kNotGUID,
                    "Add your recovery kit."},
+        // A volume the copy would take on a drive without a GUID map: no copy, and why.
+        ActionCase{"not_present_on_a_volume_without_guid",
+                   drive([](RecoveryUSBReport &r) { r.gptLayout = USBEvidence::Missing; }),
+                   plan(),
+                   USBKitAction::saveToFolder(),
+                   {},
+                   kNotGUID,
+                   "Add your recovery kit."},
+        ActionCase{"failed_on_a_volume_without_guid",
+                   drive(
+                       [](RecoveryUSBReport &r) {
+                           withKit(kFailed)(r);
+                           r.gptLayout = USBEvidence::Missing;
+                       }),
+                   plan(),
+                   USBKitAction::saveToFolder(),
+                   {USBKitAction::openKit(kFailed)},
+                   QStringLiteral("Don’t rely on this kit. ") + kNotGUID,
+                   "Copy a fresh recovery kit. Don’t rely on the one on the USB."},
+        ActionCase{"verified_for_another_mac_on_a_volume_of_unknown_layout",
+                   drive(
+                       [](RecoveryUSBReport &r) {
+                           withKit(kOtherMac)(r);
+                           r.gptLayout = USBEvidence::Unknown;
+                       }),
+                   plan(),
+                   USBKitAction::openKit(kOtherMac),
+                   {USBKitAction::verifyKit(kOtherMac)},
+                   kNotGUID,
+                   "Open the destination Mac’s installation guide. File checks do not prove startup."},
+        ActionCase{"verified_for_the_plan_on_a_volume_without_guid",
+                   drive(
+                       [](RecoveryUSBReport &r) {
+                           withKit(kVerified)(r);
+                           r.gptLayout = USBEvidence::Missing;
+                       }),
+                   plan(),
+                   USBKitAction::openKit(kVerified),
+                   {USBKitAction::verifyKit(kVerified)},
+                   std::nullopt,
+                   "Open the destination Mac’s installation guide. File checks do not prove startup."},
         ActionCase{"empty_guid_drive",
                    drive(
                        [](RecoveryUSBReport &r) {
@@ -470,6 +513,11 @@ TEST(RecoveryUSBSummaryTest, ChoosesAToolsVolumeOfThisDriveFirst)
     EXPECT_EQ(destination({foreign}), std::nullopt);
     EXPECT_EQ(RecoveryUSBSummary::make(drive(), plan([&](Context &c) { c.destinations = {foreign}; })).primary,
               USBKitAction::saveToFolder());
+    // The copy writes only to a GUID disk, so a volume of any other drive is no destination.
+    EXPECT_EQ(RecoveryUSBSummary::make(drive([](RecoveryUSBReport &r) { r.gptLayout = USBEvidence::Missing; }),
+                                       plan([&](Context &c) { c.destinations = {tools}; }))
+                  .destination,
+              std::nullopt);
 }
 
 TEST(RecoveryUSBSummaryTest, ContentsLineNamesWhatTheDriveHolds)

@@ -1,5 +1,6 @@
 #include "kit/RecoveryUSBVerifier.h"
 
+#include "CapturedDrives.h"
 #include "CaseName.h"
 #include "KitIntegrityFixtures.h"
 #include "UsbDriveTree.h"
@@ -201,6 +202,40 @@ TEST_F(RecoveryUSBScanTest, AnInstallerAppLinkedOffTheDriveDoesNotCount)
     EXPECT_EQ(first.installerFiles, USBEvidence::Found);
     EXPECT_EQ(first.installerName, QStringLiteral("Tahoe"));
 }
+
+// A kit folder on the one volume of each captured drive is found and checked, whether the file
+// system sits in a partition or straight on the whole disk; only the partition map differs.
+class RecoveryUSBCapturedDriveTest : public ::testing::TestWithParam<CapturedDrive>
+{
+};
+
+TEST_P(RecoveryUSBCapturedDriveTest, LooksIntoItsMountedVolume)
+{
+    const CapturedDrive drive = GetParam();
+    DriveTree tree;
+    kittest::makeKitFolder(tree.root + QStringLiteral("/TESSARY/") + kKitName, 2048);
+    const auto verifyKit = [](const QString &folder) -> std::optional<OfflineKitIntegrity> {
+        return OfflineKitIntegrityVerifier::verify(folder);
+    };
+    const RecoveryUSBScan result =
+        RecoveryUSBVerifier(tree.diskUtility(capturedAnswers(drive, tree.root)), tree.root, {}, {}, {}, {}, verifyKit)
+            .scan(std::nullopt, std::nullopt);
+    ASSERT_EQ(result.drives.size(), 1);
+    const RecoveryUSBReport &report = result.drives.front();
+    EXPECT_EQ(report.id, drive.diskID);
+    EXPECT_EQ(report.protectedReason, std::nullopt);
+    EXPECT_EQ(report.gptLayout, drive.guid ? USBEvidence::Found : USBEvidence::Missing);
+    EXPECT_EQ(report.offlineKit, USBEvidence::Found);
+    EXPECT_EQ(report.kitChecksums, USBEvidence::Found);
+    EXPECT_EQ(report.patcherPackage, USBEvidence::Found);
+    EXPECT_EQ(report.installerFiles, USBEvidence::Missing);
+    ASSERT_TRUE(report.kits);
+    ASSERT_EQ(report.kits->size(), 1);
+    EXPECT_EQ(report.kits->front().state, RecoveryKitState::Verified);
+    EXPECT_EQ(report.kits->front().path, tree.root + QStringLiteral("/TESSARY/") + kKitName);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drives, RecoveryUSBCapturedDriveTest, ::testing::ValuesIn(capturedDrives()), CaseName());
 
 QByteArray wholeDiskList(int count)
 {

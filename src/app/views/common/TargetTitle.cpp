@@ -14,9 +14,4 @@ std::optional<QString> chosenTarget(const CompatibilityAssessment &assessment)
     return assessment.targetMajor ? std::optional<QString>(assessment.targetName) : std::nullopt;
 }
 
-QString targetTitle(const QString &targetName, bool chosen)
-{
-    return chosen ? QStringLiteral("macOS ") + targetName : targetName;
-}
-
 } // namespace corbelan

@@ -440,8 +440,11 @@ QString confirmTitle(const PendingKitCopy &request)
 
 QString confirmFolder(const PendingKitCopy &request, const QDateTime &now)
 {
-    return QStringLiteral("Tessary adds one new folder, ") + quoted(OfflineKit::folderName(request.context, now))
-           + QLatin1Char('.')
+    // The copy adds a number to a name already on the volume; the sentence names what it will make.
+    const QString folder =
+        OfflineKit::freeFolderName(OfflineKit::folderName(request.context, now),
+                                   [&request](const QString &name) { return request.takenFolderNames.contains(name); });
+    return QStringLiteral("Tessary adds one new folder, ") + quoted(folder) + QLatin1Char('.')
            + (request.fresh ? QStringLiteral(" Your earlier kit folder stays as it is.") : QString());
 }
 

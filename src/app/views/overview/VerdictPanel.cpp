@@ -9,6 +9,7 @@
 #include "design/ThemedLabel.h"
 #include "views/common/DateText.h"
 #include "views/common/PaneLayout.h"
+#include "views/common/TargetTitle.h"
 #include "views/common/VerdictGlyphs.h"
 #include "views/overview/OverviewStyles.h"
 #include "views/overview/TwoToneLabel.h"
@@ -67,10 +68,10 @@ VerdictPanel::VerdictPanel(const CompatibilityAssessment &assessment, const Cont
 
     // Without a model identifier the engine's heading would place the Mac outside its catalog;
     // its own words for that case say the model is unknown.
-    const QString heading =
-        runningExperimental ? QStringLiteral("macOS ") + assessment.targetName + QStringLiteral(" is already running")
-        : assessment.identityStatus == QLatin1String("unavailable") ? QStringLiteral("The Mac model is unknown")
-                                                                    : assessment.heading;
+    const QString heading = runningExperimental ? targetTitle(assessment) + QStringLiteral(" is already running")
+                            : assessment.identityStatus == QLatin1String("unavailable")
+                                ? QStringLiteral("The Mac model is unknown")
+                                : assessment.heading;
     m_content->addWidget(headingLabel(heading, Theme::Font::verdict(), content, QStringLiteral("verdict-heading")));
 
     auto *summary =

@@ -150,7 +150,7 @@ QWidget *directAppleUpgrade(const PreparationInputs &in, const PreparationContro
     layout->addWidget(new SectionHeading(QStringLiteral("Upgrade with Apple"),
                                          QStringLiteral("Destination: ")
                                              + assessment.modelId.value_or(QStringLiteral("unconfirmed"))
-                                             + QStringLiteral(" · macOS ") + assessment.targetName,
+                                             + QStringLiteral(" · ") + targetTitle(assessment),
                                          section));
     layout->addWidget(textLabel(manual ? QStringLiteral("Open Software Update on the destination Mac. It checks what "
                                                         "Apple offers for that Mac.")
@@ -168,7 +168,7 @@ QWidget *directAppleUpgrade(const PreparationInputs &in, const PreparationContro
                                            [controls = &controls] { controls->preflight().openSoftwareUpdate(); },
                                            section),
                           0, Qt::AlignLeft);
-    layout->addWidget(textLabel(QStringLiteral("Keep a restorable backup. Select macOS ") + assessment.targetName
+    layout->addWidget(textLabel(QStringLiteral("Keep a restorable backup. Select ") + targetTitle(assessment)
                                     + QStringLiteral(" if offered; review the choice before confirming installation."),
                                 Theme::Font::supporting(), Theme::Color::secondaryText, section));
     auto *checkLink = new LinkButton(

@@ -12,6 +12,7 @@
 #include "design/ThemedLabel.h"
 #include "views/common/Formats.h"
 #include "views/common/PaneLayout.h"
+#include "views/common/TargetTitle.h"
 #include "views/preparation/InstallationStyles.h"
 #include "models/PreflightModel.h"
 #include "views/preparation/AfterInstall.h"
@@ -153,7 +154,7 @@ QList<InstallationWorkspace::StepCard> InstallationWorkspace::stepCards(const In
         check = QStringLiteral("Not checked");
 
     return {
-        {1, QStringLiteral("arrow.down.circle.fill"), QStringLiteral("Download macOS ") + scene.assessment().targetName,
+        {1, QStringLiteral("arrow.down.circle.fill"), QStringLiteral("Download ") + targetTitle(scene.assessment()),
          download, QStringLiteral("installation-step-1")},
         {2, QStringLiteral("externaldrive.fill"), QStringLiteral("Create installer USB"),
          found ? QStringLiteral("Found · keep this installer") : QStringLiteral("Choose your USB drive"),
@@ -170,8 +171,8 @@ std::pair<QString, QString> InstallationWorkspace::stepsHeading(const Installati
 {
     const CompatibilityAssessment &a = scene.assessment();
     const QString title =
-        (scene.installerFound() ? QStringLiteral("Install macOS ") : QStringLiteral("Prepare an installer for macOS "))
-        + a.targetName;
+        (scene.installerFound() ? QStringLiteral("Install ") : QStringLiteral("Prepare an installer for "))
+        + targetTitle(a);
     const QString detail =
         QStringLiteral("Destination: ") + a.modelId.value_or(QStringLiteral("unconfirmed")) + QStringLiteral(" · ")
         + (scene.state.needsOpenCore() ? QStringLiteral("OpenCore route") : QStringLiteral("Apple-supported route"));
@@ -183,7 +184,7 @@ QList<Fact> InstallationWorkspace::warnings(const InstallationScene &scene)
     const CompatibilityAssessment &a = scene.assessment();
     QList<Fact> facts;
     if (a.currentOs && a.targetMajor && *a.currentOs > *a.targetMajor)
-        facts << Fact(QStringLiteral("Going back to macOS ") + a.targetName
+        facts << Fact(QStringLiteral("Going back to ") + targetTitle(a)
                           + QStringLiteral(" usually requires erasing the destination Mac and restoring your files. "
                                            "Keep a backup you know how to restore before starting."),
                       false, QStringLiteral("installation-downgrade-warning"), Tone::Caution);
@@ -310,7 +311,7 @@ void InstallationWorkspace::buildAlreadySupported(QVBoxLayout *layout, QWidget *
 void InstallationWorkspace::buildPostInstall(const InstallationScene &scene, QVBoxLayout *layout, QWidget *owner)
 {
     const CompatibilityAssessment &a = scene.assessment();
-    layout->addWidget(new SectionHeading(QStringLiteral("Post-install checks for macOS ") + a.targetName,
+    layout->addWidget(new SectionHeading(QStringLiteral("Post-install checks for ") + targetTitle(a),
                                          QStringLiteral("Already installed on ")
                                              + a.modelId.value_or(QStringLiteral("your Mac"))
                                              + QStringLiteral(". A new installer USB is optional."),
@@ -507,7 +508,7 @@ QWidget *InstallationWorkspace::openCoreStep(const InstallationScene &scene, QWi
         place(OpenCoreGuidance::beginnerOpenCore(m_state.inputs(), m_controls, content),
               static_cast<QVBoxLayout *>(content->layout()));
     else
-        add(content, bodyText(QStringLiteral("This destination supports macOS ") + scene.assessment().targetName
+        add(content, bodyText(QStringLiteral("This destination supports ") + targetTitle(scene.assessment())
                                   + QStringLiteral(" through Apple. Skip OpenCore."),
                               content));
     return content;

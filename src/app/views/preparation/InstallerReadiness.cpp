@@ -62,7 +62,7 @@ DownloadAction downloadAction(const InstallationScene &scene)
         const bool checking = extra.checkingAppleInstallers;
         return {DownloadAction::Kind::FindApple,
                 checking ? QStringLiteral("Checking Apple…")
-                         : QStringLiteral("Find macOS ") + scene.assessment().targetName + QStringLiteral(" Download"),
+                         : QStringLiteral("Find ") + targetTitle(scene.assessment()) + QStringLiteral(" Download"),
                 QStringLiteral("path-find-installer"), !checking, std::nullopt};
     }
     if (scene.state.needsOpenCore() && extra.patcherInstalled())
@@ -87,9 +87,11 @@ QList<Fact> usbFindings(const InstallationScene &scene)
 {
     const std::optional<RecoveryUSBSummary> summary = scene.installationSummary();
     if (!summary) {
-        return {Fact(scene.state.inputs().recoveryUSB
-                         ? QStringLiteral("No usable USB found · connect your installer USB and check again.")
-                         : QStringLiteral("Not checked · connect your USB, then choose Check USB."),
+        // Drives that could not be read at all say so, as every other view of that scan does.
+        const std::optional<RecoveryUSBScan> &scan = scene.state.inputs().recoveryUSB;
+        return {Fact(scan && scan->limitation ? *scan->limitation
+                     : scan ? QStringLiteral("No usable USB found · connect your installer USB and check again.")
+                            : QStringLiteral("Not checked · connect your USB, then choose Check USB."),
                      false, QStringLiteral("installation-no-usb"))};
     }
     QList<Fact> facts;

@@ -193,7 +193,7 @@ InstallerUSBConfig PreparationControls::installerUSBConfig() const
         return {};
     const PreparationState state(*in);
     const QPointer<AppModel> app(&m_app);
-    return InstallerUSBConfig(
+    InstallerUSBConfig config(
         in->assessment.targetName, state.needsOpenCore(), in->assessment.modelId, in->savedPackage.has_value(),
         state.reviewedOffer(), kHost,
         // Called when the USB has been made, long after the press: the plan is read again then.
@@ -210,6 +210,8 @@ InstallerUSBConfig PreparationControls::installerUSBConfig() const
                 plan->exportPlan();
         },
         planner());
+    config.targetChosen = in->assessment.targetMajor.has_value();
+    return config;
 }
 
 void PreparationControls::prepareAppleInstallerUSB(const LocalInstaller &installer) const

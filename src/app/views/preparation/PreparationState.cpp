@@ -324,7 +324,8 @@ PreparationState::AreaState PreparationState::state(PreparationArea area) const
         }
         if (installerFound)
             return addOpenCoreFirst() ? AreaState::ReviewNeeded : AreaState::FilesFound;
-        return m_in.recoveryUSB ? AreaState::NeedsAttention : AreaState::NotChecked;
+        // A scan that could not read the drives found nothing wanting either.
+        return m_in.recoveryUSB && !m_in.recoveryUSB->limitation ? AreaState::NeedsAttention : AreaState::NotChecked;
     }
     }
     return AreaState::NotChecked;

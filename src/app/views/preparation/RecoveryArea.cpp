@@ -11,6 +11,7 @@
 #include "design/ThemedLabel.h"
 #include "models/PreflightModel.h"
 #include "views/common/OfficialLinks.h"
+#include "views/preparation/InstallationScene.h"
 #include "views/preparation/PatcherCard.h"
 
 #include <QHBoxLayout>
@@ -36,10 +37,15 @@ const RecoveryKitFolderReport *verifiedSavedKit(const PreparationState &state)
 
 std::optional<ChipRule> kitDestinationRule(const PreparationState &state)
 {
+    // Without a drive a kit would be copied to, the drive the installation follows speaks for
+    // the kit on it: a stick without an installer holds kits too, and "Not on USB" would be false.
     const std::optional<PreparationState::KitDestination> destination = state.kitDestination();
-    if (!destination)
+    const std::optional<RecoveryUSBSummary> summary = destination
+                                                          ? std::optional<RecoveryUSBSummary>(destination->summary)
+                                                          : InstallationScene{state, {}}.installationSummary();
+    if (!summary)
         return std::nullopt;
-    switch (destination->summary.kit.kind) {
+    switch (summary->kit.kind) {
     case USBKitFinding::Kind::Unverified:
         return ChipRule{QStringLiteral("Not verified"), Tone::Neutral};
     case USBKitFinding::Kind::Verified:
@@ -93,7 +99,10 @@ QList<ChipRule> chipRules(const PreparationState &state)
         rules << ChipRule{QStringLiteral("Verified"), Tone::Positive};
     if (const std::optional<ChipRule> rule = kitDestinationRule(state))
         rules << *rule;
-    rules << ChipRule{in.recoveryUSB ? QStringLiteral("Not on USB") : QStringLiteral("Not checked"), Tone::Neutral};
+    // Drives that could not be read are not known to lack the kit.
+    rules << ChipRule{in.recoveryUSB && !in.recoveryUSB->limitation ? QStringLiteral("Not on USB")
+                                                                    : QStringLiteral("Not checked"),
+                      Tone::Neutral};
     return rules;
 }
 

@@ -121,6 +121,7 @@ InstallerUSBConfig installerUSBConfig(AppModel &model, const UsbScreenHooks &hoo
     const std::optional<PatcherDownloadOffer> offer = planPatcherOffer(model);
     InstallerUSBConfig made;
     made.targetName = assessment ? assessment->targetName : QString();
+    made.targetChosen = assessment && assessment->targetMajor;
     made.needsOpenCore = assessment && assessment->requiresOpenCore();
     made.modelId = assessment ? assessment->modelId : std::nullopt;
     made.patcherAvailable = hooks.savedDownload && hooks.savedDownload(offer).has_value();
@@ -175,7 +176,7 @@ InstallerUSBWorkspace::Readings InstallerUSBScreen::workspaceReadings() const
     InstallerUSBWorkspace::Readings readings;
     const std::optional<CompatibilityAssessment> &assessment = m_model.assessment();
     if (assessment) {
-        readings.targetName = assessment->targetName;
+        readings.targetName = chosenTarget(*assessment);
         readings.requiresOpenCore = assessment->requiresOpenCore();
     }
     readings.target = m_model.target();

@@ -2,6 +2,7 @@
 
 #include "system/VersionOrder.h"
 #include "views/common/Formats.h"
+#include "views/common/TargetTitle.h"
 
 #include <algorithm>
 
@@ -327,11 +328,7 @@ std::optional<RecoveryUSBSummary> resultSummary(const InstallerUSBGuide &guide,
     for (const RecoveryUSBReport &report : scan->drives) {
         if (report.id != guide.target->diskID || report.sizeBytes != guide.target->wholeDiskBytes)
             continue;
-        RecoveryUSBSummary::Context context;
-        context.targetName = guide.config.targetName;
-        context.needsOpenCore = guide.config.needsOpenCore;
-        context.modelId = guide.config.modelId;
-        context.patcherAvailable = guide.config.patcherAvailable;
+        RecoveryUSBSummary::Context context = guide.config.summaryContext();
         context.destinations = destinations;
         return RecoveryUSBSummary::make(report, context);
     }
@@ -340,7 +337,7 @@ std::optional<RecoveryUSBSummary> resultSummary(const InstallerUSBGuide &guide,
 
 StatusRow installerRow(const InstallerUSBConfig &config, bool verified)
 {
-    const QString title = QStringLiteral("macOS ") + config.targetName + QStringLiteral(" installer");
+    const QString title = targetTitle(config.targetName, config.targetChosen) + QStringLiteral(" installer");
     if (verified)
         return {QStringLiteral("usb-guide-row-installer"), title, QStringLiteral("Verified"), {}, Tone::Positive};
     return {QStringLiteral("usb-guide-row-installer"), title, QStringLiteral("Unknown"),

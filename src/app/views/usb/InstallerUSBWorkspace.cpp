@@ -125,8 +125,9 @@ void InstallerUSBWorkspace::addExistingUSB(const RecoveryUSBReport &report)
     auto *block = new QWidget(this);
     block->setObjectName(QStringLiteral("usb-workspace-existing-block"));
     QVBoxLayout *layout = stacked(block, Theme::Space::s);
-    layout->addWidget(textLabel(QStringLiteral("Existing macOS ") + m_readings.targetName.value_or(QString())
-                                    + QStringLiteral(" installer USB"),
+    layout->addWidget(textLabel(QStringLiteral("Existing macOS ")
+                                    + (m_readings.targetName ? *m_readings.targetName + QLatin1Char(' ') : QString())
+                                    + QStringLiteral("installer USB"),
                                 Theme::Font::rowTitle(), Theme::Color::text, block,
                                 QStringLiteral("usb-workspace-existing")));
     layout->addWidget(textLabel(report.name + QStringLiteral(" · ") + report.id, Theme::Font::supporting(),

@@ -322,6 +322,11 @@ TEST(RecoveryKitWording, ConfirmationTexts)
     request.fresh = true;
     EXPECT_EQ(confirmTitle(request), QStringLiteral("Add a fresh recovery kit to “Tessary”?"));
     EXPECT_TRUE(confirmFolder(request, now).endsWith("”. Your earlier kit folder stays as it is."));
+    // The copy numbers a name the volume already holds; the sentence names the folder it makes.
+    const QString today = QStringLiteral("Tessary Recovery Kit – MacBookPro11,3 – macOS Sequoia – 2026-03-01");
+    request.takenFolderNames = {today, today + QStringLiteral(" 2")};
+    EXPECT_EQ(confirmFolder(request, now), QStringLiteral("Tessary adds one new folder, “") + today
+                                               + QStringLiteral(" 3”. Your earlier kit folder stays as it is."));
     EXPECT_EQ(confirmButtonTitle(request), QStringLiteral("Add Fresh Kit"));
 
     const auto bullets = [](const PendingKitCopy &copy) {

@@ -157,6 +157,9 @@ TEST(PreparationStateAreas, Installation)
     EXPECT_EQ(PreparationState(in).state(PreparationArea::Installation), AreaState::NotChecked);
     in.recoveryUSB = RecoveryUSBScan{};
     EXPECT_EQ(PreparationState(in).state(PreparationArea::Installation), AreaState::NeedsAttention);
+    // Drives that could not be read at all found nothing wanting.
+    in.recoveryUSB = RecoveryUSBScan{{}, QStringLiteral("External drives couldn’t be inspected.")};
+    EXPECT_EQ(PreparationState(in).state(PreparationArea::Installation), AreaState::NotChecked);
 
     in = inputsFor(preparationAssessment(QStringLiteral("official")));
     EXPECT_EQ(PreparationState(in).state(PreparationArea::Installation), AreaState::ReviewNeeded);

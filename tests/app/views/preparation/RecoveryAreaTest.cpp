@@ -55,7 +55,28 @@ TEST(RecoveryAreaChip, TextAndToneFollowTheFirstRuleThatApplies)
         {"scan without drives", false, [](PreparationInputs &in) { in.recoveryUSB = scanOf({}); }, "Not on USB",
          Tone::Neutral},
         {"drive without a kit destination", false,
-         [](PreparationInputs &in) { in.recoveryUSB = scanOf({installerDrive()}); }, "Not on USB", Tone::Neutral},
+         [](PreparationInputs &in) {
+             RecoveryUSBReport drive = installerDrive();
+             drive.offlineKit = USBEvidence::Missing;
+             in.recoveryUSB = scanOf({drive});
+         },
+         "Not on USB", Tone::Neutral},
+        {"scan that could not read the drives", false,
+         [](PreparationInputs &in) {
+             in.recoveryUSB = scanOf({});
+             in.recoveryUSB->limitation = QStringLiteral("External drives couldn’t be inspected.");
+         },
+         "Not checked", Tone::Neutral},
+        // A kit on a stick without an installer (so without a kit destination) still speaks for itself.
+        {"failed kit on a drive without an installer", false,
+         [](PreparationInputs &in) {
+             RecoveryUSBReport drive = driveWithKit(kitFolder(RecoveryKitState::FailedVerification, false));
+             drive.gptLayout = USBEvidence::Missing;
+             drive.installerFiles = USBEvidence::Missing;
+             drive.installerName.reset();
+             in.recoveryUSB = scanOf({drive});
+         },
+         "Verification failed", Tone::Critical},
         {"Apple route, saved kit without patcher", false, [](PreparationInputs &in) { savedKit(in, false); },
          "Saved locally", Tone::Positive},
         {"saved kit wins over a running save", false,
