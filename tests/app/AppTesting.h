@@ -26,7 +26,7 @@ inline HardwareProfile knownMac()
 }
 
 // Preferences and app-model services in a folder of their own: the shipped knowledge package,
-// or an engine that cannot load.
+// or an engine that cannot load, and a preparation controller over fixtures.
 struct AppSetup
 {
     enum class Engine { Shipped, Broken };
@@ -39,6 +39,7 @@ struct AppSetup
         , reading(std::move(thisMac))
         , adjustServices(std::move(adjust))
     {
+        preflightFixtures.services.now = clock();
     }
 
     [[nodiscard]] std::unique_ptr<Preferences> makePreferences() const
@@ -76,7 +77,6 @@ struct AppSetup
             return std::make_unique<CompatibilityService>();
         };
         services.plannerStore = std::make_shared<FilePlannerStore>(answersFolder());
-        services.preflight = std::make_unique<InactivePreflight>();
         services.savedMacs.library =
             std::make_shared<MacLibraryStore>(folder.filePath(QStringLiteral("Library/TessarySavedMacs.json")));
         services.savedMacs.journal = std::make_shared<MacMaintenanceJournal>(
@@ -86,11 +86,16 @@ struct AppSetup
         services.now = clock();
         if (adjustServices)
             adjustServices(services);
+        if (!services.preflight)
+            services.preflight = preflightFixtures.make();
         return services;
     }
 
     QTemporaryDir folder;
     std::shared_ptr<HeldExecutor> executor;
+    // The preparation controller's fixtures, sharing the held executor; used unless `adjust`
+    // puts a controller in.
+    PreflightHarness preflightFixtures{executor};
     // How many more times the engine fails to load before it loads.
     std::shared_ptr<int> engineFailures;
     HardwareProfile reading;

@@ -131,7 +131,7 @@ public:
     }
     [[nodiscard]] const std::optional<QString> &appleInstallerError() const { return m_apple.appleInstallerError; }
     [[nodiscard]] bool checkingAppleInstallers() const { return m_apple.checkingAppleInstallers; }
-    [[nodiscard]] bool fetchingAppleInstaller() const override { return m_apple.fetchingAppleInstaller; }
+    [[nodiscard]] bool fetchingAppleInstaller() const { return m_apple.fetchingAppleInstaller; }
     [[nodiscard]] const std::optional<qint64> &appleFetchPercent() const { return m_apple.appleFetchPercent; }
     [[nodiscard]] const AppleInstallerDownloadStatus &appleFetchStatus() const { return m_apple.appleFetchStatus; }
     [[nodiscard]] const QString &appleFetchDiagnostic() const { return m_apple.appleFetchDiagnostic; }
@@ -170,40 +170,44 @@ public:
     // A kit copy that waits for the user's confirmation.
     [[nodiscard]] const std::optional<PendingKitCopy> &pendingKitCopy() const { return m_kits.pendingKitCopy; }
     // A kit job of any kind runs.
-    [[nodiscard]] bool savingKit() const override { return m_kits.kitOperation && m_kits.kitOperation->isRunning(); }
+    [[nodiscard]] bool savingKit() const { return m_kits.kitOperation && m_kits.kitOperation->isRunning(); }
     [[nodiscard]] std::optional<QString> kitFolder() const
     {
         return m_kits.kitOperation ? m_kits.kitOperation->folder : std::nullopt;
     }
     // A patcher package is being downloaded or verified.
-    [[nodiscard]] bool isDownloading() const override;
-    [[nodiscard]] std::optional<RecoveryUSBScan> connectedUSB() const override { return m_usb.recoveryUSB; }
+    [[nodiscard]] bool isDownloading() const;
+    [[nodiscard]] std::optional<RecoveryUSBScan> connectedUSB() const { return m_usb.recoveryUSB; }
     [[nodiscard]] std::optional<PatcherDownloadRecord> savedPackage(
-        const std::optional<PatcherDownloadOffer> &offer) const override
+        const std::optional<PatcherDownloadOffer> &offer) const
     {
         return savedDownload(offer);
     }
 
     // --- The app model's calls -------------------------------------------------------------
 
-    [[nodiscard]] bool installerUSBWorking() const override;
-    [[nodiscard]] bool hasTimeMachineReading() const override { return m_readings.timeMachine.has_value(); }
-    [[nodiscard]] bool hasPatcherReading() const override { return m_readings.patcher.has_value(); }
-    [[nodiscard]] std::optional<PatcherStatus> patcherStatus() const override { return m_readings.patcher; }
+    // True while an installer USB is being made: its guide is checking, authorising, creating,
+    // verifying or adding the kit. The scenario must not change meanwhile.
+    [[nodiscard]] bool installerUSBWorking() const;
+    [[nodiscard]] bool hasTimeMachineReading() const { return m_readings.timeMachine.has_value(); }
+    [[nodiscard]] bool hasPatcherReading() const { return m_readings.patcher.has_value(); }
+    [[nodiscard]] std::optional<PatcherStatus> patcherStatus() const { return m_readings.patcher; }
     // Forgets the scenario-bound state: the USB offer and scan, an idle kit result, a pending
     // kit copy, an idle installer-USB guide, status texts and an idle download, and reads the
     // saved packages again for the new scenario's offer. Work in flight keeps running.
     void scenarioChanged() override;
     void setRecoveryUSBOffer(const std::optional<PatcherDownloadOffer> &offer) override;
     void restoreLocalKit(const std::optional<QString> &planKey, bool force, bool open) override;
-    void verifyRecoveryUSB(const std::optional<PatcherDownloadOffer> &offer) override;
-    bool dismissPendingKitCopy() override;
+    // Starts a read-only check of the connected USB drives, looking for `offer`'s package.
+    void verifyRecoveryUSB(const std::optional<PatcherDownloadOffer> &offer);
+    // Drops a recovery-kit copy that awaits the user's confirmation; false when none did.
+    bool dismissPendingKitCopy();
 
     // --- Preparation scan and Time Machine -------------------------------------------------
 
     // Reads Time Machine, storage, the installer apps and the patcher unless a scan runs, and
     // the saved packages.
-    void refresh() override;
+    void refresh();
     // Asks Time Machine for a backup unless a request runs or a backup already runs; a started
     // backup is followed by a 4 s poll until Time Machine stops running.
     void backUpNow();

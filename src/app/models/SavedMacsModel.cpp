@@ -9,10 +9,10 @@
 #include "library/MacMaintenanceJournal.h"
 #include "library/SavedMacRules.h"
 #include "models/AppModel.h"
-#include "models/PreflightModel.h"
 #include "models/Executor.h"
 #include "models/LibraryPanels.h"
 #include "models/PlannerModel.h"
+#include "models/PreflightModel.h"
 
 #include <algorithm>
 

@@ -113,7 +113,9 @@ TEST_F(AppModelHealthTest, AManualScenarioDescribesNoMacButKeepsThePatcherFacts)
     PatcherStatus patcher;
     patcher.appVersion = QStringLiteral("2.1.0");
     patcher.bootedVersion = QStringLiteral("2.1.0");
-    harness.preflight->patcher = patcher;
+    harness.preflightFixtures.patcherAnswer = patcher;
+    harness.preflight().refresh();
+    harness.settle();
 
     const std::optional<PatchedMacReport::Facts> facts = model().patchedMacFacts();
     ASSERT_TRUE(facts);
@@ -133,16 +135,38 @@ TEST_F(AppModelHealthTest, AManualScenarioDescribesNoMacButKeepsThePatcherFacts)
     EXPECT_EQ(model().patchedMacFacts(), std::nullopt);
 }
 
-TEST_F(AppModelHealthTest, TheBusyTestAsksEveryLongOperation)
+TEST(AppModelBusy, TheBusyTestAsksEveryLongOperation)
 {
-    startOn("MacBookPro11,4");
-    EXPECT_FALSE(model().hasActiveOperation());
-    bool *flags[] = {&harness.preflight->usbWorking, &harness.preflight->fetching, &harness.preflight->kitJob,
-                     &harness.preflight->downloading};
-    for (bool *flag : flags) {
-        *flag = true;
-        EXPECT_TRUE(model().hasActiveOperation());
-        *flag = false;
+    struct Row
+    {
+        const char *name;
+        std::function<void(AppModelHarness &)> start;
+    };
+    const Row rows[] = {
+        {"an installer USB is being made",
+         [](AppModelHarness &app) { app.preflightFixtures.holdInstallerUSBChecks(app.preflight()); }},
+        {"Apple’s installer is fetched",
+         [](AppModelHarness &app) { EXPECT_TRUE(PreflightHarness::startAppleFetch(app.preflight())); }},
+        {"a kit is checked",
+         [](AppModelHarness &app) {
+             RecoveryKitFolderReport kit;
+             kit.path = app.folder.filePath(QStringLiteral("Tessary Recovery Kit"));
+             app.preflight().verifyKit(kit, std::nullopt, QStringLiteral("Kits"));
+         }},
+        {"a patcher package downloads",
+         [](AppModelHarness &app) { app.preflight().startDownload(officialOffer(QStringLiteral("2.4.1"))); }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        AppModelHarness app;
+        app.preflightFixtures.scriptTransfers();
+        app.preflightFixtures.scriptAppleTools();
+        app.hardware->setProfile(macProfile("MacBookPro11,4", "12.7"));
+        app.start();
+        app.settle();
+        EXPECT_FALSE(app.model->hasActiveOperation());
+        row.start(app);
+        EXPECT_TRUE(app.model->hasActiveOperation());
     }
 }
 
@@ -164,7 +188,9 @@ TEST_F(AppModelHealthTest, TheDiagnosticsReportHoldsItsLinesAndNoHomeFolder)
     harness.settle();
     PatcherStatus patcher;
     patcher.installedVersion = QStringLiteral("2.0.2");
-    harness.preflight->patcher = patcher;
+    harness.preflightFixtures.patcherAnswer = patcher;
+    harness.preflight().refresh();
+    harness.settle();
     DiagnosticsLog::shared().record(QStringLiteral("test"), QDir::homePath() + QStringLiteral("/Private/notes.txt"));
     report = model().diagnosticsReport();
     lines = report.split(QLatin1Char('\n'));

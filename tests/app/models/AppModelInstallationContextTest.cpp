@@ -50,11 +50,20 @@ RecoveryUSBReport withKitFilesOnly(RecoveryUSBReport report)
     return report;
 }
 
+// The controller's connected-USB check finds `drives`.
+void connectDrives(PageHarness &page, const QList<RecoveryUSBReport> &drives)
+{
+    page.app.preflightFixtures.usbAnswer = RecoveryUSBScan{drives, std::nullopt};
+    page.app.preflight().verifyRecoveryUSB(std::nullopt);
+    page.app.settle();
+    ASSERT_TRUE(page.app.preflight().recoveryUSB().has_value());
+}
+
 TEST(AppModelInstallationContext, WithoutAPlannerEverythingIsUnknownOrNone)
 {
     PageHarness page(officialAssessment(), std::nullopt, intelMac());
     ASSERT_EQ(page.model().planner(), nullptr);
-    page.app.preflight->usb = RecoveryUSBScan{{withInstaller(drive("disk4"))}, std::nullopt};
+    connectDrives(page, {withInstaller(drive("disk4"))});
     EXPECT_EQ(page.model().installationGuideKey(), QStringLiteral("unknown"));
     EXPECT_FALSE(page.model().matchingInstallerUSB());
     EXPECT_FALSE(page.model().installationGuideSnapshot());
@@ -65,12 +74,11 @@ TEST(AppModelInstallationContext, OnlyAnInstallerOnTheDriveEndsTheDirectAppleUpg
 {
     PageHarness page(officialAssessment(), planWith({}), intelMac());
     AppModel &model = page.model();
-    RecordingPreflight &preflight = *page.app.preflight;
     ASSERT_NE(model.planner(), nullptr);
     EXPECT_EQ(model.installationGuideKey(), QStringLiteral("appleUpgrade"));
 
     // A kit and the app copied to a drive make no installer USB.
-    preflight.usb = RecoveryUSBScan{{withKitFilesOnly(drive("disk4"))}, std::nullopt};
+    connectDrives(page, {withKitFilesOnly(drive("disk4"))});
     EXPECT_FALSE(model.matchingInstallerUSB());
     EXPECT_EQ(model.installationGuideKey(), QStringLiteral("appleUpgrade"));
     EXPECT_EQ(model.installationGuideSnapshot(),
@@ -80,7 +88,7 @@ TEST(AppModelInstallationContext, OnlyAnInstallerOnTheDriveEndsTheDirectAppleUpg
     RecoveryUSBReport backup = withInstaller(drive("disk3"));
     backup.protectedReason = QStringLiteral("This is a Time Machine disk.");
     const RecoveryUSBReport installer = withInstaller(drive("disk5"));
-    preflight.usb = RecoveryUSBScan{{backup, withKitFilesOnly(drive("disk4")), installer}, std::nullopt};
+    connectDrives(page, {backup, withKitFilesOnly(drive("disk4")), installer});
     EXPECT_EQ(model.matchingInstallerUSB(), installer);
     EXPECT_EQ(model.installationGuideKey(), QStringLiteral("intel"));
     EXPECT_EQ(model.installationGuideSnapshot(),
@@ -106,18 +114,14 @@ TEST(AppModelInstallationContext, APatcherPlanCountsASavedPackageAndFillsTheKitC
 {
     PageHarness page(patchedWithOffer(), planWith({}), intelMac());
     AppModel &model = page.model();
-    RecordingPreflight &preflight = *page.app.preflight;
     ASSERT_NE(model.planner(), nullptr);
     EXPECT_EQ(model.installationGuideKey(), QStringLiteral("oclp"));
     EXPECT_FALSE(model.installationGuideSnapshot()->package);
 
-    PatcherDownloadRecord saved;
-    saved.version = QStringLiteral("2.4.1");
-    saved.path = QStringLiteral("/home/me/Downloads/OpenCore-Patcher-2.4.1.pkg");
-    preflight.package = saved;
+    const std::optional<PatcherDownloadOffer> offer = patchedWithOffer().compatibility->oclp.download;
+    const PatcherDownloadRecord saved = page.app.preflightFixtures.savePackage(*offer);
     EXPECT_TRUE(model.installationGuideSnapshot()->package);
 
-    const std::optional<PatcherDownloadOffer> offer = patchedWithOffer().compatibility->oclp.download;
     const std::optional<OfflineKit::Context> context = model.recoveryKitContext(offer, saved);
     ASSERT_TRUE(context);
     EXPECT_EQ(context->modelName, model.displayName());

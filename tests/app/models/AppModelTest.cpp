@@ -4,6 +4,7 @@
 #include "ModelTesting.h"
 #include "compat/engine/CompatibilityError.h"
 #include "compat/engine/ScenarioTargets.h"
+#include "core/kit/KitIntegrityFixtures.h"
 #include "models/PlannerModel.h"
 
 #include <QFile>
@@ -18,6 +19,7 @@ using testing::AppModelHarness;
 using testing::deliver;
 using testing::engineFolder;
 using testing::macProfile;
+using testing::PreflightHarness;
 
 const QString kFinished = QStringLiteral("Finished reading this Mac.");
 const QString kEngineUnavailable = QStringLiteral("The local compatibility engine could not be loaded.");
@@ -156,7 +158,8 @@ TEST_F(AppModelTest, ReturningToThisMacMakesTheReadingInFlightStale)
 TEST_F(AppModelTest, ReadingIsRefusedWhileAnInstallerUSBIsBeingMade)
 {
     startOn("MacBookPro11,4");
-    harness.preflight->usbWorking = true;
+    harness.preflightFixtures.holdInstallerUSBChecks(harness.preflight());
+    ASSERT_TRUE(harness.preflight().installerUSBWorking());
     harness.announced.clear();
 
     model().scan();
@@ -165,7 +168,8 @@ TEST_F(AppModelTest, ReadingIsRefusedWhileAnInstallerUSBIsBeingMade)
     enterManually("Macmini7,1", "12.7");
     model().restoreDetected();
 
-    EXPECT_EQ(harness.executor->pending(), 0u);
+    // Only the creation's own checks wait; no reading started.
+    EXPECT_EQ(harness.executor->pending(), 1u);
     EXPECT_FALSE(model().scanning());
     EXPECT_FALSE(model().manual());
     EXPECT_FALSE(model().navigation().showingManualEntry());
@@ -399,36 +403,66 @@ TEST_F(AppModelTest, ATargetChangeReassessesAndClosesTheTopic)
 
 TEST_F(AppModelTest, OnlyAChangedScenarioResetsThePreparationController)
 {
-    startOn("MacBookPro11,4");
-    EXPECT_EQ(harness.preflight->scenarioChanges, 0);
+    harness.hardware->setProfile(macProfile("MacBookPro11,4", "12.7"));
+    harness.start();
+    PreflightModel &preflight = harness.preflight();
+    // The kit error line belongs to the scenario it was shown for: a reset drops it.
+    const auto resets = [&](const std::function<void()> &change) {
+        preflight.setKitError(QStringLiteral("The kit couldn’t be put together."));
+        change();
+        harness.settle();
+        return !preflight.kitError().has_value();
+    };
+
+    EXPECT_FALSE(resets([] {})) << "the first reading";
     PlannerModel *first = model().planner();
-
-    model().refresh();
-    EXPECT_EQ(harness.preflight->scenarioChanges, 0);
+    EXPECT_FALSE(resets([&] { model().refresh(); }));
     EXPECT_NE(model().planner(), first);
-
-    model().setTarget(12.0);
-    EXPECT_EQ(harness.preflight->scenarioChanges, 1);
-    enterManually("MacBookPro11,4", "12.7");
-    EXPECT_EQ(harness.preflight->scenarioChanges, 2);
-    enterManually("MacBookPro11,4", "12.7");
-    EXPECT_EQ(harness.preflight->scenarioChanges, 2);
+    EXPECT_TRUE(resets([&] { model().setTarget(12.0); }));
+    EXPECT_TRUE(resets([&] { enterManually("MacBookPro11,4", "12.7"); }));
+    EXPECT_FALSE(resets([&] { enterManually("MacBookPro11,4", "12.7"); }));
 }
 
 TEST_F(AppModelTest, ThePlannerGetsThePatcherOfferOnlyWhenOpenCoreIsNeeded)
 {
+    PreflightHarness &fixtures = harness.preflightFixtures;
+    fixtures.rememberKits();
+    QStringList opened;
+    fixtures.services.showInFolder = [&opened](const QString &path) {
+        opened << path;
+        return true;
+    };
     startOn("MacBookPro11,4");
-    ASSERT_FALSE(harness.preflight->offers.empty());
-    EXPECT_FALSE(harness.preflight->offers.back().has_value());
+    const QString kit = fixtures.folder.filePath(QStringLiteral("Tessary Recovery Kit – Patched1,1"));
+    kittest::makeKitFolder(kit);
+    fixtures.services.kitLocations->remember(kit, QStringLiteral("v1_detected_Patched1_1_13"));
+    // The offer is what the next connected-USB check, started by a drive appearing, looks for.
+    const auto nextCheckLooksFor = [&]() -> std::optional<PatcherDownloadOffer> {
+        const std::size_t before = fixtures.usbScanOffers.size();
+        fixtures.volumes->send(DiskEvent{DiskEvent::Kind::Appeared, QStringLiteral("sdb"), false});
+        fixtures.timers->advance(PreflightModel::kVolumeSettleDelay);
+        harness.settle();
+        EXPECT_EQ(fixtures.usbScanOffers.size(), before + 1) << "a drive appeared and no USB check ran";
+        return fixtures.usbScanOffers.size() > before ? fixtures.usbScanOffers.back() : std::nullopt;
+    };
+    EXPECT_FALSE(nextCheckLooksFor().has_value());
+    EXPECT_FALSE(harness.preflight().savedLocalKit().has_value());
 
     harness.hardware->setProfile(macProfile("Patched1,1", "12.7"));
     model().scan();
     harness.settle();
-    ASSERT_TRUE(harness.preflight->offers.back().has_value());
-    EXPECT_EQ(harness.preflight->offers.back()->version, QStringLiteral("2.0.2"));
-    ASSERT_FALSE(harness.preflight->restoredKits.empty());
-    EXPECT_EQ(harness.preflight->restoredKits.back(), QStringLiteral("v1_detected_Patched1_1_13"));
-    EXPECT_FALSE(harness.preflight->restoreForced);
+    const std::optional<PatcherDownloadOffer> offer = nextCheckLooksFor();
+    ASSERT_TRUE(offer.has_value());
+    EXPECT_EQ(offer->version, QStringLiteral("2.0.2"));
+    // The kit remembered for the new plan is found and checked, and its folder is not opened.
+    ASSERT_TRUE(harness.preflight().savedLocalKit().has_value());
+    EXPECT_EQ(harness.preflight().savedLocalKit()->path, kit);
+    EXPECT_EQ(harness.preflight().savedLocalKit()->state, RecoveryKitState::Verified);
+    EXPECT_TRUE(opened.isEmpty());
+    // The same plan built again is not checked again.
+    model().refresh();
+    EXPECT_TRUE(harness.preflight().savedLocalKit().has_value());
+    EXPECT_EQ(harness.executor->pending(), 0u);
 }
 
 TEST_F(AppModelTest, EveryFamilyOfThePlannerReachesTheAppModelsObservers)
@@ -553,8 +587,9 @@ TEST_F(AppModelTest, SelectingPreparationTwiceWithinAMinuteReadsOnce)
     startOn("MacBookPro11,4");
     model().setSection(AppSection::Preparation);
     EXPECT_TRUE(model().reading().checkingPreparation());
-    ASSERT_EQ(harness.executor->pending(), 1u);
-    EXPECT_EQ(harness.executor->priorityAt(0), Executor::Priority::Utility);
+    // The controller's own readings first, then this Mac's, at utility priority.
+    ASSERT_EQ(harness.executor->pending(), 2u);
+    EXPECT_EQ(harness.executor->priorityAt(1), Executor::Priority::Utility);
     harness.settle();
     EXPECT_FALSE(model().reading().checkingPreparation());
 
@@ -587,14 +622,15 @@ TEST_F(AppModelTest, AForcedRefreshReadsAgainUnlessAReadingRuns)
     startOn("MacBookPro11,4");
     model().refreshPreparation(true);
     model().refreshPreparation(true);
-    EXPECT_EQ(harness.executor->pending(), 1u);
+    // This Mac's reading and the controller's own, once each.
+    EXPECT_EQ(harness.executor->pending(), 2u);
     harness.settle();
 
     model().refreshPreparation(true);
     harness.settle();
     EXPECT_EQ(harness.preparation->scans(), 2);
-    // Forced, the controller refreshes its own readings every time.
-    EXPECT_EQ(harness.preflight->refreshes, 3);
+    // Forced, the controller reads again although it holds a Time Machine reading.
+    EXPECT_EQ(harness.preflightFixtures.patcherReads, 2);
 }
 
 TEST_F(AppModelTest, TheControllerRefreshesItsOwnReadingsUntilItHasATimeMachineReading)
@@ -602,12 +638,14 @@ TEST_F(AppModelTest, TheControllerRefreshesItsOwnReadingsUntilItHasATimeMachineR
     startOn("MacBookPro11,4");
     model().refreshPreparation(false);
     harness.settle();
-    EXPECT_EQ(harness.preflight->refreshes, 1);
+    EXPECT_EQ(harness.preflightFixtures.patcherReads, 1);
+    ASSERT_TRUE(harness.preflight().hasTimeMachineReading());
 
-    harness.preflight->timeMachineRead = true;
     harness.now = harness.now.addSecs(120);
     model().refreshPreparation(false);
-    EXPECT_EQ(harness.preflight->refreshes, 1);
+    harness.settle();
+    EXPECT_EQ(harness.preparation->scans(), 2);
+    EXPECT_EQ(harness.preflightFixtures.patcherReads, 1);
 }
 
 TEST_F(AppModelTest, ACompletedReadingWhilePreparationShowsIsForcedAndReachesThePlanner)
@@ -633,7 +671,7 @@ TEST_F(AppModelTest, AHandEnteredMacHasNoPreparationReading)
 
     model().refreshPreparation(true);
     EXPECT_EQ(harness.executor->pending(), 0u);
-    EXPECT_EQ(harness.preflight->refreshes, 1);
+    EXPECT_EQ(harness.preflightFixtures.patcherReads, 1);
     ASSERT_NE(model().planner(), nullptr);
     EXPECT_FALSE(model().planner()->environment().findings.has_value());
 }
@@ -723,7 +761,11 @@ TEST_F(AppModelTest, EscapeClosesTheInnermostThingFirst)
     startOn("MacBookPro11,4");
     model().setSection(AppSection::Troubleshooting);
     model().setSelectedTopic(QStringLiteral("boot"));
-    harness.preflight->pendingKitCopy = true;
+    harness.preflight().requestKitCopy(PendingKitCopy(
+        {QStringLiteral("disk4"), QStringLiteral("TESSARY"), QStringLiteral("/Volumes/TESSARY"), std::nullopt},
+        QStringLiteral("Flash"), RecoveryUSBSummary{}, OfflineKit::Context{}, false, QStringLiteral("this Mac"),
+        QStringLiteral("the upgrade"), std::nullopt));
+    ASSERT_TRUE(harness.preflight().pendingKitCopy().has_value());
     model().navigation().setShowingManualEntry(true);
     model().setShowingMacLibrary(true);
 
@@ -733,7 +775,7 @@ TEST_F(AppModelTest, EscapeClosesTheInnermostThingFirst)
     EXPECT_TRUE(model().handleEscape());
     EXPECT_FALSE(model().navigation().showingManualEntry());
     EXPECT_TRUE(model().handleEscape());
-    EXPECT_FALSE(harness.preflight->pendingKitCopy);
+    EXPECT_FALSE(harness.preflight().pendingKitCopy().has_value());
     EXPECT_TRUE(model().handleEscape());
     EXPECT_FALSE(model().selectedTopic().has_value());
     EXPECT_EQ(model().navigation().section(), AppSection::Troubleshooting);
@@ -759,12 +801,14 @@ TEST_F(AppModelTest, TheInstallationAreaChecksUSBDrivesForThePlansPackage)
     model().showInstallation(false);
     EXPECT_EQ(model().navigation().preparationArea(), PreparationArea::Installation);
     EXPECT_EQ(model().navigation().section(), AppSection::Preparation);
-    EXPECT_TRUE(harness.preflight->verifiedOffers.empty());
+    harness.settle();
+    EXPECT_TRUE(harness.preflightFixtures.usbScanOffers.empty());
 
     model().showInstallation(true);
-    ASSERT_EQ(harness.preflight->verifiedOffers.size(), 1u);
-    ASSERT_TRUE(harness.preflight->verifiedOffers[0].has_value());
-    EXPECT_EQ(harness.preflight->verifiedOffers[0]->fileName, QStringLiteral("OpenCore-Patcher.pkg"));
+    harness.settle();
+    ASSERT_EQ(harness.preflightFixtures.usbScanOffers.size(), 1u);
+    ASSERT_TRUE(harness.preflightFixtures.usbScanOffers[0].has_value());
+    EXPECT_EQ(harness.preflightFixtures.usbScanOffers[0]->fileName, QStringLiteral("OpenCore-Patcher.pkg"));
 }
 
 TEST_F(AppModelTest, ReviewedPackagesListTheStableChannelFirst)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HeldExecutor.h"
+#include "PreflightTesting.h"
 #include "TestPaths.h"
 #include "compat/engine/CompatibilityService.h"
 #include "compat/plan/FilePlannerStore.h"
@@ -8,9 +10,7 @@
 #include "library/MacLibraryStore.h"
 #include "library/MacMaintenanceJournal.h"
 #include "models/AppModel.h"
-#include "models/Executor.h"
 #include "models/Preferences.h"
-#include "models/PreflightControlling.h"
 #include "system/HardwareScanner.h"
 #include "system/PreparationScanner.h"
 
@@ -26,44 +26,6 @@
 #include <vector>
 
 namespace corbelan::testing {
-
-// Holds every job until the test runs it, on the test's own thread.
-class HeldExecutor final : public Executor
-{
-public:
-    void start(std::function<void()> job, Priority priority) override { m_jobs.push_back({std::move(job), priority}); }
-
-    [[nodiscard]] std::size_t pending() const { return m_jobs.size(); }
-    [[nodiscard]] Priority priorityAt(std::size_t index) const { return m_jobs.at(index).priority; }
-
-    // Runs the job at `index` and removes it.
-    void run(std::size_t index)
-    {
-        auto job = std::move(m_jobs.at(index).job);
-        m_jobs.erase(m_jobs.begin() + static_cast<std::ptrdiff_t>(index));
-        job();
-    }
-
-    void runAll()
-    {
-        while (!m_jobs.empty())
-            run(0);
-    }
-
-private:
-    struct Held
-    {
-        std::function<void()> job;
-        Priority priority;
-    };
-    std::vector<Held> m_jobs;
-};
-
-// Hands results that finished jobs posted back to the main thread to their receivers.
-inline void deliver()
-{
-    QCoreApplication::sendPostedEvents();
-}
 
 // A Mac reading that returns whatever the test put in, and counts how often it was taken.
 class FixtureHardware final : public HardwareScanning
@@ -132,62 +94,6 @@ private:
     mutable std::vector<std::optional<bool>> m_portability;
 };
 
-// A preparation controller that records what the app model asked of it.
-class RecordingPreflight final : public PreflightControlling
-{
-public:
-    [[nodiscard]] bool installerUSBWorking() const override { return usbWorking; }
-    [[nodiscard]] bool hasTimeMachineReading() const override { return timeMachineRead; }
-    [[nodiscard]] bool hasPatcherReading() const override { return patcherRead; }
-    // A refresh reads the patcher, as the controller's does once its readings finish.
-    void refresh() override
-    {
-        ++refreshes;
-        patcherRead = readsPatcher;
-    }
-    void scenarioChanged() override { ++scenarioChanges; }
-    void setRecoveryUSBOffer(const std::optional<PatcherDownloadOffer> &offer) override { offers.push_back(offer); }
-    void restoreLocalKit(const std::optional<QString> &planKey, bool force, bool open) override
-    {
-        restoredKits.push_back(planKey);
-        restoreForced = restoreForced || force || open;
-    }
-    void verifyRecoveryUSB(const std::optional<PatcherDownloadOffer> &offer) override
-    {
-        verifiedOffers.push_back(offer);
-    }
-    bool dismissPendingKitCopy() override { return std::exchange(pendingKitCopy, false); }
-    [[nodiscard]] std::optional<PatcherStatus> patcherStatus() const override { return patcher; }
-    [[nodiscard]] bool fetchingAppleInstaller() const override { return fetching; }
-    [[nodiscard]] bool savingKit() const override { return kitJob; }
-    [[nodiscard]] bool isDownloading() const override { return downloading; }
-    [[nodiscard]] std::optional<RecoveryUSBScan> connectedUSB() const override { return usb; }
-    // The saved package for any offer, none for no offer.
-    [[nodiscard]] std::optional<PatcherDownloadRecord> savedPackage(
-        const std::optional<PatcherDownloadOffer> &offer) const override
-    {
-        return offer ? package : std::nullopt;
-    }
-
-    std::optional<RecoveryUSBScan> usb;
-    std::optional<PatcherDownloadRecord> package;
-    std::optional<PatcherStatus> patcher;
-    bool fetching = false;
-    bool kitJob = false;
-    bool downloading = false;
-    bool usbWorking = false;
-    bool timeMachineRead = false;
-    bool readsPatcher = true;
-    bool patcherRead = false;
-    bool pendingKitCopy = false;
-    int refreshes = 0;
-    int scenarioChanges = 0;
-    bool restoreForced = false;
-    std::vector<std::optional<PatcherDownloadOffer>> offers;
-    std::vector<std::optional<QString>> restoredKits;
-    std::vector<std::optional<PatcherDownloadOffer>> verifiedOffers;
-};
-
 inline QString engineFolder(const char *name)
 {
     return (TestPaths::fixturesDir() + QStringLiteral("/engines/")) + QLatin1String(name);
@@ -204,7 +110,8 @@ inline HardwareProfile macProfile(const char *model, const char *osVersion)
 }
 
 // One app model over fixtures: a user-defaults file and an answers folder in a temporary folder
-// (kept for a second model, as after a restart), a held executor and a settable clock. The
+// (kept for a second model, as after a restart), a held executor and a settable clock, and the
+// real preparation controller over `preflightFixtures`, whose jobs wait in the same executor. The
 // model's announcements are collected in `announced`. The first reading of this Mac is held
 // until the test runs it.
 class AppModelHarness
@@ -214,7 +121,11 @@ public:
         : now(QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC))
     {
         makePreferences();
+        preflightFixtures.services.now = [this] { return now; };
     }
+
+    // The preparation controller the model holds.
+    [[nodiscard]] PreflightModel &preflight() const { return model->preflight(); }
 
     // Engines come from the fixture folder `engineName`; makeEngine can be replaced before
     // start() to count or fail loads.
@@ -229,13 +140,8 @@ public:
         services.preparation = preparation;
         services.makeEngine = makeEngine;
         services.plannerStore = std::make_shared<FilePlannerStore>(folder.filePath(QStringLiteral("Preparation")));
-        if (makePreflight) {
+        if (makePreflight)
             services.preflight = makePreflight();
-        } else {
-            auto recording = std::make_unique<RecordingPreflight>();
-            preflight = recording.get();
-            services.preflight = std::move(recording);
-        }
         services.savedMacs.library = std::make_shared<MacLibraryStore>(libraryFile());
         services.savedMacs.journal = std::make_shared<MacMaintenanceJournal>(journalFile());
         services.savedMacs.readThisMac = [this] { return checkinReading; };
@@ -243,6 +149,8 @@ public:
         services.now = [this] { return now; };
         if (adjustServices)
             adjustServices(services);
+        if (!services.preflight)
+            services.preflight = preflightFixtures.make();
         model = std::make_unique<AppModel>(*preferences, std::move(services));
         QObject::connect(model.get(), &AppModel::announcementRequested,
                          [this](const QString &message) { announced << message; });
@@ -290,9 +198,10 @@ public:
     std::function<std::unique_ptr<CompatibilityService>()> makeEngine;
     // Changes the services just before start() builds the model.
     std::function<void(AppModelServices &)> adjustServices;
-    // The preparation controller to use instead of the recording one (then `preflight` stays null).
-    std::function<std::unique_ptr<PreflightControlling>()> makePreflight;
-    RecordingPreflight *preflight = nullptr;
+    // The preparation controller's fixtures, sharing the held executor; the clock is the model's.
+    PreflightHarness preflightFixtures{executor};
+    // A preparation controller to use instead of one over preflightFixtures.
+    std::function<std::unique_ptr<PreflightModel>()> makePreflight;
     std::unique_ptr<AppModel> model;
     // What the model asked to announce, oldest first.
     QStringList announced;

@@ -17,36 +17,13 @@ namespace {
 
 using testing::deliver;
 using testing::PreflightHarness;
+using testing::ScriptedTransport;
 using Phase = PatcherDownloader::State::Phase;
 using State = PatcherDownloader::State;
 
 const QString kTeam = QStringLiteral("S74BDJXQMD");
 // The rules of the real service, pointed at a local address the transport never contacts.
 const DownloadPolicy kLocalPolicy{QStringLiteral("http"), QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1")};
-
-// A transport that records each start, so the test plays the transfer's callbacks itself.
-class ScriptedTransport final : public DownloadTransport
-{
-public:
-    struct Handle final : DownloadHandle
-    {
-        void cancel() override {}
-    };
-    struct Start
-    {
-        Progress progress;
-        Completion completion;
-    };
-
-    std::shared_ptr<DownloadHandle> start(const QString &, RedirectRule, std::optional<qint64>, Progress progress,
-                                          Completion completion) override
-    {
-        starts.append({std::move(progress), std::move(completion)});
-        return std::make_shared<Handle>();
-    }
-
-    QList<Start> starts;
-};
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {

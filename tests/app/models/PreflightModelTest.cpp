@@ -2,6 +2,7 @@
 #include "app/models/FieldHistory.h"
 
 #include "CaseName.h"
+#include "ModelTesting.h"
 #include "PreflightTesting.h"
 #include "system/ResourceCheckStore.h"
 
@@ -345,17 +346,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PreflightModelTest, TheAppModelOwnsTheControllerAndPassesOnItsAnnouncements)
 {
     testing::AppModelHarness app;
-    app.makePreflight = [this] { return harness.make(); };
     app.start();
-    PreflightModel *model = app.model->preflightModel();
-    ASSERT_NE(model, nullptr);
+    PreflightModel &model = app.preflight();
 
-    model->openTimeMachineSettings();
+    model.openTimeMachineSettings();
     EXPECT_EQ(app.announced.last(), QStringLiteral("Time Machine settings aren’t available on this system."));
     // The app model's first refresh of the preparation side reaches the controller.
     app.settle();
     app.model->refreshPreparation(true);
-    EXPECT_TRUE(model->scanning());
+    EXPECT_TRUE(model.scanning());
 }
 
 TEST_F(PreflightModelTest, AScanRunningAcrossAScenarioChangeStillPublishes)

@@ -166,12 +166,15 @@ TEST_F(SavedMacsModelTest, OpeningASavedMacShowsItAsAHandEnteredScenario)
     startOn();
     harness.model->navigation().setShowingMacLibrary(true);
 
-    harness.preflight->usbWorking = true;
+    harness.preflightFixtures.holdInstallerUSBChecks(harness.preflight());
+    ASSERT_TRUE(harness.preflight().installerUSBWorking());
     library().openSavedMac(mac);
     EXPECT_FALSE(harness.model->manual());
     EXPECT_TRUE(harness.model->navigation().showingMacLibrary());
 
-    harness.preflight->usbWorking = false;
+    // The creation's checks end it: no tool here confirms the drive.
+    harness.settle();
+    ASSERT_FALSE(harness.preflight().installerUSBWorking());
     harness.model->setSection(AppSection::Evidence);
     library().openSavedMac(mac);
     EXPECT_TRUE(harness.model->manual());

@@ -1,6 +1,5 @@
 #include "shell/SectionScreens.h"
 
-#include "app/models/PreflightTesting.h"
 #include "app/views/ViewTesting.h"
 #include "design/InteractiveControl.h"
 #include "design/SegmentedControl.h"
@@ -94,9 +93,7 @@ TEST(SectionScreens, HealthWithoutAHealthSideShowsItsTitle)
 
 TEST(SectionScreens, DownloadsShowsThePageOverThePreparationController)
 {
-    PreflightHarness preflight;
     AppModelHarness app;
-    app.makePreflight = [&preflight]() -> std::unique_ptr<PreflightControlling> { return preflight.make(); };
     app.start();
     app.settle();
     const std::unique_ptr<QWidget> screen(

@@ -88,7 +88,7 @@ struct ProgramUnderTest
     [[nodiscard]] QString mountRoot() const { return files.filePath(QStringLiteral("media")); }
 
     AppModel &model() { return app.model(); }
-    PreflightModel &preflight() { return *app.model().preflightModel(); }
+    PreflightModel &preflight() { return app.model().preflight(); }
 
     // Runs every held job, hands its result to the main thread and turns the event loop, until
     // no job is left.

@@ -2,7 +2,6 @@
 // that auto-detects rich text would render this one's image (a local file) and bold text.
 
 #include "app/models/ModelTesting.h"
-#include "app/models/PreflightTesting.h"
 #include "app/views/ProgramTesting.h"
 #include "app/views/health/HealthModelHarness.h"
 #include "app/views/usb/UsbTesting.h"
@@ -188,28 +187,17 @@ QList<Shown> workbenchDeleteConfirmation()
 // the hostile name.
 QList<Shown> connectedUSBCard()
 {
-    PreflightHarness fixtures;
-    fixtures.services.usbScan = [](const std::optional<TimeMachineStatus> &,
-                                   const std::optional<PatcherDownloadOffer> &) {
-        RecoveryUSBReport drive = usbDrive();
-        drive.name = kHostile;
-        drive.installerName = kHostile;
-        return usbScan({drive});
-    };
     AppModelHarness app;
-    app.makePreflight = [&] { return fixtures.make(); };
+    RecoveryUSBReport drive = usbDrive();
+    drive.name = kHostile;
+    drive.installerName = kHostile;
+    app.preflightFixtures.usbAnswer = usbScan({drive});
     app.start();
     app.settle();
-    PreflightModel *preflight = app.model->preflightModel();
-    if (!preflight) {
-        ADD_FAILURE() << "the program made no preparation controller";
-        return {};
-    }
     app.model->setSection(AppSection::Troubleshooting);
-    std::unique_ptr<ConnectedUSBCard> card(makeConnectedUSBCard(*app.model, *preflight, {}, true));
+    std::unique_ptr<ConnectedUSBCard> card(makeConnectedUSBCard(*app.model, app.preflight(), {}, true));
     card->show();
-    while (fixtures.executor->pending() > 0)
-        fixtures.settle();
+    app.settle();
     QCoreApplication::processEvents();
     return labelsNaming(*card);
 }

@@ -174,7 +174,9 @@ TEST_P(OverviewNextAction, ButtonLeadsWhereItsTitleSays)
     // The sheet takes the button's title, "Confirm Mac Details", not that of "Plan for another Mac…".
     EXPECT_EQ(harness.model->navigation().confirmingDetails(), journey.manualEntry);
     // No installer USB is known to match, so none is checked.
-    EXPECT_TRUE(harness.preflight->verifiedOffers.empty());
+    EXPECT_FALSE(harness.preflight().verifyingRecoveryUSB());
+    harness.settle();
+    EXPECT_TRUE(harness.preflightFixtures.usbScanOffers.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Overview, OverviewNextAction,
@@ -274,24 +276,25 @@ TEST_F(OverviewPageTest, RunningTheTargetShowsTheInstalledUpdateBlock)
 TEST_F(OverviewPageTest, ShowingThePageAsksForThePatcherOnlyUntilThePreparationSideHasRead)
 {
     startShipped(harness, macProfile("iMac20,2", "15.7"));
-    harness.preflight->readsPatcher = false;
-    harness.preflight->patcherRead = false;
-    const int before = harness.preflight->refreshes;
+    ASSERT_FALSE(harness.preflight().hasPatcherReading());
     OverviewPage shown(*harness.model, *harness.preferences);
     shown.show();
     deliver();
-    EXPECT_EQ(harness.preflight->refreshes, before + 1);
-    // No reading yet: the next show asks again.
+    EXPECT_TRUE(harness.preflight().scanning());
+    // Shown again before the reading came: the reading under way answers both.
     shown.hide();
     shown.show();
-    EXPECT_EQ(harness.preflight->refreshes, before + 2);
+    harness.settle();
+    EXPECT_EQ(harness.preflightFixtures.patcherReads, 1);
+    ASSERT_TRUE(harness.preflight().hasPatcherReading());
 
-    harness.preflight->patcherRead = true;
     shown.hide();
     shown.show();
     shown.hide();
     shown.show();
-    EXPECT_EQ(harness.preflight->refreshes, before + 2);
+    EXPECT_FALSE(harness.preflight().scanning());
+    EXPECT_EQ(harness.executor->pending(), 0u);
+    EXPECT_EQ(harness.preflightFixtures.patcherReads, 1);
 }
 
 TEST_F(OverviewPageTest, HealthRowOpensVitals)
@@ -354,13 +357,14 @@ TEST_F(OverviewPageTest, AManualScenarioIsMarkedAndNotReadFromThisMac)
     harness.settle();
     ASSERT_TRUE(harness.model->manual());
     ASSERT_TRUE(harness.model->assessment() && harness.model->assessment()->requiresOpenCore());
-    const int refreshes = harness.preflight->refreshes;
+    ASSERT_FALSE(harness.preflight().hasPatcherReading());
 
     OverviewPage shown(*harness.model, *harness.preferences);
     shown.show();
     deliver();
 
-    EXPECT_EQ(harness.preflight->refreshes, refreshes);
+    EXPECT_FALSE(harness.preflight().scanning());
+    EXPECT_EQ(harness.executor->pending(), 0u);
     EXPECT_EQ(named(shown, "overview-health"), nullptr);
     EXPECT_EQ(named(shown, "rescan"), nullptr);
     EXPECT_TRUE(detailRows(shown).contains("Source: Entered manually — not verified"));

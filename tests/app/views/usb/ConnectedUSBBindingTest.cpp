@@ -1,5 +1,5 @@
 #include "views/usb/ConnectedUSBBinding.h"
-#include "app/models/PreflightTesting.h"
+#include "app/models/ModelTesting.h"
 #include "app/views/usb/UsbTesting.h"
 #include "design/NativeButton.h"
 #include "models/AppModel.h"
@@ -13,19 +13,11 @@ namespace {
 // the section it is shown in decide what it draws.
 TEST(ConnectedUSBBinding, TheControllersScanReachesTheCard)
 {
-    PreflightHarness fixtures;
-    int scans = 0;
-    fixtures.services.usbScan = [&](const std::optional<TimeMachineStatus> &,
-                                    const std::optional<PatcherDownloadOffer> &) {
-        ++scans;
-        return usbScan({usbDrive()});
-    };
     AppModelHarness app;
-    app.makePreflight = [&] { return fixtures.make(); };
+    app.preflightFixtures.usbAnswer = usbScan({usbDrive()});
     app.start();
     app.settle();
-    PreflightModel *preflight = app.model->preflightModel();
-    ASSERT_NE(preflight, nullptr);
+    PreflightModel *preflight = &app.preflight();
     app.model->setSection(AppSection::Troubleshooting);
 
     std::unique_ptr<ConnectedUSBCard> card(makeConnectedUSBCard(*app.model, *preflight, {}, true));
@@ -36,9 +28,8 @@ TEST(ConnectedUSBBinding, TheControllersScanReachesTheCard)
     ASSERT_NE(link, nullptr) << shownTexts(*card).join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(link->title(), QStringLiteral("Checking…"));
     // A scan asked for while one runs follows it.
-    while (fixtures.executor->pending() > 0)
-        fixtures.settle();
-    EXPECT_GE(scans, 1);
+    app.settle();
+    EXPECT_GE(app.preflightFixtures.usbScanOffers.size(), 1u);
     EXPECT_EQ(labelText(*card, QStringLiteral("connected-usb-installer-disk4")),
               QStringLiteral("macOS Sequoia installer · Found"));
 

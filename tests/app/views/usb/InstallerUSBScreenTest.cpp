@@ -1,5 +1,4 @@
 #include "views/usb/InstallerUSBScreen.h"
-#include "app/models/PreflightTesting.h"
 #include "app/views/ViewTesting.h"
 #include "app/views/usb/UsbTesting.h"
 #include "design/NativeButton.h"
@@ -9,29 +8,24 @@
 namespace corbelan::testing {
 namespace {
 
-// The Installer USB section over the real controller and an app model assessing a 2013
-// MacBook Pro for Tahoe through the patcher.
+// The Installer USB section over the app model's controller, assessing a 2013 MacBook Pro for
+// Tahoe through the patcher; no drive is connected.
 class InstallerUSBScreenTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        fixtures.services.installerUSB.savedDownload = [](const PatcherDownloadOffer &) {
+        app.preflightFixtures.services.installerUSB.savedDownload = [](const PatcherDownloadOffer &) {
             return std::optional<PatcherDownloadRecord>();
         };
-        fixtures.services.usbScan = [](const std::optional<TimeMachineStatus> &,
-                                       const std::optional<PatcherDownloadOffer> &) { return usbScan({}); };
-        app.makePreflight = [this] { return fixtures.make(); };
         app.hardware->setProfile(macProfile("MacBookPro11,3", "11.7.10"));
         app.makeEngine = [] { return cannedEngine(patchedAssessment(), planWith({})); };
         app.start();
         app.settle();
         ASSERT_TRUE(app.model->assessment().has_value());
-        preflight = app.model->preflightModel();
-        ASSERT_NE(preflight, nullptr);
+        preflight = &app.preflight();
     }
 
-    PreflightHarness fixtures;
     AppModelHarness app;
     PreflightModel *preflight = nullptr;
 };
@@ -103,15 +97,14 @@ TEST_F(InstallerUSBScreenTest, TheSheetFollowsTheControllersGuide)
     tahoe.name = QStringLiteral("Install macOS Tahoe");
     tahoe.path = QStringLiteral("/Applications/Install macOS Tahoe.app");
     tahoe.version = QStringLiteral("26.1");
-    fixtures.installerList = {tahoe};
+    app.preflightFixtures.installerList = {tahoe};
     InstallerUSBScreen screen(*app.model, *preflight, {});
     screen.show();
     // The page's first appearance asks for a USB check, and the program becoming active asks
     // the connected-USB card for another; each is settled, on as many turns as they take.
     for (int round = 0; round < 10 && (round == 0 || preflight->verifyingRecoveryUSB()); ++round) {
         QCoreApplication::processEvents();
-        while (fixtures.executor->pending() > 0)
-            fixtures.settle();
+        app.settle();
         QCoreApplication::processEvents();
     }
     ASSERT_FALSE(preflight->verifyingRecoveryUSB());
