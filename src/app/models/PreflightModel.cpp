@@ -64,6 +64,7 @@ struct ScanReadings
     StorageInventory storage;
     QList<LocalInstaller> installers;
     PatcherStatus patcher;
+    QList<PatcherDownloadRecord> savedPackages;
 };
 
 // What a remembered-kit check found: a report, none remembered, or a failure to restore.
@@ -141,22 +142,23 @@ void PreflightModel::refresh()
     if (m_readings.scanning)
         return;
     publish(m_readings, &PreparationReadings::scanning, true);
-    readSavedPackages();
     const quint64 generation = ++m_generation;
+    const quint64 packagesRead = ++m_savedPackageReads;
     const quint64 readNumber = ++m_timeMachineReads;
     const PreflightServices &services = m_services;
     runInBackground<ScanReadings>(
         *services.executor, this, Executor::Priority::UserInitiated,
         [timeMachine = services.timeMachine, storage = services.storage, installers = services.installers,
-         patcher = services.patcher] {
+         patcher = services.patcher, registry = m_registry] {
             ScanReadings readings;
             readings.timeMachine = timeMachine->read();
             readings.storage = storage(readings.timeMachine);
             readings.installers = installers();
             readings.patcher = patcher();
+            readings.savedPackages = registry.inPlace();
             return readings;
         },
-        [this, generation, readNumber](ScanReadings readings) {
+        [this, generation, readNumber, packagesRead](ScanReadings readings) {
             if (generation != m_generation)
                 return;
             const bool running = readings.timeMachine.state == TimeMachineStatus::State::Running;
@@ -166,6 +168,8 @@ void PreflightModel::refresh()
             setInstallers(std::move(readings.installers));
             publish(m_readings, &PreparationReadings::patcher,
                     std::optional<PatcherStatus>(std::move(readings.patcher)));
+            if (packagesRead == m_savedPackageReads)
+                publish(m_patcherDownload, &PatcherDownloadState::savedPackages, std::move(readings.savedPackages));
             publish(m_readings, &PreparationReadings::scanning, false);
             if (running && shown)
                 pollBackup();
@@ -286,7 +290,6 @@ void PreflightModel::scenarioChanged()
         publish(m_patcherDownload, &PatcherDownloadState::download, PatcherDownloader::State());
         publish(m_patcherDownload, &PatcherDownloadState::downloadVersion, std::optional<QString>());
     }
-    readSavedPackages();
 }
 
 // --- Connected-USB scans ----------------------------------------------------------------------

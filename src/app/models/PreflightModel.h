@@ -147,10 +147,7 @@ public:
     [[nodiscard]] const std::optional<InstallerUSBGuide> &installerUSBGuide() const { return m_usb.installerUSBGuide; }
     [[nodiscard]] qint64 installerCreationRevision() const { return m_usb.installerCreationRevision; }
     [[nodiscard]] const std::optional<QString> &kitError() const { return m_kits.kitError; }
-    [[nodiscard]] const QList<PatcherDownloadRecord> &savedPackages() const
-    {
-        return m_patcherDownload.savedPackages;
-    }
+    [[nodiscard]] const QList<PatcherDownloadRecord> &savedPackages() const { return m_patcherDownload.savedPackages; }
     [[nodiscard]] const ResourceChecks &resourceChecks() const { return m_resources.resourceChecks; }
     [[nodiscard]] bool checkingMacOSUpdates() const { return m_resources.checkingMacOSUpdates; }
     [[nodiscard]] bool checkingOfficialReleases() const { return m_resources.checkingOfficialReleases; }
@@ -193,8 +190,8 @@ public:
     [[nodiscard]] bool hasPatcherReading() const { return m_readings.patcher.has_value(); }
     [[nodiscard]] std::optional<PatcherStatus> patcherStatus() const { return m_readings.patcher; }
     // Forgets the scenario-bound state: the USB offer and scan, an idle kit result, a pending
-    // kit copy, an idle installer-USB guide, status texts and an idle download, and reads the
-    // saved packages again for the new scenario's offer. Work in flight keeps running.
+    // kit copy, an idle installer-USB guide, status texts and an idle download. Work in flight
+    // keeps running.
     void scenarioChanged() override;
     void setRecoveryUSBOffer(const std::optional<PatcherDownloadOffer> &offer) override;
     void restoreLocalKit(const std::optional<QString> &planKey, bool force, bool open) override;
@@ -279,9 +276,6 @@ public:
     // Reads no file.
     [[nodiscard]] std::optional<PatcherDownloadRecord> savedDownload(
         const std::optional<PatcherDownloadOffer> &offer) const;
-    // Reads the registry of saved packages again off the main thread and publishes the packages
-    // whose files are in place; a read started later wins.
-    void readSavedPackages();
     // Asks where to save the offer's package, then downloads and verifies it there; nothing
     // while a download or its verification runs.
     void startDownload(const PatcherDownloadOffer &offer);

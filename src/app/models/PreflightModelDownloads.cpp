@@ -85,17 +85,6 @@ std::optional<PatcherDownloadRecord> PreflightModel::savedDownload(
     return PatcherDownloadRegistry::match(m_patcherDownload.savedPackages, *offer);
 }
 
-void PreflightModel::readSavedPackages()
-{
-    const quint64 read = ++m_savedPackageReads;
-    runInBackground<QList<PatcherDownloadRecord>>(
-        *m_services.executor, this, Executor::Priority::Utility, [registry = m_registry] { return registry.inPlace(); },
-        [this, read](QList<PatcherDownloadRecord> records) {
-            if (read == m_savedPackageReads)
-                publish(m_patcherDownload, &PatcherDownloadState::savedPackages, std::move(records));
-        });
-}
-
 void PreflightModel::startDownload(const PatcherDownloadOffer &offer)
 {
     if (isDownloading() || !m_services.chooseSaveFile || !m_services.makeDownloader)
@@ -147,14 +136,15 @@ void PreflightModel::applyDownload(const PatcherDownloader::State &state, const 
         emit announcementRequested(state.message);
         break;
     case Phase::Finished:
-        // The package is shown saved at once; the registry's own reading follows.
+        // The package just verified is the newest saved one; a read of the registry already
+        // under way would not list it.
         if (state.record) {
+            ++m_savedPackageReads;
             QList<PatcherDownloadRecord> saved = m_patcherDownload.savedPackages;
             saved.removeIf([&](const PatcherDownloadRecord &record) { return record.path == state.record->path; });
             saved.prepend(*state.record);
             publish(m_patcherDownload, &PatcherDownloadState::savedPackages, std::move(saved));
         }
-        readSavedPackages();
         emit announcementRequested(QStringLiteral("OpenCore Legacy Patcher %1 downloaded and verified.").arg(version));
         break;
     case Phase::Idle:

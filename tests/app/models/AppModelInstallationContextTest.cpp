@@ -120,6 +120,9 @@ TEST(AppModelInstallationContext, APatcherPlanCountsASavedPackageAndFillsTheKitC
 
     const std::optional<PatcherDownloadOffer> offer = patchedWithOffer().compatibility->oclp.download;
     const PatcherDownloadRecord saved = page.app.preflightFixtures.savePackage(*offer);
+    EXPECT_FALSE(model.installationGuideSnapshot()->package) << "nothing is read until the next reading";
+    model.preflight().refresh();
+    page.app.settle();
     EXPECT_TRUE(model.installationGuideSnapshot()->package);
 
     const std::optional<OfflineKit::Context> context = model.recoveryKitContext(offer, saved);

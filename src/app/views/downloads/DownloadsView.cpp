@@ -296,8 +296,9 @@ QWidget *DownloadsView::patcherSection(const State &state)
     if (state.offers.isEmpty()) {
         QWidget *note = nullptr;
         QVBoxLayout *noteLayout = paddedColumn(note, Theme::Space::s, card);
-        noteLayout->addWidget(makeFactLabel(
-            Fact(QString::fromUtf8(OfficialLinks::noReviewedPatcherPackage), true, QStringLiteral("downloads-no-reviewed-package")), note));
+        noteLayout->addWidget(makeFactLabel(Fact(QString::fromUtf8(OfficialLinks::noReviewedPatcherPackage), true,
+                                                 QStringLiteral("downloads-no-reviewed-package")),
+                                            note));
         noteLayout->addWidget(link(QStringLiteral("OCLP Releases on GitHub"), LinkButton::Kind::External,
                                    QStringLiteral("downloads-oclp-releases"),
                                    bound(m_actions.openLink, QString::fromLatin1(OfficialLinks::oclpReleases)), true,

@@ -10,10 +10,10 @@
 #include "design/SurfacePanel.h"
 #include "design/Theme.h"
 #include "design/ThemedLabel.h"
+#include "models/PreflightModel.h"
 #include "views/common/OfficialLinks.h"
 #include "views/common/PaneLayout.h"
 #include "views/common/TargetTitle.h"
-#include "models/PreflightModel.h"
 #include "views/preparation/OpenCoreGuidance.h"
 
 #include <QHBoxLayout>
@@ -46,13 +46,14 @@ QWidget *actionButton(const PreparationInputs &in, const PreparationControls &co
     const std::optional<PatcherDownloadOffer> offer = PreparationState(in).reviewedOffer();
     switch (recoveryAction(in)) {
     case RecoveryAction::OpenPatcher:
-        return new NativeButton(QStringLiteral("Open OCLP"), NativeButton::Role::Primary,
-                                QStringLiteral("postinstall-open-oclp"),
-                                [controls = &controls] { controls->preflight().openInstalledPatcher(); }, parent);
+        return new NativeButton(
+            QStringLiteral("Open OCLP"), NativeButton::Role::Primary, QStringLiteral("postinstall-open-oclp"),
+            [controls = &controls] { controls->preflight().openInstalledPatcher(); }, parent);
     case RecoveryAction::OpenSavedInstaller:
-        return new NativeButton(QStringLiteral("Open Saved OCLP Installer…"), NativeButton::Role::Secondary,
-                                QStringLiteral("postinstall-saved-pkg"),
-                                [controls = &controls] { controls->openSavedInstaller(); }, parent);
+        return new NativeButton(
+            QStringLiteral("Open Saved OCLP Installer…"), NativeButton::Role::Secondary,
+            QStringLiteral("postinstall-saved-pkg"), [controls = &controls] { controls->openSavedInstaller(); },
+            parent);
     case RecoveryAction::OpenKit:
         return new LinkButton(
             QStringLiteral("Open Recovery Kit"), LinkButton::Kind::Command, QStringLiteral("postinstall-offline-kit"),
@@ -132,10 +133,10 @@ QWidget *alreadySupportedMac(const PreparationInputs &in, const PreparationContr
                                          opening(controls, QString::fromLatin1(OfficialLinks::appleUpdate)), section),
                           0, Qt::AlignLeft);
     else
-        layout->addWidget(new NativeButton(QStringLiteral("Open Software Update"), NativeButton::Role::Secondary,
-                                           QStringLiteral("installed-open-software-update"),
-                                           [controls = &controls] { controls->preflight().openSoftwareUpdate(); },
-                                           section),
+        layout->addWidget(new NativeButton(
+                              QStringLiteral("Open Software Update"), NativeButton::Role::Secondary,
+                              QStringLiteral("installed-open-software-update"),
+                              [controls = &controls] { controls->preflight().openSoftwareUpdate(); }, section),
                           0, Qt::AlignLeft);
     return section;
 }
@@ -159,14 +160,15 @@ QWidget *directAppleUpgrade(const PreparationInputs &in, const PreparationContro
                                 Theme::Font::body(), Theme::Color::text, section));
     if (manual)
         layout->addWidget(new NativeButton(QStringLiteral("Apple’s Software Update Steps ↗"),
-                                           NativeButton::Role::Primary, QStringLiteral("installation-apple-destination"),
+                                           NativeButton::Role::Primary,
+                                           QStringLiteral("installation-apple-destination"),
                                            opening(controls, QString::fromLatin1(OfficialLinks::appleUpdate)), section),
                           0, Qt::AlignLeft);
     else
-        layout->addWidget(new NativeButton(QStringLiteral("Open Software Update"), NativeButton::Role::Primary,
-                                           QStringLiteral("installation-apple-update"),
-                                           [controls = &controls] { controls->preflight().openSoftwareUpdate(); },
-                                           section),
+        layout->addWidget(new NativeButton(
+                              QStringLiteral("Open Software Update"), NativeButton::Role::Primary,
+                              QStringLiteral("installation-apple-update"),
+                              [controls = &controls] { controls->preflight().openSoftwareUpdate(); }, section),
                           0, Qt::AlignLeft);
     layout->addWidget(textLabel(QStringLiteral("Keep a restorable backup. Select ") + targetTitle(assessment)
                                     + QStringLiteral(" if offered; review the choice before confirming installation."),
@@ -184,19 +186,18 @@ QWidget *directAppleUpgrade(const PreparationInputs &in, const PreparationContro
     return section;
 }
 
-QWidget *afterInstallation(const PreparationInputs &in, PreparationViewState &view,
-                           const PreparationControls &controls, QWidget *parent)
+QWidget *afterInstallation(const PreparationInputs &in, PreparationViewState &view, const PreparationControls &controls,
+                           QWidget *parent)
 {
     auto *section = new QWidget(parent);
     section->setObjectName(QStringLiteral("installation-after"));
     auto *layout = stacked(section, Theme::Space::s);
     auto *disclosure = new DisclosureButton(QStringLiteral("After macOS is installed"), view.afterInstallExpanded,
                                             QStringLiteral("installation-after-details"), section);
-    QObject::connect(disclosure, &DisclosureButton::toggled, disclosure,
-                     [&view, controls = &controls](bool expanded) {
-                         view.afterInstallExpanded = expanded;
-                         controls->viewChanged();
-                     });
+    QObject::connect(disclosure, &DisclosureButton::toggled, disclosure, [&view, controls = &controls](bool expanded) {
+        view.afterInstallExpanded = expanded;
+        controls->viewChanged();
+    });
     layout->addWidget(disclosure, 0, Qt::AlignLeft);
     if (!view.afterInstallExpanded)
         return section;
@@ -260,11 +261,10 @@ QWidget *postInstallRecovery(const PreparationInputs &in, PreparationViewState &
     indented->addSpacing(kTechnicalIndent);
     auto *disclosure = new DisclosureButton(QStringLiteral("Technical Details"), view.oclpDetailsExpanded,
                                             QStringLiteral("postinstall-technical"), content);
-    QObject::connect(disclosure, &DisclosureButton::toggled, disclosure,
-                     [&view, controls = &controls](bool expanded) {
-                         view.oclpDetailsExpanded = expanded;
-                         controls->viewChanged();
-                     });
+    QObject::connect(disclosure, &DisclosureButton::toggled, disclosure, [&view, controls = &controls](bool expanded) {
+        view.oclpDetailsExpanded = expanded;
+        controls->viewChanged();
+    });
     indented->addWidget(disclosure, 0, Qt::AlignLeft);
     indented->addStretch(1);
     column->addLayout(indented);

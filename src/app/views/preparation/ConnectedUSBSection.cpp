@@ -28,8 +28,8 @@ QWidget *statusRow(const PreparationState &state, const PreparationControls &con
     symbol->setColor(Theme::Color::secondaryText);
     markDecorative(symbol);
     layout->addWidget(symbol);
-    auto *text = new ThemedLabel(statusLine(state), Theme::Font::supporting(), Theme::Color::text,
-                                 ThemedLabel::Wrap::On, row);
+    auto *text =
+        new ThemedLabel(statusLine(state), Theme::Font::supporting(), Theme::Color::text, ThemedLabel::Wrap::On, row);
     text->setObjectName(QStringLiteral("recovery-usb-status"));
     text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     layout->addWidget(text, 1);
@@ -39,8 +39,7 @@ QWidget *statusRow(const PreparationState &state, const PreparationControls &con
     auto *check = new NativeButton(
         in.verifyingRecoveryUSB ? QStringLiteral("Checking…") : QStringLiteral("Check USB"),
         NativeButton::Role::Secondary, QStringLiteral("usb-check"),
-        [controls = &controls, offer] { controls->preflight().verifyRecoveryUSB(offer); },
-        row);
+        [controls = &controls, offer] { controls->preflight().verifyRecoveryUSB(offer); }, row);
     check->setEnabled(!in.verifyingRecoveryUSB && !savingKit);
     layout->addWidget(check);
     return row;

@@ -7,7 +7,6 @@
 #include <QString>
 #include <QWidget>
 
-
 namespace corbelan {
 
 // The last section of the recovery area, about the USB drive that will carry the installer

@@ -10,12 +10,12 @@
 #include "design/SurfacePanel.h"
 #include "design/Theme.h"
 #include "design/ThemedLabel.h"
+#include "models/PreflightModel.h"
 #include "views/common/Formats.h"
 #include "views/common/PaneLayout.h"
 #include "views/common/TargetTitle.h"
-#include "views/preparation/InstallationStyles.h"
-#include "models/PreflightModel.h"
 #include "views/preparation/AfterInstall.h"
+#include "views/preparation/InstallationStyles.h"
 #include "views/preparation/InstallerReadiness.h"
 #include "views/preparation/OpenCoreGuidance.h"
 #include "views/preparation/RecoveryArea.h"
@@ -288,13 +288,15 @@ void InstallationWorkspace::build()
         break;
     }
     m_layout->addWidget(body);
-    m_layout->addWidget(new LinkButton(QStringLiteral("Review compatibility & warnings"), LinkButton::Kind::Command,
-                                       QStringLiteral("issues-evidence"),
-                                       [this] { m_controls.showSection(AppSection::Evidence); }, this),
+    m_layout->addWidget(new LinkButton(
+                            QStringLiteral("Review compatibility & warnings"), LinkButton::Kind::Command,
+                            QStringLiteral("issues-evidence"), [this] { m_controls.showSection(AppSection::Evidence); },
+                            this),
                         0, Qt::AlignLeft);
-    m_layout->addWidget(new LinkButton(QStringLiteral("Expert Installer USB workspace"), LinkButton::Kind::Command,
-                                       QStringLiteral("preparation-create-usb"),
-                                       [this] { m_controls.showSection(AppSection::InstallerUSB); }, this),
+    m_layout->addWidget(new LinkButton(
+                            QStringLiteral("Expert Installer USB workspace"), LinkButton::Kind::Command,
+                            QStringLiteral("preparation-create-usb"),
+                            [this] { m_controls.showSection(AppSection::InstallerUSB); }, this),
                         0, Qt::AlignLeft);
 }
 
@@ -302,9 +304,10 @@ void InstallationWorkspace::buildAlreadySupported(QVBoxLayout *layout, QWidget *
 {
     place(AfterInstall::alreadySupportedMac(m_state.inputs(), m_controls, owner), layout);
     layout->addWidget(bodyText(QStringLiteral("No new installer is needed. Keep your recovery kit available."), owner));
-    layout->addWidget(new LinkButton(QStringLiteral("Open Recovery"), LinkButton::Kind::Command,
-                                     QStringLiteral("installation-open-recovery"),
-                                     [this] { m_controls.showArea(PreparationArea::Recovery); }, owner),
+    layout->addWidget(new LinkButton(
+                          QStringLiteral("Open Recovery"), LinkButton::Kind::Command,
+                          QStringLiteral("installation-open-recovery"),
+                          [this] { m_controls.showArea(PreparationArea::Recovery); }, owner),
                       0, Qt::AlignLeft);
 }
 
@@ -331,19 +334,17 @@ void InstallationWorkspace::buildPostInstall(const InstallationScene &scene, QVB
                   {"Graphics", "installation-help-graphics", "graphics"},
                   {"Startup", "installation-help-boot", "boot"}};
     for (const auto &topic : topics)
-        links->addWidget(new LinkButton(QString::fromUtf8(topic.title), LinkButton::Kind::Command,
-                                        QString::fromUtf8(topic.id),
-                                        [this, name = QString::fromUtf8(topic.topic)] {
-                                            m_controls.showTroubleshooting(name);
-                                        },
-                                        symptoms));
+        links->addWidget(new LinkButton(
+            QString::fromUtf8(topic.title), LinkButton::Kind::Command, QString::fromUtf8(topic.id),
+            [this, name = QString::fromUtf8(topic.topic)] { m_controls.showTroubleshooting(name); }, symptoms));
     links->addStretch();
     static_cast<QVBoxLayout *>(symptoms->layout())->addLayout(links);
     layout->addWidget(symptoms);
 
-    layout->addWidget(new LinkButton(QStringLiteral("Optional Recovery Kit"), LinkButton::Kind::Command,
-                                     QStringLiteral("installation-open-recovery"),
-                                     [this] { m_controls.showArea(PreparationArea::Recovery); }, owner),
+    layout->addWidget(new LinkButton(
+                          QStringLiteral("Optional Recovery Kit"), LinkButton::Kind::Command,
+                          QStringLiteral("installation-open-recovery"),
+                          [this] { m_controls.showArea(PreparationArea::Recovery); }, owner),
                       0, Qt::AlignLeft);
     layout->addWidget(disclosure(QStringLiteral("Offline recovery & package preparation"),
                                  &PreparationViewState::recoveryDetailsExpanded,
@@ -363,9 +364,10 @@ void InstallationWorkspace::buildConfirmRoute(QVBoxLayout *layout, QWidget *owne
         QStringLiteral("Confirm your installation route"),
         QStringLiteral("Review compatibility before preparing an installer for this destination."), owner));
     // Its own identifier: the closing "Review compatibility & warnings" link keeps "issues-evidence".
-    layout->addWidget(new LinkButton(QStringLiteral("Review Compatibility"), LinkButton::Kind::Command,
-                                     QStringLiteral("installation-review-compatibility"),
-                                     [this] { m_controls.showSection(AppSection::Evidence); }, owner),
+    layout->addWidget(new LinkButton(
+                          QStringLiteral("Review Compatibility"), LinkButton::Kind::Command,
+                          QStringLiteral("installation-review-compatibility"),
+                          [this] { m_controls.showSection(AppSection::Evidence); }, owner),
                       0, Qt::AlignLeft);
 }
 
@@ -469,12 +471,12 @@ QWidget *InstallationWorkspace::usbStep(const InstallationScene &scene, QWidget 
     QWidget *content = column(owner, Theme::Space::s);
     const bool found = scene.installerFound();
     if (found) {
-        addLeading(content, button(QStringLiteral("Keep Existing Installer USB"), NativeButton::Role::Secondary,
-                                   QStringLiteral("installer-use-existing"),
-                                   [this, offer = scene.state.reviewedOffer()] {
-                                       m_controls.preflight().verifyRecoveryUSB(offer);
-                                   },
-                                   true, content));
+        addLeading(content,
+                   button(
+                       QStringLiteral("Keep Existing Installer USB"), NativeButton::Role::Secondary,
+                       QStringLiteral("installer-use-existing"),
+                       [this, offer = scene.state.reviewedOffer()] { m_controls.preflight().verifyRecoveryUSB(offer); },
+                       true, content));
     } else {
         const std::optional<LocalInstaller> host = scene.hostInstaller();
         std::function<void()> choose;
@@ -487,10 +489,10 @@ QWidget *InstallationWorkspace::usbStep(const InstallationScene &scene, QWidget 
     for (const Fact &fact : driveFacts(scene)) {
         add(content, makeFactLabel(fact, content));
         if (fact.id == QLatin1String("installation-wrong-version"))
-            addLeading(content, new LinkButton(QStringLiteral("Review macOS Choice"), LinkButton::Kind::Command,
-                                               QStringLiteral("installation-review-macos"),
-                                               [this] { m_controls.showSection(AppSection::Overview); },
-                                               content));
+            addLeading(content, new LinkButton(
+                                    QStringLiteral("Review macOS Choice"), LinkButton::Kind::Command,
+                                    QStringLiteral("installation-review-macos"),
+                                    [this] { m_controls.showSection(AppSection::Overview); }, content));
     }
     add(content,
         bodyText(found ? QStringLiteral("Matching installer files were found. You can skip creation; startup "
@@ -520,13 +522,13 @@ QWidget *InstallationWorkspace::checkStep(const InstallationScene &scene, QWidge
     const PreparationInputs &in = scene.state.inputs();
     const std::optional<PreparationState::KitDestination> destination = scene.state.kitDestination();
     const bool busy = in.verifyingRecoveryUSB || scene.state.inputs().savingKit();
-    addLeading(content, button(in.verifyingRecoveryUSB ? QStringLiteral("Checking…") : QStringLiteral("Check USB"),
-                               destination ? NativeButton::Role::Secondary : NativeButton::Role::Primary,
-                               QStringLiteral("opencore-check-again"),
-                               [this, offer = scene.state.reviewedOffer()] {
-                                   m_controls.preflight().verifyRecoveryUSB(offer);
-                               },
-                               !busy, content));
+    addLeading(content,
+               button(
+                   in.verifyingRecoveryUSB ? QStringLiteral("Checking…") : QStringLiteral("Check USB"),
+                   destination ? NativeButton::Role::Secondary : NativeButton::Role::Primary,
+                   QStringLiteral("opencore-check-again"),
+                   [this, offer = scene.state.reviewedOffer()] { m_controls.preflight().verifyRecoveryUSB(offer); },
+                   !busy, content));
     add(content, InstallerReadiness::findingsColumn(scene, content));
 
     const std::optional<RecoveryUSBSummary> followed = scene.state.followedUSB();
@@ -538,10 +540,11 @@ QWidget *InstallationWorkspace::checkStep(const InstallationScene &scene, QWidge
             add(content, new RecoveryKitInventory(*followed->kit.report, scene.state.needsOpenCore(), content));
     }
     if (destination) {
-        addLeading(content, button(scene.state.inputs().savingKit() ? QStringLiteral("Saving…")
-                                                                    : QStringLiteral("Save Recovery Kit to USB"),
-                                   NativeButton::Role::Primary, QStringLiteral("installation-save-kit"),
-                                   [this] { m_controls.addKitToUSB(); }, !busy, content));
+        addLeading(content, button(
+                                scene.state.inputs().savingKit() ? QStringLiteral("Saving…")
+                                                                 : QStringLiteral("Save Recovery Kit to USB"),
+                                NativeButton::Role::Primary, QStringLiteral("installation-save-kit"),
+                                [this] { m_controls.addKitToUSB(); }, !busy, content));
         add(content, supportingText(QStringLiteral("Adds a separate folder without erasing the installer."), content));
     }
     if (in.kitOperation) {
@@ -554,9 +557,9 @@ QWidget *InstallationWorkspace::checkStep(const InstallationScene &scene, QWidge
     if (m_view.recoveryDetailsExpanded)
         place(OpenCoreGuidance::offlineRecoveryDetails(m_state.inputs(), m_view, m_controls, content),
               static_cast<QVBoxLayout *>(content->layout()));
-    addLeading(content, new LinkButton(QStringLiteral("Save Plan to Phone"), LinkButton::Kind::Command,
-                                       QStringLiteral("installation-share-plan"), [this] { m_controls.sharePlan(); },
-                                       content));
+    addLeading(content, new LinkButton(
+                            QStringLiteral("Save Plan to Phone"), LinkButton::Kind::Command,
+                            QStringLiteral("installation-share-plan"), [this] { m_controls.sharePlan(); }, content));
     return content;
 }
 

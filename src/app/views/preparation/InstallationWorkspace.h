@@ -1,8 +1,8 @@
 #pragma once
 
 #include "views/common/PreflightWidgets.h"
-#include "views/preparation/PreparationControls.h"
 #include "views/preparation/InstallationScene.h"
+#include "views/preparation/PreparationControls.h"
 
 #include <QWidget>
 

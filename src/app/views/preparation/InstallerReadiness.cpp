@@ -145,16 +145,16 @@ QWidget *packageCard(const InstallationScene &scene, const PreparationControls &
         auto *row = rowLayout(Theme::Space::s);
         if (!saved) {
             const bool downloading = scene.state.inputs().isDownloading();
-            row->addWidget(button(downloading ? QStringLiteral("Downloading OCLP…")
-                                              : QStringLiteral("Download OCLP ") + offer->version + QStringLiteral("…"),
-                                  NativeButton::Role::Primary, QStringLiteral("installation-get-oclp"),
-                                  [controls = &controls, offer = *offer] { controls->preflight().startDownload(offer); },
-                                  !downloading, content));
+            row->addWidget(button(
+                downloading ? QStringLiteral("Downloading OCLP…")
+                            : QStringLiteral("Download OCLP ") + offer->version + QStringLiteral("…"),
+                NativeButton::Role::Primary, QStringLiteral("installation-get-oclp"),
+                [controls = &controls, offer = *offer] { controls->preflight().startDownload(offer); }, !downloading,
+                content));
             if (scene.state.inputs().downloadTransferring())
-                row->addWidget(button(QStringLiteral("Cancel"), NativeButton::Role::Secondary,
-                                      QStringLiteral("patcher-cancel"),
-                                      [controls = &controls] { controls->preflight().cancelDownload(); }, true,
-                                      content));
+                row->addWidget(button(
+                    QStringLiteral("Cancel"), NativeButton::Role::Secondary, QStringLiteral("patcher-cancel"),
+                    [controls = &controls] { controls->preflight().cancelDownload(); }, true, content));
         } else {
             row->addWidget(
                 makeFactLabel(Fact(QStringLiteral("Official OCLP ") + offer->version
@@ -162,12 +162,9 @@ QWidget *packageCard(const InstallationScene &scene, const PreparationControls &
                                    false, QStringLiteral("installation-oclp-ready"), Tone::Positive),
                               content),
                 1);
-            row->addWidget(new LinkButton(QStringLiteral("Show"), LinkButton::Kind::Command,
-                                          QStringLiteral("installation-reveal-oclp"),
-                                          [controls = &controls, record = *saved] {
-                                              controls->preflight().reveal(record);
-                                          },
-                                          content));
+            row->addWidget(new LinkButton(
+                QStringLiteral("Show"), LinkButton::Kind::Command, QStringLiteral("installation-reveal-oclp"),
+                [controls = &controls, record = *saved] { controls->preflight().reveal(record); }, content));
         }
         row->addStretch();
         layout->addLayout(row);
@@ -226,9 +223,10 @@ QWidget *alternates(const InstallationScene &scene, const PreparationControls &c
     auto *column = new QWidget(parent);
     auto *layout = stacked(column, Theme::Space::xs);
     const bool checking = scene.state.inputs().checkingAppleInstallers;
-    auto *again = new LinkButton(checking ? QStringLiteral("Checking Apple…") : QStringLiteral("Check Again"),
-                                 LinkButton::Kind::Command, QStringLiteral("installer-check-again"),
-                                 [controls = &controls] { controls->preflight().checkAppleInstallers(); }, column);
+    auto *again = new LinkButton(
+        checking ? QStringLiteral("Checking Apple…") : QStringLiteral("Check Again"), LinkButton::Kind::Command,
+        QStringLiteral("installer-check-again"),
+        [controls = &controls] { controls->preflight().checkAppleInstallers(); }, column);
     again->setEnabled(!checking);
     layout->addWidget(again, 0, Qt::AlignLeft);
 
@@ -259,14 +257,12 @@ QWidget *alternates(const InstallationScene &scene, const PreparationControls &c
         layout->addWidget(version, 0, Qt::AlignLeft);
     }
     if (scene.state.needsOpenCore())
-        layout->addWidget(new LinkButton(
-                              QStringLiteral("Dortania’s Installer Guide"), LinkButton::Kind::External,
-                              QStringLiteral("installer-dortania-guide"),
-                              [controls = &controls] {
-                                  controls->openLink(QString::fromLatin1(kDortaniaInstallerGuide));
-                              },
-                              column),
-                          0, Qt::AlignLeft);
+        layout->addWidget(
+            new LinkButton(
+                QStringLiteral("Dortania’s Installer Guide"), LinkButton::Kind::External,
+                QStringLiteral("installer-dortania-guide"),
+                [controls = &controls] { controls->openLink(QString::fromLatin1(kDortaniaInstallerGuide)); }, column),
+            0, Qt::AlignLeft);
     return column;
 }
 
@@ -280,14 +276,14 @@ QWidget *completionReview(const InstallationScene &scene, const PreparationContr
     auto *column = new QWidget(parent);
     auto *layout = stacked(column, Theme::Space::s);
     const bool canReview = scene.state.canReviewInstallation();
-    layout->addWidget(button(guidanceReviewed(scene.state) ? QStringLiteral("Guidance Reviewed ✓")
-                                                           : QStringLiteral("Mark Guidance Reviewed"),
-                             NativeButton::Role::Secondary, QStringLiteral("installation-confirm"),
-                             [controls = &controls, key = toggledReview(scene.state)] {
-                                 controls->setInstallationReviewed(key);
-                             },
-                             canReview, column),
-                      0, Qt::AlignLeft);
+    layout->addWidget(
+        button(
+            guidanceReviewed(scene.state) ? QStringLiteral("Guidance Reviewed ✓")
+                                          : QStringLiteral("Mark Guidance Reviewed"),
+            NativeButton::Role::Secondary, QStringLiteral("installation-confirm"),
+            [controls = &controls, key = toggledReview(scene.state)] { controls->setInstallationReviewed(key); },
+            canReview, column),
+        0, Qt::AlignLeft);
     if (!canReview)
         addNote(layout,
                 scene.installerFound()

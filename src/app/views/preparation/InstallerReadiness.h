@@ -2,8 +2,8 @@
 
 #include "kit/RecoveryUSBSummary.h"
 #include "views/common/PreflightWidgets.h"
-#include "views/preparation/PreparationControls.h"
 #include "views/preparation/InstallationScene.h"
+#include "views/preparation/PreparationControls.h"
 
 #include <functional>
 

@@ -8,10 +8,10 @@
 #include "design/SymbolIcon.h"
 #include "design/Theme.h"
 #include "design/ThemedLabel.h"
+#include "models/PreflightModel.h"
 #include "views/common/DateText.h"
 #include "views/common/OfficialLinks.h"
 #include "views/common/PaneLayout.h"
-#include "models/PreflightModel.h"
 #include "views/preparation/InstallerReadiness.h"
 #include "views/preparation/PatcherCard.h"
 
@@ -253,17 +253,18 @@ QWidget *beginnerOpenCore(const PreparationInputs &in, const PreparationControls
 
     switch (patcherAccess(in)) {
     case PatcherAccess::OpenInstalled: {
-        auto *open = new NativeButton(QStringLiteral("Open OCLP"), NativeButton::Role::Primary,
-                                      QStringLiteral("opencore-open-oclp"),
-                                      [controls = &controls] { controls->preflight().openInstalledPatcher(); }, section);
+        auto *open = new NativeButton(
+            QStringLiteral("Open OCLP"), NativeButton::Role::Primary, QStringLiteral("opencore-open-oclp"),
+            [controls = &controls] { controls->preflight().openInstalledPatcher(); }, section);
         open->setEnabled(found);
         addLeading(layout, open);
         break;
     }
     case PatcherAccess::InstallSavedPackage:
-        addLeading(layout, new NativeButton(QStringLiteral("Install OCLP…"), NativeButton::Role::Primary,
-                                            QStringLiteral("patcher-open"),
-                                            [controls = &controls] { controls->openSavedInstaller(); }, section));
+        addLeading(layout,
+                   new NativeButton(
+                       QStringLiteral("Install OCLP…"), NativeButton::Role::Primary, QStringLiteral("patcher-open"),
+                       [controls = &controls] { controls->openSavedInstaller(); }, section));
         break;
     case PatcherAccess::GetPackageFirst:
         if (state.reviewedOffer()) {
@@ -279,10 +280,10 @@ QWidget *beginnerOpenCore(const PreparationInputs &in, const PreparationControls
                                                  "this step."),
                                   Theme::Font::body(), Theme::Color::text, section,
                                   QStringLiteral("opencore-get-oclp-official")));
-        addLeading(layout, new LinkButton(QStringLiteral("OCLP Releases on GitHub"), LinkButton::Kind::External,
-                                          QStringLiteral("opencore-oclp-releases"),
-                                          opening(controls, QString::fromLatin1(OfficialLinks::oclpReleases)),
-                                          section));
+        addLeading(layout,
+                   new LinkButton(QStringLiteral("OCLP Releases on GitHub"), LinkButton::Kind::External,
+                                  QStringLiteral("opencore-oclp-releases"),
+                                  opening(controls, QString::fromLatin1(OfficialLinks::oclpReleases)), section));
         break;
     }
     layout->addWidget(wrapped(QStringLiteral("OpenCore helps your older Mac start the installer. Add it to the USB’s "
@@ -310,10 +311,10 @@ QWidget *beginnerOpenCore(const PreparationInputs &in, const PreparationControls
     layout->addWidget(steps);
 
     if (found)
-        addLeading(layout, reviewToggle(QStringLiteral("I completed these steps in OCLP"),
-                                        QStringLiteral("opencore-handoff-reviewed"), in.handoffReviewedFor,
-                                        state.reviewKey(), controls, &PreparationControls::setHandoffReviewed,
-                                        section));
+        addLeading(layout,
+                   reviewToggle(QStringLiteral("I completed these steps in OCLP"),
+                                QStringLiteral("opencore-handoff-reviewed"), in.handoffReviewedFor, state.reviewKey(),
+                                controls, &PreparationControls::setHandoffReviewed, section));
     addLeading(layout, new LinkButton(QStringLiteral("Dortania’s illustrated guide"), LinkButton::Kind::External,
                                       QStringLiteral("opencore-official-guide"),
                                       opening(controls, kDocumentationSite + kBuildGuidePath), section));
@@ -337,9 +338,9 @@ QWidget *installationHandoff(const PreparationInputs &in, PreparationViewState &
         controls->viewChanged();
     };
     const auto previewLink = [&] {
-        addLeading(layout, new LinkButton(QStringLiteral("Preview installation instructions"),
-                                          LinkButton::Kind::Command, QStringLiteral("installation-preview-guide"),
-                                          showGuide, section));
+        addLeading(layout,
+                   new LinkButton(QStringLiteral("Preview installation instructions"), LinkButton::Kind::Command,
+                                  QStringLiteral("installation-preview-guide"), showGuide, section));
     };
     switch (kind) {
     case Handoff::AddOpenCore: {
@@ -372,12 +373,12 @@ QWidget *installationHandoff(const PreparationInputs &in, PreparationViewState &
     case Handoff::Prepare: {
         const std::optional<LocalInstaller> host = hostInstallerOf(in);
         if (host && !in.fetchingAppleInstaller) {
-            addLeading(layout, new NativeButton(QStringLiteral("Next: Choose USB…"), NativeButton::Role::Primary,
-                                                QStringLiteral("installation-next-create"),
-                                                [controls = &controls, installer = *host] {
-                                                    controls->prepareAppleInstallerUSB(installer);
-                                                },
-                                                section));
+            addLeading(layout,
+                       new NativeButton(
+                           QStringLiteral("Next: Choose USB…"), NativeButton::Role::Primary,
+                           QStringLiteral("installation-next-create"),
+                           [controls = &controls, installer = *host] { controls->prepareAppleInstallerUSB(installer); },
+                           section));
         } else if (QWidget *download =
                        InstallerReadiness::downloadActionControl(InstallationScene{state, view}, controls, section)) {
             addLeading(layout, download);
@@ -430,11 +431,10 @@ QWidget *offlineRecoveryDetails(const PreparationInputs &in, PreparationViewStat
     auto *disclosure =
         new DisclosureButton(QStringLiteral("Prepare for recovery without Wi-Fi"), view.offlineDetailsExpanded,
                              QStringLiteral("installation-offline-details"), section);
-    QObject::connect(disclosure, &DisclosureButton::toggled, disclosure,
-                     [&view, controls = &controls](bool expanded) {
-                         view.offlineDetailsExpanded = expanded;
-                         controls->viewChanged();
-                     });
+    QObject::connect(disclosure, &DisclosureButton::toggled, disclosure, [&view, controls = &controls](bool expanded) {
+        view.offlineDetailsExpanded = expanded;
+        controls->viewChanged();
+    });
     addLeading(layout, disclosure);
     if (view.offlineDetailsExpanded) {
         layout->addWidget(wrapped(
@@ -468,16 +468,17 @@ QWidget *patcherDetail(const PreparationInputs &in, const PreparationControls &c
         layout->addWidget(makeFactLabel(fact, section));
     const std::optional<PatcherDownloadOffer> offer = state.reviewedOffer();
     if (offer)
-        layout->addWidget(PatcherCard::downloadState(*offer, in.savedPackage, in.download, in.downloadVersion, section));
+        layout->addWidget(
+            PatcherCard::downloadState(*offer, in.savedPackage, in.download, in.downloadVersion, section));
     for (const Fact &fact : thisMacFacts(in))
         layout->addWidget(makeFactLabel(fact, section));
     if (!offer)
         return section;
     auto *links = rowLayout(Theme::Space::l);
     if (in.hasSavedPackage && !in.isDownloading())
-        links->addWidget(new LinkButton(QStringLiteral("Show in Finder"), LinkButton::Kind::Command,
-                                        QStringLiteral("patcher-reveal"),
-                                        [controls = &controls] { controls->revealSavedPackage(); }, section));
+        links->addWidget(new LinkButton(
+            QStringLiteral("Show in Finder"), LinkButton::Kind::Command, QStringLiteral("patcher-reveal"),
+            [controls = &controls] { controls->revealSavedPackage(); }, section));
     links->addWidget(new LinkButton(
         in.checkingReleases ? QStringLiteral("Checking…") : QStringLiteral("Check for a Newer Release"),
         LinkButton::Kind::Command, QStringLiteral("patcher-check-release"),

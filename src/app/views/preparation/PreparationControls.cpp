@@ -32,8 +32,8 @@ std::optional<PendingKitCopy> kitCopyRequest(const AppModel &app, const Recovery
         app.recoveryKitContext(offer, includePatcher ? in->savedPackage : std::nullopt);
     if (!kit)
         return std::nullopt;
-    return PendingKitCopy(selection, selection.volumeName, summary, *kit, InstallerReadiness::freshCopy(summary),
-                          kHost, InstallerReadiness::planLabel(in->assessment), std::nullopt);
+    return PendingKitCopy(selection, selection.volumeName, summary, *kit, InstallerReadiness::freshCopy(summary), kHost,
+                          InstallerReadiness::planLabel(in->assessment), std::nullopt);
 }
 
 } // namespace

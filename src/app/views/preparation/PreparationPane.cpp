@@ -2,9 +2,6 @@
 
 #include "compat/advice/VerdictPresentation.h"
 #include "compat/plan/InstallationGuide.h"
-#include "models/AppModel.h"
-#include "models/NavigationState.h"
-#include "models/PreflightModel.h"
 #include "design/Callout.h"
 #include "design/LinkButton.h"
 #include "design/NativeButton.h"
@@ -13,18 +10,21 @@
 #include "design/SurfacePanel.h"
 #include "design/Theme.h"
 #include "design/ThemedLabel.h"
+#include "models/AppModel.h"
+#include "models/NavigationState.h"
+#include "models/PreflightModel.h"
 #include "views/common/PaneHeader.h"
 #include "views/common/PaneLayout.h"
 #include "views/common/PaneScrollArea.h"
 #include "views/common/ScreenBinding.h"
 #include "views/common/SharePlanButton.h"
 #include "views/common/TargetTitle.h"
+#include "views/preparation/AreaRail.h"
 #include "views/preparation/CompactActionBar.h"
 #include "views/preparation/HandoffSheet.h"
 #include "views/preparation/InstallationWorkspace.h"
-#include "views/preparation/AreaRail.h"
-#include "views/preparation/PreparationRows.h"
 #include "views/preparation/PreparationAreaText.h"
+#include "views/preparation/PreparationRows.h"
 #include "views/preparation/RecoveryArea.h"
 
 #include <QDialog>
@@ -74,9 +74,8 @@ PreparationPane::PreparationPane(AppModel &app, std::unique_ptr<PreparationNeigh
         const QString key = QStringLiteral("share-plan-") + QString::number(++m_sharedButtons);
         return m_kept.get<QWidget>(key, owner, [this](QWidget *buttonParent) -> QWidget * {
             auto *button = new SharePlanButton(m_controls.planner());
-            button->followPlanner([app = QPointer<AppModel>(&m_controls.app())] {
-                return app ? app->planner() : nullptr;
-            });
+            button->followPlanner(
+                [app = QPointer<AppModel>(&m_controls.app())] { return app ? app->planner() : nullptr; });
             button->setParent(buttonParent);
             return button;
         });
@@ -223,8 +222,9 @@ QWidget *PreparationPane::unavailable()
     auto *stack = new QWidget;
     auto *layout = stacked(stack, Theme::Space::l);
     layout->addWidget(new PaneHeader(QStringLiteral("Preparation"), std::nullopt, nullptr, stack));
-    auto *retry = new NativeButton(QStringLiteral("Try Again"), NativeButton::Role::Secondary,
-                                   QStringLiteral("planner-reload"), [this] { m_controls.app().refresh(); }, stack);
+    auto *retry = new NativeButton(
+        QStringLiteral("Try Again"), NativeButton::Role::Secondary, QStringLiteral("planner-reload"),
+        [this] { m_controls.app().refresh(); }, stack);
     const std::optional<QString> error = m_controls.app().plannerError();
     layout->addWidget(new Callout(Tone::Critical, GlyphMark::Cross, QStringLiteral("Preparation is unavailable"),
                                   error.value_or(QStringLiteral("Preparation could not be loaded for this scenario.")),
@@ -242,9 +242,9 @@ QWidget *PreparationPane::body(const PreparationInputs &in)
 
     const bool reviewRequired = in.document.progress.reviewRequired;
     const auto reviewButton = [&](QWidget *parent) {
-        return new NativeButton(QStringLiteral("These Saved Answers Still Apply"), NativeButton::Role::Secondary,
-                                QStringLiteral("review-saved-answers"),
-                                [this] { m_controls.reviewSavedConfirmations(); }, parent);
+        return new NativeButton(
+            QStringLiteral("These Saved Answers Still Apply"), NativeButton::Role::Secondary,
+            QStringLiteral("review-saved-answers"), [this] { m_controls.reviewSavedConfirmations(); }, parent);
     };
     if (in.plannerNotice)
         layout->addWidget(new Callout(Tone::Info, GlyphMark::Info, *in.plannerNotice, std::nullopt,
@@ -256,11 +256,11 @@ QWidget *PreparationPane::body(const PreparationInputs &in)
     layout->addWidget(workspace(in, stack));
     const Route route = state.route();
     if (in.manual && (route == Route::Official || route == Route::Downgrade || route == Route::OpenCore))
-        layout->addWidget(
-            new LinkButton(in.scanning ? QStringLiteral("Refreshing…") : QStringLiteral("Refresh Tools on This Mac"),
-                           LinkButton::Kind::Command, QStringLiteral("manual-refresh-host"),
-                           [this] { m_controls.preflight().refresh(); }, stack),
-            0, Qt::AlignLeft);
+        layout->addWidget(new LinkButton(
+                              in.scanning ? QStringLiteral("Refreshing…") : QStringLiteral("Refresh Tools on This Mac"),
+                              LinkButton::Kind::Command, QStringLiteral("manual-refresh-host"),
+                              [this] { m_controls.preflight().refresh(); }, stack),
+                          0, Qt::AlignLeft);
     if (QWidget *status = saveStatus(in, stack))
         layout->addWidget(status);
     layout->addStretch(1);
@@ -288,11 +288,10 @@ QWidget *PreparationPane::workspace(const PreparationInputs &in, QWidget *parent
 
     auto *rail = rowLayout(kRailSpacing);
     for (const PreparationArea area : kAreas) {
-        rail->addWidget(new AreaRailItem(
-                            area, state.state(area), area == selected,
-                            [this, area] { m_controls.showArea(area); },
-                            space),
-                        1);
+        rail->addWidget(
+            new AreaRailItem(
+                area, state.state(area), area == selected, [this, area] { m_controls.showArea(area); }, space),
+            1);
     }
     layout->addLayout(rail);
     layout->addWidget(textLabel(
@@ -352,9 +351,9 @@ QWidget *PreparationPane::saveStatus(const PreparationInputs &in, QWidget *paren
     auto *block = new QWidget(parent);
     auto *layout = stacked(block, Theme::Space::s);
     if (in.plannerError) {
-        auto *retry = new NativeButton(QStringLiteral("Retry saving preparation"), NativeButton::Role::Secondary,
-                                       QStringLiteral("Retry saving preparation"), [this] { m_controls.savePlan(); },
-                                       block);
+        auto *retry = new NativeButton(
+            QStringLiteral("Retry saving preparation"), NativeButton::Role::Secondary,
+            QStringLiteral("Retry saving preparation"), [this] { m_controls.savePlan(); }, block);
         layout->addWidget(new Callout(Tone::Critical, GlyphMark::Cross,
                                       QStringLiteral("Your latest answers weren’t saved"), *in.plannerError,
                                       QStringLiteral("planner-error"), retry, block));

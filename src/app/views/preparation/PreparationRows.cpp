@@ -273,22 +273,22 @@ PreflightRow *backupRow(const PreparationState &state, const PreparationControls
     if (status && status->state != State::Unavailable) {
         buttons = row(nullptr);
         if (status->state == State::NotConfigured) {
-            addTo(buttons,
-                  new NativeButton(QStringLiteral("Set Up Time Machine…"), NativeButton::Role::Secondary,
-                                   QStringLiteral("timemachine-settings"),
-                                   [controls = &controls] { controls->preflight().openTimeMachineSettings(); }, buttons));
+            addTo(buttons, new NativeButton(
+                               QStringLiteral("Set Up Time Machine…"), NativeButton::Role::Secondary,
+                               QStringLiteral("timemachine-settings"),
+                               [controls = &controls] { controls->preflight().openTimeMachineSettings(); }, buttons));
         } else {
             const bool starting = state.inputs().startingBackup;
-            auto *backUp = new NativeButton(starting ? QStringLiteral("Starting…") : QStringLiteral("Back Up Now"),
-                                            NativeButton::Role::Secondary, QStringLiteral("timemachine-backup"),
-                                            [controls = &controls] { controls->preflight().backUpNow(); },
-                                            buttons);
+            auto *backUp = new NativeButton(
+                starting ? QStringLiteral("Starting…") : QStringLiteral("Back Up Now"), NativeButton::Role::Secondary,
+                QStringLiteral("timemachine-backup"), [controls = &controls] { controls->preflight().backUpNow(); },
+                buttons);
             backUp->setEnabled(!starting && status->state != State::Running);
             addTo(buttons, backUp);
-            addTo(buttons,
-                  new LinkButton(QStringLiteral("Time Machine Settings…"), LinkButton::Kind::Command,
-                                 QStringLiteral("timemachine-settings"),
-                                   [controls = &controls] { controls->preflight().openTimeMachineSettings(); }, buttons));
+            addTo(buttons, new LinkButton(
+                               QStringLiteral("Time Machine Settings…"), LinkButton::Kind::Command,
+                               QStringLiteral("timemachine-settings"),
+                               [controls = &controls] { controls->preflight().openTimeMachineSettings(); }, buttons));
         }
     }
     return new PreflightRow(std::move(config), makeFactColumn(backupFacts(state)), buttons, parent);
@@ -378,9 +378,10 @@ PreflightRow *appsRow(const PreparationState &state, const PreparationControls &
     layout->addWidget(check, 0, Qt::AlignLeft);
 
     auto *buttons = row(nullptr);
-    addTo(buttons, new LinkButton(QStringLiteral("Review Evidence & Sources"), LinkButton::Kind::Command,
-                                  QStringLiteral("apps-evidence"),
-                                  [controls = &controls] { controls->showSection(AppSection::Evidence); }, buttons));
+    addTo(buttons,
+          new LinkButton(
+              QStringLiteral("Review Evidence & Sources"), LinkButton::Kind::Command, QStringLiteral("apps-evidence"),
+              [controls = &controls] { controls->showSection(AppSection::Evidence); }, buttons));
     return new PreflightRow(std::move(config), facts, buttons, parent);
 }
 

@@ -4,7 +4,6 @@
 #include "views/preparation/PreparationControls.h"
 #include "views/preparation/PreparationState.h"
 
-
 namespace corbelan {
 
 // The contents of the backup, storage and apps rows, computed from the derived state.
@@ -19,8 +18,8 @@ namespace PreparationRows {
 [[nodiscard]] QStringList storageSummary(const PreparationState &state);
 
 // The rows, built afresh from the state; `highlight` comes from the pane's jump state.
-[[nodiscard]] PreflightRow *backupRow(const PreparationState &state, const PreparationControls &controls,
-                                      int highlight, QWidget *parent = nullptr);
+[[nodiscard]] PreflightRow *backupRow(const PreparationState &state, const PreparationControls &controls, int highlight,
+                                      QWidget *parent = nullptr);
 [[nodiscard]] PreflightRow *storageRow(const PreparationState &state, const PreparationControls &controls,
                                        int highlight, QWidget *parent = nullptr);
 [[nodiscard]] PreflightRow *appsRow(const PreparationState &state, const PreparationControls &controls, int highlight,

@@ -125,8 +125,8 @@ void addButton(QVBoxLayout *layout, QWidget *button)
     layout->addWidget(button, 0, Qt::AlignLeft);
 }
 
-void addSavedKit(QVBoxLayout *layout, QWidget *area, const PreparationState &state,
-                 const PreparationControls &controls, const PreparationViewState &view)
+void addSavedKit(QVBoxLayout *layout, QWidget *area, const PreparationState &state, const PreparationControls &controls,
+                 const PreparationViewState &view)
 {
     const RecoveryKitFolderReport *kit = verifiedSavedKit(state);
     if (!kit)
@@ -135,8 +135,7 @@ void addSavedKit(QVBoxLayout *layout, QWidget *area, const PreparationState &sta
     const std::optional<QString> planKey = in.document.context.key;
     auto *open = new NativeButton(
         QStringLiteral("Open Recovery Kit"), NativeButton::Role::Primary, QStringLiteral("open-local-recovery-kit"),
-        [controls = &controls, planKey] { controls->preflight().restoreLocalKit(planKey, true, true); },
-        area);
+        [controls = &controls, planKey] { controls->preflight().restoreLocalKit(planKey, true, true); }, area);
     open->setEnabled(!in.checkingLocalKit);
     addButton(layout, open);
     addFact(layout, area,
@@ -164,8 +163,7 @@ void addPatcherLines(QVBoxLayout *layout, QWidget *area, const PreparationState 
             in.isDownloading() ? QStringLiteral("Downloading…")
                                : QStringLiteral("Get OCLP ") + offer->version + QStringLiteral("…"),
             NativeButton::Role::Primary, QStringLiteral("recovery-download-oclp"),
-            [controls = &controls, offer = *offer] { controls->preflight().startDownload(offer); },
-            area);
+            [controls = &controls, offer = *offer] { controls->preflight().startDownload(offer); }, area);
         get->setEnabled(!in.isDownloading());
         row->addWidget(get);
     }
@@ -185,8 +183,9 @@ void addPlanCopies(QVBoxLayout *layout, QWidget *area, const PreparationState &s
 {
     const PreparationInputs &in = state.inputs();
     addButton(layout, controls.sharePlanButton(area));
-    addButton(layout, new QuietButton(QStringLiteral("Save Plan to File…"), QStringLiteral("planner-export"),
-                                      [controls = &controls] { controls->exportPlan(); }, area));
+    addButton(layout, new QuietButton(
+                          QStringLiteral("Save Plan to File…"), QStringLiteral("planner-export"),
+                          [controls = &controls] { controls->exportPlan(); }, area));
     if (in.shareStatus)
         addFact(layout, area, Fact(*in.shareStatus, false, QStringLiteral("planner-share-status")));
     if (in.exportedURL) {
@@ -194,8 +193,7 @@ void addPlanCopies(QVBoxLayout *layout, QWidget *area, const PreparationState &s
         addButton(layout,
                   new LinkButton(
                       QStringLiteral("Show saved plan"), LinkButton::Kind::Command, QStringLiteral("reveal-export"),
-                      [controls = &controls, path] { controls->showInFolder(path); },
-                      area));
+                      [controls = &controls, path] { controls->showInFolder(path); }, area));
     }
     if (in.exportError)
         addFact(layout, area, Fact(*in.exportError, false, QStringLiteral("planner-export-error")));
@@ -321,12 +319,13 @@ QWidget *recoveryWorkspace(const PreparationState &state, const PreparationContr
     if (const std::optional<Fact> line = incompleteKitLine(state)) {
         addFact(layout, area, *line);
         if (!state.reviewedOffer())
-            addButton(layout, new LinkButton(QStringLiteral("OCLP Releases on GitHub"), LinkButton::Kind::External,
-                                             QStringLiteral("recovery-oclp-releases"),
-                                             [controls = &controls] {
-                                                 controls->openLink(QString::fromLatin1(OfficialLinks::oclpReleases));
-                                             },
-                                             area));
+            addButton(layout, new LinkButton(
+                                  QStringLiteral("OCLP Releases on GitHub"), LinkButton::Kind::External,
+                                  QStringLiteral("recovery-oclp-releases"),
+                                  [controls = &controls] {
+                                      controls->openLink(QString::fromLatin1(OfficialLinks::oclpReleases));
+                                  },
+                                  area));
     }
     if (const std::optional<PreparationState::KitDestination> destination = state.kitDestination()) {
         const USBKitFinding &finding = destination->summary.kit;

@@ -119,8 +119,7 @@ QWidget *savedContents(const KitCopySuccess &success, const std::optional<Recove
         const QString folder = success.folder;
         layout->addWidget(new NativeButton(
             QStringLiteral("Open Recovery Kit"), NativeButton::Role::Primary, QStringLiteral("reveal-kit"),
-            [controls = &controls, folder] { controls->preflight().openKitFolder(folder); },
-            row));
+            [controls = &controls, folder] { controls->preflight().openKitFolder(folder); }, row));
     }
     layout->addStretch();
     return row;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "views/usb/InstallerUSBSheet.h"
 #include "views/common/InstallerUSBSheetRoutes.h"
+#include "views/usb/InstallerUSBSheet.h"
 #include "views/usb/InstallerUSBSheetInputs.h"
 #include "views/usb/InstallerUSBWorkspace.h"
 #include "views/usb/UsbScreenHooks.h"

@@ -25,8 +25,7 @@ InstallerUSBSheetPresenter::InstallerUSBSheetPresenter(AppModel &model, Prefligh
         .follow(&preflight, &PreflightModel::kitJobsChanged)
         .follow(&preflight, &PreflightModel::patcherDownloadChanged);
     m_binding->draw<std::optional<InstallerUSBSheetReadings>>(
-        [this] { return readings(); },
-        [this](const std::optional<InstallerUSBSheetReadings> &next) { draw(next); });
+        [this] { return readings(); }, [this](const std::optional<InstallerUSBSheetReadings> &next) { draw(next); });
     // A guide that opened while the host was hidden shows its sheet once the host is on screen.
     host->installEventFilter(this);
     m_binding->redraw();

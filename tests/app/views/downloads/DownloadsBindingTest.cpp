@@ -340,7 +340,8 @@ TEST(KitConfirmationBinding, ChangesTheSheetDoesNotDrawCauseNoRedraw)
     ProgramUnderTest program;
     KitConfirmationPresenter &presenter = programPresenter(program);
     program.preflight().requestKitCopy(kitRequest(true));
-    ProgramUnderTest::turn();
+    // The space the kit needs is worked out after the request, and drawn when it arrives.
+    program.settle();
     ASSERT_NE(openSheet(), nullptr);
     const int before = presenter.binding().drawCount();
     program.tenUnseenChanges();

@@ -315,7 +315,8 @@ TEST(InstallationWorkspaceScreenshots, EachLayout)
             host.setPalette(palette);
             auto *layout = new QVBoxLayout(&host);
             layout->setContentsMargins(Theme::Space::l, Theme::Space::l, Theme::Space::l, Theme::Space::l);
-            layout->addWidget(new InstallationWorkspace(PreparationState(shot.in), program.view, program.controls, &host));
+            layout->addWidget(
+                new InstallationWorkspace(PreparationState(shot.in), program.view, program.controls, &host));
             layout->addStretch();
             host.setFixedWidth(720);
             host.show();

@@ -64,8 +64,7 @@ TEST_P(HandoffTable, ShowsTheNextStepOfTheRoute)
     testing::ProgramControls program;
     program.view.compact = c.compact;
     EXPECT_EQ(OpenCoreGuidance::handoff(PreparationState(in)), c.handoff);
-    const std::unique_ptr<QWidget> section(
-        OpenCoreGuidance::installationHandoff(in, program.view, program.controls));
+    const std::unique_ptr<QWidget> section(OpenCoreGuidance::installationHandoff(in, program.view, program.controls));
     EXPECT_EQ(labelText(*section, QStringLiteral("installation-handoff-eyebrow")), QString::fromUtf8(c.eyebrow));
     const QStringList names = namesUnder(*section);
     for (const QString &name : c.present)

@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
 // returns to it with the area, the scroll position and the open disclosures it had.
 TEST(PreparationCompositionSheets, TheInstallerUSBSheetOpensOverThePaneAndCancelReturnsToIt)
 {
-    Scenario scenario{"opencore_with_local_installer", Mac::OpenCore, true};
+    const Scenario scenario = scenarioOf(Mac::OpenCore, true);
     ScenarioProgram program(scenario);
     WiredPreparation &wired = program.wired;
     wired.showArea(PreparationArea::Installation);
@@ -223,7 +223,7 @@ TEST(PreparationCompositionSheets, TheInstallerUSBSheetOpensOverThePaneAndCancel
     sheet->reject();
     wired.settle();
     EXPECT_FALSE(wired.preflight().installerUSBGuide());
-    EXPECT_EQ(wired.pane, pane.data());
+    EXPECT_EQ(wired.pane.data(), pane.data());
     ASSERT_TRUE(pane);
     EXPECT_EQ(wired.model().navigation().section(), AppSection::Preparation);
     EXPECT_EQ(wired.model().navigation().preparationArea(), PreparationArea::Installation);

@@ -3,6 +3,7 @@
 #include "ControlsTesting.h"
 #include "app/models/ModelTesting.h"
 #include "app/models/PreflightTesting.h"
+#include "compat/engine/CompatibilityError.h"
 #include "compat/plan/PlannerProgressStoring.h"
 #include "media/PatcherDownloadRegistry.h"
 #include "models/PlannerModel.h"
@@ -78,7 +79,7 @@ TEST(PreparationInputs, CarryTheSessionReviewKeysAndTheSavedPackageOfTheReviewed
     const PatcherDownloadRecord record =
         savePackage(harness.folder.path(), harness.services.patcherRegistryFile, *offer);
     EXPECT_FALSE(PreparationInputs::from(planner, *preflight, false).hasSavedPackage);
-    preflight->readSavedPackages();
+    preflight->refresh();
     harness.settle();
     in = PreparationInputs::from(planner, *preflight, false);
     EXPECT_EQ(in.savedPackage, record);
@@ -88,18 +89,16 @@ TEST(PreparationInputs, CarryTheSessionReviewKeysAndTheSavedPackageOfTheReviewed
     EXPECT_FALSE(PreparationInputs::from(planner, *preflight, false).handoffReviewedFor.has_value());
 }
 
-// A plan whose phone copy cannot be made (the fixture engine's Huge1,1 plan is over the size
-// limit) has no kit: saving one says why on the kit error line and asks for no folder.
+// Without a plan there is no kit: saving one says why on the kit error line and asks for no folder.
 TEST(PreparationInputs, AKitThatCannotBePutTogetherSaysSoAndAsksNothing)
 {
     testing::ProgramControls program({}, [](AppModelServices &services) {
-        services.makeEngine = [] { return std::make_unique<CompatibilityService>(testing::engineFolder("planner")); };
-        auto hardware = std::make_shared<testing::FixtureHardware>();
-        hardware->setProfile(testing::macProfile("Huge1,1", "12.7"));
-        services.hardware = hardware;
+        services.makeEngine = []() -> std::unique_ptr<CompatibilityService> {
+            throw CompatibilityError::unavailable();
+        };
     });
     program.program.settle();
-    ASSERT_NE(program.program.model().planner(), nullptr);
+    ASSERT_EQ(program.program.model().planner(), nullptr);
     program.controls.saveToFolder();
     EXPECT_EQ(program.program.preflight().kitError(), QString::fromUtf8(RecoveryKitStatus::kContextFailed));
     EXPECT_FALSE(program.program.preflight().savingKit());

@@ -8,28 +8,28 @@
 #include "app/models/ModelTesting.h"
 #include "app/views/ViewTesting.h"
 
+#include "compat/engine/CompatibilityError.h"
 #include "design/Callout.h"
 #include "design/FixedDesktopAppearance.h"
 #include "design/NativeButton.h"
+#include "models/NavigationState.h"
+#include "models/PlannerModel.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowController.h"
+#include "shell/PreparationComposition.h"
 #include "shell/SectionScreens.h"
 #include "views/common/ScreenBinding.h"
 #include "views/preparation/AreaRail.h"
 #include "views/preparation/CompactActionBar.h"
-#include "shell/PreparationComposition.h"
-#include "compat/engine/CompatibilityError.h"
-#include "models/NavigationState.h"
-#include "models/PlannerModel.h"
 
 #include "TestPaths.h"
 #include "design/ThemedLabel.h"
 
 #include <QDialog>
-#include <QPainter>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -44,12 +44,20 @@ namespace {
 // clock is the test's, so readings a minute apart can be told from reused ones.
 struct Pane
 {
+    // The pane is built with the program on `area`.
     explicit Pane(std::function<void(PreflightServices &)> adjust = {},
-                  std::function<void(AppModelServices &)> adjustApp = {})
+                  std::function<void(AppModelServices &)> adjustApp = {},
+                  PreparationArea area = PreparationArea::Backup)
         : program(std::move(adjust), std::move(adjustApp))
-        , pane(preparationPane(program.model()))
+        , pane(build(program, area))
     {
         program.settle();
+    }
+
+    static PreparationPane *build(testing::ProgramUnderTest &program, PreparationArea area)
+    {
+        program.model().navigation().setPreparationArea(area);
+        return preparationPane(program.model());
     }
 
     void show(QSize size)
@@ -67,8 +75,7 @@ struct Pane
 // asks for. Apple's tool is missing here, so a load asks whether it exists and stops.
 struct Counters
 {
-    std::shared_ptr<QDateTime> now =
-        std::make_shared<QDateTime>(QDateTime(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC));
+    std::shared_ptr<QDateTime> now = std::make_shared<QDateTime>(QDateTime(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC));
     std::shared_ptr<testing::FixturePreparation> readings =
         std::make_shared<testing::FixturePreparation>([now = now] { return *now; });
     std::shared_ptr<int> appleLoads = std::make_shared<int>(0);
@@ -137,9 +144,8 @@ TEST(PreparationPane, WithoutAPlannerItOffersTryAgainAndNoBar)
     EXPECT_EQ(title->text(), QStringLiteral("Preparation is unavailable"));
     auto *callout = qobject_cast<Callout *>(title->parentWidget());
     ASSERT_NE(callout, nullptr);
-    EXPECT_EQ(callout->messageLabel()->text(),
-              p.program.model().plannerError().value_or(
-                  QStringLiteral("Preparation could not be loaded for this scenario.")));
+    EXPECT_EQ(callout->messageLabel()->text(), p.program.model().plannerError().value_or(QStringLiteral(
+                                                   "Preparation could not be loaded for this scenario.")));
     auto *retry = p.pane->findChild<NativeButton *>(QStringLiteral("planner-reload"));
     ASSERT_NE(retry, nullptr);
     EXPECT_EQ(retry->title(), QStringLiteral("Try Again"));
@@ -187,8 +193,7 @@ TEST(PreparationPane, EachRefreshTriggerFiresOnce)
 TEST(PreparationPane, AppearingOnTheInstallationAreaLoadsTheAppleInstallers)
 {
     const Counters counters;
-    Pane p(counters.preflight(), counters.app());
-    p.program.model().navigation().setPreparationArea(PreparationArea::Installation);
+    Pane p(counters.preflight(), counters.app(), PreparationArea::Installation);
     const int readings = counters.readings->scans();
     p.show({800, 800});
     EXPECT_EQ(counters.readings->scans(), readings + 1);
@@ -305,18 +310,22 @@ TEST(PreparationPaneScreenshots, ScenariosOfTheProgram)
     Appearance::shared().setDesktop(std::make_unique<FixedDesktopAppearance>(std::nullopt, true));
     using testing::Kit;
     using testing::Mac;
+    using testing::scenarioOf;
+    const PreparationArea installation = PreparationArea::Installation;
     const QList<Shot> shots{
-        {"official-mac", {"", Mac::Apple}, PreparationArea::Installation, {"installation-usb-alternative"}},
-        {"opencore-without-installer", {"", Mac::OpenCore}},
-        {"offer-without-package", {"", Mac::OpenCoreWithOffer}},
-        {"patcher-with-package", {"", Mac::OpenCoreWithOffer, true, true}, PreparationArea::Installation,
+        {"official-mac", scenarioOf(Mac::Apple), installation, {"installation-usb-alternative"}},
+        {"opencore-without-installer", scenarioOf(Mac::OpenCore), installation, {}},
+        {"offer-without-package", scenarioOf(Mac::OpenCoreWithOffer), installation, {}},
+        {"patcher-with-package",
+         scenarioOf(Mac::OpenCoreWithOffer, true, true),
+         installation,
          {"installation-recovery-details", "installation-offline-details"}},
-        {"kit-job-step-4", {"", Mac::OpenCore, false, false, Kit::Saved}},
-        {"kit-job-failed-step-4", {"", Mac::OpenCore, false, false, Kit::Failed}},
-        {"recovery-kit-saved", {"", Mac::OpenCore, false, false, Kit::Saved}, PreparationArea::Recovery},
-        {"hand-entered", {"", Mac::HandEntered}},
-        {"already-on-target", {"", Mac::OnTarget}},
-        {"installer-usb-sheet", {"", Mac::OpenCore, true}, PreparationArea::Installation, {"installer-usb-assistant"}},
+        {"kit-job-step-4", scenarioOf(Mac::OpenCore, false, false, Kit::Saved), installation, {}},
+        {"kit-job-failed-step-4", scenarioOf(Mac::OpenCore, false, false, Kit::Failed), installation, {}},
+        {"recovery-kit-saved", scenarioOf(Mac::OpenCore, false, false, Kit::Saved), PreparationArea::Recovery, {}},
+        {"hand-entered", scenarioOf(Mac::HandEntered), installation, {}},
+        {"already-on-target", scenarioOf(Mac::OnTarget), installation, {}},
+        {"installer-usb-sheet", scenarioOf(Mac::OpenCore, true), installation, {"installer-usb-assistant"}},
     };
     const QString folder = (TestPaths::binaryDir() + QStringLiteral("/screenshots"));
     QDir().mkpath(folder);

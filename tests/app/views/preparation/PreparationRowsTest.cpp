@@ -10,11 +10,11 @@
 #include "design/DisclosureButton.h"
 #include "design/FixedDesktopAppearance.h"
 #include "design/NativeButton.h"
-#include "models/PlannerModel.h"
-#include "models/PreflightModel.h"
 #include "design/StatusGlyph.h"
 #include "design/SymbolIcon.h"
 #include "foundation/EnumTable.h"
+#include "models/PlannerModel.h"
+#include "models/PreflightModel.h"
 
 #include <QDir>
 #include <QLabel>

@@ -5,6 +5,8 @@
 #include "app/views/ToolsVolumeDrive.h"
 
 #include "design/InteractiveControl.h"
+#include "kit/RecoveryToolsVolumeInspector.h"
+#include "kit/RecoveryUSBVerifier.h"
 #include "media/PatcherDownloadRegistry.h"
 #include "models/PlannerModel.h"
 #include "shell/PreparationComposition.h"
@@ -20,8 +22,7 @@
 namespace corbelan::testing {
 
 // The Mac and the engine a scenario starts from.
-enum class Mac
-{
+enum class Mac {
     // A MacBook Air (M2) on macOS 14, to macOS Tahoe: Apple's own route.
     Apple,
     // The same Mac already on macOS Tahoe, to Tahoe.
@@ -58,6 +59,19 @@ struct Scenario
     // The control that opens the installation guide.
     const char *guide = "installation-preview-guide";
 };
+
+// Test names and failures show a scenario by its name.
+inline void PrintTo(const Scenario &scenario, std::ostream *out)
+{
+    *out << scenario.name;
+}
+
+// A scenario for drawing, with nothing expected of it.
+inline Scenario scenarioOf(Mac mac, bool localInstaller = false, bool savedPackage = false, Kit kit = Kit::None)
+{
+    Scenario scenario{"", mac, localInstaller, savedPackage, kit, false, {}, {}, {}, {}, ""};
+    return scenario;
+}
 
 inline double targetOf(Mac mac)
 {
@@ -101,8 +115,60 @@ inline void savePackage(ProgramUnderTest &program, const PatcherDownloadOffer &o
     package.write(QByteArray(int(offer.size), 'p'));
     package.close();
     PatcherDownloadRegistry(program.files.filePath(QStringLiteral("Downloads.json"))).add(record);
-    program.preflight().readSavedPackages();
+    // The preparation reading lists the saved packages.
+    program.preflight().refresh();
     program.settle();
+}
+
+// The tools volume's drive with a second volume that holds a complete installer of macOS
+// `release`, as Apple's tool leaves one (its image a sparse file of the size a complete one has
+// at least): diskutil's answers and the mount readers describe both volumes.
+inline void connectInstallerDrive(ProgramUnderTest &program, const kittest::ToolsVolume &volume, const QString &release)
+{
+    const QString name = QStringLiteral("Install macOS ") + release;
+    const QString folder = volume.mountRoot + QLatin1Char('/') + name;
+    const QString app = folder + QLatin1Char('/') + name + QStringLiteral(".app");
+    ASSERT_TRUE(QDir().mkpath(app + QStringLiteral("/Contents/SharedSupport")));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/.IABootFiles")));
+    QFile info(app + QStringLiteral("/Contents/Info.plist"));
+    ASSERT_TRUE(info.open(QIODevice::WriteOnly));
+    info.write(kittest::plistDocument({}));
+    info.close();
+    QFile image(app + QStringLiteral("/Contents/SharedSupport/SharedSupport.dmg"));
+    ASSERT_TRUE(image.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(image.resize(RecoveryUSBVerifier::kMinimumInstallerImageBytes));
+    image.close();
+
+    const QVariantMap installer{{QStringLiteral("DeviceIdentifier"), QStringLiteral("disk4s3")},
+                                {QStringLiteral("Content"), QStringLiteral("Apple_HFS")},
+                                {QStringLiteral("MountPoint"), folder},
+                                {QStringLiteral("VolumeName"), name}};
+    const QVariantList partitions{QVariantMap{{QStringLiteral("DeviceIdentifier"), QStringLiteral("disk4s1")},
+                                              {QStringLiteral("Content"), QStringLiteral("EFI")},
+                                              {QStringLiteral("VolumeName"), QStringLiteral("EFI")}},
+                                  volume.partition, installer};
+    const std::shared_ptr<FixtureToolRunner> drive = volume.runner(partitions);
+    for (auto answer = drive->responses.cbegin(); answer != drive->responses.cend(); ++answer)
+        program.runner->responses.insert(answer.key(), answer.value());
+    QVariantMap installerInfo = installer;
+    installerInfo.insert(QStringLiteral("ParentWholeDisk"), QStringLiteral("disk4"));
+    program.runner->responses.insert(
+        FixtureToolRunner::commandKey(RecoveryToolsVolumeInspector::kDiskutil,
+                                      {QStringLiteral("info"), QStringLiteral("-plist"), QStringLiteral("disk4s3")}),
+        CommandResult{0, kittest::plistDocument(installerInfo), {}});
+    QList<VolumeMount> mounts;
+    for (const auto &[point, label] :
+         {std::pair{volume.selection.mountPath, volume.selection.volumeName}, std::pair{folder, name}}) {
+        VolumeMount mount;
+        mount.mountPoint = point;
+        mount.name = label;
+        mount.local = true;
+        mount.fileSystem = QStringLiteral("vfat");
+        mount.device = QStringLiteral("8:17");
+        mounts << mount;
+        program.mounts->capacities.insert(point, VolumeCapacity{8'000'000'000, 31'000'000'000, std::nullopt});
+    }
+    program.mounts->mountList = mounts;
 }
 
 // The program launched in the scenario, its Preparation section on screen.
@@ -122,6 +188,7 @@ struct ScenarioProgram
         }
         program.model().setTarget(targetOf(scenario.mac));
         program.settle();
+        wired.openPreparation();
         if (scenario.savedPackage)
             savePackage(program, *reviewedPatcherOffer(program.model()));
         if (scenario.kit != Kit::None) {
@@ -170,26 +237,28 @@ struct ScenarioProgram
                 break;
             case Mac::OpenCoreWithOffer:
                 hardware->setProfile(macProfile("Patched1,1", "12.7"));
-                services.makeEngine = [] {
-                    return std::make_unique<CompatibilityService>(engineFolder("planner"));
-                };
+                services.makeEngine = [] { return std::make_unique<CompatibilityService>(engineFolder("planner")); };
                 break;
             }
             services.hardware = hardware;
         };
     }
 
-    // A drive whose tools volume holds the kit of the plan, copied there by the program.
+    // An installer USB whose tools volume holds the kit of the plan, copied there by the program.
     void connectDrive()
     {
-        connectToolsVolume(wired, volume);
+        connectInstallerDrive(wired, volume, wired.model().assessment()->targetName);
         wired.preflight().verifyRecoveryUSB(reviewedPatcherOffer(wired.model()));
         wired.settle();
-        ASSERT_EQ(wired.preflight().usbDestinations().size(), 1);
+        std::optional<RecoveryToolsVolumeSelection> tools;
+        for (const RecoveryToolsVolumeSelection &destination : wired.preflight().usbDestinations()) {
+            if (destination.mountPath == volume.selection.mountPath)
+                tools = destination;
+        }
+        ASSERT_TRUE(tools) << "the tools volume is no copy destination";
         const PreparationControls controls(wired.model(), *neighbours);
         const InstallerUSBConfig config = controls.installerUSBConfig();
-        const std::optional<PendingKitCopy> request =
-            config.kitRequest(wired.preflight().usbDestinations().front(), RecoveryUSBSummary{}, false);
+        const std::optional<PendingKitCopy> request = config.kitRequest(*tools, RecoveryUSBSummary{}, false);
         ASSERT_TRUE(request);
         wired.preflight().confirmKitCopy(*request, reviewedPatcherOffer(wired.model()));
         wired.settle();

@@ -122,6 +122,9 @@ TEST(PreparationStateAreas, SavedAnswersAwaitingReviewCountAsUnconfirmed)
 TEST(PreparationStateAreas, Recovery)
 {
     PreparationInputs in = inputsFor(preparationAssessment(QStringLiteral("experimental"), true));
+    in.assessment.compatibility = CompatibilityRecord{};
+    in.assessment.compatibility->oclp.download = PatcherDownloadOffer{};
+    in.assessment.compatibility->oclp.download->version = QStringLiteral("2.4.1");
     EXPECT_EQ(PreparationState(in).state(PreparationArea::Recovery), AreaState::Optional);
 
     KitOperation job;
@@ -145,6 +148,13 @@ TEST(PreparationStateAreas, Recovery)
     kit.includesPatcher = false;
     in.savedLocalKit = kit;
     EXPECT_EQ(PreparationState(in).state(PreparationArea::Recovery), AreaState::NeedsAttention);
+    // Without a reviewed package the kit cannot get one here: saving it rates the area no worse.
+    PreparationInputs noOffer = in;
+    noOffer.assessment.compatibility.reset();
+    EXPECT_EQ(PreparationState(noOffer).state(PreparationArea::Recovery), AreaState::Optional);
+    noOffer.savedLocalKit.reset();
+    noOffer.kitOperation->result = testing::copied(false);
+    EXPECT_EQ(PreparationState(noOffer).state(PreparationArea::Recovery), AreaState::Optional);
     in.assessment = preparationAssessment(QStringLiteral("official"));
     EXPECT_EQ(PreparationState(in).state(PreparationArea::Recovery), AreaState::Ready);
 }

@@ -1,10 +1,10 @@
 #include "views/preparation/PreparationPane.h"
 
+#include "WiredPreparation.h"
 #include "app/LayoutChecks.h"
 #include "app/models/ModelTesting.h"
 #include "app/models/UrlRecorder.h"
 #include "app/views/ProgramTesting.h"
-#include "WiredPreparation.h"
 #include "core/kit/KitIntegrityFixtures.h"
 
 #include "design/InteractiveControl.h"

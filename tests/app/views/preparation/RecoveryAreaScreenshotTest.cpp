@@ -2,6 +2,7 @@
 #include "views/preparation/InstallationCard.h"
 #include "views/preparation/RecoveryArea.h"
 
+#include "ControlsTesting.h"
 #include "RecoveryTesting.h"
 #include "app/design/DesignTesting.h"
 #include "app/models/ModelTesting.h"
@@ -94,6 +95,7 @@ TEST(RecoveryAreaScreenshots, Fixtures)
     for (const bool dark : {false, true}) {
         AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
         for (const Scene &scene : scenes()) {
+            ProgramControls program;
             QWidget host;
             host.setAutoFillBackground(true);
             QPalette palette = host.palette();
@@ -101,7 +103,8 @@ TEST(RecoveryAreaScreenshots, Fixtures)
             host.setPalette(palette);
             auto *layout = new QVBoxLayout(&host);
             layout->setContentsMargins(Theme::Space::l, Theme::Space::l, Theme::Space::l, Theme::Space::l);
-            auto *area = RecoveryArea::recoveryWorkspace(PreparationState(scene.inputs), {}, nullptr);
+            auto *area =
+                RecoveryArea::recoveryWorkspace(PreparationState(scene.inputs), program.controls, program.view);
             area->setContentsMargins(Theme::Space::l, Theme::Space::l, Theme::Space::l, Theme::Space::l);
             layout->addWidget(groupedSurface(area, &host));
             layout->addStretch();

@@ -1,5 +1,6 @@
 #include "views/preparation/RecoveryKitStatus.h"
 
+#include "ControlsTesting.h"
 #include "RecoveryTesting.h"
 
 #include "design/GlyphMark.h"
@@ -135,8 +136,9 @@ TEST(RecoveryKitSavedContents, TheChipFollowsTheLatestCheckOfTheSavedFolder)
         {"unreadable", kitFolder(RecoveryKitState::Unreadable, false, folder), QStringLiteral("Couldn’t be checked"),
          Tone::Caution},
     };
+    testing::ProgramControls program;
     for (const auto &row : cases) {
-        std::unique_ptr<QWidget> contents(RecoveryKitStatus::savedContents(success, row.remembered, {}));
+        std::unique_ptr<QWidget> contents(RecoveryKitStatus::savedContents(success, row.remembered, program.controls));
         auto *chip = contents->findChild<StatusChip *>(QStringLiteral("planner-kit-saved"));
         ASSERT_TRUE(chip) << row.name;
         EXPECT_EQ(chip->title(), row.chip) << row.name;

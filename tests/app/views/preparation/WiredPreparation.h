@@ -10,6 +10,7 @@
 #include "views/preparation/PreparationPane.h"
 
 #include <QLabel>
+#include <QPointer>
 
 namespace corbelan::testing {
 
@@ -18,16 +19,23 @@ namespace corbelan::testing {
 // services as ProgramUnderTest's do.
 struct WiredPreparation : ProgramUnderTest
 {
-    PreparationPane *pane = nullptr;
+    // The pane on screen; a section change takes it down.
+    QPointer<PreparationPane> pane;
 
     explicit WiredPreparation(std::function<void(PreflightServices &)> adjust = {},
                               std::function<void(AppModelServices &)> adjustApp = {})
         : ProgramUnderTest(std::move(adjust), std::move(adjustApp))
     {
         app.delegate.mainWindow()->showWindow();
+        app.delegate.mainWindow()->window()->resize(1000, 900);
+        openPreparation();
+    }
+
+    // Chooses the Preparation section (again) and finds its pane.
+    void openPreparation()
+    {
         model().setSection(AppSection::Preparation);
         QWidget *window = app.delegate.mainWindow()->window();
-        window->resize(1000, 900);
         layOut(*window);
         pane = window->findChild<PreparationPane *>();
         settle();
