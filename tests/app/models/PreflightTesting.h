@@ -99,6 +99,39 @@ inline PatcherDownloadOffer officialOffer(const QString &version)
     return offer;
 }
 
+// An executable shell script `name` in `folder` running `body`; answers its path.
+inline QString writeScript(const QTemporaryDir &folder, const QString &name, const QByteArray &body)
+{
+    const QString path = folder.filePath(name);
+    QFile script(path);
+    if (script.open(QIODevice::WriteOnly))
+        script.write("#!/bin/sh\n" + body);
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
+// Apple's list and fetch run shell scripts written into `folder`, standing in for softwareupdate:
+// the list offers macOS Sonoma 14.4.1 and the fetch ends at once. Downloads are agreed to.
+inline void scriptAppleTools(PreflightServices &services, const QTemporaryDir &folder)
+{
+    const QString list =
+        writeScript(folder, QStringLiteral("softwareupdate-list"),
+                    "echo 'Software Update found the following full installers:'\n"
+                    "echo '* Title: macOS Sonoma, Version: 14.4.1, Size: 12695313KiB, Build: 23E224, Deferred: NO'\n");
+    const QString fetch = writeScript(folder, QStringLiteral("softwareupdate-fetch"), "true\n");
+    services.makeAppleCatalog = [list](AppleToolProcess::Delivery delivery) {
+        return std::make_unique<AppleInstallerCatalog>(std::move(delivery), list);
+    };
+    services.makeAppleFetch = [fetch](AppleToolProcess::Delivery delivery) {
+        return std::make_unique<AppleInstallerFetch>(std::move(delivery), fetch);
+    };
+    services.appleDownloadSpace = [] { return std::optional<qint64>(qint64(500) * 1000 * 1000 * 1000); };
+    // The stand-ins replace Apple's tool, so it counts as present.
+    services.appleToolAvailable = [] { return true; };
+    services.confirm = [](const Confirmation &) { return true; };
+}
+
 // The controller over fixtures: jobs held until the test runs them (in an executor it may share
 // with an app model), timers on a hand-moved clock, the resource checks and the saved-package
 // registry in a temporary folder, volume events sent by hand. The readers count their reads;
@@ -247,25 +280,8 @@ struct PreflightHarness
         };
     }
 
-    // Apple's list and fetch run shell scripts standing in for softwareupdate: the list offers
-    // macOS Sonoma 14.4.1 and the fetch ends at once. Downloads are agreed to. Set before make().
-    void scriptAppleTools()
-    {
-        const QString list = writeScript(
-            QStringLiteral("softwareupdate-list"),
-            "echo 'Software Update found the following full installers:'\n"
-            "echo '* Title: macOS Sonoma, Version: 14.4.1, Size: 12695313KiB, Build: 23E224, Deferred: NO'\n");
-        const QString fetch = writeScript(QStringLiteral("softwareupdate-fetch"), "true\n");
-        services.makeAppleCatalog = [list](AppleToolProcess::Delivery delivery) {
-            return std::make_unique<AppleInstallerCatalog>(std::move(delivery), list);
-        };
-        services.makeAppleFetch = [fetch](AppleToolProcess::Delivery delivery) {
-            return std::make_unique<AppleInstallerFetch>(std::move(delivery), fetch);
-        };
-        services.appleDownloadSpace = [] { return std::optional<qint64>(qint64(500) * 1000 * 1000 * 1000); };
-        services.appleToolAvailable = [] { return true; };
-        services.confirm = [](const Confirmation &) { return true; };
-    }
+    // Apple's list and fetch through stand-in scripts (scriptAppleTools()). Set before make().
+    void scriptAppleTools() { testing::scriptAppleTools(services, folder); }
 
     // Lists Apple's installers and starts fetching the first, over scriptAppleTools(): the fetch
     // runs from here until its check of what arrived is run from the executor. False when the
@@ -308,18 +324,6 @@ struct PreflightHarness
     int updateChecks = 0;
     int patcherOpens = 0;
     PreflightServices services;
-
-private:
-    [[nodiscard]] QString writeScript(const QString &name, const QByteArray &body) const
-    {
-        const QString path = folder.filePath(name);
-        QFile script(path);
-        if (script.open(QIODevice::WriteOnly))
-            script.write("#!/bin/sh\n" + body);
-        script.close();
-        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        return path;
-    }
 };
 
 } // namespace corbelan::testing

@@ -6,26 +6,12 @@
 #include "media/AppleInstallerFetch.h"
 #include "shell/MenuValidation.h"
 
-#include <QFile>
-
 #include <gtest/gtest.h>
 
 #include <deque>
 
 namespace corbelan::testing {
 namespace {
-
-// A stand-in for softwareupdate: a shell script in `folder`.
-QString writeTool(const QTemporaryDir &folder, const QString &name, const QString &body)
-{
-    const QString path = folder.filePath(name);
-    QFile script(path);
-    EXPECT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\n" + body.toUtf8() + '\n');
-    script.close();
-    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return path;
-}
 
 // The quit rules' waits on a clock the test moves: each scheduled check runs when the test
 // says, with the clock moved on by its delay.
@@ -62,23 +48,7 @@ struct ManualQuitTiming
 struct FetchingProgram
 {
     FetchingProgram()
-        : program([this](PreflightServices &services) {
-            const QString list = writeTool(tools, QStringLiteral("list"),
-                                           QStringLiteral("echo 'Software Update found the following full "
-                                                          "installers:'\necho '* Title: macOS Sonoma, Version: "
-                                                          "14.4.1, Size: 12695313KiB, Build: 23E224, Deferred: NO'"));
-            const QString fetch = writeTool(tools, QStringLiteral("fetch"), QStringLiteral("true"));
-            services.makeAppleCatalog = [list](AppleToolProcess::Delivery delivery) {
-                return std::make_unique<AppleInstallerCatalog>(std::move(delivery), list);
-            };
-            services.makeAppleFetch = [fetch](AppleToolProcess::Delivery delivery) {
-                return std::make_unique<AppleInstallerFetch>(std::move(delivery), fetch);
-            };
-            services.appleDownloadSpace = [] { return std::optional<qint64>(qint64(500) * 1000 * 1000 * 1000); };
-            // The stand-ins replace Apple's tool, so it counts as present.
-            services.appleToolAvailable = [] { return true; };
-            services.confirm = [](const Confirmation &) { return true; };
-        })
+        : program([this](PreflightServices &services) { scriptAppleTools(services, tools); })
     {
         timing.install(*program.app.delegate.quitController());
         PreflightModel &preflight = program.preflight();
