@@ -324,6 +324,8 @@ void SessionDetail::drawComparison(const HealthSessionsStatus &status)
     if (made) {
         m_compare = new InstrumentPanel(QStringLiteral("Compare"), QStringLiteral("workbench-compare"), this);
         m_picker = new MenuPicker(QStringLiteral("Compare with"), QStringLiteral("workbench-compare-picker"));
+        // As wide as its longest entry, up to the limit; entries beyond it are cut.
+        m_picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         m_picker->setMaximumWidth(kPickerWidth);
         connect(m_picker, &QComboBox::activated, this, [this](int index) {
             const QString chosen = m_picker->itemData(index).toString();
