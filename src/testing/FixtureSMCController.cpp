@@ -29,7 +29,7 @@ SMCParam refused(SMCParam output)
 
 std::unique_ptr<SMCTransport> FixtureSMCController::open() const
 {
-    if (!reachable)
+    if (!present || !reachable)
         return nullptr;
     return std::make_unique<FixtureTransport>(*this);
 }

@@ -25,10 +25,13 @@ public:
         quint32 reportedSize = 0;
     };
 
+    [[nodiscard]] bool isPresent() const override { return present; }
     [[nodiscard]] std::unique_ptr<SMCTransport> open() const override;
 
     [[nodiscard]] std::optional<SMCParam> answer(const SMCParam &input) const;
 
+    // No controller at all; one that is present may still not be reachable.
+    bool present = true;
     bool reachable = true;
     QMap<QString, Key> keys;
     mutable int calls = 0;

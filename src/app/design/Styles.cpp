@@ -383,6 +383,7 @@ const FieldStyle &FieldStyle::standard()
         .horizontalPadding = Theme::Space::s,
         .chevronSize = 7,
         .chevronLineWidth = 1.5,
+        .disabledOpacity = 0.5,
     };
     return style;
 }

@@ -365,6 +365,8 @@ struct FieldStyle
     int horizontalPadding = 0;
     int chevronSize = 0;
     qreal chevronLineWidth = 0;
+    // A disabled field is drawn at this opacity.
+    qreal disabledOpacity = 1;
 
     [[nodiscard]] static const FieldStyle &standard();
 };

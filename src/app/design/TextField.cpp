@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWheelEvent>
 
 namespace corbelan {
 
@@ -83,8 +84,26 @@ MenuPicker::MenuPicker(const QString &label, const QString &identifier, QWidget 
     setAccessibleName(label);
     setFont(m_style.font);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // A wheel passing over the picker while the page scrolls must not give it the focus.
+    setFocusPolicy(Qt::StrongFocus);
     applyPalette();
     connect(&Appearance::shared(), &Appearance::darkChanged, this, [this] { applyPalette(); });
+}
+
+void MenuPicker::wheelEvent(QWheelEvent *event)
+{
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
+}
+
+void MenuPicker::changeEvent(QEvent *event)
+{
+    QComboBox::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        update();
 }
 
 QSize MenuPicker::sizeHint() const
@@ -95,6 +114,7 @@ QSize MenuPicker::sizeHint() const
 void MenuPicker::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    painter.setOpacity(isEnabled() ? 1.0 : m_style.disabledOpacity);
     paintFrame(painter, rect(), hasFocus(), m_style);
     const Appearance &appearance = Appearance::shared();
     const int chevronArea = m_style.chevronSize + 2 * m_style.horizontalPadding;

@@ -28,7 +28,9 @@ private:
     const FieldStyle &m_style;
 };
 
-// A pop-up menu of choices in the same frame as the text field.
+// A pop-up menu of choices in the same frame as the text field, drawn faded while disabled. The
+// wheel changes the choice only while the picker has the focus; otherwise it scrolls the page
+// the pointer passes over, and a click or Tab gives the focus.
 class MenuPicker final : public QComboBox
 {
     Q_OBJECT
@@ -41,6 +43,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void applyPalette();

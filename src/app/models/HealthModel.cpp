@@ -8,6 +8,7 @@
 #include "health/SerialCheckpointQueue.h"
 #include "health/SessionAnalysis.h"
 #include "health/SessionCheckpointWriter.h"
+#include "health/SessionJson.h"
 #include "health/VitalsAdvisor.h"
 #include "health/VitalsUpdate.h"
 #include "models/Executor.h"
@@ -215,6 +216,8 @@ void HealthModel::updateDemand()
     const Operation operation(*this);
     m_services.sampler->setDemand(demand());
     m_vitals.monitoring = m_services.sampler->isRunning();
+    if (onScreen())
+        m_vitals.history = m_history.elements();
 }
 
 void HealthModel::setSectionVisible(bool visible)
@@ -321,7 +324,10 @@ void HealthModel::keepHistory(const VitalsSample &sample)
     if (newest && newest->time.msecsTo(sample.time) > static_cast<qint64>(kHistoryGapSeconds * 1000))
         m_history.removeAll();
     m_history.append(sample);
-    m_vitals.history = m_history.elements();
+    // Off screen nobody draws it: published with each sample it would announce the live family
+    // on every tick. It is published when Health is shown again.
+    if (onScreen())
+        m_vitals.history = m_history.elements();
 }
 
 void HealthModel::refreshOnScreen(const VitalsUpdate &update)
@@ -408,9 +414,13 @@ void HealthModel::stopRecording(PerformanceSession::EndReason reason)
     announceSaved();
 }
 
-bool HealthModel::saveRecording(const PerformanceSession &session)
+bool HealthModel::saveRecording(const PerformanceSession &finished)
 {
+    PerformanceSession session = finished;
     try {
+        // Kept and shown in the store's own form (dates in whole seconds), so its duration reads
+        // the same now, in the list and whenever it is loaded again.
+        session = decodeSession(encodeSession(finished));
         (void)m_services.store->save(session);
     } catch (const std::exception &error) {
         // Kept in the recovery file at once: the last checkpoint may be up to 30 s older.
@@ -537,6 +547,9 @@ void HealthModel::deleteSession(const QUuid &id)
     }
     if (m_sessions.selected && m_sessions.selected->id == id)
         close();
+    // A comparison with a session that is gone could never be chosen again.
+    if (m_sessions.comparison && m_sessions.comparison->other.id == id)
+        m_sessions.comparison.reset();
     forgetMessageAbout(id);
     listSessions();
 }

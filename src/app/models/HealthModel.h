@@ -144,7 +144,7 @@ private:
     void followRecorder();
     void recoverInterrupted();
     // Saves a finished recording; on failure keeps it as unsaved. True when saved.
-    bool saveRecording(const PerformanceSession &session);
+    bool saveRecording(const PerformanceSession &finished);
     void show(const PerformanceSession &session);
     void close();
     void listSessions();

@@ -24,8 +24,10 @@
 namespace corbelan {
 
 // What the Health section shows live: the chosen tab and the readings. The newest sample, the
-// process snapshot and the warnings are refreshed only while Health is on screen; the history,
-// the slow readings and the inventory with every delivery.
+// process snapshot and the warnings are refreshed only while Health is on screen; the slow
+// readings and the inventory with every delivery. The history grows with every delivery but is
+// published only while Health is on screen, and in full when it is shown again, so that off
+// screen a sample alone announces nothing.
 struct HealthVitalsStatus
 {
     HealthTab tab = HealthTab::Vitals;

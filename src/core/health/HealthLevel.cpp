@@ -50,6 +50,7 @@ const EnumTable<Confidence> &confidenceTable()
         {Confidence::Measured, "measured"},
         {Confidence::Likely, "likely"},
         {Confidence::Possible, "possible"},
+        {Confidence::ReportedByKernel, "reportedByKernel"},
     };
     return table;
 }
@@ -65,6 +66,8 @@ QString label(Confidence confidence)
         return QStringLiteral("Likely explanation");
     case Confidence::Possible:
         return QStringLiteral("Possible explanation, not confirmed");
+    case Confidence::ReportedByKernel:
+        return QStringLiteral("Reported by the kernel’s thermal zones");
     }
     return {};
 }

@@ -22,7 +22,8 @@ enum class HealthLevel { Info = 0, Investigate = 1, Limited = 2, Urgent = 3 };
 [[nodiscard]] Tone tone(HealthLevel level);
 
 // How sure a live warning is of its explanation. Raw strings equal the case names.
-enum class Confidence { ReportedByMacOS, Measured, Likely, Possible };
+// `ReportedByKernel` is the kernel's thermal zones' state where macOS's own is not available.
+enum class Confidence { ReportedByMacOS, Measured, Likely, Possible, ReportedByKernel };
 
 [[nodiscard]] const EnumTable<Confidence> &confidenceTable();
 [[nodiscard]] QString label(Confidence confidence);

@@ -77,7 +77,8 @@ bool PerformanceRecorder::ingest(const VitalsUpdate &update)
             snapshot.allCPUPercent.value_or(*sample.cpu * static_cast<double>(m_session.context.logicalCores) * 100.0);
         const double unattributed = all - snapshot.measuredCPUPercent;
         m_session.processes.append({roundToTenth(t), snapshot.top, unattributed > 0 ? roundToTenth(unattributed) : 0.0,
-                                    roundToTenth(snapshot.otherMeasuredCPUPercent())});
+                                    roundToTenth(snapshot.otherMeasuredCPUPercent()),
+                                    std::max<qint64>(0, snapshot.totalCount - snapshot.measuredCount)});
     }
 
     watch(update, t);
@@ -95,8 +96,13 @@ void PerformanceRecorder::watch(const VitalsUpdate &update, double t)
     const VitalsSample &sample = update.sample;
     if (sample.thermal) {
         const ThermalLevel level = sample.thermal->level;
+        const ThermalSource source = sample.thermal->source;
+        m_session.context.thermalSource = source;
         if (m_lastThermal && *m_lastThermal != level)
-            add(t, SessionEvent::Kind::Thermal, QStringLiteral("macOS thermal state changed to %1.").arg(title(level)));
+            add(t, SessionEvent::Kind::Thermal,
+                source == ThermalSource::KernelThermalZones
+                    ? QStringLiteral("The kernel’s thermal zones changed the thermal state to %1.").arg(title(level))
+                    : QStringLiteral("macOS thermal state changed to %1.").arg(title(level)));
         m_lastThermal = level;
     }
     if (sample.memory && sample.memory->pressure) {

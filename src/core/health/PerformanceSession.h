@@ -3,6 +3,7 @@
 #include "foundation/EnumTable.h"
 #include "health/ProcessSnapshot.h"
 #include "health/ThermalProfile.h"
+#include "health/VitalsSample.h"
 
 #include <QDateTime>
 #include <QList>
@@ -28,6 +29,9 @@ struct SessionContext
     qint64 logicalCores = 0;
     quint64 memoryBytes = 0;
     std::optional<ThermalProfile> profile;
+    // Where the recording's thermal states came from; absent before the first one, and in
+    // recordings made before it was kept (their states were macOS's own).
+    std::optional<ThermalSource> thermalSource = std::nullopt;
 
     bool operator==(const SessionContext &) const = default;
 };
@@ -70,6 +74,9 @@ struct SessionProcessFrame
     double unattributedCPUPercent = 0;
     // Work of measured processes outside `top` (JSON "rest").
     std::optional<double> otherMeasuredCPUPercent;
+    // Running processes whose figures could not be read (JSON "unmeasured"); absent in
+    // recordings made before it was kept.
+    std::optional<qint64> unmeasuredCount = std::nullopt;
 
     bool operator==(const SessionProcessFrame &) const = default;
 };

@@ -12,7 +12,6 @@ namespace {
 // Two qualifying points further apart than this belong to different runs, seconds.
 constexpr double kRunGap = 4;
 constexpr double kShortWindow = 4;
-constexpr double kMarkAfterWindow = 10;
 constexpr quint64 kSwapGrowth = 1'073'741'824;
 constexpr double kHeavyDiskRate = 40'000'000;
 constexpr double kHeavyDiskWindow = 20;
@@ -58,7 +57,9 @@ void appendCpuFindings(const PerformanceSession &session, QList<SessionFinding> 
         finding.evidence = QStringLiteral("CPU stayed at or above ") + percent(busyCPU) + QStringLiteral(" for ")
                            + duration(window.end - window.start) + QStringLiteral(", averaging ") + percent(average)
                            + QLatin1Char('.');
-        if (top && top->isUnattributed)
+        // Only true while some processes could not be measured: with every one measured, the
+        // rest is the system's own work, not processes hidden from Tessary.
+        if (top && top->isUnattributed && processesWentUnmeasured(session, window))
             finding.evidence += QStringLiteral(" Most of that work came from system or other users’ processes, which "
                                                "macOS doesn’t let apps measure individually without administrator "
                                                "rights.");
@@ -74,7 +75,7 @@ void appendCpuFindings(const PerformanceSession &session, QList<SessionFinding> 
                                                 "see system processes by name.")};
         }
         const bool marked = std::any_of(marks.cbegin(), marks.cend(), [&](double t) {
-            return window.start - markerRadius <= t && t <= window.end + kMarkAfterWindow;
+            return window.start - markerRadius <= t && t <= window.end + markAfter;
         });
         finding.level = marked ? HealthLevel::Investigate : HealthLevel::Info;
         finding.start = window.start;

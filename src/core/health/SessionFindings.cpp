@@ -44,8 +44,6 @@ constexpr double kHeavyDiskRate = 40'000'000;
 constexpr double kBusyMark = 0.6;
 constexpr double kLeadingShare = 0.25;
 constexpr qsizetype kMarkContributors = 4;
-// How long after a mark its finding still looks, seconds.
-constexpr double kMarkAfter = 10;
 
 QList<const SessionProcessFrame *> framesIn(const PerformanceSession &session, const TimeWindow &window)
 {
@@ -83,6 +81,74 @@ std::optional<double> hotLimit(const ThermalProfile &profile)
     if (profile.architecture == ThermalProfile::Architecture::AppleSilicon)
         return std::nullopt;
     return profile.junctionLimitCelsius ? *profile.junctionLimitCelsius - 5 : 95.0;
+}
+
+// What the points around a mark show, one clause per reading the recording has, and whether any
+// of it stands out (pressure, heat near the limit, a speed limit, busy graphics or disks).
+struct MarkReadings
+{
+    QStringList clauses;
+    std::optional<double> averageCPU;
+    bool notable = false;
+};
+
+void addSystemReadings(const QList<const SessionPoint *> &points, const ThermalProfile &profile, MarkReadings &readings)
+{
+    readings.averageCPU = mean(valuesOf(points, [](const SessionPoint &p) { return p.cpu; }));
+    if (readings.averageCPU)
+        readings.clauses.append(QStringLiteral("CPU averaged ") + percent(*readings.averageCPU));
+    if (const auto pressure = largest(valuesOf(points, [](const SessionPoint &p) { return p.pressure; }))) {
+        if (const auto level = memoryPressureFromRaw(static_cast<qint64>(*pressure))) {
+            readings.clauses.append(QStringLiteral("memory pressure was ") + title(*level).toLower());
+            readings.notable = readings.notable || *level != MemoryPressure::Normal;
+        }
+    }
+    if (const auto hottest = largest(valuesOf(points, [](const SessionPoint &p) { return p.cpuCelsius; }))) {
+        readings.clauses.append(QStringLiteral("the CPU reached ") + celsius(*hottest));
+        const auto limit = hotLimit(profile);
+        readings.notable = readings.notable || (limit && *hottest >= *limit);
+    }
+    const QList<double> limits = valuesOf(points, [](const SessionPoint &p) { return p.speedLimit; });
+    if (!limits.isEmpty()) {
+        const double lowest = *std::min_element(limits.cbegin(), limits.cend());
+        if (lowest < 100) {
+            readings.clauses.append(
+                QStringLiteral("the CPU was limited to %1% speed").arg(static_cast<qint64>(lowest)));
+            readings.notable = true;
+        }
+    }
+}
+
+void addDeviceReadings(const QList<const SessionPoint *> &points, MarkReadings &readings)
+{
+    const auto watts = mean(valuesOf(points, [](const SessionPoint &p) { return p.gpuWatts; }));
+    const auto load = mean(valuesOf(points, [](const SessionPoint &p) { return p.gpu; }));
+    if (watts && *watts >= 30) {
+        readings.clauses.append(QStringLiteral("the graphics processor drew about %1 W").arg(whole(*watts)));
+        readings.notable = true;
+    } else if (load && *load >= 0.5) {
+        readings.clauses.append(QStringLiteral("the graphics processor averaged ") + percent(*load)
+                                + QStringLiteral(" utilization"));
+        readings.notable = true;
+    }
+    QList<double> diskSums;
+    for (const SessionPoint *point : points)
+        diskSums.append(point->diskRead.value_or(0) + point->diskWrite.value_or(0));
+    if (const auto disk = largest(diskSums); disk && *disk >= kHeavyDiskRate) {
+        const double capped = std::min(std::trunc(*disk), 9223372036854775807.0);
+        readings.clauses.append(QStringLiteral("disks peaked at ") + bytes(static_cast<quint64>(capped))
+                                + QStringLiteral("/s"));
+        readings.notable = true;
+    }
+}
+
+MarkReadings markReadings(const QList<const SessionPoint *> &points, const PerformanceSession &session)
+{
+    const ThermalProfile &profile = session.context.profile ? *session.context.profile : ThermalProfile::unknownIntel();
+    MarkReadings readings;
+    addSystemReadings(points, profile, readings);
+    addDeviceReadings(points, readings);
+    return readings;
 }
 
 } // namespace
@@ -139,6 +205,13 @@ QList<SessionContributor> contributors(const PerformanceSession &session, const 
     return rows;
 }
 
+bool processesWentUnmeasured(const PerformanceSession &session, const TimeWindow &window)
+{
+    const QList<const SessionProcessFrame *> frames = framesIn(session, window);
+    return std::any_of(frames.cbegin(), frames.cend(),
+                       [](const SessionProcessFrame *frame) { return frame->unmeasuredCount.value_or(0) > 0; });
+}
+
 QList<SessionContributor> memoryContributors(const PerformanceSession &session, const TimeWindow &window)
 {
     QStringList names;
@@ -163,91 +236,52 @@ QList<SessionContributor> memoryContributors(const PerformanceSession &session, 
     return rows;
 }
 
+QString markWindow(qint64 before, qint64 after, const QString &mark)
+{
+    if (before > 0 && after > 0)
+        return QStringLiteral("the ") + seconds(before) + QStringLiteral(" before and ") + seconds(after)
+               + QStringLiteral(" after ") + mark;
+    if (before > 0)
+        return QStringLiteral("the ") + seconds(before) + QStringLiteral(" before ") + mark;
+    if (after > 0)
+        return QStringLiteral("the ") + seconds(after) + QStringLiteral(" after ") + mark;
+    return QStringLiteral("the moment of ") + mark;
+}
+
 SessionFinding markerFinding(const SessionEvent &mark, const PerformanceSession &session)
 {
-    const TimeWindow window{mark.t - markerRadius, mark.t + kMarkAfter};
+    const TimeWindow window{mark.t - markerRadius, mark.t + markAfter};
     const QList<const SessionPoint *> points = pointsIn(session.points, window);
-    const ThermalProfile &profile = session.context.profile ? *session.context.profile : ThermalProfile::unknownIntel();
-
-    QStringList clauses;
-    bool notable = false;
-    const std::optional<double> averageCPU = mean(valuesOf(points, [](const SessionPoint &p) { return p.cpu; }));
-    if (averageCPU)
-        clauses.append(QStringLiteral("CPU averaged ") + percent(*averageCPU));
-    if (const auto pressure = largest(valuesOf(points, [](const SessionPoint &p) { return p.pressure; }))) {
-        if (const auto level = memoryPressureFromRaw(static_cast<qint64>(*pressure))) {
-            clauses.append(QStringLiteral("memory pressure was ") + title(*level).toLower());
-            notable = notable || *level != MemoryPressure::Normal;
-        }
-    }
-    if (const auto hottest = largest(valuesOf(points, [](const SessionPoint &p) { return p.cpuCelsius; }))) {
-        clauses.append(QStringLiteral("the CPU reached ") + celsius(*hottest));
-        const auto limit = hotLimit(profile);
-        notable = notable || (limit && *hottest >= *limit);
-    }
-    const QList<double> limits = valuesOf(points, [](const SessionPoint &p) { return p.speedLimit; });
-    if (!limits.isEmpty()) {
-        const double lowest = *std::min_element(limits.cbegin(), limits.cend());
-        if (lowest < 100) {
-            clauses.append(QStringLiteral("the CPU was limited to %1% speed").arg(static_cast<qint64>(lowest)));
-            notable = true;
-        }
-    }
-    const auto watts = mean(valuesOf(points, [](const SessionPoint &p) { return p.gpuWatts; }));
-    const auto load = mean(valuesOf(points, [](const SessionPoint &p) { return p.gpu; }));
-    if (watts && *watts >= 30) {
-        clauses.append(QStringLiteral("the graphics processor drew about %1 W").arg(whole(*watts)));
-        notable = true;
-    } else if (load && *load >= 0.5) {
-        clauses.append(QStringLiteral("the graphics processor averaged ") + percent(*load)
-                       + QStringLiteral(" utilization"));
-        notable = true;
-    }
-    QList<double> diskSums;
-    for (const SessionPoint *point : points)
-        diskSums.append(point->diskRead.value_or(0) + point->diskWrite.value_or(0));
-    if (const auto disk = largest(diskSums); disk && *disk >= kHeavyDiskRate) {
-        const double capped = std::min(std::trunc(*disk), 9223372036854775807.0);
-        clauses.append(QStringLiteral("disks peaked at ") + bytes(static_cast<quint64>(capped)) + QStringLiteral("/s"));
-        notable = true;
-    }
-
+    const MarkReadings readings = markReadings(points, session);
     const QList<SessionContributor> rows = contributors(session, window, session.context.logicalCores);
+
     SessionFinding finding;
     finding.kind = SessionFinding::Kind::Marker;
     finding.level = HealthLevel::Info;
     finding.title = QStringLiteral("When you marked a slowdown");
     // The window is cut by the recording's own start and end; the sentences name what was used.
-    const qint64 before = whole(std::clamp(mark.t, 0.0, markerRadius));
-    const qint64 after = whole(std::clamp(session.duration() - mark.t, 0.0, kMarkAfter));
-    const QString opening = before > 0
-                                ? QStringLiteral("In the ") + seconds(before) + QStringLiteral(" before your mark, ")
-                                : QStringLiteral("In the ") + seconds(after) + QStringLiteral(" after your mark, ");
-    finding.evidence = clauses.isEmpty() ? QStringLiteral("Tessary didn’t record measurements around this moment.")
-                                         : opening + list(clauses) + QLatin1Char('.');
+    const QString measured =
+        markWindow(whole(std::clamp(mark.t, 0.0, markerRadius)),
+                   whole(std::clamp(session.duration() - mark.t, 0.0, markAfter)), QStringLiteral("your mark"));
+    finding.evidence =
+        readings.clauses.isEmpty()
+            ? QStringLiteral("Tessary didn’t record measurements around this moment.")
+            : QStringLiteral("In ") + measured + QStringLiteral(", ") + list(readings.clauses) + QLatin1Char('.');
     finding.start = window.start;
     finding.end = window.end;
-    if (averageCPU && *averageCPU >= kBusyMark) {
+    if (readings.averageCPU && *readings.averageCPU >= kBusyMark) {
         const auto named = std::find_if(rows.cbegin(), rows.cend(), [](const auto &row) { return !row.isAggregate; });
         if (named != rows.cend() && named->cpuShare >= kLeadingShare)
             finding.evidence +=
                 QLatin1Char(' ') + named->name
                 + QStringLiteral(" was using the most CPU then — a candidate to check, not a confirmed cause.");
         finding.contributors = rows.first(std::min(rows.size(), kMarkContributors));
-    } else if (!clauses.isEmpty() && !notable) {
+    } else if (!readings.clauses.isEmpty() && !readings.notable) {
         finding.nextSteps.append(
             QStringLiteral("CPU, memory and temperature looked ordinary here, so the delay may come "
                            "from the network, a single app, or the disk."));
     }
-    QStringList spans;
-    if (before > 0)
-        spans.append(QStringLiteral("the ") + seconds(before) + QStringLiteral(" before your mark"));
-    if (after > 0)
-        spans.append(before > 0 ? seconds(after) + QStringLiteral(" after")
-                                : QStringLiteral("the ") + seconds(after) + QStringLiteral(" after your mark"));
-    finding.why = spans.isEmpty()
-                      ? QStringLiteral("Measurements from the moment of your mark.")
-                      : QStringLiteral("Measurements from ") + spans.join(QStringLiteral(" and ")) + QLatin1Char('.');
+    finding.why = QStringLiteral("Measurements from ") + measured + QLatin1Char('.');
     return finding;
 }
 

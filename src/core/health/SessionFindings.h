@@ -85,8 +85,11 @@ namespace corbelan::SessionAnalyzer {
 inline constexpr double busyCPU = 0.75;
 // Shortest window of sustained load or heat, seconds.
 inline constexpr double minimumWindow = 10;
-// How long before a finding a mark still counts, seconds.
+// How long before a finding a mark still counts, and how far before a mark its finding looks,
+// seconds.
 inline constexpr double markerRadius = 30;
+// How far after a mark its finding looks, seconds.
+inline constexpr double markAfter = 10;
 // Recordings shorter than this are too short to tell, seconds.
 inline constexpr double minimumUsefulDuration = 30;
 
@@ -96,10 +99,18 @@ inline constexpr double minimumUsefulDuration = 30;
 // not change the result: averages stay in percent of one core.
 [[nodiscard]] QList<SessionContributor> contributors(const PerformanceSession &session, const TimeWindow &window,
                                                      qint64 cores);
+// Whether a process frame in the window counted running processes it could not measure. Older
+// recordings did not keep the count; they answer false.
+[[nodiscard]] bool processesWentUnmeasured(const PerformanceSession &session, const TimeWindow &window);
 // Each name's largest total memory within one frame of the window, largest first.
 [[nodiscard]] QList<SessionContributor> memoryContributors(const PerformanceSession &session, const TimeWindow &window);
 // What the recording shows in the 30 s before and 10 s after the user's mark (only its t is read).
 [[nodiscard]] SessionFinding markerFinding(const SessionEvent &mark, const PerformanceSession &session);
+// The stretch around a mark that its finding measures, in the one wording the finding, its
+// explanation and the recording card share: "the 24 seconds before and 10 seconds after your
+// mark", "the 10 seconds after each mark"; "the moment of your mark" when both are 0. `mark`
+// names the mark.
+[[nodiscard]] QString markWindow(qint64 before, qint64 after, const QString &mark);
 
 // The points of `points` that lie in `window`, in stored order.
 [[nodiscard]] QList<const SessionPoint *> pointsIn(const QList<SessionPoint> &points, const TimeWindow &window);

@@ -74,6 +74,7 @@ SessionContext contextFrom(const JsonReader &reader)
     context.memoryBytes = unsignedIntegerFromJson(reader, QStringLiteral("memoryBytes"));
     if (const auto profile = reader.optionalNested(QStringLiteral("profile")))
         context.profile = thermalProfileFromJson(profile->object());
+    context.thermalSource = reader.optionalEnumeration(QStringLiteral("thermalSource"), thermalSourceTable());
     return context;
 }
 
@@ -105,7 +106,8 @@ SessionProcessFrame frameFrom(const JsonReader &reader)
     return {reader.number(QStringLiteral("t")),
             reader.list(QStringLiteral("top"),
                         [](const JsonReader &item) { return processActivityFromJson(item.object()); }),
-            reader.number(QStringLiteral("other")), reader.optionalNumber(QStringLiteral("rest"))};
+            reader.number(QStringLiteral("other")), reader.optionalNumber(QStringLiteral("rest")),
+            reader.optionalInteger(QStringLiteral("unmeasured"))};
 }
 
 SessionEvent eventFrom(const JsonReader &reader)
@@ -161,6 +163,7 @@ QJsonObject toJson(const SessionContext &context)
         .set(QStringLiteral("memoryBytes"), unsignedJsonValue(context.memoryBytes));
     if (context.profile)
         writer.set(QStringLiteral("profile"), toJson(*context.profile));
+    writer.setOptionalEnum(QStringLiteral("thermalSource"), context.thermalSource, thermalSourceTable());
     return writer.object();
 }
 
@@ -203,6 +206,7 @@ QJsonObject toJson(const SessionProcessFrame &frame)
         .setList(QStringLiteral("top"), frame.top, [](const ProcessActivity &item) { return toJson(item); })
         .setFinite(QStringLiteral("other"), frame.unattributedCPUPercent)
         .setOptionalFinite(QStringLiteral("rest"), frame.otherMeasuredCPUPercent)
+        .setOptional(QStringLiteral("unmeasured"), frame.unmeasuredCount)
         .object();
 }
 

@@ -14,7 +14,7 @@ struct SessionPoint;
 struct SessionProcessFrame;
 
 // JSON forms of the session records, the content of every session file, checkpoint and index.
-// Points and frames use short keys ("t", "cpu", "mu" ...; "other" and "rest"); the other records
+// Points and frames use short keys ("t", "cpu", "mu" ...; "other", "rest" and "unmeasured"); the other records
 // are keyed by field name. Absent optional fields are left out; on reading, missing and null are
 // both absent. Dates are ISO 8601 UTC texts in whole seconds ("2025-03-01T09:15:00Z"); any other
 // date form fails. UUIDs are written in upper case and read in either. Decoding throws

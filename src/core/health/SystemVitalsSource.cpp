@@ -66,9 +66,16 @@ std::optional<ByteRates> advance(std::optional<DeviceCounterReading> &previous,
     return rates;
 }
 
-MetricAvailability temperatureAvailability(bool hasReader, const VitalsSample &probe)
+// Why the controller's readings are missing: a computer without one is told so, not that its
+// controller refused.
+enum class Controller { Absent, Refused, Open };
+
+MetricAvailability temperatureAvailability(Controller controller, const VitalsSample &probe)
 {
-    if (!hasReader)
+    if (controller == Controller::Absent)
+        return MetricAvailability::unavailable(QStringLiteral(
+            "This computer has no system management controller, so its temperature sensors can’t be read."));
+    if (controller == Controller::Refused)
         return MetricAvailability::unavailable(
             QStringLiteral("This Mac’s system management controller didn’t accept a read-only connection."));
     if (probe.temperatures.isEmpty())
@@ -77,9 +84,12 @@ MetricAvailability temperatureAvailability(bool hasReader, const VitalsSample &p
     return MetricAvailability::available();
 }
 
-MetricAvailability fanAvailability(bool hasReader, qint64 fanCount, const VitalsSample &probe)
+MetricAvailability fanAvailability(Controller controller, qint64 fanCount, const VitalsSample &probe)
 {
-    if (!hasReader)
+    if (controller == Controller::Absent)
+        return MetricAvailability::unavailable(
+            QStringLiteral("This computer has no system management controller, so its fan speeds can’t be read."));
+    if (controller == Controller::Refused)
         return MetricAvailability::unavailable(
             QStringLiteral("Fan speeds come from the system management controller, which didn’t respond."));
     if (fanCount == 0)
@@ -133,8 +143,11 @@ SensorInventory SystemVitalsSource::discover()
     const std::optional<bool> hasFans = m_smc ? std::optional<bool>(m_fanCount > 0) : std::nullopt;
 
     SensorInventory inventory;
-    inventory.temperatures = temperatureAvailability(m_smc != nullptr, fast);
-    inventory.fans = fanAvailability(m_smc != nullptr, m_fanCount, fast);
+    const Controller controller = m_smc                         ? Controller::Open
+                                  : m_platform.smc->isPresent() ? Controller::Refused
+                                                                : Controller::Absent;
+    inventory.temperatures = temperatureAvailability(controller, fast);
+    inventory.fans = fanAvailability(controller, m_fanCount, fast);
     inventory.battery = slow.battery ? MetricAvailability::available() : MetricAvailability::notPresent();
     inventory.gpu =
         fast.gpuUtilization

@@ -109,11 +109,16 @@ void appendThermalStateFindings(const PerformanceSession &session, QList<Session
         SessionFinding finding;
         finding.kind = SessionFinding::Kind::ThermalState;
         finding.level = critical ? HealthLevel::Urgent : HealthLevel::Limited;
-        finding.title = critical ? QStringLiteral("macOS reported a critical thermal state")
-                                 : QStringLiteral("macOS reported a serious thermal state");
+        // Recordings that kept no source were made from macOS's own state.
+        const bool kernel = session.context.thermalSource == ThermalSource::KernelThermalZones;
+        const ThermalSource source = kernel ? ThermalSource::KernelThermalZones : ThermalSource::MacOS;
+        finding.title =
+            sentenceSubject(source) + QStringLiteral(" reported a ") + word + QStringLiteral(" thermal state");
         finding.evidence = QStringLiteral("For ") + duration(window.end - window.start)
-                           + QStringLiteral(" macOS reported its thermal state as ") + word
-                           + QStringLiteral(", when it reduces performance to cool down.");
+                           + (kernel ? QStringLiteral(" the kernel’s thermal zones rated the thermal state as ") + word
+                                           + QStringLiteral(", when the kernel slows the processor to cool it.")
+                                     : QStringLiteral(" macOS reported its thermal state as ") + word
+                                           + QStringLiteral(", when it reduces performance to cool down."));
         finding.start = window.start;
         finding.end = window.end;
         finding.nextSteps.append(critical
@@ -121,7 +126,8 @@ void appendThermalStateFindings(const PerformanceSession &session, QList<Session
                                                       "at light load, run Apple Diagnostics or have the Mac checked.")
                                      : QStringLiteral("Let the Mac cool, check the vents, and reduce sustained load. "
                                                       "If it happens at light load, run Apple Diagnostics."));
-        finding.why = QStringLiteral("Reported by macOS (system thermal state).");
+        finding.why = kernel ? QStringLiteral("Reported by the kernel’s thermal zones (system thermal state).")
+                             : QStringLiteral("Reported by macOS (system thermal state).");
         findings.append(finding);
     }
 }

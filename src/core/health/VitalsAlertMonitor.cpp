@@ -71,18 +71,25 @@ QList<VitalsAlert> VitalsAlertMonitor::ingest(const VitalsSample &sample, const 
     using Kind = VitalsAlert::Kind;
     const QDateTime &now = sample.time;
     const ThermalLevel level = sample.thermal ? sample.thermal->level : ThermalLevel::Nominal;
+    // The body names where the state came from.
+    const ThermalSource source = sample.thermal ? sample.thermal->source : ThermalSource::MacOS;
+    const QString reports = sentenceSubject(source) + QLatin1Char(' ') + reportsVerb(source);
     QList<VitalsAlert> alerts;
 
     // One run covers serious and critical: a serious run that turns critical keeps its start.
     if (level == ThermalLevel::Critical) {
         hold(Kind::ThermalState, now, 0, QStringLiteral("Mac needs to cool down"),
-             QStringLiteral("macOS reports a critical thermal state. Save your work, stop heavy tasks and make sure "
-                            "the vents aren’t blocked."),
+             reports
+                 + QStringLiteral(" a critical thermal state. Save your work, stop heavy tasks and make sure the "
+                                  "vents aren’t blocked."),
              alerts);
     } else if (level == ThermalLevel::Serious) {
         hold(Kind::ThermalState, now, m_settings.sustainSeconds,
              QStringLiteral("Mac is reducing performance to cool down"),
-             QStringLiteral("macOS reports a serious thermal state, so it’s slowing things down until the Mac cools."),
+             reports
+                 + (source == ThermalSource::KernelThermalZones
+                        ? QStringLiteral(" a serious thermal state, so the processor is slowed until the Mac cools.")
+                        : QStringLiteral(" a serious thermal state, so it’s slowing things down until the Mac cools.")),
              alerts);
     } else {
         clear(Kind::ThermalState);

@@ -123,6 +123,26 @@ QString title(ThermalLevel level)
     return {};
 }
 
+const EnumTable<ThermalSource> &thermalSourceTable()
+{
+    static const EnumTable<ThermalSource> table{
+        {ThermalSource::MacOS, "macOS"},
+        {ThermalSource::KernelThermalZones, "kernelThermalZones"},
+    };
+    return table;
+}
+
+QString sentenceSubject(ThermalSource source)
+{
+    return source == ThermalSource::KernelThermalZones ? QStringLiteral("The kernel’s thermal zones")
+                                                       : QStringLiteral("macOS");
+}
+
+QString reportsVerb(ThermalSource source)
+{
+    return source == ThermalSource::KernelThermalZones ? QStringLiteral("report") : QStringLiteral("reports");
+}
+
 bool ThermalReading::isSpeedLimited() const
 {
     return cpuSpeedLimit && *cpuSpeedLimit < 100;

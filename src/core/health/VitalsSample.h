@@ -82,11 +82,22 @@ enum class ThermalLevel { Nominal = 0, Fair = 1, Serious = 2, Critical = 3 };
 // "Nominal", "Fair", "Serious", "Critical".
 [[nodiscard]] QString title(ThermalLevel level);
 
+// Where a thermal state comes from: macOS's own, or (on Linux) the kernel's thermal zones and the
+// processors' throttle counters, mapped to the same four levels. Raw strings are its JSON form.
+enum class ThermalSource { MacOS, KernelThermalZones };
+
+[[nodiscard]] const EnumTable<ThermalSource> &thermalSourceTable();
+// The source as the subject that starts a sentence: "macOS", "The kernel’s thermal zones".
+[[nodiscard]] QString sentenceSubject(ThermalSource source);
+// The subject's verb in the present: "reports" for macOS, "report" for the zones.
+[[nodiscard]] QString reportsVerb(ThermalSource source);
+
 struct ThermalReading
 {
     ThermalLevel level = ThermalLevel::Nominal;
     // Percent of full speed macOS allows; 100 is not limited.
     std::optional<qint64> cpuSpeedLimit;
+    ThermalSource source = ThermalSource::MacOS;
 
     bool operator==(const ThermalReading &) const = default;
 

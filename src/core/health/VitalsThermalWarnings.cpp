@@ -1,5 +1,6 @@
-// The thermal check of the vitals advisor: macOS's own thermal state and speed limit, and on Intel
-// Macs the CPU's heat against its rated junction limit.
+// The thermal check of the vitals advisor: the system's own thermal state (macOS's, or the
+// kernel's thermal zones) and speed limit, and on Intel Macs the CPU's heat against its rated
+// junction limit.
 
 #include "health/VitalsAdvisor.h"
 
@@ -49,6 +50,12 @@ struct HeatContext
     std::optional<VitalsSample> latest;
     std::optional<SlowVitals> slow;
     ThermalProfile profile;
+
+    // Where the newest thermal state came from; macOS when there is none.
+    [[nodiscard]] ThermalSource source() const
+    {
+        return latest && latest->thermal ? latest->thermal->source : ThermalSource::MacOS;
+    }
 
     [[nodiscard]] std::optional<double> hottest() const
     {
@@ -138,6 +145,20 @@ struct HeatContext
 
 VitalsWarning criticalState(const HeatContext &context)
 {
+    const QString nextStep = QStringLiteral(
+        "Save your work and stop heavy tasks. Make sure the vents aren’t blocked and the room isn’t hot. "
+        "If it stays critical while idle, shut down, let the Mac cool, then run Apple Diagnostics.");
+    if (context.source() == ThermalSource::KernelThermalZones)
+        return VitalsWarning{
+            Topic::Thermal,
+            HealthLevel::Urgent,
+            QStringLiteral("The kernel’s thermal zones report a critical thermal state"),
+            QStringLiteral("The kernel’s thermal zones rate the thermal state as critical")
+                + context.temperatureClause() + QLatin1Char('.'),
+            QStringLiteral("A zone has reached its hot or critical trip point, where the kernel warns the system or "
+                           "shuts it down to protect the hardware."),
+            Confidence::ReportedByKernel,
+            nextStep};
     return VitalsWarning{
         Topic::Thermal,
         HealthLevel::Urgent,
@@ -145,27 +166,36 @@ VitalsWarning criticalState(const HeatContext &context)
         QStringLiteral("macOS’s own thermal state is critical") + context.temperatureClause() + QLatin1Char('.'),
         QStringLiteral("Apple describes this state as significantly reducing performance until the Mac cools down."),
         Confidence::ReportedByMacOS,
-        QStringLiteral(
-            "Save your work and stop heavy tasks. Make sure the vents aren’t blocked and the room isn’t hot. "
-            "If it stays critical while idle, shut down, let the Mac cool, then run Apple Diagnostics.")};
+        nextStep};
 }
 
 VitalsWarning seriousState(const HeatContext &context, std::optional<double> load, bool lightLoad)
 {
-    return VitalsWarning{
-        Topic::Thermal,
-        HealthLevel::Limited,
-        QStringLiteral("macOS is reducing performance to cool down"),
-        QStringLiteral("macOS’s thermal state is serious") + HeatContext::loadClause(load) + context.temperatureClause()
-            + QLatin1Char('.'),
-        QStringLiteral("Apple describes this as a high thermal state in which macOS reduces performance and runs the "
-                       "fans at maximum."),
-        Confidence::ReportedByMacOS,
+    const QString nextStep =
         lightLoad ? QStringLiteral("At light load this is unusual. Close apps using graphics or disconnect extra "
                                    "displays to see if it eases; if it continues, run Apple Diagnostics or have the "
                                    "Mac checked.")
                   : QStringLiteral("Expected during long heavy work on some Macs; it finishes more slowly. Keep the "
-                                   "vents clear and the room cool.")};
+                                   "vents clear and the room cool.");
+    const QString clauses = HeatContext::loadClause(load) + context.temperatureClause() + QLatin1Char('.');
+    if (context.source() == ThermalSource::KernelThermalZones)
+        return VitalsWarning{Topic::Thermal,
+                             HealthLevel::Limited,
+                             QStringLiteral("The kernel is slowing the processor to cool down"),
+                             QStringLiteral("The kernel’s thermal zones rate the thermal state as serious") + clauses,
+                             QStringLiteral("A zone has reached a passive trip point, or the processor throttled "
+                                            "itself; the kernel then slows the processor until it cools."),
+                             Confidence::ReportedByKernel,
+                             nextStep};
+    return VitalsWarning{
+        Topic::Thermal,
+        HealthLevel::Limited,
+        QStringLiteral("macOS is reducing performance to cool down"),
+        QStringLiteral("macOS’s thermal state is serious") + clauses,
+        QStringLiteral("Apple describes this as a high thermal state in which macOS reduces performance and runs the "
+                       "fans at maximum."),
+        Confidence::ReportedByMacOS,
+        nextStep};
 }
 
 VitalsWarning speedLimit(const HeatContext &context, std::optional<double> load, bool lightLoad)
@@ -223,15 +253,18 @@ VitalsWarning speedLimit(const HeatContext &context, std::optional<double> load,
                          nextStep};
 }
 
-// A state that is not nominal is named as macOS rates it: a serious state seen only once in the
-// recent samples reaches this check too, and must not read as fair.
-QString stateClause(std::optional<ThermalLevel> level)
+// A state that is not nominal is named as its source rates it: a serious state seen only once in
+// the recent samples reaches this check too, and must not read as fair.
+QString stateClause(std::optional<ThermalLevel> level, ThermalSource source)
 {
     if (!level || *level == ThermalLevel::Nominal)
         return {};
+    const QString rates = source == ThermalSource::KernelThermalZones
+                              ? QStringLiteral(", and the kernel’s thermal zones rate the thermal state as ")
+                              : QStringLiteral(", and macOS rates the thermal state as ");
     if (*level == ThermalLevel::Fair)
-        return QStringLiteral(", and macOS rates the thermal state as fair (slightly elevated)");
-    return QStringLiteral(", and macOS rates the thermal state as ") + title(*level).toLower();
+        return rates + QStringLiteral("fair (slightly elevated)");
+    return rates + title(*level).toLower();
 }
 
 VitalsWarning idleHeat(const HeatContext &context, const QList<VitalsSample> &recent, double load, double average)
@@ -247,8 +280,8 @@ VitalsWarning idleHeat(const HeatContext &context, const QList<VitalsSample> &re
         QStringLiteral("CPU is running hot at light load"),
         QStringLiteral("At about ") + SessionAnalyzer::percent(load)
             + QStringLiteral(" CPU load, the hottest core averaged ") + SessionAnalyzer::celsius(average)
-            + QStringLiteral(" over the last ") + seconds(context.window) + stateClause(level) + QLatin1Char('.')
-            + context.gpuSentence() + context.fanSentence(),
+            + QStringLiteral(" over the last ") + seconds(context.window) + stateClause(level, context.source())
+            + QLatin1Char('.') + context.gpuSentence() + context.fanSentence(),
         limitSentence
             + QStringLiteral(", and the processor slows itself before reaching it, so this isn’t a danger to the "
                              "hardware. It does leave little headroom: during sustained work, macOS is likely to limit "

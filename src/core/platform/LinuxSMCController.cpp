@@ -169,6 +169,11 @@ LinuxSMCController::LinuxSMCController(QString sysRoot)
 {
 }
 
+bool LinuxSMCController::isPresent() const
+{
+    return !applesmcFolder(m_sysRoot).isEmpty();
+}
+
 std::unique_ptr<SMCTransport> LinuxSMCController::open() const
 {
     const QString folder = applesmcFolder(m_sysRoot);

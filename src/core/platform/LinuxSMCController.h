@@ -17,6 +17,8 @@ class LinuxSMCController final : public SMCController
 public:
     explicit LinuxSMCController(QString sysRoot = QStringLiteral("/sys"));
 
+    // An applesmc driver is loaded.
+    [[nodiscard]] bool isPresent() const override;
     [[nodiscard]] std::unique_ptr<SMCTransport> open() const override;
 
 private:

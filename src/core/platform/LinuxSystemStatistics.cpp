@@ -314,7 +314,7 @@ std::optional<ThermalReading> LinuxSystemStatistics::thermal() const
     const std::optional<ThermalLevel> level = m_thermal.level();
     if (!level)
         return std::nullopt;
-    return ThermalReading{*level, std::nullopt};
+    return ThermalReading{*level, std::nullopt, ThermalSource::KernelThermalZones};
 }
 
 } // namespace corbelan

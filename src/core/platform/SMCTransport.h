@@ -67,6 +67,8 @@ class SMCController
 public:
     virtual ~SMCController() = default;
 
+    // Whether this computer has a controller at all, reachable or not.
+    [[nodiscard]] virtual bool isPresent() const = 0;
     // A new read-only connection; nullptr when this computer has no controller that can be reached.
     [[nodiscard]] virtual std::unique_ptr<SMCTransport> open() const = 0;
 };

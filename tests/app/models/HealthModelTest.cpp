@@ -4,6 +4,7 @@
 #include "health/PerformanceRecorder.h"
 #include "health/PerformanceSessionStore.h"
 #include "health/SessionAnalysis.h"
+#include "health/SessionAnalyzerWording.h"
 #include "health/SessionJson.h"
 #include "health/VitalsUpdate.h"
 #include "platform/SleepWakeNotifications.h"
@@ -356,6 +357,8 @@ TEST_F(HealthModelTest, FamiliesAreStoredBeforeAnyIsAnnounced)
 TEST_F(HealthModelTest, HistoryKeepsCPUSamplesAndForgetsThemAfterAGap)
 {
     HealthModel &model = make();
+    // Published as it grows while Health is on screen.
+    model.setSectionVisible(true);
     deliver(update(0));
     deliver(update(9));
     EXPECT_EQ(model.vitalsStatus().history.size(), 2) << "9 s apart: both stay";
@@ -371,6 +374,51 @@ TEST_F(HealthModelTest, HistoryKeepsCPUSamplesAndForgetsThemAfterAGap)
     ASSERT_EQ(history.size(), 120);
     EXPECT_EQ(history.constFirst().time, kStart.addMSecs(22'500)) << "the 121st sample pushed the oldest out";
     EXPECT_EQ(history.constLast().time, kStart.addSecs(201));
+}
+
+// Off screen the history grows with every sample but is not announced: with alerts on, ten
+// samples announce the live family only for the deliveries that changed another of its fields
+// (the first inventory and slow readings, a new slow reading; not the same one again). Shown
+// again, Health gets the whole history at once.
+TEST_F(HealthModelTest, OffScreenTheHistoryIsKeptWithoutBeingAnnounced)
+{
+    HealthModel &model = make();
+    model.setAlertsEnabled(true);
+    ASSERT_EQ(m_sampler->demand(), Demand::watching());
+    int announced = 0;
+    QObject::connect(&model, &HealthModel::vitalsStatusChanged, [&announced] { ++announced; });
+    const auto slowWith = [](qint64 displays) {
+        SlowVitals slow;
+        slow.displayCount = displays;
+        return slow;
+    };
+    // The published family without its history.
+    const auto otherFields = [&model] {
+        HealthVitalsStatus status = model.vitalsStatus();
+        status.history.clear();
+        return status;
+    };
+    int changed = 0;
+    for (int index = 0; index < 10; ++index) {
+        VitalsUpdate next = update(index * 1.5);
+        if (index == 0)
+            next.inventory = SensorInventory{};
+        if (index == 0 || index == 4)
+            next.slow = slowWith(1);
+        if (index == 7)
+            next.slow = slowWith(2);
+        const HealthVitalsStatus before = otherFields();
+        deliver(next);
+        changed += otherFields() == before ? 0 : 1;
+    }
+    EXPECT_EQ(changed, 2);
+    EXPECT_EQ(announced, changed);
+    EXPECT_TRUE(model.vitalsStatus().history.isEmpty()) << "not published off screen";
+
+    model.setSectionVisible(true);
+    EXPECT_EQ(announced, changed + 1);
+    ASSERT_EQ(model.vitalsStatus().history.size(), 10);
+    EXPECT_EQ(model.vitalsStatus().history.constLast().time, kStart.addMSecs(13'500));
 }
 
 TEST_F(HealthModelTest, OnScreenStateIsRefreshedOnlyWhileHealthIsVisible)
@@ -626,6 +674,29 @@ TEST_F(HealthModelTest, MessagesAboutASessionGoWithIt)
     EXPECT_EQ(model.sessionsStatus().message, "That session couldn’t be opened. It may have been deleted.");
 }
 
+// A saved recording reads one duration wherever it shows: it is kept with its dates in whole
+// seconds, so the open session, its row in the list and the session loaded again after a rename
+// agree, although it started and stopped between whole seconds.
+TEST_F(HealthModelTest, ASavedRecordingReadsOneDurationEverywhere)
+{
+    HealthModel &model = make();
+    m_now = kStart.addMSecs(800);
+    model.startRecording();
+    for (int t = 0; t <= 42; t += 2)
+        deliver(update(0.8 + t));
+    m_now = kStart.addMSecs(43'200);
+    model.stopRecording(EndReason::Stopped);
+    ASSERT_TRUE(model.sessionsStatus().selected);
+    const QString shown = SessionAnalyzer::duration(model.sessionsStatus().selected->duration());
+    EXPECT_EQ(shown, "43 seconds") << "from 14:07:00 to 14:07:43 as kept";
+    ASSERT_EQ(model.sessionsStatus().sessions.size(), 1);
+    EXPECT_EQ(SessionAnalyzer::duration(model.sessionsStatus().sessions.constFirst().duration), shown);
+
+    model.rename(model.sessionsStatus().selected->id, QString());
+    EXPECT_EQ(SessionAnalyzer::duration(model.sessionsStatus().selected->duration()), shown);
+    EXPECT_EQ(SessionAnalyzer::duration(model.sessionsStatus().sessions.constFirst().duration), shown);
+}
+
 TEST_F(HealthModelTest, DeletingRenamingAndOpeningSessions)
 {
     HealthModel &model = make();
@@ -654,6 +725,7 @@ TEST_F(HealthModelTest, DeletingRenamingAndOpeningSessions)
 
     model.deleteSession(ids[0]);
     EXPECT_TRUE(model.sessionsStatus().selected) << "deleting another session leaves the open one";
+    EXPECT_FALSE(model.sessionsStatus().comparison) << "but not the comparison with the session deleted";
     model.deleteSession(ids[1]);
     EXPECT_FALSE(model.sessionsStatus().selected);
     EXPECT_TRUE(model.sessionsStatus().sessions.isEmpty());

@@ -99,6 +99,12 @@ TEST(PerformanceRecorder, EstimatesUnattributedWorkFromTheLoad)
     EXPECT_EQ(frames.at(0).unattributedCPUPercent, 100);
     EXPECT_EQ(frames.at(0).otherMeasuredCPUPercent, 50);
     EXPECT_EQ(frames.at(1).unattributedCPUPercent, 0);
+    EXPECT_EQ(frames.at(0).unmeasuredCount, 0) << "every process was measured";
+
+    next = update(4);
+    next.processes = ProcessSnapshot{{{1, QStringLiteral("a"), 250, 10}}, 157, 431, 300, std::nullopt};
+    recording.recorder.ingest(next);
+    EXPECT_EQ(recording.recorder.session().processes.constLast().unmeasuredCount, 274);
 }
 
 TEST(PerformanceRecorder, SpeedLimitEventsIgnoreSmallDrifts)
@@ -144,6 +150,22 @@ TEST(PerformanceRecorder, ChangesBecomeEventsAfterTheFirstReading)
                                                 QStringLiteral("Memory pressure changed to elevated."),
                                                 QStringLiteral("Switched to battery power.")}));
     EXPECT_EQ(recording.recorder.session().events.first().t, 3.1);
+}
+
+// A recording of the kernel's thermal zones says so in its events and keeps the source, so its
+// analysis can name it too.
+TEST(PerformanceRecorder, KeepsWhereTheThermalStateCameFrom)
+{
+    Recording recording;
+    EXPECT_EQ(recording.recorder.session().context.thermalSource, std::nullopt);
+    for (const auto &[t, level] : {std::pair{0.0, ThermalLevel::Nominal}, std::pair{2.0, ThermalLevel::Serious}}) {
+        VitalsUpdate next = update(t);
+        next.sample.thermal = ThermalReading{level, std::nullopt, ThermalSource::KernelThermalZones};
+        recording.recorder.ingest(next);
+    }
+    EXPECT_EQ(recording.details(),
+              QStringList{QStringLiteral("The kernel’s thermal zones changed the thermal state to Serious.")});
+    EXPECT_EQ(recording.recorder.session().context.thermalSource, ThermalSource::KernelThermalZones);
 }
 
 TEST(PerformanceRecorder, CapsEventsAtFiveHundred)

@@ -255,6 +255,7 @@ TEST(LinuxSMCControllerTest, ReadsTheApplesmcTreeThroughTheKeyProtocol)
     tree.file(hwmon + QStringLiteral("fan1_output"), QStringLiteral("2000"));
     tree.file(QStringLiteral("class/hwmon/hwmon0/name"), QStringLiteral("coretemp"));
 
+    EXPECT_TRUE(LinuxSMCController(tree.root()).isPresent());
     std::unique_ptr<SMCReader> reader = SMCReader::open(LinuxSMCController(tree.root()));
     ASSERT_NE(reader, nullptr);
     const QList<QString> keys = reader->allKeys(4096);
@@ -274,6 +275,7 @@ TEST(LinuxSMCControllerTest, NoApplesmcMeansNoController)
     testing::FakeSysTree tree;
     tree.file(QStringLiteral("class/hwmon/hwmon0/name"), QStringLiteral("coretemp"));
     EXPECT_EQ(LinuxSMCController(tree.root()).open(), nullptr);
+    EXPECT_FALSE(LinuxSMCController(tree.root()).isPresent());
 }
 
 } // namespace

@@ -120,6 +120,31 @@ TEST(SessionAnalysis, SustainedLoadNamesTheBusiestProcessAndNearbyMarks)
     }
 }
 
+// Work no measured process accounts for is put down to processes hidden from Tessary only when
+// some really went unmeasured; with every process measured (or a recording that did not keep the
+// count) the finding says nothing about why.
+TEST(SessionAnalysis, UnattributedWorkIsBlamedOnHiddenProcessesOnlyWhenSomeWereHidden)
+{
+    const QString hidden = QStringLiteral(" Most of that work came from system or other users’ processes, which macOS "
+                                          "doesn’t let apps measure individually without administrator rights.");
+    const struct
+    {
+        std::optional<qint64> unmeasured;
+        bool said;
+    } cases[] = {{274, true}, {0, false}, {std::nullopt, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.unmeasured ? *c.unmeasured : -1);
+        PerformanceSession session =
+            sessionOf(cpuPoints({{0, 0.9}, {2, 0.9}, {4, 0.9}, {6, 0.9}, {8, 0.9}, {10, 0.9}}));
+        session.processes = {{2, {{7, QStringLiteral("Safari"), 30, 100}}, 500, 0, c.unmeasured},
+                             {6, {{7, QStringLiteral("Safari"), 30, 100}}, 500, 0, c.unmeasured}};
+        const SessionFinding cpu = SessionAnalyzer::analyze(session).findings.first();
+        ASSERT_EQ(cpu.kind, SessionFinding::Kind::Cpu);
+        EXPECT_EQ(cpu.evidence, QStringLiteral("CPU stayed at or above 75% for 10 seconds, averaging 90%.")
+                                    + (c.said ? hidden : QString()));
+    }
+}
+
 TEST(SessionAnalysis, MemorySwapAndDiskFindings)
 {
     QList<SessionPoint> points;
@@ -164,6 +189,39 @@ TEST(SessionAnalysis, MarksComeFirstThenSeverityThenTime)
     EXPECT_EQ(kindsOf(SessionAnalyzer::analyze(session)),
               (QList<SessionFinding::Kind>{SessionFinding::Kind::Marker, SessionFinding::Kind::ThermalState,
                                            SessionFinding::Kind::Memory, SessionFinding::Kind::Throttling}));
+}
+
+// The thermal-state finding names where the state came from: the kernel's thermal zones when the
+// recording kept that, macOS for recordings that kept no source.
+TEST(SessionAnalysis, AThermalStateFindingNamesItsSource)
+{
+    QList<SessionPoint> points;
+    for (int index = 0; index <= 10; ++index) {
+        SessionPoint point;
+        point.t = index * 2.0;
+        point.thermal = index >= 2 && index <= 6 ? 3 : 0;
+        points.append(point);
+    }
+    const struct
+    {
+        std::optional<ThermalSource> source;
+        const char *title;
+        const char *why;
+    } cases[] = {
+        {ThermalSource::KernelThermalZones, "The kernel’s thermal zones reported a critical thermal state",
+         "Reported by the kernel’s thermal zones (system thermal state)."},
+        {std::nullopt, "macOS reported a critical thermal state", "Reported by macOS (system thermal state)."},
+    };
+    for (const auto &c : cases) {
+        PerformanceSession session = sessionOf(points);
+        session.context.thermalSource = c.source;
+        const QList<SessionFinding> findings = SessionAnalyzer::analyze(session).findings;
+        ASSERT_FALSE(findings.isEmpty());
+        EXPECT_EQ(findings.first().kind, SessionFinding::Kind::ThermalState);
+        EXPECT_EQ(findings.first().title, QString::fromUtf8(c.title));
+        EXPECT_EQ(findings.first().why, QString::fromUtf8(c.why));
+        EXPECT_EQ(findings.first().evidence.contains(QStringLiteral("macOS")), !c.source.has_value());
+    }
 }
 
 struct MarkCase
@@ -247,8 +305,9 @@ TEST(MarkerFinding, DescribesTheMomentBeforeTheMark)
     }
 }
 
-// The sentences name the window really measured: up to 30 s before the mark and 10 s after,
-// cut by the start and the end of the recording.
+// The sentences name the window really measured, both in one wording: up to 30 s before the mark
+// and 10 s after, cut by the start and the end of the recording. The recording card promises the
+// whole window in the same words.
 TEST(MarkerFinding, StatesTheWindowActuallyUsed)
 {
     const struct
@@ -258,14 +317,15 @@ TEST(MarkerFinding, StatesTheWindowActuallyUsed)
         const char *opening;
         const char *why;
     } cases[] = {
-        {17, 28, "In the 17 seconds before your mark, ",
-         "Measurements from the 17 seconds before your mark and 10 seconds after."},
-        {45, 60, "In the 30 seconds before your mark, ",
-         "Measurements from the 30 seconds before your mark and 10 seconds after."},
-        {25, 28, "In the 25 seconds before your mark, ",
-         "Measurements from the 25 seconds before your mark and 3 seconds after."},
-        {27, 28, "In the 27 seconds before your mark, ",
-         "Measurements from the 27 seconds before your mark and 1 second after."},
+        {17, 28, "In the 17 seconds before and 10 seconds after your mark, ",
+         "Measurements from the 17 seconds before and 10 seconds after your mark."},
+        {45, 60, "In the 30 seconds before and 10 seconds after your mark, ",
+         "Measurements from the 30 seconds before and 10 seconds after your mark."},
+        {25, 28, "In the 25 seconds before and 3 seconds after your mark, ",
+         "Measurements from the 25 seconds before and 3 seconds after your mark."},
+        {27, 28, "In the 27 seconds before and 1 second after your mark, ",
+         "Measurements from the 27 seconds before and 1 second after your mark."},
+        {28, 28, "In the 28 seconds before your mark, ", "Measurements from the 28 seconds before your mark."},
         {0, 28, "In the 10 seconds after your mark, ", "Measurements from the 10 seconds after your mark."},
     };
     for (const auto &c : cases) {
@@ -279,6 +339,10 @@ TEST(MarkerFinding, StatesTheWindowActuallyUsed)
         EXPECT_EQ(finding.evidence, QString::fromUtf8(c.opening) + QStringLiteral("CPU averaged 30%.")) << c.mark;
         EXPECT_EQ(finding.why, QString::fromUtf8(c.why)) << c.mark;
     }
+    EXPECT_EQ(SessionAnalyzer::markWindow(30, 10, QStringLiteral("each mark")),
+              QStringLiteral("the 30 seconds before and 10 seconds after each mark"));
+    EXPECT_EQ(SessionAnalyzer::markWindow(0, 0, QStringLiteral("your mark")),
+              QStringLiteral("the moment of your mark"));
 }
 
 TEST(MarkerFinding, BusyMarkNamesTheLeadingProcess)

@@ -66,8 +66,12 @@ TEST(SessionJson, UsesShortKeysAndKeepsOtherAndRestApart)
     const SessionProcessFrame frame = sessionProcessFrameFromJson(object(R"({"t":1,"top":[],"other":12.5,"rest":3})"));
     EXPECT_EQ(frame.unattributedCPUPercent, 12.5);
     EXPECT_EQ(frame.otherMeasuredCPUPercent, 3.0);
+    EXPECT_EQ(frame.unmeasuredCount, std::nullopt) << "older recordings kept no count";
     EXPECT_EQ(sessionProcessFrameFromJson(object(R"({"t":1,"top":[],"other":1})")).otherMeasuredCPUPercent,
               std::nullopt);
+    const SessionProcessFrame counted{1, {}, 12.5, 3, 274};
+    EXPECT_EQ(toJson(counted), object(R"({"t":1,"top":[],"other":12.5,"rest":3,"unmeasured":274})"));
+    EXPECT_EQ(sessionProcessFrameFromJson(toJson(counted)), counted);
     EXPECT_THROW((void)sessionProcessFrameFromJson(object(R"({"t":1,"top":[],"rest":3})")), JsonDecodeError);
 }
 
@@ -90,6 +94,7 @@ TEST(SessionJson, SessionRoundTripsAndIgnoresUnknownKeys)
     PerformanceSession session = PerformanceSession::create(read.id, QStringLiteral("A"), kStart, 2, {});
     session.context.profile = ThermalProfile::unknownIntel();
     session.context.rootPatchesMatch = false;
+    session.context.thermalSource = ThermalSource::KernelThermalZones;
     session.endedAt = kStart.addSecs(90);
     session.end = PerformanceSession::EndReason::TimeLimit;
     session.events.append({12.5, SessionEvent::Kind::Marker, QStringLiteral("Slow")});

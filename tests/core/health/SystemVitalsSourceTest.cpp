@@ -114,16 +114,31 @@ struct Platform
 
 TEST(SystemVitalsSourceTest, WithoutAControllerTemperaturesAndFansAreUnavailable)
 {
+    // A computer without a controller is told so; one whose controller refused, that it refused.
+    const struct
+    {
+        bool present;
+        const char *temperatures;
+        const char *fans;
+    } controllers[] = {
+        {false, "This computer has no system management controller, so its temperature sensors can’t be read.",
+         "This computer has no system management controller, so its fan speeds can’t be read."},
+        {true, "This Mac’s system management controller didn’t accept a read-only connection.",
+         "Fan speeds come from the system management controller, which didn’t respond."},
+    };
+    for (const auto &controller : controllers) {
+        Platform platform;
+        platform.smc->present = controller.present;
+        const SensorInventory inventory = SystemVitalsSource(platform.services()).discover();
+        EXPECT_EQ(inventory.temperatures, MetricAvailability::unavailable(QString::fromUtf8(controller.temperatures)));
+        EXPECT_EQ(inventory.fans, MetricAvailability::unavailable(QString::fromUtf8(controller.fans)));
+    }
+
     Platform platform;
     platform.graphics->accelerators = {{std::nullopt, 61, std::nullopt}};
     platform.displays->displayList = QList<OnlineDisplay>{{QStringLiteral("eDP-1"), true}};
     SystemVitalsSource source(platform.services());
     const SensorInventory inventory = source.discover();
-    EXPECT_EQ(inventory.temperatures,
-              MetricAvailability::unavailable(
-                  QStringLiteral("This Mac’s system management controller didn’t accept a read-only connection.")));
-    EXPECT_EQ(inventory.fans, MetricAvailability::unavailable(QStringLiteral(
-                                  "Fan speeds come from the system management controller, which didn’t respond.")));
     EXPECT_EQ(inventory.battery, MetricAvailability::notPresent());
     EXPECT_EQ(inventory.gpu,
               MetricAvailability::unavailable(QStringLiteral("The graphics driver doesn’t publish utilization.")));
@@ -322,10 +337,10 @@ TEST(SystemVitalsSourceTest, MeasuresThisMachine)
     EXPECT_EQ(sample.memory->totalBytes,
               firstLine.mid(firstLine.indexOf(':') + 1).trimmed().split(' ').value(0).toULongLong() * 1024);
 
-    if (!LinuxSMCController().open()) {
+    if (!LinuxSMCController().isPresent()) {
         EXPECT_EQ(inventory.temperatures,
-                  MetricAvailability::unavailable(
-                      QStringLiteral("This Mac’s system management controller didn’t accept a read-only connection.")));
+                  MetricAvailability::unavailable(QStringLiteral("This computer has no system management controller, "
+                                                                 "so its temperature sensors can’t be read.")));
     }
     if (!LinuxInternalBattery().powerSourceDescription()) {
         EXPECT_EQ(inventory.battery, MetricAvailability::notPresent());

@@ -132,6 +132,26 @@ TEST(VitalsAlertMonitor, CriticalStateAlertsAtOnceAndKeepsTheSeriousRun)
                                                    "down until the Mac cools."));
 }
 
+// A state from the kernel's thermal zones (Linux) is put down to them, not to macOS.
+TEST(VitalsAlertMonitor, AStateFromTheKernelsZonesNamesThem)
+{
+    const auto kernel = [](double seconds, ThermalLevel level) {
+        VitalsSample sample = thermal(seconds, level);
+        sample.thermal->source = ThermalSource::KernelThermalZones;
+        return sample;
+    };
+    VitalsAlertMonitor monitor(standardSettings());
+    const QList<VitalsAlert> critical = monitor.ingest(kernel(0, ThermalLevel::Critical), std::nullopt);
+    ASSERT_EQ(critical.size(), 1);
+    EXPECT_EQ(critical.first().body, QStringLiteral("The kernel’s thermal zones report a critical thermal state. Save "
+                                                    "your work, stop heavy tasks and make sure the vents aren’t "
+                                                    "blocked."));
+    const QList<VitalsAlert> serious = monitor.ingest(kernel(900, ThermalLevel::Serious), std::nullopt);
+    ASSERT_EQ(serious.size(), 1);
+    EXPECT_EQ(serious.first().body, QStringLiteral("The kernel’s thermal zones report a serious thermal state, so the "
+                                                   "processor is slowed until the Mac cools."));
+}
+
 TEST(VitalsAlertMonitor, CooldownCountsFromTheLastAlertAcrossALapse)
 {
     VitalsAlertMonitor monitor(standardSettings());

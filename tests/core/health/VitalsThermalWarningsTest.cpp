@@ -105,6 +105,33 @@ TEST(VitalsThermalWarnings, CriticalStateNeedsNoHistory)
               QStringLiteral("macOS’s own thermal state is critical, with the hottest CPU core at 97 °C."));
 }
 
+// A state from the kernel's thermal zones (Linux) is put down to them, with the basis to match.
+TEST(VitalsThermalWarnings, AStateFromTheKernelsZonesNamesThem)
+{
+    const struct
+    {
+        ThermalLevel level;
+        const char *title;
+        const char *measured;
+    } cases[] = {
+        {ThermalLevel::Critical, "The kernel’s thermal zones report a critical thermal state",
+         "The kernel’s thermal zones rate the thermal state as critical."},
+        {ThermalLevel::Serious, "The kernel is slowing the processor to cool down",
+         "The kernel’s thermal zones rate the thermal state as serious while the CPU was about 90% busy."},
+    };
+    for (const auto &c : cases) {
+        QList<VitalsSample> recent = repeated(4, {0.9, std::nullopt, c.level, {}});
+        for (VitalsSample &sample : recent)
+            sample.thermal->source = ThermalSource::KernelThermalZones;
+        const QList<VitalsWarning> warnings = check(recent);
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_EQ(warnings.first().title, QString::fromUtf8(c.title));
+        EXPECT_EQ(warnings.first().measured, QString::fromUtf8(c.measured));
+        EXPECT_EQ(warnings.first().confidence, Confidence::ReportedByKernel);
+        EXPECT_FALSE(warnings.first().meaning.contains(QStringLiteral("macOS")));
+    }
+}
+
 TEST(VitalsThermalWarnings, SeriousStateNeedsTwoOfTheLastFour)
 {
     const Reading fair{0.2, 80, ThermalLevel::Fair, {}};

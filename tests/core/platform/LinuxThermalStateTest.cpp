@@ -170,7 +170,8 @@ TEST(LinuxThermalStateTest, TheStatisticsReportTheLevelOrNothing)
     FakeSysTree warm;
     writeZones(warm, {{96000, {{"passive", 95000}, {"critical", 105000}}}});
     EXPECT_EQ(LinuxSystemStatistics(proc.root(), warm.root()).thermal(),
-              (ThermalReading{ThermalLevel::Serious, std::nullopt}));
+              (ThermalReading{ThermalLevel::Serious, std::nullopt, ThermalSource::KernelThermalZones}))
+        << "named as the kernel's, not macOS's";
     FakeSysTree container;
     EXPECT_EQ(LinuxSystemStatistics(proc.root(), container.root()).thermal(), std::nullopt);
 }

@@ -1,5 +1,6 @@
 #include "views/health/DashboardContent.h"
 
+#include "compat/advice/MacNaming.h"
 #include "health/ThermalProfile.h"
 #include "health/VitalsFormat.h"
 
@@ -20,28 +21,6 @@ constexpr qint64 kCautionAvailableBytes = 25'000'000'000;
 constexpr double kCautionUsedFraction = 0.9;
 constexpr qint64 kCautionCapacityPercent = 80;
 const QString kWaiting = QStringLiteral("Waiting for first reading");
-
-double usedFraction(const MemoryReading &memory)
-{
-    if (memory.totalBytes == 0)
-        return 0;
-    return std::min(1.0, double(memory.usedBytes) / double(memory.totalBytes));
-}
-
-QString thermalName(ThermalLevel level)
-{
-    switch (level) {
-    case ThermalLevel::Nominal:
-        return QStringLiteral("Nominal");
-    case ThermalLevel::Fair:
-        return QStringLiteral("Fair");
-    case ThermalLevel::Serious:
-        return QStringLiteral("Serious");
-    case ThermalLevel::Critical:
-        return QStringLiteral("Critical");
-    }
-    return {};
-}
 
 Dial named(const QString &id, const QString &title)
 {
@@ -89,7 +68,7 @@ Dial memoryDial(const std::optional<VitalsSample> &s, const QList<VitalsSample> 
     dial.unit = QStringLiteral("%");
     dial.ceiling = 1;
     dial.history = series(history, [](const VitalsSample &x) {
-        return x.memory ? std::optional<double>(usedFraction(*x.memory)) : std::nullopt;
+        return x.memory ? std::optional<double>(x.memory->usedFraction()) : std::nullopt;
     });
     if (!s || !s->memory) {
         dial.caption = QStringLiteral("Reading…");
@@ -97,7 +76,7 @@ Dial memoryDial(const std::optional<VitalsSample> &s, const QList<VitalsSample> 
         return dial;
     }
     const MemoryReading &m = *s->memory;
-    const double used = usedFraction(m);
+    const double used = m.usedFraction();
     QString pressure = QStringLiteral("unknown");
     Tone tone = Tone::Info;
     if (m.pressure) {
@@ -154,7 +133,9 @@ Dial temperatureDial(const VitalsSample &s, double celsius, const QList<VitalsSa
 Dial thermalDial(const std::optional<VitalsSample> &s, const QList<VitalsSample> &history)
 {
     Dial dial = named(QStringLiteral("thermal"), QStringLiteral("Thermal"));
-    dial.caption = QStringLiteral("macOS thermal state · temperatures unavailable");
+    dial.caption = s && s->thermal && s->thermal->source == ThermalSource::KernelThermalZones
+                       ? QStringLiteral("Kernel thermal state · temperatures unavailable")
+                       : QStringLiteral("macOS thermal state · temperatures unavailable");
     dial.history = series(history, [](const VitalsSample &x) {
         return x.thermal ? std::optional<double>(double(int(x.thermal->level))) : std::nullopt;
     });
@@ -171,7 +152,7 @@ Dial thermalDial(const std::optional<VitalsSample> &s, const QList<VitalsSample>
     }
     const ThermalLevel level = s->thermal->level;
     dial.fraction = (int(level) + 1) * kThermalStep;
-    dial.value = thermalName(level);
+    dial.value = title(level);
     dial.spoken = QStringLiteral("Thermal state ") + dial.value;
     dial.tone = level == ThermalLevel::Critical  ? Tone::Critical
                 : level == ThermalLevel::Serious ? Tone::Caution
@@ -230,6 +211,25 @@ bool available(const MetricAvailability &metric)
 }
 
 } // namespace
+
+QString subtitle(const std::optional<HardwareProfile> &thisMac, const std::optional<QString> &name)
+{
+    QStringList parts;
+    if (thisMac && name) {
+        parts << *name;
+        if (thisMac->osVersion)
+            parts << QStringLiteral("macOS ") + *thisMac->osVersion;
+    }
+    parts << QStringLiteral("Updates every 1.5 seconds while this screen is open");
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString readName(const HardwareProfile &profile)
+{
+    if (profile.modelName)
+        return MacNaming::display(*profile.modelName);
+    return profile.modelIdentifier.value_or(QStringLiteral("Mac not identified"));
+}
 
 QList<Dial> clusterDials(const std::optional<VitalsSample> &latest, const QList<VitalsSample> &history,
                          const SensorInventory &inventory, qint64 activeProcessors)

@@ -4,6 +4,7 @@
 #include "health/SensorInventory.h"
 #include "health/SlowVitals.h"
 #include "health/VitalsSample.h"
+#include "system/HardwareProfile.h"
 #include "views/health/instruments/ReadingRow.h"
 
 #include <QList>
@@ -38,6 +39,13 @@ struct Dial
 
     bool operator==(const Dial &) const = default;
 };
+
+// The header's subtitle: the computer the readings are of, its macOS version, and how often the
+// readings update. The readings are always of the computer Tessary runs on, whatever Mac is
+// assessed: `thisMac` is its own reading, named `name`; neither when it was not read.
+[[nodiscard]] QString subtitle(const std::optional<HardwareProfile> &thisMac, const std::optional<QString> &name);
+// A Mac's name as its reading gives it: the model name in display form, else the identifier.
+[[nodiscard]] QString readName(const HardwareProfile &profile);
 
 // The CPU and memory dials, the temperature or thermal dial, then the fan or graphics dial when
 // there is one. `activeProcessors` names the cores while the sample has no per-core loads.

@@ -145,7 +145,6 @@ StartupItemsView::StartupItemsView(HealthModel &health, HealthLinks links, Revea
     , m_reveal(std::move(reveal))
 {
     setObjectName(QStringLiteral("health-startup"));
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     auto *canvas = new QWidget;
     auto *centred = new QHBoxLayout(canvas);
@@ -208,7 +207,7 @@ QWidget *StartupItemsView::header(QWidget *parent)
     auto *title = new ThemedLabel(QStringLiteral("Startup Items"), Theme::Font::paneTitle(), Theme::Color::text,
                                   ThemedLabel::Wrap::Off, header);
     title->setObjectName(QStringLiteral("startup-title"));
-    title->setAccessibleDescription(QStringLiteral("heading"));
+    markSummarised(title, QAccessible::Heading);
     texts->addWidget(title);
     texts->addWidget(note(QStringLiteral("Background agents and services that apps installed to start with your Mac."),
                           Theme::Color::secondaryText, header));

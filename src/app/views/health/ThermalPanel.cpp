@@ -39,8 +39,10 @@ void ThermalPanel::addTemperatures(const std::optional<VitalsSample> &sample, co
         content->addWidget(new UnavailableReading(
             QStringLiteral("Temperatures aren’t available"),
             // The promise of a thermal state above holds only while the system reports one.
-            sample && !sample->thermal
+            sample && !sample->thermal ? inventory.temperatures.reason
+            : sample && sample->thermal->source == ThermalSource::KernelThermalZones
                 ? inventory.temperatures.reason
+                      + QStringLiteral(" The thermal state from the kernel’s thermal zones is still shown above.")
                 : inventory.temperatures.reason + QStringLiteral(" macOS’s own thermal state is still shown above."),
             QStringLiteral("health-temperatures-unavailable"), this));
         return;

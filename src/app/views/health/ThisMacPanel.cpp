@@ -1,6 +1,7 @@
 #include "views/health/ThisMacPanel.h"
 
 #include "design/DesignAccessibility.h"
+#include "design/GlyphMark.h"
 #include "design/NativeButton.h"
 #include "design/StatusChip.h"
 #include "design/StatusGlyph.h"
@@ -14,20 +15,8 @@ namespace corbelan {
 
 namespace {
 
-GlyphMark markFor(Tone tone)
-{
-    switch (tone) {
-    case Tone::Positive:
-        return GlyphMark::Check;
-    case Tone::Info:
-        return GlyphMark::Info;
-    case Tone::Caution:
-    case Tone::Critical:
-    case Tone::Neutral:
-        break;
-    }
-    return GlyphMark::Exclamation;
-}
+// A line without a verdict of its own (neutral) still asks to be looked at.
+constexpr QuietMarks kLineMarks{GlyphMark::Exclamation, GlyphMark::Info};
 
 } // namespace
 
@@ -88,7 +77,7 @@ QWidget *ThisMacPanel::lineRow(const PatchedMacReport::Line &line)
     layout->setSpacing(m_style.lineSpacing);
     auto *glyphColumn = new QVBoxLayout;
     glyphColumn->setContentsMargins(0, m_style.lineGlyphDrop, 0, 0);
-    glyphColumn->addWidget(new StatusGlyph(markFor(line.tone), line.tone, m_style.lineGlyphSize, row));
+    glyphColumn->addWidget(new StatusGlyph(glyphMark(line.tone, kLineMarks), line.tone, m_style.lineGlyphSize, row));
     glyphColumn->addStretch(1);
     layout->addLayout(glyphColumn);
     auto *texts = new QVBoxLayout;

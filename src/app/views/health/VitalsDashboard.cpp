@@ -3,6 +3,7 @@
 #include "compat/engine/CompatibilityAssessment.h"
 #include "design/Appearance.h"
 #include "design/Callout.h"
+#include "design/DesignAccessibility.h"
 #include "design/StatusChip.h"
 #include "design/Theme.h"
 #include "design/ThemedLabel.h"
@@ -31,9 +32,11 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace corbelan {
@@ -43,6 +46,8 @@ namespace {
 constexpr int kHistoryLineHeight = 26;
 constexpr int kHistoryLineExtra = 16;
 constexpr int kHeaderSpacing = 3;
+// The sampler's first reading comes within a tick; after two ticks the page stops waiting for it.
+constexpr std::chrono::milliseconds kFirstReadingWait{3000};
 
 // The card behind the dials: the instrument panel colour with a hairline outline.
 class ClusterCard final : public QWidget
@@ -133,13 +138,20 @@ VitalsDashboard::VitalsDashboard(AppModel &model, HealthModel &health, HealthLin
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("health-vitals-column"));
     content->setMaximumWidth(int(DashboardContent::kContentWidthLimit));
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(Theme::Space::xl, Theme::Space::l, Theme::Space::xl, Theme::Space::xxl);
     column->setSpacing(Theme::Space::l);
 
     buildHeader(column, content);
-    buildPanels(column, content);
+    m_readings = new QWidget(content);
+    m_readings->setObjectName(QStringLiteral("health-readings"));
+    auto *readings = bareColumn(Theme::Space::l);
+    m_readings->setLayout(readings);
+    column->addWidget(m_readings);
+    buildPanels(readings, m_readings);
+    column->addStretch(1);
 
     // The column takes the whole width up to its limit and sits in the middle of wider windows.
     // Aligned instead, it would keep its preferred width while the scroll area sized it for the
@@ -162,6 +174,11 @@ VitalsDashboard::VitalsDashboard(AppModel &model, HealthModel &health, HealthLin
     bindModels();
     m_thisMac->redraw();
     arrange(width());
+    // A source that never answers must not leave the page empty: the readings show as they are.
+    QTimer::singleShot(kFirstReadingWait, this, [this] {
+        m_firstReadingOverdue = true;
+        m_live->redraw();
+    });
 }
 
 void VitalsDashboard::buildHeader(QVBoxLayout *column, QWidget *content)
@@ -172,9 +189,11 @@ void VitalsDashboard::buildHeader(QVBoxLayout *column, QWidget *content)
     auto *title = new ThemedLabel(QStringLiteral("Vitals"), Theme::Font::paneTitle(), Theme::Color::text,
                                   ThemedLabel::Wrap::Off, content);
     title->setObjectName(QStringLiteral("health-vitals-title"));
+    markSummarised(title, QAccessible::Heading);
     texts->addWidget(title);
     m_subtitle = new ThemedLabel(QString(), Theme::Font::supporting(), Theme::Color::secondaryText,
                                  ThemedLabel::Wrap::On, content);
+    m_subtitle->setObjectName(QStringLiteral("health-vitals-subtitle"));
     texts->addWidget(m_subtitle);
     m_headerRow->addLayout(texts, 1);
     m_headerRow->addSpacing(Theme::Space::s);
@@ -223,7 +242,6 @@ void VitalsDashboard::buildPanels(QVBoxLayout *column, QWidget *content)
     auto *footnote = new SensorsFootnote(content);
     bindToHealth(*footnote, m_health);
     column->addWidget(footnote);
-    column->addStretch(1);
 }
 
 // The live readings follow the health model; this Mac's line and panel follow the app model too.
@@ -239,14 +257,13 @@ void VitalsDashboard::bindModels()
         .follow(&m_health, &HealthModel::vitalsStatusChanged);
     m_thisMac->draw<ThisMacInputs>(
         [this] {
-            QStringList parts;
-            if (const auto &profile = m_model.profile()) {
-                parts << m_model.displayName();
-                if (profile->osVersion)
-                    parts << QStringLiteral("macOS ") + *profile->osVersion;
-            }
-            parts << QStringLiteral("Updates every 1.5 seconds while this screen is open");
-            return ThisMacInputs{parts.join(QStringLiteral(" · ")), m_model.profile(), m_model.assessment(),
+            // A Mac entered by hand is assessed, but the readings stay this computer's.
+            const bool manual = m_model.manual();
+            const std::optional<HardwareProfile> &thisMac = manual ? m_model.reading().detected() : m_model.profile();
+            std::optional<QString> name;
+            if (thisMac)
+                name = manual ? DashboardContent::readName(*thisMac) : m_model.displayName();
+            return ThisMacInputs{DashboardContent::subtitle(thisMac, name), m_model.profile(), m_model.assessment(),
                                  m_health.inventory().graphicsAccelerators};
         },
         [this](const ThisMacInputs &inputs) {
@@ -275,11 +292,15 @@ VitalsDashboard::Live VitalsDashboard::live() const
         DashboardContent::clusterDials(vitals.latest, vitals.history, vitals.inventory, QThread::idealThreadCount());
     // Measured beside the scroll bar even before it shows, so its arrival cannot push the row out.
     const bool compact = m_compact || !wideRowFits(dials.size(), width() - verticalScrollBar()->sizeHint().width());
-    return {chipTitle(m_health), m_health.sessionsStatus().message, vitals.warnings, std::move(dials), compact};
+    // Until the sampler's first reading arrives every figure would be a placeholder, soon replaced.
+    const bool waiting = vitals.monitoring && !vitals.latest && !m_firstReadingOverdue;
+    return {
+        chipTitle(m_health), m_health.sessionsStatus().message, vitals.warnings, std::move(dials), compact, waiting};
 }
 
 void VitalsDashboard::drawLive(const Live &live)
 {
+    m_readings->setVisible(!live.waiting);
     if (!m_shown || live.chip != m_shown->chip)
         drawChip(live.chip);
     if (!m_shown || live.message != m_shown->message || live.warnings != m_shown->warnings)
@@ -313,7 +334,7 @@ void VitalsDashboard::drawCallouts(const std::optional<QString> &message, const 
             before << item->widget();
         delete item;
     }
-    QWidget *owner = m_cluster->parentWidget();
+    QWidget *owner = m_subtitle->parentWidget();
     QList<QWidget *> placed;
     if (message) {
         auto *callout = m_kept.get<Callout>(QStringLiteral("message"), owner, [&message](QWidget *parent) {

@@ -29,7 +29,9 @@ class ThemedLabel;
 // Two bindings draw it: the live one (health vitals and sessions: chip, callouts, dials) and the
 // one of this Mac (the app model's reading and the health inventory: subtitle, This Mac panel);
 // each panel binds itself. A redraw changes only the parts whose state changed and updates them
-// in place: a warning's callout is kept per topic, so its disclosure and the focus stay.
+// in place: a warning's callout is kept per topic, so its disclosure and the focus stay. While
+// the sampler's first reading is on its way the readings are not drawn, so the page never shows
+// placeholders that the reading replaces a moment later.
 class VitalsDashboard final : public QScrollArea
 {
     Q_OBJECT
@@ -49,6 +51,8 @@ public:
         QList<VitalsWarning> warnings;
         QList<DashboardContent::Dial> dials;
         bool compact = false;
+        // The sampler runs and its first reading has not arrived: the readings are not drawn yet.
+        bool waiting = false;
 
         bool operator==(const Live &) const = default;
     };
@@ -76,6 +80,9 @@ private:
     ScreenBinding *m_thisMac = nullptr;
     std::optional<Live> m_shown;
     bool m_compact = false;
+    bool m_firstReadingOverdue = false;
+    // Everything below the header and its callouts: the dials and every panel.
+    QWidget *m_readings = nullptr;
     ThemedLabel *m_subtitle = nullptr;
     QHBoxLayout *m_headerRow = nullptr;
     StatusChip *m_chip = nullptr;

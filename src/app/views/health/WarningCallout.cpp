@@ -30,22 +30,28 @@ QString nextStepText(const VitalsWarning &warning)
     return warning.nextStep ? QStringLiteral("What you can do: ") + *warning.nextStep : QString();
 }
 
+// What the basis of a warning means, after its name.
+QString explanation(Confidence confidence)
+{
+    switch (confidence) {
+    case Confidence::ReportedByMacOS:
+        return QStringLiteral("Tessary repeats macOS’s own assessment.");
+    case Confidence::ReportedByKernel:
+        return QStringLiteral("Tessary repeats the kernel’s own assessment.");
+    case Confidence::Measured:
+        return QStringLiteral("Read from this Mac’s sensors and system statistics.");
+    case Confidence::Likely:
+    case Confidence::Possible:
+        break;
+    }
+    return QStringLiteral("The readings fit this explanation, but Tessary can’t rule out other causes.");
+}
+
 } // namespace
 
 QString WarningCallout::whyText(Confidence confidence)
 {
-    const QString rest = QStringLiteral("The readings fit this explanation, but Tessary can’t rule out other causes.");
-    switch (confidence) {
-    case Confidence::ReportedByMacOS:
-        return QStringLiteral("Reported by macOS. Tessary repeats macOS’s own assessment.");
-    case Confidence::Measured:
-        return QStringLiteral("Measured on this Mac. Read from this Mac’s sensors and system statistics.");
-    case Confidence::Likely:
-        return QStringLiteral("Likely explanation. ") + rest;
-    case Confidence::Possible:
-        return QStringLiteral("Possible explanation, not confirmed. ") + rest;
-    }
-    return {};
+    return label(confidence) + QStringLiteral(". ") + explanation(confidence);
 }
 
 WarningCallout::WarningCallout(const VitalsWarning &warning, QWidget *parent)

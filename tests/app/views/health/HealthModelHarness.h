@@ -41,14 +41,16 @@ inline void turnEventLoop()
 // from its services on first use, adding the preferences, the description of this Mac and the
 // executor, and the Health section's screen comes from makeSectionScreen as the window makes it.
 // Stand-ins only for what is missing here: the vitals source, the sampler's queue and timer (fired
-// by hand), the clock, the desktop notifications and the startup folders. Checkpoints go through
-// the program's own queue into a temporary sessions folder.
+// by hand), the clock, the desktop notifications, the export's save panel and the startup folders. Checkpoints go
+// through the program's own queue into a temporary sessions folder.
 struct HealthModelHarness
 {
     HealthModelHarness()
     {
         app.adjustServices = [this](AppModelServices &services) {
             services.makeHealthServices = [this] { return healthServices(); };
+            // The save panel of an export answers at once.
+            services.chooseExportFile = [this](const QString &, const QString &) { return exportTo; };
             // A Mac of eight cores and 16 GB, so recordings measure shares and memory as on one.
             services.logicalCores = 8;
             services.physicalMemory = 16ULL << 30;
@@ -67,8 +69,9 @@ struct HealthModelHarness
     HealthModelHarness(const HealthModelHarness &) = delete;
     HealthModelHarness &operator=(const HealthModelHarness &) = delete;
 
-    // Chooses Health, as the sidebar does, and builds its screen; the first reading arrives.
-    [[nodiscard]] std::unique_ptr<HealthView> screen()
+    // Chooses Health, as the sidebar does, and builds its screen; the first reading arrives unless
+    // `firstReading` is off (then queue->runPending() delivers it).
+    [[nodiscard]] std::unique_ptr<HealthView> screen(bool firstReading = true)
     {
         app.model->setSection(AppSection::Health);
         std::unique_ptr<HealthView> view(
@@ -77,7 +80,8 @@ struct HealthModelHarness
             view->resize(1100, 800);
             view->show();
         }
-        queue->runPending();
+        if (firstReading)
+            queue->runPending();
         turnEventLoop();
         return view;
     }
@@ -124,6 +128,8 @@ struct HealthModelHarness
     std::shared_ptr<FixtureVitalsSource> source = std::make_shared<FixtureVitalsSource>();
     std::shared_ptr<RecordingNotifications> notifications = std::make_shared<RecordingNotifications>();
     std::shared_ptr<HeldExecutor> executor = app.executor;
+    // Where the save panel puts an export; none is a cancelled panel.
+    std::optional<QString> exportTo;
     // What the next startup-items scan finds, and the folders it says it looked in.
     QList<StartupItem> startupItems;
     QList<StartupFolderCheck> startupFolders;

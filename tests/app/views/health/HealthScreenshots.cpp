@@ -1,5 +1,6 @@
 #include "TestPaths.h"
 #include "app/design/DesignTesting.h"
+#include "app/models/ModelTesting.h"
 #include "app/views/ViewTesting.h"
 #include "app/views/health/HealthModelHarness.h"
 #include "app/views/health/HealthViewTesting.h"
@@ -9,6 +10,7 @@
 #include "design/QuietButton.h"
 #include "health/SystemVitalsSource.h"
 #include "health/VitalsUpdate.h"
+#include "models/AppModel.h"
 #include "platform/PlatformServices.h"
 #include "views/health/AlertsPanel.h"
 #include "views/health/HealthPanelBindings.h"
@@ -33,6 +35,7 @@
 #include "views/health/workbench/WorkbenchView.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -380,6 +383,23 @@ TEST_F(HealthScreenshots, Workbench)
         return view;
     };
     keep(page, QStringLiteral("workbench-detail"), 1100);
+    // The page after the user opened the mark's explanation and then chose a comparison: the
+    // explanation stays open above the new comparison.
+    keep(
+        [&health, &page] {
+            health.compare(std::nullopt);
+            QWidget *view = page();
+            if (auto *why = view->findChild<WhyDisclosure *>())
+                why->button()->activate();
+            if (auto *picker = view->findChild<QComboBox *>(QStringLiteral("workbench-compare-picker"))) {
+                picker->setCurrentIndex(1);
+                emit picker->activated(1);
+            }
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return view;
+        },
+        QStringLiteral("workbench-detail-compared"), 1100);
     keep(page, QStringLiteral("workbench-detail-700"), 700);
     health.compare(health.sessionsStatus().sessions.last().id);
     keep(page, QStringLiteral("workbench-comparison"), 1100);
@@ -447,6 +467,30 @@ TEST_F(HealthScreenshots, Dashboard)
     for (const int width : {700, 760, 1000})
         keepPage([&] { return new VitalsDashboard(*harness.app.model, health, links); },
                  QStringLiteral("dashboard-%1").arg(width), width);
+}
+
+// The Vitals tab while a Mac entered by hand is assessed: the readings, and the subtitle, stay
+// those of the computer Tessary runs on (a Mac mini read as this Mac).
+TEST_F(HealthScreenshots, DashboardWithAHandEnteredMac)
+{
+    HealthModelHarness harness;
+    HardwareProfile thisMac = macProfile("Macmini8,1", "14.6");
+    thisMac.modelName = QStringLiteral("Mac mini");
+    harness.app.hardware->setProfile(thisMac);
+    harness.app.model->scan();
+    harness.app.settle();
+    harness.app.model->navigation().setDraftModel(QStringLiteral("MacBookPro11,3"));
+    harness.app.model->navigation().setDraftOS(QStringLiteral("11.7.10"));
+    harness.app.model->applyManual();
+    harness.app.settle();
+    HealthModel &health = *harness.health;
+    health.setSectionVisible(true);
+    VitalsUpdate update = busyIntelUpdate();
+    update.inventory->battery = MetricAvailability::notPresent();
+    harness.deliver(0, update);
+    harness.deliver(1.5, update);
+    keepPage([&] { return new VitalsDashboard(*harness.app.model, health, links); },
+             QStringLiteral("dashboard-hand-entered"), 1000);
 }
 
 // Some work for the processor between two readings, so the live figures move.

@@ -24,6 +24,8 @@
 
 #include <functional>
 
+#include <QScrollBar>
+
 #include <gtest/gtest.h>
 
 namespace corbelan::testing {
@@ -250,6 +252,19 @@ TEST_F(StartupItemsViewTest, TheCalloutSaysWhenTheSettingsCannotOpen)
             << width;
         EXPECT_EQ(clippedLabelTexts(page), "") << width;
     }
+}
+
+// A page whose content fits shows no scroll bar; one that does not fit scrolls.
+TEST_F(StartupItemsViewTest, AScrollBarShowsOnlyWhenThePageDoesNotFit)
+{
+    scan({});
+    page.resize(1000, 2000);
+    page.show();
+    layOut(page);
+    EXPECT_FALSE(page.verticalScrollBar()->isVisible());
+    page.resize(1000, 300);
+    layOut(page);
+    EXPECT_TRUE(page.verticalScrollBar()->isVisible());
 }
 
 // A rescan that changes the rows builds them again; the keyboard focus stays on the row's button.

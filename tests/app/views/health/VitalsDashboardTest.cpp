@@ -9,9 +9,12 @@
 #include "design/TextField.h"
 #include "design/ThemedLabel.h"
 #include "health/SessionAnalyzerWording.h"
+#include "models/AppModel.h"
 #include "models/HealthModel.h"
+#include "models/Preferences.h"
 #include "views/common/ScreenBinding.h"
 #include "views/health/AlertsPanel.h"
+#include "views/health/DashboardContent.h"
 #include "views/health/ProcessorPanel.h"
 #include "views/health/SensorsFootnote.h"
 #include "views/health/WarningCallout.h"
@@ -23,6 +26,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QWheelEvent>
 
 #include <functional>
 
@@ -183,7 +187,8 @@ TEST_F(VitalsDashboardTest, InAShortWindowNoPanelIsSqueezed)
         dashboard.show();
         for (int round = 0; round < 3; ++round)
             QCoreApplication::processEvents();
-        const QWidget *column = dashboard.findChild<SensorsFootnote *>()->parentWidget();
+        const QWidget *column = dashboard.findChild<QWidget *>(QStringLiteral("health-vitals-column"));
+        ASSERT_NE(column, nullptr);
         EXPECT_EQ(column->width(), std::min(dashboard.viewport()->width(), 1040)) << width;
         for (const InstrumentPanel *panel : shown<InstrumentPanel>(dashboard)) {
             if (!panel->isVisible())
@@ -452,6 +457,97 @@ TEST(VitalsDashboardWiring, AnOpenExplanationAndTheFocusOutlastNewReadings)
     EXPECT_TRUE(callout->callout()->messageLabel()->text().startsWith(
         SessionAnalyzer::bytes((9ULL << 30) + 10 * (256ULL << 20)) + QStringLiteral(" is swapped")))
         << "the callout shows the newest reading";
+}
+
+// The readings are always of the computer Tessary runs on: with a Mac entered by hand, the
+// subtitle still names this computer as it was read, never the hand-entered model.
+TEST(VitalsDashboardWiring, AHandEnteredMacLeavesTheSubtitleNamingThisComputer)
+{
+    HealthModelHarness harness;
+    harness.app.hardware->setProfile(testing::macProfile("Macmini8,1", "14.6"));
+    harness.app.model->scan();
+    harness.app.settle();
+    const std::unique_ptr<HealthView> view = harness.screen();
+    const QString read = labelText(*dashboardOf(*view), QStringLiteral("health-vitals-subtitle"));
+    EXPECT_TRUE(read.startsWith(harness.app.model->displayName() + QStringLiteral(" · macOS 14.6 · ")))
+        << read.toStdString();
+
+    harness.app.model->navigation().setDraftModel(QStringLiteral("MacBookPro11,3"));
+    harness.app.model->navigation().setDraftOS(QStringLiteral("11.7.10"));
+    harness.app.model->applyManual();
+    harness.app.settle();
+    turnEventLoop();
+    ASSERT_TRUE(harness.app.model->manual());
+    const QString entered = labelText(*dashboardOf(*view), QStringLiteral("health-vitals-subtitle"));
+    EXPECT_EQ(entered, QStringLiteral("Macmini8,1 · macOS 14.6 · Updates every 1.5 seconds while this screen is open"));
+    EXPECT_FALSE(entered.contains(QStringLiteral("MacBook")));
+    EXPECT_EQ(DashboardContent::subtitle(std::nullopt, std::nullopt),
+              QStringLiteral("Updates every 1.5 seconds while this screen is open"))
+        << "a computer that was not read is not named";
+}
+
+// The wheel passing over the temperature picker while the page scrolls leaves the saved threshold
+// alone and scrolls the page; with the focus, the picker takes it. While alerts are off the picker
+// is disabled and drawn so.
+TEST(VitalsDashboardWiring, TheWheelChangesTheAlertThresholdOnlyThroughAFocusedPicker)
+{
+    HealthModelHarness harness;
+    harness.health->setAlertsEnabled(true);
+    harness.health->setAlertTemperature(90);
+    const std::unique_ptr<HealthView> view = harness.screen();
+    QApplication::setActiveWindow(view.get());
+    VitalsDashboard *dashboard = dashboardOf(*view);
+    ASSERT_NE(dashboard, nullptr);
+    MenuPicker *menu = dashboard->findChild<AlertsPanel *>()->temperatureMenu();
+    ASSERT_TRUE(menu->isEnabled());
+    ASSERT_FALSE(menu->hasFocus());
+    // True when the picker took the turn of the wheel; otherwise it goes on to the scrolling page.
+    const auto wheel = [menu] {
+        const QPointF inside(menu->width() / 2.0, menu->height() / 2.0);
+        QWheelEvent event(inside, menu->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(menu, &event);
+        turnEventLoop();
+        return event.isAccepted();
+    };
+    EXPECT_FALSE(wheel()) << "left to the page";
+    EXPECT_EQ(harness.health->alertsStatus().temperature, 90);
+    EXPECT_EQ(harness.app.preferences->defaults().value(QLatin1String(HealthModel::kAlertTemperatureKey)).toDouble(),
+              90);
+    EXPECT_EQ(menu->currentText(), QStringLiteral("90 °C"));
+
+    menu->setFocus();
+    EXPECT_TRUE(wheel());
+    EXPECT_EQ(harness.health->alertsStatus().temperature, 95);
+
+    const QImage enabled = menu->grab().toImage();
+    harness.health->setAlertsEnabled(false);
+    turnEventLoop();
+    EXPECT_FALSE(menu->isEnabled());
+    EXPECT_NE(menu->grab().toImage(), enabled) << "drawn disabled";
+}
+
+// Health shown with the sampler just started: until its first reading arrives the readings are
+// not drawn, so the first thing on screen is the settled state, never dials of "—" with a caption
+// that a moment later reads otherwise.
+TEST(VitalsDashboardWiring, TheFirstReadingIsTheFirstThingDrawn)
+{
+    HealthModelHarness harness;
+    const std::unique_ptr<HealthView> view = harness.screen(false);
+    const VitalsDashboard *dashboard = dashboardOf(*view);
+    ASSERT_NE(dashboard, nullptr);
+    const QWidget *readings = dashboard->findChild<QWidget *>(QStringLiteral("health-readings"));
+    ASSERT_NE(readings, nullptr);
+    EXPECT_TRUE(harness.health->isMonitoring());
+    EXPECT_FALSE(readings->isVisible());
+    EXPECT_TRUE(dashboard->findChild<QWidget *>(QStringLiteral("health-vitals-title"))->isVisible());
+
+    harness.queue->runPending();
+    turnEventLoop();
+    EXPECT_TRUE(readings->isVisible());
+    const auto *thermal = dashboard->findChild<DialGauge *>(QStringLiteral("health-dial-thermal"));
+    ASSERT_NE(thermal, nullptr);
+    EXPECT_EQ(thermal->content().caption, QStringLiteral("Not available on this system"));
 }
 
 } // namespace

@@ -80,6 +80,11 @@ qreal ReadingRow::lineHeight() const
     return sizeHint().height();
 }
 
+qreal ReadingRow::lineGap() const
+{
+    return m_style.spacing / 2.0;
+}
+
 int ReadingRow::lineCount(qreal width) const
 {
     if (width >= sizeHint().width())
@@ -94,7 +99,7 @@ int ReadingRow::lineCount(qreal width) const
 int ReadingRow::heightForWidth(int width) const
 {
     const int lines = lineCount(width);
-    return int(std::ceil(lineHeight() * lines + (lines - 1) * m_style.spacing / 2));
+    return int(std::ceil(lineHeight() * lines + (lines - 1) * lineGap()));
 }
 
 void ReadingRow::paintEvent(QPaintEvent *)
@@ -108,7 +113,7 @@ void ReadingRow::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::TextAntialiasing);
     const int lines = lineCount(width());
     if (lines > 1) {
-        const qreal step = lineHeight() + m_style.spacing / 2;
+        const qreal step = lineHeight() + lineGap();
         painter.setFont(m_style.labelFont);
         painter.setPen(m_style.labelColor.resolved(dark));
         painter.drawText(QPointF(0, baseline), labelMetrics.elidedText(m_content.label, Qt::ElideRight, width()));

@@ -50,6 +50,8 @@ private:
     // How many lines the texts take at `width`: 1, 2 (label, then detail and value) or 3.
     [[nodiscard]] int lineCount(qreal width) const;
     [[nodiscard]] qreal lineHeight() const;
+    // The space between wrapped lines: half the row's spacing.
+    [[nodiscard]] qreal lineGap() const;
 
     const ReadingRowStyle &m_style;
     Content m_content;

@@ -4,6 +4,7 @@
 #include "design/SurfacePanel.h"
 #include "design/Theme.h"
 #include "design/ThemedLabel.h"
+#include "health/SessionFindings.h"
 #include "health/VitalsFormat.h"
 #include "views/health/instruments/Instrument.h"
 #include "views/health/instruments/Sparkline.h"
@@ -77,11 +78,18 @@ RecordingCard::RecordingCard(std::function<void()> mark, std::function<void()> s
     m_history->setObjectName(QStringLiteral("workbench-history"));
     m_history->setFixedHeight(kHistoryHeight);
     column->addWidget(m_history);
-    column->addWidget(new ThemedLabel(
+    // The stretch a mark's finding measures, worded as the finding itself words it.
+    const QString measured =
+        SessionAnalyzer::markWindow(static_cast<qint64>(SessionAnalyzer::markerRadius),
+                                    static_cast<qint64>(SessionAnalyzer::markAfter), QStringLiteral("each mark"));
+    auto *instruction = new ThemedLabel(
         QStringLiteral("Now reproduce the problem. Press Mark Slowdown the moment you notice it — Tessary looks "
-                       "closely at the 30 seconds before each mark. Recording continues if you switch apps and stops "
-                       "automatically after two hours."),
-        Theme::Font::supporting(), Theme::Color::secondaryText, ThemedLabel::Wrap::On, content));
+                       "closely at %1. Recording continues if you switch apps and stops automatically after two "
+                       "hours.")
+            .arg(measured),
+        Theme::Font::supporting(), Theme::Color::secondaryText, ThemedLabel::Wrap::On, content);
+    instruction->setObjectName(QStringLiteral("workbench-instruction"));
+    column->addWidget(instruction);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(Theme::Space::s);
     m_mark = new NativeButton(QStringLiteral("Mark Slowdown"), NativeButton::Role::Primary,

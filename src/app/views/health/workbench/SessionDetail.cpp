@@ -3,11 +3,13 @@
 #include "design/DesignAccessibility.h"
 #include "design/NativeButton.h"
 #include "design/SectionHeading.h"
+#include "design/TextField.h"
 #include "design/Theme.h"
 #include "design/ThemedLabel.h"
 #include "health/SessionAnalyzerWording.h"
 #include "health/VitalsFormat.h"
 #include "models/HealthModel.h"
+#include "views/health/instruments/FittedLabel.h"
 #include "views/health/instruments/Instrument.h"
 #include "views/health/instruments/InstrumentPanel.h"
 #include "views/health/workbench/FindingCard.h"
@@ -29,6 +31,45 @@ const QString kSeparator = QStringLiteral(" · ");
 ThemedLabel *supportingText(const QString &text, QWidget *parent)
 {
     return new ThemedLabel(text, Theme::Font::supporting(), Theme::Color::secondaryText, ThemedLabel::Wrap::On, parent);
+}
+
+// A line of the comparison: cells of a fixed width, or an equal share of the rest where the width
+// is 0.
+void addCells(QHBoxLayout *line, const QList<std::pair<QWidget *, int>> &cells)
+{
+    for (const auto &[cell, width] : cells) {
+        if (width > 0)
+            cell->setFixedWidth(width);
+        line->addWidget(cell, width > 0 ? 0 : 1);
+    }
+}
+
+// A column heading names a session whose title may be long: it wraps in its column rather than
+// being cut, and the column keeps its share of the width.
+ThemedLabel *columnHeading(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *label =
+        new ThemedLabel(text, Theme::Font::eyebrow(), Theme::Color::secondaryText, ThemedLabel::Wrap::On, parent);
+    label->setObjectName(name);
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    label->setSizePolicy(policy);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    return label;
+}
+
+DynamicColor changeColour(SessionComparison::Row::Change change)
+{
+    switch (change) {
+    case SessionComparison::Row::Change::Better:
+        return Theme::Color::tone(Tone::Positive);
+    case SessionComparison::Row::Change::Worse:
+        return Theme::Color::tone(Tone::Caution);
+    case SessionComparison::Row::Change::Same:
+    case SessionComparison::Row::Change::NotJudged:
+        break;
+    }
+    return Theme::Color::secondaryText;
 }
 
 } // namespace
@@ -114,63 +155,56 @@ SessionDetail::SessionDetail(HealthModel &health, const HealthSessionsStatus &sh
     : QWidget(parent)
     , m_health(health)
     , m_session(*shown.selected)
+    , m_analysis(*shown.analysis)
     , m_prompts(prompts)
     , m_highlighted(highlighted)
 {
-    const PerformanceSession &session = m_session;
-    const SessionAnalysis &analysis = *shown.analysis;
     setObjectName(QStringLiteral("workbench-session"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Theme::Space::l);
 
     column->addLayout(actionRow());
+    column->addLayout(titleBlock());
+    column->addWidget(summaryStrip(m_analysis));
+    m_comparePlace = new QVBoxLayout;
+    m_comparePlace->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_comparePlace);
+    drawComparison(shown);
 
-    auto *titleBlock = new QVBoxLayout;
-    titleBlock->setSpacing(4);
-    auto *title =
-        new ThemedLabel(session.title, Theme::Font::verdict(), Theme::Color::text, ThemedLabel::Wrap::On, this);
-    title->setObjectName(QStringLiteral("workbench-session-title"));
-    titleBlock->addWidget(title);
-    auto *facts = supportingText(factLine(session), this);
-    facts->setObjectName(QStringLiteral("workbench-session-facts"));
-    titleBlock->addWidget(facts);
-    column->addLayout(titleBlock);
-
-    column->addWidget(summaryStrip(analysis));
-    if (shown.sessions.size() >= 2)
-        column->addWidget(comparisonPanel(shown));
-
-    m_timeline = new SessionTimeline(session, analysis.findings, highlighted, this);
+    m_timeline = new SessionTimeline(m_session, m_analysis.findings, highlighted, this);
     column->addWidget(m_timeline);
-
-    column->addWidget(new SectionHeading(QStringLiteral("What the recording shows"),
-                                         QStringLiteral("Evidence from this session. Things that happen at the same "
-                                                        "time are related in time; Tessary says so rather than "
-                                                        "claiming a cause."),
-                                         this));
-    for (const SessionFinding &finding : analysis.findings) {
-        const QString findingId = finding.id();
-        auto *card = new FindingCard(
-            finding, highlighted == findingId,
-            [this, setHighlighted, findingId] {
-                setHighlighted(m_highlighted == findingId ? std::nullopt : std::optional<QString>(findingId));
-            },
-            this);
-        m_cards.append({findingId, card});
-        column->addWidget(card);
-    }
-
-    if (!analysis.topProcesses.isEmpty()) {
+    addFindings(column, m_analysis.findings, std::move(setHighlighted));
+    if (!m_analysis.topProcesses.isEmpty()) {
         auto *panel = new InstrumentPanel(QStringLiteral("Busiest over the whole session"),
                                           QStringLiteral("workbench-top-processes"), this);
-        panel->contentLayout()->addWidget(new ContributorTable(analysis.topProcesses, panel));
+        panel->contentLayout()->addWidget(new ContributorTable(m_analysis.topProcesses, panel));
         column->addWidget(panel);
     }
     column->addWidget(supportingText(
         QStringLiteral("Saved in your Library’s Application Support folder, readable only by your account. Process "
                        "names are recorded; file paths, command arguments and window titles are not."),
         this));
+}
+
+bool SessionDetail::shows(const HealthSessionsStatus &shown) const
+{
+    return shown.selected && shown.analysis && shown.selected->id == m_session.id && *shown.analysis == m_analysis;
+}
+
+QComboBox *SessionDetail::picker() const
+{
+    return m_picker.data();
+}
+
+void SessionDetail::setStatus(const HealthSessionsStatus &shown)
+{
+    if (!shows(shown))
+        return;
+    m_session = *shown.selected;
+    m_title->setText(m_session.title);
+    m_facts->setText(factLine(m_session));
+    drawComparison(shown);
 }
 
 // Back to the list, then rename, export and delete the shown session.
@@ -205,6 +239,19 @@ QHBoxLayout *SessionDetail::actionRow()
     return actions;
 }
 
+QVBoxLayout *SessionDetail::titleBlock()
+{
+    auto *block = new QVBoxLayout;
+    block->setSpacing(4);
+    m_title = new ThemedLabel(m_session.title, Theme::Font::verdict(), Theme::Color::text, ThemedLabel::Wrap::On, this);
+    m_title->setObjectName(QStringLiteral("workbench-session-title"));
+    block->addWidget(m_title);
+    m_facts = supportingText(factLine(m_session), this);
+    m_facts->setObjectName(QStringLiteral("workbench-session-facts"));
+    block->addWidget(m_facts);
+    return block;
+}
+
 QWidget *SessionDetail::summaryStrip(const SessionAnalysis &analysis)
 {
     auto *strip = new OutlinedCard(Instrument::panel, Theme::Color::border, this);
@@ -222,13 +269,33 @@ QWidget *SessionDetail::summaryStrip(const SessionAnalysis &analysis)
         stack->setSpacing(3);
         stack->addWidget(new ThemedLabel(name.toUpper(), Theme::Font::eyebrow(), Theme::Color::secondaryText,
                                          ThemedLabel::Wrap::Off, stat));
-        auto *shown =
-            new ThemedLabel(value, Theme::Font::bodyMedium(), Theme::Color::text, ThemedLabel::Wrap::Off, stat);
+        auto *shown = new FittedLabel(value, Theme::Font::bodyMedium(), Theme::Color::text, kStatMinimumScale, stat);
         shown->setObjectName(QStringLiteral("workbench-stat-value"));
         stack->addWidget(shown);
         row->addWidget(stat, 1);
     }
     return strip;
+}
+
+// One card per finding, in the analysis's order; a card's head toggles its highlight.
+void SessionDetail::addFindings(QVBoxLayout *column, const QList<SessionFinding> &findings, Highlight setHighlighted)
+{
+    column->addWidget(new SectionHeading(QStringLiteral("What the recording shows"),
+                                         QStringLiteral("Evidence from this session. Things that happen at the same "
+                                                        "time are related in time; Tessary says so rather than "
+                                                        "claiming a cause."),
+                                         this));
+    for (const SessionFinding &finding : findings) {
+        const QString findingId = finding.id();
+        auto *card = new FindingCard(
+            finding, m_highlighted == findingId,
+            [this, setHighlighted, findingId] {
+                setHighlighted(m_highlighted == findingId ? std::nullopt : std::optional<QString>(findingId));
+            },
+            this);
+        m_cards.append({findingId, card});
+        column->addWidget(card);
+    }
 }
 
 void SessionDetail::setHighlighted(const std::optional<QString> &highlighted)
@@ -239,91 +306,120 @@ void SessionDetail::setHighlighted(const std::optional<QString> &highlighted)
         card->setSelected(highlighted == id);
 }
 
-QWidget *SessionDetail::comparisonPanel(const HealthSessionsStatus &status)
+// The compare panel while at least two sessions are kept: the picker is kept and refilled, the
+// content below it is drawn again only when the comparison changed.
+void SessionDetail::drawComparison(const HealthSessionsStatus &status)
 {
-    auto *panel = new InstrumentPanel(QStringLiteral("Compare"), QStringLiteral("workbench-compare"), this);
-    m_picker = new QComboBox;
-    m_picker->setObjectName(QStringLiteral("workbench-compare-picker"));
-    m_picker->setAccessibleName(QStringLiteral("Compare with"));
-    m_picker->setMaximumWidth(320);
+    if (status.sessions.size() < 2) {
+        if (m_compare) {
+            m_compare->hide();
+            m_compare->deleteLater();
+        }
+        m_compare.clear();
+        m_picker.clear();
+        m_comparisonContent.clear();
+        return;
+    }
+    const bool made = !m_compare;
+    if (made) {
+        m_compare = new InstrumentPanel(QStringLiteral("Compare"), QStringLiteral("workbench-compare"), this);
+        m_picker = new MenuPicker(QStringLiteral("Compare with"), QStringLiteral("workbench-compare-picker"));
+        // As wide as its longest entry, up to the limit; entries beyond it are cut.
+        m_picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        m_picker->setMaximumWidth(kPickerWidth);
+        connect(m_picker, &QComboBox::activated, this, [this](int index) {
+            const QString chosen = m_picker->itemData(index).toString();
+            m_health.compare(chosen.isEmpty() ? std::nullopt : std::optional<QUuid>(QUuid(chosen)));
+        });
+        m_compare->setAccessory(m_picker);
+        m_comparePlace->addWidget(m_compare);
+    }
+    if (made || status.sessions != m_sessions || status.comparison != m_comparison)
+        fillPicker(status);
+    if (made || status.comparison != m_comparison) {
+        QWidget *content = comparisonContent(status.comparison);
+        if (m_comparisonContent) {
+            m_compare->contentLayout()->replaceWidget(m_comparisonContent, content);
+            m_comparisonContent->hide();
+            m_comparisonContent->deleteLater();
+        } else {
+            m_compare->contentLayout()->addWidget(content);
+        }
+        m_comparisonContent = content;
+    }
+    m_sessions = status.sessions;
+    m_comparison = status.comparison;
+}
+
+// "Choose a recording…", then every other session, newest first; the chosen one selected.
+void SessionDetail::fillPicker(const HealthSessionsStatus &status)
+{
+    m_picker->clear();
     m_picker->addItem(QStringLiteral("Choose a recording…"));
-    const std::optional<HealthComparison> &comparison = status.comparison;
     for (const PerformanceSessionSummary &summary : status.sessions) {
         if (summary.id == m_session.id)
             continue;
         m_picker->addItem(summary.title + kSeparator + HealthModel::mediumDateTime(summary.startedAt),
                           summary.id.toString());
-        if (comparison && comparison->other.id == summary.id)
+        if (status.comparison && status.comparison->other.id == summary.id)
             m_picker->setCurrentIndex(m_picker->count() - 1);
     }
-    connect(m_picker, &QComboBox::activated, this, [this](int index) {
-        const QString chosen = m_picker->itemData(index).toString();
-        m_health.compare(chosen.isEmpty() ? std::nullopt : std::optional<QUuid>(QUuid(chosen)));
-    });
-    panel->setAccessory(m_picker);
+}
 
-    auto *content = new QWidget(panel);
+QWidget *SessionDetail::comparisonContent(const std::optional<HealthComparison> &comparison)
+{
+    if (comparison)
+        return comparisonTable(*comparison);
+    auto *hint = supportingText(
+        QStringLiteral("Compare this recording with another — for example before and after cleaning the fans, "
+                       "changing the thermal paste or updating OpenCore Legacy Patcher. Record the same task "
+                       "both times."),
+        m_compare);
+    hint->setObjectName(QStringLiteral("workbench-compare-hint"));
+    return hint;
+}
+
+// The column headings, one row per compared figure, and the verdict.
+QWidget *SessionDetail::comparisonTable(const HealthComparison &comparison)
+{
+    auto *content = new QWidget(m_compare);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Theme::Space::s);
-    if (!comparison) {
-        column->addWidget(supportingText(
-            QStringLiteral("Compare this recording with another — for example before and after cleaning the fans, "
-                           "changing the thermal paste or updating OpenCore Legacy Patcher. Record the same task "
-                           "both times."),
-            content));
-    } else {
-        const auto makeRow = [](const QList<std::pair<QWidget *, int>> &cells) {
-            auto *line = new QHBoxLayout;
-            for (const auto &[cell, width] : cells) {
-                if (width > 0)
-                    cell->setFixedWidth(width);
-                line->addWidget(cell, width > 0 ? 0 : 1);
-            }
-            return line;
-        };
-        const auto [earlier, later] = headings(m_session.startedAt, comparison->other);
-        // A heading names a session whose title may be long: it wraps in its column rather than
-        // being cut, and the column keeps its share of the width.
-        const auto eyebrow = [content](const QString &text) {
-            auto *label = new ThemedLabel(text, Theme::Font::eyebrow(), Theme::Color::secondaryText,
-                                          ThemedLabel::Wrap::On, content);
-            QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            policy.setHeightForWidth(true);
-            label->setSizePolicy(policy);
-            label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-            return label;
-        };
-        auto *earlierHeading = eyebrow(earlier);
-        earlierHeading->setObjectName(QStringLiteral("workbench-compare-earlier"));
-        auto *laterHeading = eyebrow(later);
-        laterHeading->setObjectName(QStringLiteral("workbench-compare-later"));
-        column->addLayout(
-            makeRow({{new QWidget(content), 200}, {earlierHeading, 0}, {laterHeading, 0}, {new QWidget(content), 70}}));
-        for (const SessionComparison::Row &row : comparison->result.rows) {
-            const auto [shown, spoken] = changeText(row.change);
-            const DynamicColor colour =
-                row.change == SessionComparison::Row::Change::Better  ? Theme::Color::tone(Tone::Positive)
-                : row.change == SessionComparison::Row::Change::Worse ? Theme::Color::tone(Tone::Caution)
-                                                                      : Theme::Color::secondaryText;
-            auto *mark = new ThemedLabel(shown, Theme::Font::label(), colour, ThemedLabel::Wrap::Off, content);
-            mark->setAccessibleName(spoken);
-            mark->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            column->addLayout(makeRow({{new ThemedLabel(row.metric, Theme::Font::body(), Theme::Color::secondaryText,
-                                                        ThemedLabel::Wrap::Off, content),
-                                        200},
-                                       {new ThemedLabel(row.before, Instrument::reading(), Theme::Color::text,
-                                                        ThemedLabel::Wrap::Off, content),
-                                        0},
-                                       {new ThemedLabel(row.after, Instrument::reading(), Theme::Color::text,
-                                                        ThemedLabel::Wrap::Off, content),
-                                        0},
-                                       {mark, 70}}));
-        }
-        column->addWidget(supportingText(comparison->result.summary(), content));
-    }
-    panel->contentLayout()->addWidget(content);
-    return panel;
+    const auto [earlier, later] = headings(m_session.startedAt, comparison.other);
+    auto *header = new QHBoxLayout;
+    addCells(header, {{new QWidget(content), kMetricWidth},
+                      {columnHeading(earlier, QStringLiteral("workbench-compare-earlier"), content), 0},
+                      {columnHeading(later, QStringLiteral("workbench-compare-later"), content), 0},
+                      {new QWidget(content), kChangeWidth}});
+    column->addLayout(header);
+    for (const SessionComparison::Row &row : comparison.result.rows)
+        column->addWidget(comparisonRow(row, content));
+    column->addWidget(supportingText(comparison.result.summary(), content));
+    return content;
+}
+
+// One compared figure, read as one element: the metric, both values and the change.
+QWidget *SessionDetail::comparisonRow(const SessionComparison::Row &row, QWidget *parent)
+{
+    const auto [shown, spoken] = changeText(row.change);
+    auto *line = new QWidget(parent);
+    line->setObjectName(QStringLiteral("workbench-compare-row"));
+    line->setAccessibleName(row.metric);
+    line->setAccessibleDescription(row.before + QStringLiteral(", ") + row.after + QStringLiteral(", ") + spoken);
+    markSummarised(line, QAccessible::StaticText);
+    auto *cells = new QHBoxLayout(line);
+    cells->setContentsMargins(0, 0, 0, 0);
+    auto *mark = new ThemedLabel(shown, Theme::Font::label(), changeColour(row.change), ThemedLabel::Wrap::Off, line);
+    mark->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    addCells(
+        cells,
+        {{new ThemedLabel(row.metric, Theme::Font::body(), Theme::Color::secondaryText, ThemedLabel::Wrap::Off, line),
+          kMetricWidth},
+         {new ThemedLabel(row.before, Instrument::reading(), Theme::Color::text, ThemedLabel::Wrap::Off, line), 0},
+         {new ThemedLabel(row.after, Instrument::reading(), Theme::Color::text, ThemedLabel::Wrap::Off, line), 0},
+         {mark, kChangeWidth}});
+    return line;
 }
 
 } // namespace corbelan

@@ -240,11 +240,8 @@ void SessionTimeline::fillLegend()
 {
     auto *row = static_cast<QHBoxLayout *>(m_legend->layout());
     clearLayout(row);
-    // A legend entry for marks that are not there would explain nothing.
-    const bool marked = std::any_of(m_session.events.cbegin(), m_session.events.cend(),
-                                    [](const SessionEvent &event) { return event.kind == SessionEvent::Kind::Marker; });
-    if (marked)
-        row->addWidget(new Legend(Theme::Color::tone(Tone::Critical), QStringLiteral("Your marks"), m_legend));
+    // Always first: it also tells a session without marks what a mark would look like.
+    row->addWidget(new Legend(Theme::Color::tone(Tone::Critical), QStringLiteral("Your marks"), m_legend));
     if (m_highlighted) {
         row->addWidget(new Legend(Theme::Color::tone(Tone::Caution).withAlpha(kSelectedLegendOpacity),
                                   QStringLiteral("Selected finding"), m_legend));
@@ -254,7 +251,7 @@ void SessionTimeline::fillLegend()
                                        m_legend),
                        1);
     }
-    row->addStretch(marked || m_highlighted ? 1 : 0);
+    row->addStretch(m_highlighted ? 1 : 0);
 }
 
 QList<QRectF> SessionTimeline::chartRects() const

@@ -13,6 +13,8 @@ namespace {
 // The sampler's own spacing when a session does not say.
 constexpr double kDefaultInterval = 2.0;
 constexpr double kJoinedIntervals = 3.0;
+// Steps shorter than this share of the session are always joined.
+constexpr double kJoinedShare = 0.02;
 constexpr double kMinimumBand = 2.0;
 
 double largest(const QList<QPointF> &values)
@@ -132,6 +134,11 @@ double joinLimit(const PerformanceSession &session)
     return kJoinedIntervals * interval / duration(session);
 }
 
+bool joins(double step, double joinLimit)
+{
+    return step < kJoinedShare || step <= joinLimit;
+}
+
 TimedPath timedShape(const QList<QPointF> &points, const QRectF &rect, double joinLimit)
 {
     TimedPath result;
@@ -147,7 +154,7 @@ TimedPath timedShape(const QList<QPointF> &points, const QRectF &rect, double jo
         const QPointF at = place(points[i]);
         if (i == 0) {
             result.path.moveTo(at);
-        } else if (points[i].x() - points[i - 1].x() <= joinLimit) {
+        } else if (joins(points[i].x() - points[i - 1].x(), joinLimit)) {
             result.path.lineTo(at);
         } else {
             closePiece(i);

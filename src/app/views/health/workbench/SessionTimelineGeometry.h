@@ -43,12 +43,16 @@ struct Lane
 [[nodiscard]] QList<QPointF> scaled(const QList<QPointF> &values, double duration, std::optional<double> ceiling,
                                     double floor);
 
-// The largest step, as a share of the chart width, still drawn as a joined line: three sample
-// intervals, so only a real gap in the recording breaks the line, however short the session.
+// Three sample intervals as a share of the chart width.
 [[nodiscard]] double joinLimit(const PerformanceSession &session);
+// Whether a step between two points (a share of the chart width) is drawn as a joined line: a
+// step under 2 % of the session, or one within three sample intervals (`joinLimit`), whichever
+// allows more. A short session at the sampler's spacing is then one line, a long one breaks only
+// where 2 % of it is missing, and no session breaks at a single late point.
+[[nodiscard]] bool joins(double step, double joinLimit);
 
-// The line through scaled points in `rect`; points further apart than `joinLimit` start a new
-// piece. A piece of one point is listed in `dots` so it stays visible.
+// The line through scaled points in `rect`; a step that does not join starts a new piece. A
+// piece of one point is listed in `dots` so it stays visible.
 struct TimedPath
 {
     QPainterPath path;

@@ -1,6 +1,7 @@
 #include "views/health/workbench/WorkbenchView.h"
 
 #include "design/Callout.h"
+#include "design/DesignAccessibility.h"
 #include "design/Divider.h"
 #include "design/InteractiveControl.h"
 #include "design/NativeButton.h"
@@ -108,7 +109,8 @@ WorkbenchView::WorkbenchView(AppModel &, HealthModel &health, QWidget *parent, W
     header->setSpacing(3);
     auto *title = new ThemedLabel(QStringLiteral("Performance Workbench"), Theme::Font::paneTitle(), Theme::Color::text,
                                   ThemedLabel::Wrap::Off, columnHolder);
-    title->setAccessibleDescription(QStringLiteral("heading"));
+    title->setObjectName(QStringLiteral("workbench-title"));
+    markSummarised(title, QAccessible::Heading);
     header->addWidget(title);
     header->addWidget(supportingText(
         QStringLiteral("Record your Mac while a problem happens, then see what changed and which apps were busy."),
@@ -139,24 +141,12 @@ void WorkbenchView::draw(const Shown &shown)
 {
     m_kept.beginRedraw();
     const HealthSessionsStatus &sessions = shown.sessions;
-    drawMessage(sessions.selected ? std::nullopt : sessions.message);
+    // The outcome of what the user just did shows where they are, on a session's page too.
+    drawMessage(sessions.message);
     const Face face =
         sessions.selected && sessions.analysis && !shown.recording.recording ? Face::Detail : Face::Overview;
-    const bool sameSessions = m_face == face && m_shown && m_shown->sessions == sessions;
     if (face == Face::Detail) {
-        if (sameSessions && m_detail) {
-            m_detail->setHighlighted(shown.highlighted);
-        } else {
-            auto *body = new QWidget;
-            auto *column = new QVBoxLayout(body);
-            column->setContentsMargins(0, 0, 0, 0);
-            auto *detail = new SessionDetail(
-                m_health, sessions, shown.highlighted, [this](const std::optional<QString> &id) { setHighlighted(id); },
-                m_prompts, body);
-            column->addWidget(detail);
-            replaceBody(body);
-            m_detail = detail;
-        }
+        drawDetail(shown);
     } else {
         if (m_face != face || !m_body) {
             auto *body = new QWidget;
@@ -181,6 +171,26 @@ void WorkbenchView::draw(const Shown &shown)
     m_face = face;
     m_shown = shown;
     m_kept.endRedraw();
+}
+
+// The same session with the same analysis keeps its detail, drawn anew in place: its cards, an
+// open explanation and the focus stay.
+void WorkbenchView::drawDetail(const Shown &shown)
+{
+    if (m_face == Face::Detail && m_detail && m_detail->shows(shown.sessions)) {
+        m_detail->setStatus(shown.sessions);
+        m_detail->setHighlighted(shown.highlighted);
+        return;
+    }
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *detail = new SessionDetail(
+        m_health, shown.sessions, shown.highlighted, [this](const std::optional<QString> &id) { setHighlighted(id); },
+        m_prompts, body);
+    column->addWidget(detail);
+    replaceBody(body);
+    m_detail = detail;
 }
 
 void WorkbenchView::drawMessage(const std::optional<QString> &message)

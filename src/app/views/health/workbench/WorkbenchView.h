@@ -25,8 +25,10 @@ class SessionDetail;
 // list of recorded sessions or, while a session is open and nothing records, its detail. It
 // draws the health model's recording and sessions families through one binding and keeps only
 // the highlighted finding. A redraw changes only what changed: a recording's card, with its
-// buttons, is the same for the whole recording and takes each new reading in place; the list
-// and the detail are built again only when their sessions change. Main thread.
+// buttons, is the same for the whole recording and takes each new reading in place; the list is
+// built again only when the sessions change, and the detail only when another session or
+// analysis is open (a rename, a comparison or a message is drawn in place). The model's message
+// shows above either face. Main thread.
 class WorkbenchView final : public QWidget
 {
     Q_OBJECT
@@ -65,6 +67,7 @@ private:
     enum class Face { Overview, Detail };
 
     void draw(const Shown &shown);
+    void drawDetail(const Shown &shown);
     void drawMessage(const std::optional<QString> &message);
     void replaceBody(QWidget *body);
     void drawCard(const HealthRecordingStatus &recording);

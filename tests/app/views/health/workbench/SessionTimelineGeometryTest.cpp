@@ -143,6 +143,49 @@ TEST(SessionTimelineGeometry, ShortSessionsDrawLinesAndGapsBreakThem)
     EXPECT_TRUE(timedShape({}, rect, 1).path.isEmpty());
 }
 
+// Which steps of a line are joined, by session length, at the recorder's spacing (points 3 s apart,
+// two-second sample interval) with one gap in the middle: a step joins when it is under 2 % of the
+// session or within three sample intervals (6 s), whichever allows more. Under 150 s the 2 % rule
+// alone would join nothing; over 300 s the interval rule alone would break lines the 2 % rule
+// keeps whole.
+TEST(SessionTimelineGeometry, StepsJoinUnderTwoPercentOrWithinThreeIntervals)
+{
+    const struct
+    {
+        double length;
+        double gap;
+        int pieces;
+    } cases[] = {
+        {60, 3, 1},    {60, 5, 1},    {60, 9, 2},     {149, 3, 1},    {149, 9, 2},   {151, 3, 1},
+        {151, 9, 2},   {300, 5, 1},   {300, 9, 2},    {3600, 3, 1},   {3600, 12, 1}, {3600, 69, 1},
+        {3600, 75, 2}, {7200, 12, 1}, {7200, 141, 1}, {7200, 150, 2},
+    };
+    const QRectF rect(0, 0, 1000, 40);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 s, gap %2 s").arg(c.length).arg(c.gap).toStdString());
+        // Points every 3 s up to the middle, the gap, then every 3 s to the end.
+        QList<SessionPoint> points;
+        double t = 0;
+        for (; t <= c.length / 2; t += 3)
+            points << point(t, 0.5);
+        for (t = points.last().t + c.gap; t <= c.length + 0.001; t += 3)
+            points << point(t, 0.5);
+        const PerformanceSession recorded = session(points);
+        const TimedPath line =
+            timedShape(scaled(lanes(recorded).first().values, duration(recorded), 1, 0), rect, joinLimit(recorded));
+        int moves = 0;
+        for (int i = 0; i < line.path.elementCount(); ++i)
+            moves += line.path.elementAt(i).isMoveTo() ? 1 : 0;
+        EXPECT_EQ(moves, c.pieces);
+        EXPECT_TRUE(line.dots.isEmpty());
+    }
+    // The rule itself at its edges: 2 % is not under 2 %, and the interval share is inclusive.
+    EXPECT_TRUE(joins(0.0199, 0.01));
+    EXPECT_FALSE(joins(0.02, 0.01));
+    EXPECT_TRUE(joins(0.03, 0.03));
+    EXPECT_FALSE(joins(0.0301, 0.03));
+}
+
 SessionFinding finding(double start, double end)
 {
     SessionFinding result;

@@ -17,16 +17,27 @@
 
 #include "views/common/ScreenBinding.h"
 #include "views/health/HealthView.h"
+#include "views/health/instruments/FittedLabel.h"
 #include "views/health/instruments/Legend.h"
 #include "views/health/instruments/SegmentedMeter.h"
 #include "views/health/instruments/Sparkline.h"
+#include "views/health/instruments/WhyDisclosure.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QInputDialog>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 
+#include <chrono>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -132,7 +143,7 @@ TEST_F(WorkbenchViewTest, RecordStopAndOpenMovesThroughTheThreeFaces)
     EXPECT_TRUE(named<QuietButton>(view.body(), QStringLiteral("workbench-delete-all")));
 }
 
-TEST_F(WorkbenchViewTest, ARecordingWinsOverAnOpenSessionAndMessagesWaitForTheList)
+TEST_F(WorkbenchViewTest, ARecordingWinsOverAnOpenSessionAndMessagesShowOnEitherFace)
 {
     HealthModel &health = *harness.health;
     recordMinute(harness);
@@ -142,11 +153,13 @@ TEST_F(WorkbenchViewTest, ARecordingWinsOverAnOpenSessionAndMessagesWaitForTheLi
     turnEventLoop();
     EXPECT_FALSE(named<SessionDetail>(view.body(), QStringLiteral("workbench-session")));
     EXPECT_TRUE(named<QWidget>(view.body(), QStringLiteral("workbench-recording")));
-    // Too short to keep: the model's message shows once the list is back.
+    // Too short to keep: the page goes back to the session open before, and says why nothing new
+    // opened there too.
     health.stopRecording(PerformanceSession::EndReason::Stopped);
     turnEventLoop();
     ASSERT_TRUE(health.sessionsStatus().message);
-    EXPECT_FALSE(named<QWidget>(&view, QStringLiteral("workbench-message")));
+    EXPECT_TRUE(named<SessionDetail>(view.body(), QStringLiteral("workbench-session")));
+    EXPECT_TRUE(named<QWidget>(&view, QStringLiteral("workbench-message")));
     health.closeSession();
     turnEventLoop();
     EXPECT_TRUE(named<QWidget>(&view, QStringLiteral("workbench-message")));
@@ -382,9 +395,129 @@ TEST(WorkbenchBinding, StartAndStopDrawOnceWithTheStoppedSessionsAnalysis)
     press(*page, QStringLiteral("workbench-stop"));
     EXPECT_EQ(page->binding()->drawCount(), draws + 1) << "Stop";
     ASSERT_NE(page->findChild<SessionDetail *>(QStringLiteral("workbench-session")), nullptr);
-    const QList<ThemedLabel *> figures = page->findChildren<ThemedLabel *>(QStringLiteral("workbench-stat-value"));
+    const QList<FittedLabel *> figures = page->findChildren<FittedLabel *>(QStringLiteral("workbench-stat-value"));
     ASSERT_FALSE(figures.isEmpty());
     EXPECT_EQ(figures.constFirst()->text(), QStringLiteral("90%")) << "the average CPU of the session just stopped";
+}
+
+// Runs `open`, which shows a modal dialog and waits for its answer, and answers it with `answer`
+// once it is up; false when no dialog came up.
+bool answeringDialog(const std::function<void(QDialog &)> &answer, const std::function<void()> &open)
+{
+    bool answered = false;
+    const QDeadlineTimer deadline(std::chrono::seconds(10));
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog && !deadline.hasExpired())
+            return;
+        poll.stop();
+        if (dialog) {
+            answered = true;
+            answer(*dialog);
+        }
+    });
+    poll.start();
+    open();
+    poll.stop();
+    turnEventLoop();
+    return answered;
+}
+
+// A session's page as the program builds it keeps what the user opened there. With an
+// explanation open in a finding card and the keyboard focus on it, choosing a comparison,
+// renaming the session (the new title shows in place), exporting it (the confirmation shows on
+// the page) and a delete that fails with a message each redraw the page, and the explanation is
+// the same object, still open and focused, through all four.
+TEST(WorkbenchBinding, ASessionPageKeepsAnOpenExplanationThroughItsActions)
+{
+    HealthModelHarness harness;
+    harness.exportTo = harness.app.folder.filePath(QStringLiteral("session1.json"));
+    const std::unique_ptr<HealthView> view = harness.screen();
+    QApplication::setActiveWindow(view.get());
+    WorkbenchView *page = workbenchOf(harness, *view);
+    ASSERT_NE(page, nullptr);
+    for (int recording = 0; recording < 2; ++recording) {
+        press(*page, QStringLiteral("workbench-start"));
+        samples(harness, 20, 0.9);
+        press(*page, QStringLiteral("workbench-mark"));
+        samples(harness, 6, 0.9);
+        press(*page, QStringLiteral("workbench-stop"));
+        if (recording == 0)
+            press(*page, QStringLiteral("workbench-back"));
+    }
+    ASSERT_NE(page->findChild<SessionDetail *>(QStringLiteral("workbench-session")), nullptr);
+    const QPointer<WhyDisclosure> why = page->findChild<WhyDisclosure *>();
+    ASSERT_FALSE(why.isNull()) << "a finding explains itself";
+    why->button()->activate();
+    why->button()->setFocus();
+    ASSERT_TRUE(why->isOpen());
+
+    const auto kept = [&](const char *step) {
+        SCOPED_TRACE(step);
+        // As the system does when an alert closes: the window is active again, with its focus.
+        QApplication::setActiveWindow(view.get());
+        ASSERT_FALSE(why.isNull());
+        EXPECT_EQ(page->findChild<WhyDisclosure *>(), why.data());
+        EXPECT_TRUE(why->isOpen());
+        EXPECT_EQ(QApplication::focusWidget(), why->button());
+    };
+    kept("opened");
+
+    int draws = page->binding()->drawCount();
+    auto *picker = page->findChild<QComboBox *>(QStringLiteral("workbench-compare-picker"));
+    ASSERT_NE(picker, nullptr);
+    picker->setCurrentIndex(1);
+    emit picker->activated(1);
+    turnEventLoop();
+    ASSERT_TRUE(harness.health->sessionsStatus().comparison);
+    EXPECT_EQ(text(*page, QStringLiteral("workbench-compare-earlier")),
+              QStringLiteral("EARLIER (") + harness.health->sessionsStatus().comparison->other.title
+                  + QStringLiteral(")"));
+    EXPECT_GT(page->binding()->drawCount(), draws);
+    kept("a comparison chosen");
+
+    draws = page->binding()->drawCount();
+    ASSERT_TRUE(answeringDialog(
+        [](QDialog &dialog) {
+            auto *rename = qobject_cast<QInputDialog *>(&dialog);
+            ASSERT_NE(rename, nullptr);
+            rename->setTextValue(QStringLiteral("After cleaning the fans"));
+            rename->accept();
+        },
+        [page] { page->findChild<NativeButton *>(QStringLiteral("workbench-rename"))->activate(); }));
+    EXPECT_EQ(text(*page, QStringLiteral("workbench-session-title")), QStringLiteral("After cleaning the fans"));
+    EXPECT_GT(page->binding()->drawCount(), draws);
+    kept("renamed");
+
+    draws = page->binding()->drawCount();
+    page->findChild<NativeButton *>(QStringLiteral("workbench-export"))->activate();
+    turnEventLoop();
+    EXPECT_EQ(text(*page, QStringLiteral("workbench-message")), QStringLiteral("Exported to session1.json."));
+    EXPECT_GT(page->binding()->drawCount(), draws);
+    kept("exported");
+
+    // The sessions folder gives way to a file: the store can no longer write its index.
+    QDir health(harness.app.folder.filePath(QStringLiteral("Health")));
+    ASSERT_TRUE(health.rename(QStringLiteral("Sessions"), QStringLiteral("Sessions-aside")));
+    QFile blocker(health.filePath(QStringLiteral("Sessions")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    draws = page->binding()->drawCount();
+    ASSERT_TRUE(answeringDialog(
+        [](QDialog &dialog) {
+            auto *alert = qobject_cast<QMessageBox *>(&dialog);
+            ASSERT_NE(alert, nullptr);
+            for (QAbstractButton *button : alert->buttons())
+                if (button->text() == QStringLiteral("Delete"))
+                    button->click();
+        },
+        [page] { page->findChild<NativeButton *>(QStringLiteral("workbench-delete"))->activate(); }));
+    EXPECT_TRUE(text(*page, QStringLiteral("workbench-message")).startsWith("The session couldn’t be deleted: "));
+    EXPECT_GT(page->binding()->drawCount(), draws);
+    EXPECT_EQ(text(*page, QStringLiteral("workbench-session-title")), QStringLiteral("After cleaning the fans"));
+    kept("a delete that failed");
 }
 
 TEST(WorkbenchWording, RowChipsInOrderAndRowDetail)
@@ -584,7 +717,7 @@ TEST(WorkbenchAccessibility, LanesStatsAndProcessRowsAreOneElementEach)
         QStringList legend;
         for (const Legend *entry : timeline->findChildren<Legend *>())
             legend << entry->title();
-        EXPECT_EQ(legend, marked ? QStringList{QStringLiteral("Your marks")} : QStringList{});
+        EXPECT_EQ(legend, QStringList{QStringLiteral("Your marks")}) << "first, with or without marks";
 
         const QList<QWidget *> stats = named<QWidget>(view.body(), QStringLiteral("workbench-summary"))
                                            ->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
@@ -607,6 +740,51 @@ TEST(WorkbenchAccessibility, LanesStatsAndProcessRowsAreOneElementEach)
                 bars << bar->mapTo(view.body(), QPoint(0, 0)).x();
         }
         EXPECT_EQ(QSet<int>(bars.cbegin(), bars.cend()).size(), bars.isEmpty() ? 0 : 1) << "bars start together";
+    }
+}
+
+// The titles of the three Health pages are headings, as every other page title is; each row of
+// a comparison is read as one element: its figure, both values and the change.
+TEST(WorkbenchAccessibility, PageTitlesAreHeadingsAndComparisonRowsOneElementEach)
+{
+    HealthModelHarness harness;
+    HealthModel &health = *harness.health;
+    recordMinute(harness);
+    recordMinute(harness, 600);
+    health.compare(health.sessionsStatus().sessions.constLast().id);
+    ASSERT_TRUE(health.sessionsStatus().comparison);
+    const std::unique_ptr<HealthView> view = harness.screen();
+    const struct
+    {
+        HealthTab tab;
+        const char *title;
+        const char *text;
+    } pages[] = {{HealthTab::Vitals, "health-vitals-title", "Vitals"},
+                 {HealthTab::Workbench, "workbench-title", "Performance Workbench"},
+                 {HealthTab::Startup, "startup-title", "Startup Items"}};
+    for (const auto &page : pages) {
+        SCOPED_TRACE(page.text);
+        health.setTab(page.tab);
+        turnEventLoop();
+        QWidget *title = view->page()->findChild<QWidget *>(QString::fromLatin1(page.title));
+        ASSERT_NE(title, nullptr);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(title);
+        EXPECT_EQ(accessible->role(), QAccessible::Heading);
+        EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(page.text));
+    }
+
+    health.setTab(HealthTab::Workbench);
+    turnEventLoop();
+    const QList<QWidget *> rows = view->page()->findChildren<QWidget *>(QStringLiteral("workbench-compare-row"));
+    const QList<SessionComparison::Row> &compared = health.sessionsStatus().comparison->result.rows;
+    ASSERT_EQ(rows.size(), compared.size());
+    for (qsizetype index = 0; index < rows.size(); ++index) {
+        const SessionComparison::Row &row = compared.at(index);
+        EXPECT_EQ(elementOf(rows.at(index)),
+                  (Element{row.metric,
+                           row.before + QStringLiteral(", ") + row.after + QStringLiteral(", ")
+                               + SessionDetail::changeText(row.change).second,
+                           0}));
     }
 }
 
