@@ -435,21 +435,20 @@ TEST_F(FilePlannerStoreTest, ListingSeesOnlyScenarioFilesAndTheirPreservedCopies
     EXPECT_EQ(m_store.removeSavedRecords(), 0);
 }
 
-// A kill during a save leaves "<key>.json.XXXXXX" with the full answers inside where temporary
-// files are named; the next load and "Clear saved scenarios" remove it, and nothing of others.
+// A kill during a save leaves its temporary file with answers inside; the next load and "Clear
+// saved scenarios" remove it, and nothing of others.
 TEST_F(FilePlannerStoreTest, TemporaryFilesOfKilledSavesAreRemovedAtLoadAndByClearing)
 {
     ASSERT_FALSE(m_store.save(answersWith(1), contextFor(kKey)));
     const QString otherKey = QStringLiteral("v1_manual_iMac19-1_14");
-    killDuringAtomicWrite(fileOf(kKey), savedFile(kKey, 2));
-    plantKilledWriteLeftover(fileOf(kKey), savedFile(kKey, 2));
-    plantKilledWriteLeftover(fileOf(otherKey), savedFile(otherKey, 2));
+    ASSERT_FALSE(killDuringAtomicWrite(fileOf(kKey), savedFile(kKey, 2)).isEmpty());
+    ASSERT_FALSE(killDuringAtomicWrite(fileOf(otherKey), savedFile(otherKey, 2)).isEmpty());
     place(QStringLiteral("notes.txt.AbCdEf"), QByteArray("not ours"));
 
     EXPECT_EQ(m_store.load(contextFor(kKey)), (PlannerLoadResult{answersWith(1), std::nullopt, true}));
     EXPECT_EQ(entries(), (QStringList{QStringLiteral("notes.txt.AbCdEf"), kKey + QStringLiteral(".json")}));
 
-    plantKilledWriteLeftover(fileOf(otherKey), savedFile(otherKey, 2));
+    ASSERT_FALSE(killDuringAtomicWrite(fileOf(otherKey), savedFile(otherKey, 2)).isEmpty());
     EXPECT_EQ(m_store.removeSavedRecords(), 1);
     EXPECT_EQ(entries(), QStringList{QStringLiteral("notes.txt.AbCdEf")});
 }
