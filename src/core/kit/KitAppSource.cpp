@@ -28,10 +28,10 @@ std::optional<KitAppSource> bundle(const QString &folder)
     QFile plist(folder + QStringLiteral("/Contents/Info.plist"));
     if (!plist.open(QIODevice::ReadOnly) || plist.size() > kMaximumInfoPlistBytes)
         return std::nullopt;
-    const std::optional<QVariant> parsed = parsePropertyList(plist.read(kMaximumInfoPlistBytes));
-    if (!parsed || parsed->typeId() != QMetaType::QVariantMap)
+    const std::optional<QVariantMap> parsed = parsePropertyListDictionary(plist.read(kMaximumInfoPlistBytes));
+    if (!parsed)
         return std::nullopt;
-    const QVariantMap values = parsed->toMap();
+    const QVariantMap &values = *parsed;
     const QVariant identifier = values.value(QStringLiteral("CFBundleIdentifier"));
     if (identifier.typeId() != QMetaType::QString || !kBundleIdentifiers.contains(identifier.toString()))
         return std::nullopt;

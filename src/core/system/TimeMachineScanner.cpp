@@ -128,19 +128,11 @@ QList<QVariantMap> dictionariesOf(const QVariant &value)
     return dictionaries;
 }
 
-std::optional<QVariantMap> dictionaryOf(const QByteArray &bytes)
-{
-    const std::optional<QVariant> parsed = parsePropertyList(bytes);
-    if (!parsed || parsed->typeId() != QMetaType::QVariantMap)
-        return std::nullopt;
-    return parsed->toMap();
-}
-
 std::optional<QVariantMap> answeredDictionary(const CommandResult &result)
 {
     if (result.status != 0)
         return std::nullopt;
-    return dictionaryOf(result.output);
+    return parsePropertyListDictionary(result.output);
 }
 
 struct DestinationsListing
@@ -175,7 +167,7 @@ Preferences preferencesFrom(const FileReadResult &read)
         preferences.limitation = denied ? kPermissionLimitation : kNoHistoryLimitation;
         return preferences;
     }
-    preferences.root = dictionaryOf(std::get<QByteArray>(read));
+    preferences.root = parsePropertyListDictionary(std::get<QByteArray>(read));
     if (!preferences.root) {
         preferences.limitation = kUnreadableHistoryLimitation;
         return preferences;
