@@ -384,7 +384,7 @@ bool isNameCharacter(char character)
 // far is refused too. Iterative, so no document can exhaust the stack here either.
 bool xmlNestingIsShallow(const QByteArray &document)
 {
-    constexpr qsizetype kMaximumElements = kMaximumDepth + 3;
+    constexpr qsizetype kMaximumElements = kMaximumDepth + 2;
     const char *const begin = document.constData();
     const char *const end = begin + document.size();
     // Advances past `terminator`, skipping quoted text when `quotes` is set; false at the end.
