@@ -409,5 +409,84 @@ TEST_P(StoresFullDiskTest, ASaveOntoAFullFileSystemThrowsAndLeavesThePreviousFil
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoresFullDiskTest, testing::ValuesIn(kStores), CaseName());
 
+PerformanceSession smallSession(int index)
+{
+    PerformanceSession value = PerformanceSession::create(
+        QUuid::createUuid(), QStringLiteral("%1 ").arg(index) + QString(76, u't'), kDay.addSecs(index * 60), 2, {});
+    value.end = PerformanceSession::EndReason::Stopped;
+    value.endedAt = value.startedAt.addSecs(60);
+    return value;
+}
+
+// Describes how the files under `folder` differ from `before`; empty when they do not.
+QString changesSince(const QMap<QString, QByteArray> &before, const QString &folder, const QString &skip)
+{
+    const QMap<QString, QByteArray> after = filesUnder(folder, skip);
+    QStringList changes;
+    for (auto file = before.cbegin(); file != before.cend(); ++file) {
+        if (after.value(file.key()) != file.value())
+            changes << QStringLiteral("changed ") + file.key();
+    }
+    for (auto file = after.cbegin(); file != after.cend(); ++file) {
+        if (!before.contains(file.key()))
+            changes << QStringLiteral("left ") + file.key();
+    }
+    return changes.join(QStringLiteral("; "));
+}
+
+// One free page: a small session file fits, the index (two pages and more) does not. A save of a
+// new session and a rename of a saved one are then refused at the index, and each leaves the
+// folder as it was: no unlisted session file, no changed one.
+TEST(SessionStoreFullDiskTest, ASaveRefusedAtTheIndexLeavesTheFolderAsItWas)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto [passed, message] = inChild([&]() -> QString {
+        if (::unshare(CLONE_NEWNS) != 0 && (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0))
+            return QStringLiteral("skip: no private mount namespace here");
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("tmpfs", QFile::encodeName(folder.path()).constData(), "tmpfs", 0, kTmpfsOptions) != 0)
+            return QStringLiteral("skip: no tmpfs can be mounted here");
+        const QString sessions = folder.path() + QStringLiteral("/Sessions");
+        const PerformanceSessionStore store(sessions, nullptr);
+        QList<QUuid> saved;
+        for (int index = 0; index < 25; ++index) {
+            const PerformanceSession session = smallSession(index);
+            (void)store.save(session);
+            saved.append(session.id);
+        }
+        if (QFileInfo(store.indexFile()).size() <= 4096)
+            return QStringLiteral("the index is too small to need more than the free page");
+        const QString filler = folder.path() + QStringLiteral("/filler");
+        fillUp(filler);
+        if (!QFile::resize(filler, QFileInfo(filler).size() - 4096))
+            return QStringLiteral("could not free a page");
+
+        QStringList faults;
+        QMap<QString, QByteArray> before = filesUnder(folder.path(), filler);
+        try {
+            (void)store.save(smallSession(25));
+            faults << QStringLiteral("the new session was saved");
+        } catch (const std::exception &) {
+        }
+        if (const QString changes = changesSince(before, folder.path(), filler); !changes.isEmpty())
+            faults << QStringLiteral("after the refused save: ") + changes;
+        before = filesUnder(folder.path(), filler);
+        try {
+            store.rename(saved.first(), QStringLiteral("Renamed"));
+            faults << QStringLiteral("the session was renamed");
+        } catch (const std::exception &) {
+        }
+        if (const QString changes = changesSince(before, folder.path(), filler); !changes.isEmpty())
+            faults << QStringLiteral("after the refused rename: ") + changes;
+        if (store.list().size() != saved.size())
+            faults << QStringLiteral("the list changed");
+        return faults.join(QStringLiteral("; "));
+    });
+    if (message.startsWith(QLatin1String("skip: ")))
+        GTEST_SKIP() << message.mid(6).toStdString();
+    EXPECT_TRUE(passed) << message.toStdString();
+}
+
 } // namespace
 } // namespace corbelan
