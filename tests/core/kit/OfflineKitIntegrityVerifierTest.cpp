@@ -416,6 +416,56 @@ TEST_F(KitVerifierTest, AnAppFolderSwappedForAnOutsideLinkDuringChecksIsNeverRea
     EXPECT_EQ(OfflineKitIntegrityVerifier::verify(kit()).outcome, Outcome::Verified);
 }
 
+// A thread keeps swapping the whole kit folder for a link to an outside folder whose list matches
+// the kit's files, while the kit's own list does not: 3,000 checks, and none reads the outside list
+// and calls the kit verified, since the folder is opened once and everything is read below it.
+TEST(KitFolderSwapTest, AKitFolderSwappedForALinkIsNeverVerifiedFromAnOutsideList)
+{
+    QTemporaryDir root(memoryTemplate());
+    const QString kit = root.filePath(QStringLiteral("kit"));
+    const QString outside = root.filePath(QStringLiteral("outside"));
+    const QStringList lines = makeKitFolder(kit, 4096);
+    (void)makeKitFolder(outside, 4096);
+    QStringList wrong = lines;
+    wrong[0] = kSomeDigest + wrong[0].mid(64);
+    writeSums(kit, wrong);
+    ASSERT_EQ(OfflineKitIntegrityVerifier::verify(outside).outcome, Outcome::Verified);
+
+    const QByteArray folder = QFile::encodeName(kit);
+    const QByteArray held = QFile::encodeName(root.filePath(QStringLiteral("held")));
+    const QByteArray target = QFile::encodeName(outside);
+    std::atomic<bool> stop{false};
+    std::atomic<int> swaps{0};
+    // The link lasts about as long as a check takes to read the list, the folder ten times as
+    // long: the swap back then often lands between reading the list and reading the files.
+    const auto spin = [](int turns) {
+        for (volatile int turn = 0; turn < turns; turn = turn + 1) {}
+    };
+    std::thread swapper([&] {
+        while (!stop) {
+            if (::rename(folder.constData(), held.constData()) != 0)
+                break;
+            if (::symlink(target.constData(), folder.constData()) == 0)
+                ++swaps;
+            spin(10000);
+            (void)::unlink(folder.constData());
+            if (::rename(held.constData(), folder.constData()) != 0)
+                break;
+            spin(100000);
+        }
+    });
+    QMap<Outcome, int> outcomes;
+    for (int check = 0; check < 3000; ++check)
+        ++outcomes[OfflineKitIntegrityVerifier::verify(kit).outcome];
+    stop = true;
+    swapper.join();
+
+    EXPECT_GT(swaps.load(), 0);
+    EXPECT_EQ(outcomes.value(Outcome::Verified), 0)
+        << "mismatch " << outcomes.value(Outcome::Mismatch) << ", invalid " << outcomes.value(Outcome::InvalidManifest);
+    EXPECT_EQ(OfflineKitIntegrityVerifier::verify(kit).outcome, Outcome::Mismatch);
+}
+
 // A link inside the kit is refused too, even where it stays inside: it could be turned outward
 // between the checks and the reading.
 TEST_F(KitVerifierTest, AnAppFolderLinkedInsideTheKitIsRefused)
