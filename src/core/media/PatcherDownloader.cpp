@@ -325,6 +325,9 @@ QString PatcherDownloader::describe(const TransferError &error)
     case TransferError::kCannotConnectToHost:
     case TransferError::kCannotFindHost:
         return QStringLiteral("Tessary couldn’t reach GitHub. Nothing was saved.");
+    case TransferError::kBadServerResponse:
+        return QStringLiteral("The connection to GitHub failed: its answer couldn’t be read. Nothing was saved. Try "
+                              "again.");
     case TransferError::kTimedOut:
         return QStringLiteral("GitHub stopped responding. Nothing was saved. Try again.");
     default:

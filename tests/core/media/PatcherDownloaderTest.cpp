@@ -396,6 +396,9 @@ TEST(PatcherDownloaderDescribeTest, WordsTransferErrors)
               QStringLiteral("Tessary couldn’t reach GitHub. Nothing was saved."));
     EXPECT_EQ(network(TransferError::kTimedOut),
               QStringLiteral("GitHub stopped responding. Nothing was saved. Try again."));
+    EXPECT_EQ(network(TransferError::kBadServerResponse),
+              QStringLiteral("The connection to GitHub failed: its answer couldn’t be read. Nothing was saved. Try "
+                             "again."));
     EXPECT_EQ(network(TransferError::kSecureConnectionFailed), QStringLiteral("The download failed: detail"));
     EXPECT_EQ(PatcherDownloader::describe({TransferError::Domain::Transfer, 404, QStringLiteral("GitHub said no.")}),
               QStringLiteral("GitHub said no."));
