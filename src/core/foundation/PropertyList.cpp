@@ -25,6 +25,9 @@ constexpr qint64 kPlistEpochOffsetSeconds = 978307200;
 // recursion, and a worker thread may have a small stack (512 KiB on macOS): a document nested
 // deeper is refused before libplist sees it. Tool answers and Info.plist files nest a dozen deep.
 constexpr int kMaximumDepth = 64;
+// The most nodes a binary property list may unfold into. A document that shares no container
+// unfolds into at most one node per reference it holds.
+constexpr quint64 kMaximumNodes = quint64{1} << 20;
 
 struct PlistDeleter
 {
@@ -322,27 +325,40 @@ bool binaryStringsAreNulFree(const BinaryTable &table)
     return true;
 }
 
-// Whether the tree below the top object nests no deeper than kMaximumDepth, without a cycle.
-// Walked with a stack of its own, each object's height computed once, so neither the depth nor
-// shared objects cost more than one visit per reference.
-bool binaryNestingIsShallow(const BinaryTable &table)
+// Whether the tree below the top object nests no deeper than kMaximumDepth, without a cycle, and
+// unfolds into no more than kMaximumNodes nodes: libplist copies an object each time it is
+// referred to, so a few hundred bytes of shared arrays would otherwise unfold into billions.
+// Walked with a stack of its own, each object measured once, so neither the depth nor shared
+// objects cost more than one visit per reference.
+bool binaryTreeIsBounded(const BinaryTable &table)
 {
     constexpr int kUnknown = -1;
     constexpr int kOnPath = -2;
+    struct Measure
+    {
+        int height = kUnknown;
+        quint64 nodes = 0;
+    };
     struct Frame
     {
         quint64 index;
         std::vector<quint64> children;
         size_t next = 0;
-        int height = 0;
+        Measure measure{0, 1};
     };
-    std::vector<int> heights(static_cast<size_t>(table.count()), kUnknown);
+    // Adds a child's measure to its parent's; false once the parent unfolds too far.
+    const auto include = [](Measure &parent, const Measure &child) {
+        parent.height = std::max(parent.height, child.height + 1);
+        parent.nodes += child.nodes;
+        return parent.nodes <= kMaximumNodes;
+    };
+    std::vector<Measure> measures(static_cast<size_t>(table.count()));
     std::vector<Frame> path;
     const auto enter = [&](quint64 index) {
         std::optional<std::vector<quint64>> children = table.children(index);
         if (!children)
             return false;
-        heights[static_cast<size_t>(index)] = kOnPath;
+        measures[static_cast<size_t>(index)].height = kOnPath;
         path.push_back(Frame{index, std::move(*children)});
         return path.size() <= static_cast<size_t>(kMaximumDepth) + 1;
     };
@@ -351,25 +367,26 @@ bool binaryNestingIsShallow(const BinaryTable &table)
     while (!path.empty()) {
         Frame &frame = path.back();
         if (frame.next == frame.children.size()) {
-            const int height = frame.height;
-            heights[static_cast<size_t>(frame.index)] = height;
+            const Measure measure = frame.measure;
+            measures[static_cast<size_t>(frame.index)] = measure;
             path.pop_back();
-            if (!path.empty())
-                path.back().height = std::max(path.back().height, height + 1);
+            if (!path.empty() && !include(path.back().measure, measure))
+                return false;
             continue;
         }
         const quint64 child = frame.children[frame.next++];
-        const int known = heights[static_cast<size_t>(child)];
-        if (known == kOnPath)
+        const Measure &known = measures[static_cast<size_t>(child)];
+        if (known.height == kOnPath)
             return false;
-        if (known == kUnknown) {
+        if (known.height == kUnknown) {
             if (!enter(child))
                 return false;
             continue;
         }
-        frame.height = std::max(frame.height, known + 1);
+        if (!include(frame.measure, known))
+            return false;
     }
-    return heights[static_cast<size_t>(table.top())] <= kMaximumDepth;
+    return measures[static_cast<size_t>(table.top())].height <= kMaximumDepth;
 }
 
 bool isNameCharacter(char character)
@@ -484,7 +501,7 @@ std::optional<QVariant> parsePropertyList(const QByteArray &bytes)
         // A table that does not hold together is refused, since what libplist would make of it
         // cannot be vetted.
         const std::optional<BinaryTable> table = BinaryTable::from(bytes);
-        if (!table || !binaryStringsAreNulFree(*table) || !binaryNestingIsShallow(*table))
+        if (!table || !binaryStringsAreNulFree(*table) || !binaryTreeIsBounded(*table))
             return std::nullopt;
         plist_from_bin(bytes.constData(), length, &root);
     } else {

@@ -158,6 +158,9 @@ INSTANTIATE_TEST_SUITE_P(
         // 2^70 paths cost no more than 70 objects.
         NestingCase{"binary_shared_10", sharedArraysBinary(10), true},
         NestingCase{"binary_shared_70", sharedArraysBinary(70), false},
+        // Shallow enough, but unfolding into 2^21 copies of one string: refused before libplist
+        // copies them all.
+        NestingCase{"binary_shared_21", sharedArraysBinary(21), false},
         NestingCase{"binary_cycle", binaryPropertyList({binaryArray({0})}), false},
         // Tags hidden in a comment or a text section do not count, and an end tag
         // that closes the wrong element is refused.
