@@ -375,6 +375,18 @@ std::pair<bool, QString> inChild(const std::function<QString()> &work)
     return {WIFEXITED(status) && WEXITSTATUS(status) == 0, QString::fromUtf8(output)};
 }
 
+// In a child: mounts a small tmpfs over `folder` in a private mount namespace, which keeps it to
+// this child. Without the right to make one, answers why the test is skipped.
+std::optional<QString> mountSmallTmpfs(const QString &folder)
+{
+    if (::unshare(CLONE_NEWNS) != 0 && (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0))
+        return QStringLiteral("skip: no private mount namespace here");
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, kTmpfsOptions) != 0)
+        return QStringLiteral("skip: no tmpfs can be mounted here");
+    return std::nullopt;
+}
+
 class StoresFullDiskTest : public testing::TestWithParam<StoreCase>
 {
 };
@@ -393,13 +405,8 @@ TEST_P(StoresFullDiskTest, ASaveOntoAFullFileSystemThrowsAndLeavesThePreviousFil
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const auto [passed, message] = inChild([&]() -> QString {
-        // A private mount namespace keeps the tmpfs to this child; without the right to make one
-        // the child says so and the test is skipped.
-        if (::unshare(CLONE_NEWNS) != 0 && (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0))
-            return QStringLiteral("skip: no private mount namespace here");
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-            || ::mount("tmpfs", QFile::encodeName(folder.path()).constData(), "tmpfs", 0, kTmpfsOptions) != 0)
-            return QStringLiteral("skip: no tmpfs can be mounted here");
+        if (const std::optional<QString> skip = mountSmallTmpfs(folder.path()))
+            return *skip;
         return saveUntilRefused(GetParam(), folder.path(), Limit::FullTmpfs);
     });
     if (message.startsWith(QLatin1String("skip: ")))
@@ -442,11 +449,8 @@ TEST(SessionStoreFullDiskTest, ASaveRefusedAtTheIndexLeavesTheFolderAsItWas)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const auto [passed, message] = inChild([&]() -> QString {
-        if (::unshare(CLONE_NEWNS) != 0 && (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0))
-            return QStringLiteral("skip: no private mount namespace here");
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-            || ::mount("tmpfs", QFile::encodeName(folder.path()).constData(), "tmpfs", 0, kTmpfsOptions) != 0)
-            return QStringLiteral("skip: no tmpfs can be mounted here");
+        if (const std::optional<QString> skip = mountSmallTmpfs(folder.path()))
+            return *skip;
         const QString sessions = folder.path() + QStringLiteral("/Sessions");
         const PerformanceSessionStore store(sessions, nullptr);
         QList<QUuid> saved;

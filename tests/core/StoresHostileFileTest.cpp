@@ -20,6 +20,7 @@
 #include "system/ResourceCheckStore.h"
 
 #include "CaseName.h"
+#include "core/ChildProcess.h"
 #include "core/library/LibraryTesting.h"
 
 #include <QDir>
@@ -32,10 +33,7 @@
 #include <chrono>
 #include <functional>
 
-#include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace corbelan {
@@ -76,19 +74,23 @@ QString folderOf(const QString &path)
     return QFileInfo(path).path();
 }
 
+// The library and the journal throw Corrupt for a file they cannot read; `count` loads one.
+QString oneRecordOrCorrupt(const std::function<qsizetype()> &count)
+{
+    try {
+        return count() == 1 ? kRead : QStringLiteral("other");
+    } catch (const MacLibraryError &error) {
+        return error.kind() == MacLibraryError::Kind::Corrupt ? kUnreadable : QStringLiteral("other error");
+    }
+}
+
 const StoreCase kStores[] = {
     {"library", "Library/TessarySavedMacs.json",
      [](const QString &path) {
          (void)MacLibraryStore(path).save(
              librarytest::savedMac(QStringLiteral("iMac19,1"), QStringLiteral("13.6"), 15));
      },
-     [](const QString &path) {
-         try {
-             return MacLibraryStore(path).load().size() == 1 ? kRead : QStringLiteral("other");
-         } catch (const MacLibraryError &error) {
-             return error.kind() == MacLibraryError::Kind::Corrupt ? kUnreadable : QStringLiteral("other error");
-         }
-     }},
+     [](const QString &path) { return oneRecordOrCorrupt([&] { return MacLibraryStore(path).load().size(); }); }},
     {"journal", "Commercial/MacUpdateHistory.json",
      [](const QString &path) {
          MacMaintenanceCheckin checkin;
@@ -97,13 +99,7 @@ const StoreCase kStores[] = {
          checkin.modelIdentifier = QStringLiteral("iMac19,1");
          (void)MacMaintenanceJournal(path).record(checkin);
      },
-     [](const QString &path) {
-         try {
-             return MacMaintenanceJournal(path).load().size() == 1 ? kRead : QStringLiteral("other");
-         } catch (const MacLibraryError &error) {
-             return error.kind() == MacLibraryError::Kind::Corrupt ? kUnreadable : QStringLiteral("other error");
-         }
-     }},
+     [](const QString &path) { return oneRecordOrCorrupt([&] { return MacMaintenanceJournal(path).load().size(); }); }},
     // The registry reads an unreadable file as empty.
     {"download_registry", "Downloads.json",
      [](const QString &path) {
@@ -182,44 +178,6 @@ const StoreCase kStores[] = {
      [](const QString &path) { return DiagnosticsLog(path).recent(4096).isEmpty() ? kUnreadable : kRead; }},
 };
 
-// Runs `load` in a child and answers what it said, or that it did not answer within the second.
-QString loadWithinASecond(const std::function<QString()> &load)
-{
-    int ends[2];
-    if (::pipe(ends) != 0)
-        return QStringLiteral("pipe failed");
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(ends[0]);
-        const QByteArray said = load().toUtf8();
-        (void)!::write(ends[1], said.constData(), size_t(said.size()));
-        ::_exit(0);
-    }
-    ::close(ends[1]);
-    QByteArray said;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    bool ended = false;
-    for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd wait{ends[0], POLLIN, 0};
-        if (left.count() <= 0 || ::poll(&wait, 1, int(left.count())) != 1)
-            break;
-        char buffer[512];
-        const ssize_t count = ::read(ends[0], buffer, sizeof buffer);
-        if (count <= 0) {
-            ended = true;
-            break;
-        }
-        said.append(buffer, count);
-    }
-    ::close(ends[0]);
-    if (!ended)
-        ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    return ended ? QString::fromUtf8(said) : QStringLiteral("no answer within a second");
-}
-
 class StoresHostileFileTest : public testing::TestWithParam<StoreCase>
 {
 protected:
@@ -234,7 +192,7 @@ TEST_P(StoresHostileFileTest, EveryLoadAnswersAtOnceThatTheFileCouldNotBeRead)
     const QString target = m_folder.filePath(QStringLiteral("elsewhere/")) + QString::fromLatin1(GetParam().file);
     ASSERT_TRUE(QDir().mkpath(QFileInfo(target).path()));
     GetParam().save(target);
-    ASSERT_EQ(loadWithinASecond([&] { return GetParam().load(target); }), kRead);
+    ASSERT_EQ(inChildWithin([] {}, [&] { return GetParam().load(target); }, std::chrono::seconds(1)), kRead);
     ASSERT_TRUE(QDir().mkpath(QFileInfo(file()).path()));
 
     const std::pair<const char *, std::function<bool()>> items[] = {
@@ -244,7 +202,8 @@ TEST_P(StoresHostileFileTest, EveryLoadAnswersAtOnceThatTheFileCouldNotBeRead)
     };
     for (const auto &[item, place] : items) {
         ASSERT_TRUE(place()) << item;
-        EXPECT_EQ(loadWithinASecond([&] { return GetParam().load(file()); }), kUnreadable) << item;
+        EXPECT_EQ(inChildWithin([] {}, [&] { return GetParam().load(file()); }, std::chrono::seconds(1)), kUnreadable)
+            << item;
         ASSERT_TRUE(::remove(QFile::encodeName(file()).constData()) == 0 || QDir().rmdir(file())) << item;
         for (const QString &aside : asideCopies(file()))
             ASSERT_TRUE(::remove(QFile::encodeName(aside).constData()) == 0 || QDir().rmdir(aside));

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ChildProcess.h"
 #include "core/WaitDeadline.h"
 
 #include <chrono>
@@ -95,57 +96,12 @@ TEST(UserDefaults, UnreadableFileIsKeptAsideNotOverwritten)
 
 constexpr uid_t kNobody = 65534;
 
-// Runs `work` in a child process, as an unprivileged user when the test runs as the superuser (for
-// whom permissions do not hold). `prepare` runs first in the child; `work` must then answer within
-// `limit`, else the child is killed. Answers what `work` said, or why there is nothing.
-QString inChildWithin(const std::function<void()> &prepare, const std::function<QString()> &work,
-                      std::chrono::milliseconds limit)
+// In a child, becomes the unprivileged user when the test runs as the superuser, for whom
+// permissions do not hold.
+void becomeUnprivileged()
 {
-    int ends[2];
-    if (::pipe(ends) != 0)
-        return QStringLiteral("pipe failed");
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(ends[0]);
-        if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
-            ::_exit(3);
-        prepare();
-        (void)!::write(ends[1], "R", 1);
-        const QByteArray said = work().toUtf8();
-        (void)!::write(ends[1], said.constData(), size_t(said.size()));
-        ::_exit(0);
-    }
-    ::close(ends[1]);
-    QByteArray output;
-    char ready = 0;
-    pollfd wait{ends[0], POLLIN, 0};
-    const bool started =
-        ::poll(&wait, 1, int(std::chrono::milliseconds(kWaitLimit).count())) == 1 && ::read(ends[0], &ready, 1) == 1;
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    bool late = started;
-    while (started) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || ::poll(&wait, 1, int(left.count())) != 1)
-            break;
-        char buffer[1024];
-        const ssize_t count = ::read(ends[0], buffer, sizeof buffer);
-        if (count <= 0) {
-            late = false;
-            break;
-        }
-        output.append(buffer, count);
-    }
-    ::close(ends[0]);
-    if (late || !started)
-        ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!started)
-        return QStringLiteral("the child never got ready");
-    if (late)
-        return QStringLiteral("the write did not return within %1 ms").arg(limit.count());
-    return QString::fromUtf8(output);
+    if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+        ::_exit(3);
 }
 
 // What is found at the settings lock's place when a setting is written.
@@ -202,8 +158,7 @@ pid_t holdLock(const QString &lock, bool die)
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(ends[0]);
-        if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
-            ::_exit(3);
+        becomeUnprivileged();
         const int descriptor = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (descriptor < 0 || ::flock(descriptor, LOCK_EX) != 0)
             ::_exit(4);
@@ -232,18 +187,21 @@ TEST_P(SettingsLockTest, AWriteReturnsInTimeWithTheRightAnswer)
     m_holder = GetParam().place(lock);
     ASSERT_FALSE(HasFailure());
     std::unique_ptr<UserDefaults> defaults;
-    const QString said = inChildWithin([&] { defaults = std::make_unique<UserDefaults>(m_file); },
-                                       [&]() -> QString {
-                                           defaults->setValue(QStringLiteral("appearance"), QStringLiteral("light"));
-                                           const std::optional<QString> failure = defaults->saveFailure();
-                                           if (defaults->value(QStringLiteral("appearance")) != QStringLiteral("light"))
-                                               return QStringLiteral("lost in memory");
-                                           if (!failure)
-                                               return QStringLiteral("saved");
-                                           return failure->contains(m_file) ? QStringLiteral("reported")
-                                                                            : QStringLiteral("reported without path");
-                                       },
-                                       std::chrono::seconds(2));
+    const QString said = inChildWithin(
+        [&] {
+            becomeUnprivileged();
+            defaults = std::make_unique<UserDefaults>(m_file);
+        },
+        [&]() -> QString {
+            defaults->setValue(QStringLiteral("appearance"), QStringLiteral("light"));
+            const std::optional<QString> failure = defaults->saveFailure();
+            if (defaults->value(QStringLiteral("appearance")) != QStringLiteral("light"))
+                return QStringLiteral("lost in memory");
+            if (!failure)
+                return QStringLiteral("saved");
+            return failure->contains(m_file) ? QStringLiteral("reported") : QStringLiteral("reported without path");
+        },
+        std::chrono::seconds(2));
     EXPECT_EQ(said, GetParam().saves ? QStringLiteral("saved") : QStringLiteral("reported"));
     if (GetParam().saves) {
         EXPECT_EQ(UserDefaults(m_file).value(QStringLiteral("appearance")).toString(), QStringLiteral("light"));
