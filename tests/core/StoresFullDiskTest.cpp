@@ -103,7 +103,7 @@ MacMaintenanceCheckin checkin(int index)
 PerformanceSession session(int index)
 {
     PerformanceSession value = PerformanceSession::create(QUuid::createUuid(), QStringLiteral("Session %1").arg(index),
-                                                          kDay.addSecs(index * 60), 2, {});
+                                                          kDay.addSecs(qint64{60} * index), 2, {});
     for (int point = 0; point < 20 * (index + 1); ++point) {
         SessionPoint sample;
         sample.t = point * 2.0;
@@ -118,17 +118,17 @@ PerformanceSession session(int index)
 ResourceChecks resourceChecks(int index)
 {
     ResourceChecks checks;
-    checks.releases = OfficialReleaseSnapshot{
-        kDay,
-        UpstreamPatcherRelease{QStringLiteral("2.0.2"), false, kDay,
-                               QStringLiteral("https://example.invalid/releases/") + QString(index * 600, u'a')},
-        std::nullopt};
+    checks.releases = OfficialReleaseSnapshot{kDay,
+                                              UpstreamPatcherRelease{QStringLiteral("2.0.2"), false, kDay,
+                                                                     QStringLiteral("https://example.invalid/releases/")
+                                                                         + QString(qsizetype{600} * index, u'a')},
+                                              std::nullopt};
     return checks;
 }
 
 QString page(int index)
 {
-    return QStringLiteral("<!doctype html><title>Plan</title><p>") + QString(600 * (index + 1), u'p')
+    return QStringLiteral("<!doctype html><title>Plan</title><p>") + QString(qsizetype{600} * (index + 1), u'p')
            + QStringLiteral("</p>");
 }
 
@@ -225,7 +225,7 @@ const StoreCase kStores[] = {
          progress.deviceRole = MacUse::Primary;
          progress.checks.insert(QStringLiteral("task-1"), true);
          const PlannerContext context{std::optional<QString>(QStringLiteral("v1_detected_MacBookPro11-5_14")),
-                                      QString(600 * index, u'r')};
+                                      QString(qsizetype{600} * index, u'r')};
          FilePlannerStore store(folder + QStringLiteral("/Planner"));
          (void)store.save(progress, context);
          return store.load(context).restored;
@@ -418,8 +418,9 @@ INSTANTIATE_TEST_SUITE_P(Stores, StoresFullDiskTest, testing::ValuesIn(kStores),
 
 PerformanceSession smallSession(int index)
 {
-    PerformanceSession value = PerformanceSession::create(
-        QUuid::createUuid(), QStringLiteral("%1 ").arg(index) + QString(76, u't'), kDay.addSecs(index * 60), 2, {});
+    PerformanceSession value =
+        PerformanceSession::create(QUuid::createUuid(), QStringLiteral("%1 ").arg(index) + QString(76, u't'),
+                                   kDay.addSecs(qint64{60} * index), 2, {});
     value.end = PerformanceSession::EndReason::Stopped;
     value.endedAt = value.startedAt.addSecs(60);
     return value;

@@ -389,105 +389,133 @@ bool binaryTreeIsBounded(const BinaryTable &table)
     return measures[static_cast<size_t>(table.top())].height <= kMaximumDepth;
 }
 
-bool isNameCharacter(char character)
-{
-    return character != '>' && character != '/' && character != ' ' && character != '\t' && character != '\r'
-           && character != '\n';
-}
-
 // Scans an XML document the way libplist's parser reads it and answers whether its elements nest
 // no deeper than a tree of kMaximumDepth allows (the plist element and a leaf element included),
 // with every end tag closing the element it should; a document that does not hold together that
 // far is refused too. Iterative, so no document can exhaust the stack here either.
-bool xmlNestingIsShallow(const QByteArray &document)
+class XmlNesting final
 {
-    constexpr qsizetype kMaximumElements = kMaximumDepth + 2;
-    const char *const begin = document.constData();
-    const char *const end = begin + document.size();
-    // Advances past `terminator`, skipping quoted text when `quotes` is set; false at the end.
-    const auto skipPast = [end](const char *&position, const char *terminator, bool quotes) {
-        const qsizetype length = qsizetype(std::strlen(terminator));
-        while (end - position >= length) {
-            if (quotes && (*position == '"' || *position == '\'')) {
-                const char *close =
-                    static_cast<const char *>(std::memchr(position + 1, *position, size_t(end - position - 1)));
-                if (!close)
+public:
+    explicit XmlNesting(const QByteArray &document)
+        : m_position(document.constData())
+        , m_end(document.constData() + document.size())
+    {
+    }
+
+    [[nodiscard]] bool isShallow()
+    {
+        while (const char *tag = find('<')) {
+            m_position = tag + 1;
+            if (!readMarkup())
+                return false;
+        }
+        return true;
+    }
+
+private:
+    // The plist element, kMaximumDepth + 1 nodes down to the deepest, no more.
+    static constexpr size_t kMaximumElements = kMaximumDepth + 2;
+
+    [[nodiscard]] const char *find(char character) const
+    {
+        return static_cast<const char *>(std::memchr(m_position, character, size_t(m_end - m_position)));
+    }
+    [[nodiscard]] bool startsWith(const char *text) const
+    {
+        const auto length = qsizetype(std::strlen(text));
+        return m_end - m_position >= length && std::memcmp(m_position, text, size_t(length)) == 0;
+    }
+    // Moves past the quoted text that starts at the position; false when it never ends.
+    bool skipQuoted()
+    {
+        const char quote = *m_position;
+        ++m_position;
+        const char *close = find(quote);
+        if (!close)
+            return false;
+        m_position = close + 1;
+        return true;
+    }
+    // Moves past `terminator`, skipping quoted text when `quotes` is set; false at the end.
+    bool skipPast(const char *terminator, bool quotes)
+    {
+        while (m_position < m_end) {
+            if (quotes && (*m_position == '"' || *m_position == '\'')) {
+                if (!skipQuoted())
                     return false;
-                position = close + 1;
-                continue;
-            }
-            if (std::memcmp(position, terminator, size_t(length)) == 0) {
-                position += length;
+            } else if (startsWith(terminator)) {
+                m_position += std::strlen(terminator);
                 return true;
+            } else {
+                ++m_position;
             }
-            ++position;
         }
         return false;
-    };
-    std::vector<QByteArray> open;
-    const char *position = begin;
-    while (position < end) {
-        const char *tag = static_cast<const char *>(std::memchr(position, '<', size_t(end - position)));
-        if (!tag)
-            break;
-        position = tag + 1;
-        if (end - position >= 3 && std::memcmp(position, "!--", 3) == 0) {
-            position += 3;
-            if (!skipPast(position, "-->", false))
-                return false;
-        } else if (end - position >= 8 && std::memcmp(position, "![CDATA[", 8) == 0) {
-            position += 8;
-            if (!skipPast(position, "]]>", false))
-                return false;
-        } else if (position < end && *position == '?') {
-            if (!skipPast(position, "?>", true))
-                return false;
-        } else if (position < end && *position == '!') {
-            // A document type, with an internal subset in brackets that may hold '>'.
-            int brackets = 0;
-            for (; position < end; ++position) {
-                if (*position == '"' || *position == '\'') {
-                    const char *close =
-                        static_cast<const char *>(std::memchr(position + 1, *position, size_t(end - position - 1)));
-                    if (!close)
-                        return false;
-                    position = close;
-                } else if (*position == '[') {
-                    ++brackets;
-                } else if (*position == ']') {
-                    --brackets;
-                } else if (*position == '>' && brackets <= 0) {
-                    break;
-                }
-            }
-            if (position == end)
-                return false;
-            ++position;
-        } else {
-            const bool closing = position < end && *position == '/';
-            if (closing)
-                ++position;
-            const char *name = position;
-            while (position < end && isNameCharacter(*position))
-                ++position;
-            const QByteArray element(name, position - name);
-            const char *tagStart = position;
-            if (!skipPast(position, ">", true) || element.isEmpty())
-                return false;
-            const bool empty = !closing && position - 2 >= tagStart && position[-2] == '/';
-            if (closing) {
-                if (open.empty() || open.back() != element)
-                    return false;
-                open.pop_back();
-            } else if (!empty) {
-                open.push_back(element);
-                if (qsizetype(open.size()) > kMaximumElements)
-                    return false;
-            }
-        }
     }
-    return true;
-}
+    // A document type, with an internal subset in brackets that may hold '>'.
+    bool skipDeclaration()
+    {
+        int brackets = 0;
+        while (m_position < m_end) {
+            const char character = *m_position;
+            if (character == '"' || character == '\'') {
+                if (!skipQuoted())
+                    return false;
+                continue;
+            }
+            ++m_position;
+            if (character == '[')
+                ++brackets;
+            else if (character == ']')
+                --brackets;
+            else if (character == '>' && brackets <= 0)
+                return true;
+        }
+        return false;
+    }
+    // What follows a '<': a comment, text section, instruction, declaration or tag.
+    bool readMarkup()
+    {
+        if (startsWith("!--")) {
+            m_position += 3;
+            return skipPast("-->", false);
+        }
+        if (startsWith("![CDATA[")) {
+            m_position += 8;
+            return skipPast("]]>", false);
+        }
+        if (startsWith("?"))
+            return skipPast("?>", true);
+        if (startsWith("!"))
+            return skipDeclaration();
+        return readTag();
+    }
+    bool readTag()
+    {
+        const bool closing = startsWith("/");
+        if (closing)
+            ++m_position;
+        const char *name = m_position;
+        while (m_position < m_end && std::strchr(">/ \t\r\n", *m_position) == nullptr)
+            ++m_position;
+        const QByteArray element(name, m_position - name);
+        const char *attributes = m_position;
+        if (element.isEmpty() || !skipPast(">", true))
+            return false;
+        if (closing) {
+            if (m_open.empty() || m_open.back() != element)
+                return false;
+            m_open.pop_back();
+        } else if (m_position - 2 < attributes || m_position[-2] != '/') {
+            m_open.push_back(element);
+        }
+        return m_open.size() <= kMaximumElements;
+    }
+
+    const char *m_position;
+    const char *const m_end;
+    std::vector<QByteArray> m_open;
+};
 
 } // namespace
 
@@ -506,7 +534,7 @@ std::optional<QVariant> parsePropertyList(const QByteArray &bytes)
         plist_from_bin(bytes.constData(), length, &root);
     } else {
         // NUL is not allowed anywhere in an XML document; in a key it would reach libplist's assert.
-        if (bytes.contains('\0') || !xmlNestingIsShallow(bytes))
+        if (bytes.contains('\0') || !XmlNesting(bytes).isShallow())
             return std::nullopt;
         plist_from_xml(bytes.constData(), length, &root);
     }

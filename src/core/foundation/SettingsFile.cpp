@@ -165,7 +165,10 @@ std::optional<SettingsFile::Failure> SettingsFile::sync()
     } catch (const FileError &) {
         return Failure::Unwritable;
     }
-    const SettingsLock lock(lockPath(), m_lockWait);
+    // Once another writer kept the lock for a whole wait, later changes only try it: each would
+    // otherwise stall the caller again while that writer holds on.
+    const SettingsLock lock(lockPath(), m_lockWasHeld ? std::chrono::milliseconds(0) : m_lockWait);
+    m_lockWasHeld = lock.failure() == Failure::Locked;
     if (lock.failure())
         return lock.failure();
     return write();

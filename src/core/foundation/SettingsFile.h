@@ -13,7 +13,8 @@ namespace corbelan {
 // and is pending until a sync() writes it, merged over what the file holds by then.
 //
 // A sync holds "<file>.lock" with flock() while it reads and replaces the file, so two writers
-// never lose each other's keys. It waits for a lock another writer holds at most `lockWait`, takes
+// never lose each other's keys. It waits for a lock another writer holds at most `lockWait` (and
+// after such a wait only tries it, until a write gets through), takes
 // a lock file whose writer is gone at once (no living process holds its flock), and opens there
 // only a regular file, never through a link and never waiting on a FIFO: a folder, a FIFO, a link
 // or a file it may not open at the lock's place fails the sync at once. The file itself is read
@@ -56,6 +57,7 @@ private:
 
     QString m_path;
     std::chrono::milliseconds m_lockWait;
+    bool m_lockWasHeld = false;
     QVariantMap m_values;
     // Key → the value it was set to, or an invalid QVariant for a removal.
     QVariantMap m_pending;

@@ -263,7 +263,7 @@ TEST(Sha256, StreamsFiles)
     QTemporaryDir dir;
     const QString million = dir.filePath(QStringLiteral("million"));
     // FIPS 180-4's long-message vector.
-    writeFileAtomically(million, QByteArray(1000 * 1000, 'a'));
+    writeFileAtomically(million, QByteArray(qsizetype{1000} * 1000, 'a'));
     EXPECT_EQ(sha256HexOfFile(million),
               QStringLiteral("cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"));
 

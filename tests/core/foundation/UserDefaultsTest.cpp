@@ -179,8 +179,9 @@ pid_t holdLock(const QString &lock, bool die)
     return holds ? pid : -1;
 }
 
-// Whatever is at the lock's place, a write returns within 2 s with the right answer: saved, or
-// reported with the value kept in memory and the old file byte for byte.
+// Whatever is at the lock's place, writes return within 2 s with the right answer: saved, or
+// reported with the value kept in memory and the old file byte for byte. Three writes in a row
+// stay within that too: a lock another writer holds is waited for once, not at every click.
 TEST_P(SettingsLockTest, AWriteReturnsInTimeWithTheRightAnswer)
 {
     const QString lock = m_file + QStringLiteral(".lock");
@@ -193,6 +194,8 @@ TEST_P(SettingsLockTest, AWriteReturnsInTimeWithTheRightAnswer)
             defaults = std::make_unique<UserDefaults>(m_file);
         },
         [&]() -> QString {
+            defaults->setValue(QStringLiteral("lastSection"), QStringLiteral("overview"));
+            defaults->setValue(QStringLiteral("lastSection"), QStringLiteral("health"));
             defaults->setValue(QStringLiteral("appearance"), QStringLiteral("light"));
             const std::optional<QString> failure = defaults->saveFailure();
             if (defaults->value(QStringLiteral("appearance")) != QStringLiteral("light"))

@@ -334,7 +334,7 @@ TEST_F(KitVerifierTest, ProgressCoversEveryChunkAndStopsWhereAsked)
     // The 9 MiB package arrives in three chunks of at most 4 MiB.
     const qint64 plan = QFileInfo(kit() + QLatin1Char('/') + kPlanName).size();
     EXPECT_TRUE(reports.contains(KitVerificationProgress{plan + 4194304, total, 1, 4}));
-    EXPECT_TRUE(reports.contains(KitVerificationProgress{plan + 2 * 4194304, total, 1, 4}));
+    EXPECT_TRUE(reports.contains(KitVerificationProgress{plan + qint64{2} * 4194304, total, 1, 4}));
 
     const OfflineKitIntegrity atOnce =
         OfflineKitIntegrityVerifier::verifyWithProgress(kit(), [](const auto &) { return false; });

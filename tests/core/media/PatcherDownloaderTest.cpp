@@ -250,7 +250,7 @@ TEST_F(PatcherDownloaderTest, WithoutPkgutilNothingVerifiesOnThisSystem)
 
 TEST_F(PatcherDownloaderTest, CancelStopsTheTransferAndLateCallbacksChangeNothing)
 {
-    const QByteArray bytes = packageBytes(4 * 1024 * 1024);
+    const QByteArray bytes = packageBytes(qint64{4} * 1024 * 1024);
     // Held after 1.5 MiB: exactly one progress report (one per MiB) comes before the cancel.
     m_server.setRoute(kAssetPath, {200, bytes, {}, {}, true, 3 * 512 * 1024, {}});
     auto subject = downloader(curl());
