@@ -83,6 +83,22 @@ void stop(QProcess &process)
     process.waitForFinished(-1);
 }
 
+// A started program, killed when the test leaves it running.
+class Started final
+{
+public:
+    explicit Started(QProcess &process)
+        : m_process(process)
+    {
+    }
+    ~Started() { stop(m_process); }
+    Started(const Started &) = delete;
+    Started &operator=(const Started &) = delete;
+
+private:
+    QProcess &m_process;
+};
+
 // The store files of the data folder and the settings lock, each a FIFO that an ordinary open
 // would wait on for ever: the first copy must start anyway to answer the second.
 void plantFifos(const ProgramHome &home)
@@ -108,16 +124,22 @@ TEST(SingleInstanceProgram, ASecondCopyHandsOverAndTheFirstKeepsRunningWithItsDa
     ASSERT_FALSE(saved.isEmpty());
 
     QProcess first;
+    const Started firstRuns(first);
     home.start(first);
     ASSERT_TRUE(first.waitForStarted());
-    // Started at once: the second waits for the first to answer, which it can only do from its
-    // event loop, so an answer shows the first got through its start.
+    // Its socket is there as soon as it holds the data folder, before its start is done; the
+    // second waits for the first to answer, which it can only do from its event loop, so an
+    // answer shows the first got through its start.
+    ASSERT_TRUE(within([&] {
+        return QFileInfo::exists(SingleInstance(home.dataFolder(), home.path("run")).socketPath());
+    })) << first.readAllStandardError().toStdString();
     for (int copy = 0; copy < 2; ++copy) {
         QProcess second;
         home.start(second);
         const bool ended = second.waitForFinished(int(std::chrono::milliseconds(kProgramLimit).count()));
         stop(second);
-        ASSERT_TRUE(ended) << "the second copy did not end";
+        ASSERT_TRUE(ended) << "the second copy did not end: " << second.readAllStandardError().toStdString()
+                           << "\nthe first said: " << first.readAllStandardError().toStdString();
         EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
     }
@@ -142,6 +164,7 @@ TEST(SingleInstanceProgram, ACopyKilledOutrightLeavesNothingThatStopsTheNext)
 {
     ProgramHome home;
     QProcess killed;
+    const Started killedRuns(killed);
     home.start(killed);
     ASSERT_TRUE(killed.waitForStarted());
     SingleInstance next(home.dataFolder(), home.path("run"));
