@@ -1,9 +1,18 @@
+#include "foundation/DataFolder.h"
 #include "models/Preferences.h"
+#include "process/DiagnosticsLog.h"
 #include "shell/AppDelegate.h"
 #include "shell/CommandLineModes.h"
+#include "shell/MainWindow.h"
+#include "shell/MainWindowController.h"
+#include "shell/SingleInstance.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
+#include <QStandardPaths>
+
+#include <cstdio>
 
 namespace {
 
@@ -16,6 +25,26 @@ int runCommandLineMode(corbelan::CommandLineModes::Mode mode, int argc, char *ar
     QCoreApplication::setApplicationName(QStringLiteral("Tessary"));
     return mode == Mode::ReleaseSelfTest ? corbelan::CommandLineModes::runReleaseSelfTest()
                                          : corbelan::CommandLineModes::runRuntimeCheck();
+}
+
+// A copy that holds the data folder and did not answer: said plainly, since nothing else shows.
+void sayAlreadyRunning()
+{
+    const QString text = QStringLiteral("Tessary is already running, but it didn’t respond. Switch to its window, or "
+                                        "quit it and open Tessary again.");
+    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+    QMessageBox::information(nullptr, QStringLiteral("Tessary"), text);
+}
+
+void bringForward(const corbelan::AppDelegate &delegate)
+{
+    corbelan::MainWindowController *controller = delegate.mainWindow();
+    if (!controller)
+        return;
+    controller->window()->setWindowState(controller->window()->windowState() & ~Qt::WindowMinimized);
+    controller->showWindow();
+    corbelan::DiagnosticsLog::shared().record(QStringLiteral("app"),
+                                              QStringLiteral("Tessary was opened again; its window came forward."));
 }
 
 } // namespace
@@ -32,12 +61,29 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Corbelan"));
     QApplication::setApplicationName(QStringLiteral("Tessary"));
+
+    // One copy per data folder: a second one hands over before it opens any store.
+    corbelan::SingleInstance instance(corbelan::dataFolder(false),
+                                      QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+    switch (instance.claim()) {
+    case corbelan::SingleInstance::Outcome::HandedOver:
+        return 0;
+    case corbelan::SingleInstance::Outcome::Unreachable:
+        sayAlreadyRunning();
+        return 1;
+    case corbelan::SingleInstance::Outcome::Running:
+    case corbelan::SingleInstance::Outcome::Unguarded:
+        break;
+    }
+
     // Every quit goes through the delegate's quit rules, closing the main window included.
     QApplication::setQuitOnLastWindowClosed(false);
 
     corbelan::AppDelegate delegate(
         corbelan::Preferences::makeDefault(), [] { return corbelan::AppModelServices::system(); },
         [] { QCoreApplication::quit(); });
+    QObject::connect(&instance, &corbelan::SingleInstance::raiseRequested, &delegate,
+                     [&delegate] { bringForward(delegate); });
     delegate.applicationDidFinishLaunching();
     QApplication::exec();
     return 0;

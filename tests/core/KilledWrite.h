@@ -1,43 +1,47 @@
 #pragma once
 
+#include "foundation/AtomicFile.h"
+
 #include <QByteArray>
-#include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
 
 namespace corbelan {
 
-// Starts a QSaveFile write of `bytes` to `path` in a child process that is SIGKILLed before the
-// commit. This is only the settings layer's kind of write: with Linux's unnamed temporary files
-// it leaves nothing. The program's own atomic writer names its temporary file, so a kill during a
-// real save leaves "<name>.XXXXXX" with the bytes written so far on every system (and QSaveFile
-// too leaves a complete named copy when killed between naming its file and the rename), as
-// plantKilledWriteLeftover does; each store removes its own leftovers when it loads.
-inline void killDuringAtomicWrite(const QString &path, const QByteArray &bytes)
+// Starts writeFileAtomically(path, bytes) in a child process that is SIGKILLed half-way, once the
+// first half of the bytes is in the temporary file, and answers the temporary file the kill left
+// beside `path` (empty, with a test failure, when there is not exactly one new one).
+inline QString killDuringAtomicWrite(const QString &path, const QByteArray &bytes)
 {
+    const QFileInfo target(path);
+    const auto isTarget = [name = target.fileName()](const QString &other) { return other == name; };
+    const QStringList before = leftoverTemporaryFiles(target.absolutePath(), isTarget);
     EXPECT_EXIT(
         {
-            QSaveFile file(path);
-            if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush())
-                ::raise(SIGKILL);
+            qsizetype offset = 0;
+            writeFileAtomically(path, [&](char *buffer, qsizetype capacity) -> qsizetype {
+                if (offset >= bytes.size() / 2)
+                    ::raise(SIGKILL);
+                const qsizetype count = std::min(capacity, bytes.size() / 2 - offset);
+                std::memcpy(buffer, bytes.constData() + offset, static_cast<size_t>(count));
+                offset += count;
+                return count;
+            });
             ::_exit(1);
         },
         testing::KilledBySignal(SIGKILL), "");
-}
-
-// The temporary file a killed atomic write of `path` leaves where temporary files are named:
-// the name, a dot and six random letters (the form QSaveFile uses).
-inline QString plantKilledWriteLeftover(const QString &path, const QByteArray &bytes)
-{
-    const QString leftover = path + QStringLiteral(".qWeRtY");
-    QFile file(leftover);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::NewOnly));
-    file.write(bytes);
-    return leftover;
+    QStringList left = leftoverTemporaryFiles(target.absolutePath(), isTarget);
+    for (const QString &old : before)
+        left.removeAll(old);
+    EXPECT_EQ(left.size(), 1) << "a killed write left " << left.size() << " temporary files";
+    return left.size() == 1 ? left.first() : QString();
 }
 
 } // namespace corbelan

@@ -103,7 +103,7 @@ MacMaintenanceCheckin checkin(int index)
 PerformanceSession session(int index)
 {
     PerformanceSession value = PerformanceSession::create(QUuid::createUuid(), QStringLiteral("Session %1").arg(index),
-                                                          kDay.addSecs(index * 60), 2, {});
+                                                          kDay.addSecs(qint64{60} * index), 2, {});
     for (int point = 0; point < 20 * (index + 1); ++point) {
         SessionPoint sample;
         sample.t = point * 2.0;
@@ -118,17 +118,17 @@ PerformanceSession session(int index)
 ResourceChecks resourceChecks(int index)
 {
     ResourceChecks checks;
-    checks.releases = OfficialReleaseSnapshot{
-        kDay,
-        UpstreamPatcherRelease{QStringLiteral("2.0.2"), false, kDay,
-                               QStringLiteral("https://example.invalid/releases/") + QString(index * 600, u'a')},
-        std::nullopt};
+    checks.releases = OfficialReleaseSnapshot{kDay,
+                                              UpstreamPatcherRelease{QStringLiteral("2.0.2"), false, kDay,
+                                                                     QStringLiteral("https://example.invalid/releases/")
+                                                                         + QString(qsizetype{600} * index, u'a')},
+                                              std::nullopt};
     return checks;
 }
 
 QString page(int index)
 {
-    return QStringLiteral("<!doctype html><title>Plan</title><p>") + QString(600 * (index + 1), u'p')
+    return QStringLiteral("<!doctype html><title>Plan</title><p>") + QString(qsizetype{600} * (index + 1), u'p')
            + QStringLiteral("</p>");
 }
 
@@ -225,7 +225,7 @@ const StoreCase kStores[] = {
          progress.deviceRole = MacUse::Primary;
          progress.checks.insert(QStringLiteral("task-1"), true);
          const PlannerContext context{std::optional<QString>(QStringLiteral("v1_detected_MacBookPro11-5_14")),
-                                      QString(600 * index, u'r')};
+                                      QString(qsizetype{600} * index, u'r')};
          FilePlannerStore store(folder + QStringLiteral("/Planner"));
          (void)store.save(progress, context);
          return store.load(context).restored;
@@ -375,6 +375,18 @@ std::pair<bool, QString> inChild(const std::function<QString()> &work)
     return {WIFEXITED(status) && WEXITSTATUS(status) == 0, QString::fromUtf8(output)};
 }
 
+// In a child: mounts a small tmpfs over `folder` in a private mount namespace, which keeps it to
+// this child. Without the right to make one, answers why the test is skipped.
+std::optional<QString> mountSmallTmpfs(const QString &folder)
+{
+    if (::unshare(CLONE_NEWNS) != 0 && (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0))
+        return QStringLiteral("skip: no private mount namespace here");
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, kTmpfsOptions) != 0)
+        return QStringLiteral("skip: no tmpfs can be mounted here");
+    return std::nullopt;
+}
+
 class StoresFullDiskTest : public testing::TestWithParam<StoreCase>
 {
 };
@@ -393,13 +405,8 @@ TEST_P(StoresFullDiskTest, ASaveOntoAFullFileSystemThrowsAndLeavesThePreviousFil
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const auto [passed, message] = inChild([&]() -> QString {
-        // A private mount namespace keeps the tmpfs to this child; without the right to make one
-        // the child says so and the test is skipped.
-        if (::unshare(CLONE_NEWNS) != 0 && (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0))
-            return QStringLiteral("skip: no private mount namespace here");
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-            || ::mount("tmpfs", QFile::encodeName(folder.path()).constData(), "tmpfs", 0, kTmpfsOptions) != 0)
-            return QStringLiteral("skip: no tmpfs can be mounted here");
+        if (const std::optional<QString> skip = mountSmallTmpfs(folder.path()))
+            return *skip;
         return saveUntilRefused(GetParam(), folder.path(), Limit::FullTmpfs);
     });
     if (message.startsWith(QLatin1String("skip: ")))
@@ -408,6 +415,83 @@ TEST_P(StoresFullDiskTest, ASaveOntoAFullFileSystemThrowsAndLeavesThePreviousFil
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoresFullDiskTest, testing::ValuesIn(kStores), CaseName());
+
+PerformanceSession smallSession(int index)
+{
+    PerformanceSession value =
+        PerformanceSession::create(QUuid::createUuid(), QStringLiteral("%1 ").arg(index) + QString(76, u't'),
+                                   kDay.addSecs(qint64{60} * index), 2, {});
+    value.end = PerformanceSession::EndReason::Stopped;
+    value.endedAt = value.startedAt.addSecs(60);
+    return value;
+}
+
+// Describes how the files under `folder` differ from `before`; empty when they do not.
+QString changesSince(const QMap<QString, QByteArray> &before, const QString &folder, const QString &skip)
+{
+    const QMap<QString, QByteArray> after = filesUnder(folder, skip);
+    QStringList changes;
+    for (auto file = before.cbegin(); file != before.cend(); ++file) {
+        if (after.value(file.key()) != file.value())
+            changes << QStringLiteral("changed ") + file.key();
+    }
+    for (auto file = after.cbegin(); file != after.cend(); ++file) {
+        if (!before.contains(file.key()))
+            changes << QStringLiteral("left ") + file.key();
+    }
+    return changes.join(QStringLiteral("; "));
+}
+
+// One free page: a small session file fits, the index (two pages and more) does not. A save of a
+// new session and a rename of a saved one are then refused at the index, and each leaves the
+// folder as it was: no unlisted session file, no changed one.
+TEST(SessionStoreFullDiskTest, ASaveRefusedAtTheIndexLeavesTheFolderAsItWas)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto [passed, message] = inChild([&]() -> QString {
+        if (const std::optional<QString> skip = mountSmallTmpfs(folder.path()))
+            return *skip;
+        const QString sessions = folder.path() + QStringLiteral("/Sessions");
+        const PerformanceSessionStore store(sessions, nullptr);
+        QList<QUuid> saved;
+        for (int index = 0; index < 25; ++index) {
+            const PerformanceSession session = smallSession(index);
+            (void)store.save(session);
+            saved.append(session.id);
+        }
+        if (QFileInfo(store.indexFile()).size() <= 4096)
+            return QStringLiteral("the index is too small to need more than the free page");
+        const QString filler = folder.path() + QStringLiteral("/filler");
+        fillUp(filler);
+        if (!QFile::resize(filler, QFileInfo(filler).size() - 4096))
+            return QStringLiteral("could not free a page");
+
+        QStringList faults;
+        QMap<QString, QByteArray> before = filesUnder(folder.path(), filler);
+        try {
+            (void)store.save(smallSession(25));
+            faults << QStringLiteral("the new session was saved");
+        } catch (const std::exception &) {
+        }
+        if (const QString changes = changesSince(before, folder.path(), filler); !changes.isEmpty())
+            faults << QStringLiteral("after the refused save: ") + changes;
+        before = filesUnder(folder.path(), filler);
+        try {
+            store.rename(saved.first(), QStringLiteral("Renamed"));
+            faults << QStringLiteral("the session was renamed");
+        } catch (const std::exception &) {
+        }
+        if (const QString changes = changesSince(before, folder.path(), filler); !changes.isEmpty())
+            faults << QStringLiteral("after the refused rename: ") + changes;
+        if (store.list().size() != saved.size())
+            faults << QStringLiteral("the list changed");
+        return faults.join(QStringLiteral("; "));
+    });
+    if (message.startsWith(QLatin1String("skip: ")))
+        GTEST_SKIP() << message.mid(6).toStdString();
+    EXPECT_TRUE(passed) << message.toStdString();
+}
 
 } // namespace
 } // namespace corbelan

@@ -1,13 +1,18 @@
-// A save killed half-way leaves "<file>.XXXXXX" holding the data; each store removes its own when
-// it next loads, and leaves anything that is not its own and any save still being written.
+// A save killed half-way leaves its temporary file holding the data; each store removes its own
+// when it next loads, and leaves anything that is not its own (a person's copies beside it
+// included) and any save still being written.
 
+#include "compat/plan/FilePlannerStore.h"
+#include "compat/plan/PlannerContext.h"
 #include "foundation/AtomicFile.h"
+#include "foundation/UserDefaults.h"
 #include "health/PerformanceSessionStore.h"
 #include "kit/SavedRecoveryKitStore.h"
 #include "library/MacLibraryStore.h"
 #include "library/MacMaintenanceJournal.h"
 #include "media/PatcherDownloadRegistry.h"
 #include "platform/VolumeIdentityReading.h"
+#include "system/ResourceCheckStore.h"
 
 #include "CaseName.h"
 #include "core/KilledWrite.h"
@@ -102,13 +107,24 @@ protected:
     QTemporaryDir m_folder;
 };
 
+// Copies a person keeps beside a store, under names that once looked like temporary files.
+const char *const kPersonsCopies[] = {".backup", ".before", ".2024v1", ".bak", ".AbCdEf"};
+
 TEST_P(StoresLeftoverTest, LoadingRemovesTheStoresOwnLeftoversOnly)
 {
-    const QString leftover = plantKilledWriteLeftover(file(), kSaved);
-    const QString other = plantKilledWriteLeftover(m_folder.filePath(QStringLiteral("Other.json")), QByteArray("x"));
-    GetParam().load(file());
+    const QString leftover = killDuringAtomicWrite(file(), kSaved);
+    const QString other = killDuringAtomicWrite(m_folder.filePath(QStringLiteral("Other.json")), kSaved);
+    ASSERT_FALSE(leftover.isEmpty() || other.isEmpty());
+    for (const char *suffix : kPersonsCopies)
+        writeFileAtomically(file() + QLatin1String(suffix), QByteArray("a person's copy ") + suffix);
+
+    for (int load = 0; load < 100; ++load)
+        GetParam().load(file());
+
     EXPECT_FALSE(QFileInfo::exists(leftover));
     EXPECT_TRUE(QFileInfo::exists(other));
+    for (const char *suffix : kPersonsCopies)
+        EXPECT_EQ(readAll(file() + QLatin1String(suffix)), QByteArray("a person's copy ") + suffix) << suffix;
 }
 
 // A save of this process (a checkpoint on its writer's thread) is half-written when the store loads.
@@ -180,6 +196,14 @@ INSTANTIATE_TEST_SUITE_P(
                          (void)SavedRecoveryKitStore(file, std::make_shared<NoVolume>(), QString())
                              .restore(QStringLiteral("plan"));
                      }},
+        LeftoverCase{"planner", "v1_detected_MacBookPro11-4_14.json",
+                     [](const QString &file) {
+                         (void)FilePlannerStore(QFileInfo(file).path())
+                             .load(PlannerContext{QStringLiteral("v1_detected_MacBookPro11-4_14"), {}});
+                     }},
+        LeftoverCase{"settings", "Tessary.json", [](const QString &file) { (void)UserDefaults(file).contains({}); }},
+        LeftoverCase{"resource_checks", "ResourceChecks.json",
+                     [](const QString &file) { (void)ResourceCheckStore(file).load(); }},
         LeftoverCase{"session_index", "Sessions.json", listSessions},
         LeftoverCase{"session_checkpoint", "Recording-in-progress.json", listSessions},
         LeftoverCase{"session_file", "5F0C2A4E-8B1D-4C3A-9E7F-112233445566.json", listSessions}),

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QUuid>
 
 #include <algorithm>
 #include <cerrno>
@@ -30,14 +31,19 @@ constexpr qsizetype kStreamChunkBytes = 1 << 20;
     throw FileError(QStringLiteral("Could not write %1: %2").arg(path, qt_error_string(code)), code);
 }
 
-// "<target>.XXXXXX": the form leftoverTemporaryFiles() recognises after a kill.
+// "<target>.tessary-XXXXXXXX.tmp": a form no person gives a file, so the leftover cleaning can
+// never take a copy someone made beside a store ("Downloads.json.backup", "L.json.before").
+const QString kTemporaryMarker = QStringLiteral(".tessary-");
+const QString kTemporarySuffix = QStringLiteral(".tmp");
+constexpr int kTemporaryRandomLetters = 8;
+
 QString temporaryNameFor(const QString &path)
 {
     static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QString name = path + QLatin1Char('.');
-    for (int index = 0; index < 6; ++index)
+    QString name = path + kTemporaryMarker;
+    for (int index = 0; index < kTemporaryRandomLetters; ++index)
         name += QLatin1Char(kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters) - 1)]);
-    return name;
+    return name + kTemporarySuffix;
 }
 
 mode_t modeOf(QFileDevice::Permissions permissions)
@@ -204,30 +210,14 @@ int removeUnlessHeld(const QByteArray &path)
 
 const QString kAsideMarker = QStringLiteral(".unreadable-");
 
-// Deletes the oldest aside copies of `file` beyond the limit. Older copies named by a random
-// identifier have no date in their name: their change time (set by the rename) orders them.
+} // namespace
+
 void removeOldestAsideCopies(const QString &file)
 {
-    struct Copy
-    {
-        QString path;
-        qint64 changed = 0;
-    };
-    QList<Copy> copies;
-    for (const QString &path : asideCopies(file)) {
-        struct stat attributes
-        {
-        };
-        if (::lstat(QFile::encodeName(path).constData(), &attributes) == 0)
-            copies.append({path, qint64(attributes.st_ctim.tv_sec) * 1'000'000'000 + attributes.st_ctim.tv_nsec});
-    }
-    std::stable_sort(copies.begin(), copies.end(),
-                     [](const Copy &left, const Copy &right) { return left.changed < right.changed; });
+    const QStringList copies = asideCopies(file);
     for (qsizetype index = 0; index + kMaximumAsideCopies < copies.size(); ++index)
-        (void)::unlink(QFile::encodeName(copies.at(index).path).constData());
+        (void)::unlink(QFile::encodeName(copies.at(index)).constData());
 }
-
-} // namespace
 
 void writeFileAtomically(const QString &path, const QByteArray &bytes,
                          std::optional<QFileDevice::Permissions> permissions)
@@ -279,8 +269,10 @@ void writeFileAtomically(const QString &path, const AtomicFileSource &source,
 
 QStringList leftoverTemporaryFiles(const QString &folder, const std::function<bool(const QString &)> &isOwnTarget)
 {
-    // QSaveFile names its temporary file after the target with ".XXXXXX" appended.
-    static const QRegularExpression temporaryName(QStringLiteral("\\A(.+)\\.[A-Za-z0-9]{6}\\z"));
+    static const QRegularExpression temporaryName(QStringLiteral("\\A(.+)%1[A-Za-z0-9]{%2}%3\\z")
+                                                      .arg(QRegularExpression::escape(kTemporaryMarker),
+                                                           QString::number(kTemporaryRandomLetters),
+                                                           QRegularExpression::escape(kTemporarySuffix)));
     QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
     std::sort(names.begin(), names.end());
     QStringList leftovers;
@@ -348,18 +340,55 @@ void createOwnerOnlyFolder(const QString &path)
                         ENOTDIR);
 }
 
+PreviousVersion::PreviousVersion(const QString &file)
+    : m_file(QFile::encodeName(file))
+{
+    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+        const QByteArray held = QFile::encodeName(temporaryNameFor(file));
+        if (::link(m_file.constData(), held.constData()) == 0) {
+            m_held = held;
+            break;
+        }
+        if (errno == ENOENT) {
+            m_existed = false;
+            return;
+        }
+        if (errno != EEXIST)
+            return;
+    }
+    if (m_held.isEmpty())
+        return;
+    // Locked like a write in progress, so the leftover cleaning of another thread leaves it.
+    m_lock = ::open(m_held.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (m_lock >= 0)
+        (void)::flock(m_lock, LOCK_EX | LOCK_NB);
+}
+
+PreviousVersion::~PreviousVersion()
+{
+    if (!m_held.isEmpty())
+        (void)::unlink(m_held.constData());
+    if (m_lock >= 0)
+        ::close(m_lock);
+}
+
+void PreviousVersion::restore()
+{
+    if (!m_existed) {
+        (void)::unlink(m_file.constData());
+    } else if (!m_held.isEmpty() && ::rename(m_held.constData(), m_file.constData()) == 0) {
+        m_held.clear();
+    }
+}
+
 std::optional<QString> moveUnreadableAside(const QString &file)
 {
-    // Named by the time it was moved, so names sort oldest first; a second move within the same
-    // millisecond gets a number.
-    const QString stem =
-        file + kAsideMarker + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'"));
-    QString target = stem;
-    for (int number = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++number)
-        target = stem + QLatin1Char('-') + QString::number(number);
+    QString target;
+    do {
+        target = file + kAsideMarker + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    } while (QFileInfo::exists(target) || QFileInfo(target).isSymLink());
     if (std::rename(QFile::encodeName(file).constData(), QFile::encodeName(target).constData()) != 0)
         return std::nullopt;
-    removeOldestAsideCopies(file);
     return target;
 }
 
@@ -367,7 +396,7 @@ void replaceUnreadableFile(const QString &file, const QByteArray &bytes,
                            std::optional<QFileDevice::Permissions> permissions)
 {
     const std::optional<QString> aside = moveUnreadableAside(file);
-    if (!aside) {
+    if (!aside && errno != ENOENT) {
         const int error = errno;
         throw FileError(QStringLiteral("Could not move the unreadable %1 aside: %2. Nothing was changed.")
                             .arg(file, qt_error_string(error)),
@@ -377,22 +406,40 @@ void replaceUnreadableFile(const QString &file, const QByteArray &bytes,
         writeFileAtomically(file, bytes, permissions);
     } catch (const FileError &) {
         // The write did not happen; the file stays where the store looks for it.
-        (void)std::rename(QFile::encodeName(*aside).constData(), QFile::encodeName(file).constData());
+        if (aside)
+            (void)std::rename(QFile::encodeName(*aside).constData(), QFile::encodeName(file).constData());
         throw;
     }
+    // Only now: had the write failed, an older copy would be gone with nothing new kept.
+    removeOldestAsideCopies(file);
 }
 
 QStringList asideCopies(const QString &file)
 {
+    struct Copy
+    {
+        QString path;
+        qint64 changed = 0;
+    };
     const QFileInfo info(file);
-    const QString prefix = info.fileName() + kAsideMarker;
-    QStringList names =
-        info.dir().entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
-    std::sort(names.begin(), names.end());
-    QStringList copies;
-    for (const QString &name : std::as_const(names))
-        copies.append(info.dir().filePath(name));
-    return copies;
+    QStringList names = info.dir().entryList({info.fileName() + kAsideMarker + QLatin1Char('*')},
+                                             QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    QList<Copy> copies;
+    for (const QString &name : std::as_const(names)) {
+        const QString path = info.dir().filePath(name);
+        struct stat attributes
+        {
+        };
+        if (::lstat(QFile::encodeName(path).constData(), &attributes) == 0)
+            copies.append({path, qint64(attributes.st_ctim.tv_sec) * 1'000'000'000 + attributes.st_ctim.tv_nsec});
+    }
+    // The change time is set by the rename that made the copy; names are random.
+    std::stable_sort(copies.begin(), copies.end(),
+                     [](const Copy &left, const Copy &right) { return left.changed < right.changed; });
+    QStringList paths;
+    for (const Copy &copy : std::as_const(copies))
+        paths.append(copy.path);
+    return paths;
 }
 
 } // namespace corbelan

@@ -46,6 +46,29 @@ inline constexpr QFileDevice::Permissions kOwnerOnlyFolder =
 void writeFileAtomically(const QString &path, const QByteArray &bytes,
                          std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
+// The version of `file` a change of several files is about to replace, held under a temporary
+// name of the writer's form (a second link to it, so nothing is copied or written) until the
+// change is complete. restore() puts it back in one rename, or removes `file` when there was none
+// before, so a change refused half-way leaves the folder as it was. Without restore() the held
+// name goes with this object; a kill leaves it to the leftover cleaning. On a file system without
+// links the version cannot be held, and restore() then leaves the file as it is.
+class PreviousVersion final
+{
+public:
+    explicit PreviousVersion(const QString &file);
+    ~PreviousVersion();
+    PreviousVersion(const PreviousVersion &) = delete;
+    PreviousVersion &operator=(const PreviousVersion &) = delete;
+
+    void restore();
+
+private:
+    QByteArray m_file;
+    QByteArray m_held;
+    int m_lock = -1;
+    bool m_existed = true;
+};
+
 // Puts up to `capacity` bytes into the buffer and answers how many; 0 ends the file. May throw.
 using AtomicFileSource = std::function<qsizetype(char *buffer, qsizetype capacity)>;
 
@@ -58,24 +81,27 @@ void writeFileAtomically(const QString &path, const AtomicFileSource &source,
 // that keeps failing cannot fill the disk with copies.
 inline constexpr int kMaximumAsideCopies = 3;
 
-// Renames an unreadable file to "<file>.unreadable-<UTC date and time>" beside it, so a new file
-// can take its place without losing it, and deletes the oldest copies beyond kMaximumAsideCopies.
-// Returns the new path, or nullopt with errno set when the rename failed.
+// Renames an unreadable file to "<file>.unreadable-<UUID>" beside it, so a new file
+// can take its place without losing it. Returns the new path, or nullopt with errno set when the
+// rename failed. The caller prunes with removeOldestAsideCopies() once its new file is in place.
 [[nodiscard]] std::optional<QString> moveUnreadableAside(const QString &file);
 
-// Moves the unreadable `file` aside and writes `bytes` in its place. When the write fails the
-// unreadable file is put back, so a store never starts empty over a file that only failed to
-// write. Throws FileError.
+// Deletes the oldest aside copies of `file` beyond kMaximumAsideCopies.
+void removeOldestAsideCopies(const QString &file);
+
+// Moves the unreadable `file` aside (if it is still there) and writes `bytes` in its place, then
+// prunes the aside copies. When the write fails the unreadable file is put back and no copy is
+// pruned, so a store never starts empty over a file that only failed to write. Throws FileError.
 void replaceUnreadableFile(const QString &file, const QByteArray &bytes,
                            std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
-// The aside copies of `file`, sorted by name.
+// The aside copies of `file`, oldest first (by the change time their rename set).
 [[nodiscard]] QStringList asideCopies(const QString &file);
 
-// A process killed inside writeFileAtomically leaves its temporary file beside the target: the
-// target's file name, a dot and six letters or digits. These are the regular files of that form
-// in `folder` whose target file name `isOwnTarget` accepts, sorted by name; a folder that cannot
-// be listed gives none.
+// A process killed inside writeFileAtomically leaves its temporary file beside the target:
+// "<target's file name>.tessary-<8 letters or digits>.tmp", a form only this writer makes. These
+// are the regular files of that form in `folder` whose target file name `isOwnTarget` accepts,
+// sorted by name; a folder that cannot be listed gives none. Every other name is left alone.
 [[nodiscard]] QStringList leftoverTemporaryFiles(const QString &folder,
                                                  const std::function<bool(const QString &)> &isOwnTarget);
 

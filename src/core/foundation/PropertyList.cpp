@@ -6,17 +6,28 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace corbelan {
 namespace {
 
 // Property-list dates count seconds from 2001-01-01T00:00:00Z.
 constexpr qint64 kPlistEpochOffsetSeconds = 978307200;
+
+// The deepest node read (the root is at 0). libplist builds, converts and frees its tree by
+// recursion, and a worker thread may have a small stack (512 KiB on macOS): a document nested
+// deeper is refused before libplist sees it. Tool answers and Info.plist files nest a dozen deep.
+constexpr int kMaximumDepth = 64;
+// The most nodes a binary property list may unfold into. A document that shares no container
+// unfolds into at most one node per reference it holds.
+constexpr quint64 kMaximumNodes = quint64{1} << 20;
 
 struct PlistDeleter
 {
@@ -143,10 +154,13 @@ QVariant dataToVariant(plist_t node)
 
 QVariant NodeReader::toVariant(plist_t node, int depth)
 {
-    // A hostile file could nest deeply enough to exhaust the stack.
-    constexpr int kMaxDepth = 64;
-    if (!node || depth > kMaxDepth)
+    if (!node)
         return {};
+    // Refused before parsing already; kept so no path here can recurse without bound.
+    if (depth > kMaximumDepth) {
+        m_refused = true;
+        return {};
+    }
     switch (plist_get_node_type(node)) {
     case PLIST_DICT:
         return dictionaryToVariant(node, depth);
@@ -189,47 +203,120 @@ quint64 bigEndian(const uchar *bytes, int width)
     return value;
 }
 
-// Walks the object table of a binary property list and checks that no ASCII or UTF-16 string
-// object (values and dictionary keys alike) holds a NUL. A table that does not hold together is
-// refused too, since what libplist would make of it cannot be vetted.
-bool binaryStringsAreNulFree(const QByteArray &bytes)
+// The object table of a binary property list, vetted so that every offset it hands out lies
+// inside the object data.
+class BinaryTable final
 {
-    constexpr qsizetype kHeaderBytes = 8;
-    constexpr qsizetype kTrailerBytes = 32;
-    if (bytes.size() < kHeaderBytes + kTrailerBytes)
-        return false;
-    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
-    const auto end = static_cast<quint64>(bytes.size() - kTrailerBytes);
-    const uchar *trailer = data + end;
-    const int offsetWidth = trailer[6];
-    const quint64 objectCount = bigEndian(trailer + 8, 8);
-    const quint64 tableOffset = bigEndian(trailer + 24, 8);
-    if (offsetWidth < 1 || offsetWidth > 8 || tableOffset > end
-        || objectCount > (end - tableOffset) / static_cast<quint64>(offsetWidth))
-        return false;
-    for (quint64 index = 0; index < objectCount; ++index) {
-        const quint64 offset = bigEndian(data + tableOffset + index * static_cast<quint64>(offsetWidth), offsetWidth);
-        if (offset >= end)
-            return false;
-        const int kind = data[offset] >> 4;
-        if (kind != 0x5 && kind != 0x6)
-            continue;
-        quint64 count = data[offset] & 0x0F;
+public:
+    static std::optional<BinaryTable> from(const QByteArray &bytes)
+    {
+        constexpr qsizetype kHeaderBytes = 8;
+        constexpr qsizetype kTrailerBytes = 32;
+        if (bytes.size() < kHeaderBytes + kTrailerBytes)
+            return std::nullopt;
+        BinaryTable table;
+        table.m_data = reinterpret_cast<const uchar *>(bytes.constData());
+        table.m_end = static_cast<quint64>(bytes.size() - kTrailerBytes);
+        const uchar *trailer = table.m_data + table.m_end;
+        table.m_offsetWidth = trailer[6];
+        table.m_referenceWidth = trailer[7];
+        table.m_count = bigEndian(trailer + 8, 8);
+        table.m_top = bigEndian(trailer + 16, 8);
+        table.m_tableOffset = bigEndian(trailer + 24, 8);
+        if (table.m_offsetWidth < 1 || table.m_offsetWidth > 8 || table.m_referenceWidth < 1
+            || table.m_referenceWidth > 8 || table.m_tableOffset > table.m_end
+            || table.m_count > (table.m_end - table.m_tableOffset) / static_cast<quint64>(table.m_offsetWidth)
+            || table.m_top >= table.m_count)
+            return std::nullopt;
+        for (quint64 index = 0; index < table.m_count; ++index) {
+            if (table.offset(index) >= table.m_end)
+                return std::nullopt;
+        }
+        return table;
+    }
+
+    [[nodiscard]] quint64 count() const { return m_count; }
+    [[nodiscard]] quint64 top() const { return m_top; }
+    [[nodiscard]] quint64 offset(quint64 index) const
+    {
+        return bigEndian(m_data + m_tableOffset + index * static_cast<quint64>(m_offsetWidth), m_offsetWidth);
+    }
+
+    // The length of the object at `offset` and where its contents start; nothing when the length
+    // does not fit in the data. The length is the low nibble of the marker, or, when that is 0xF,
+    // an integer object that follows (marker 0x1n, then 2^n bytes).
+    [[nodiscard]] std::optional<std::pair<quint64, quint64>> lengthAt(quint64 offset) const
+    {
+        quint64 count = m_data[offset] & 0x0F;
         quint64 start = offset + 1;
         if (count == 0x0F) {
-            // The length follows as an integer object: marker 0x1n, then 2^n bytes.
-            if (start >= end || (data[start] >> 4) != 0x1 || (data[start] & 0x0F) > 3)
-                return false;
-            const int width = 1 << (data[start] & 0x0F);
-            if (end - start - 1 < static_cast<quint64>(width))
-                return false;
-            count = bigEndian(data + start + 1, width);
+            if (start >= m_end || (m_data[start] >> 4) != 0x1 || (m_data[start] & 0x0F) > 3)
+                return std::nullopt;
+            const int width = 1 << (m_data[start] & 0x0F);
+            if (m_end - start - 1 < static_cast<quint64>(width))
+                return std::nullopt;
+            count = bigEndian(m_data + start + 1, width);
             start += 1 + static_cast<quint64>(width);
         }
-        const quint64 unitBytes = kind == 0x5 ? 1 : 2;
-        if (count > (end - start) / unitBytes)
+        return std::pair{count, start};
+    }
+
+    [[nodiscard]] int kind(quint64 offset) const { return m_data[offset] >> 4; }
+    [[nodiscard]] const uchar *at(quint64 offset) const { return m_data + offset; }
+    [[nodiscard]] quint64 end() const { return m_end; }
+
+    // The objects an array, set or dictionary at `index` refers to (a dictionary's keys and
+    // values alike); empty for any other object, nothing when the references do not hold together.
+    [[nodiscard]] std::optional<std::vector<quint64>> children(quint64 index) const
+    {
+        const quint64 at = offset(index);
+        const int objectKind = kind(at);
+        if (objectKind != 0xA && objectKind != 0xC && objectKind != 0xD)
+            return std::vector<quint64>();
+        const auto length = lengthAt(at);
+        if (!length)
+            return std::nullopt;
+        const quint64 references = objectKind == 0xD ? 2 * length->first : length->first;
+        if (length->first > m_end || references > (m_end - length->second) / static_cast<quint64>(m_referenceWidth))
+            return std::nullopt;
+        std::vector<quint64> result;
+        result.reserve(static_cast<size_t>(references));
+        for (quint64 reference = 0; reference < references; ++reference) {
+            const quint64 child = bigEndian(
+                m_data + length->second + reference * static_cast<quint64>(m_referenceWidth), m_referenceWidth);
+            if (child >= m_count)
+                return std::nullopt;
+            result.push_back(child);
+        }
+        return result;
+    }
+
+private:
+    const uchar *m_data = nullptr;
+    quint64 m_end = 0;
+    int m_offsetWidth = 0;
+    int m_referenceWidth = 0;
+    quint64 m_count = 0;
+    quint64 m_top = 0;
+    quint64 m_tableOffset = 0;
+};
+
+// Checks that no ASCII or UTF-16 string object (values and dictionary keys alike) holds a NUL.
+bool binaryStringsAreNulFree(const BinaryTable &table)
+{
+    for (quint64 index = 0; index < table.count(); ++index) {
+        const quint64 offset = table.offset(index);
+        const int kind = table.kind(offset);
+        if (kind != 0x5 && kind != 0x6)
+            continue;
+        const auto length = table.lengthAt(offset);
+        if (!length)
             return false;
-        const uchar *text = data + start;
+        const auto [count, start] = *length;
+        const quint64 unitBytes = kind == 0x5 ? 1 : 2;
+        if (count > (table.end() - start) / unitBytes)
+            return false;
+        const uchar *text = table.at(start);
         for (quint64 unit = 0; unit < count; ++unit) {
             if (unitBytes == 1 ? text[unit] == 0 : (text[2 * unit] == 0 && text[2 * unit + 1] == 0))
                 return false;
@@ -237,6 +324,198 @@ bool binaryStringsAreNulFree(const QByteArray &bytes)
     }
     return true;
 }
+
+// Whether the tree below the top object nests no deeper than kMaximumDepth, without a cycle, and
+// unfolds into no more than kMaximumNodes nodes: libplist copies an object each time it is
+// referred to, so a few hundred bytes of shared arrays would otherwise unfold into billions.
+// Walked with a stack of its own, each object measured once, so neither the depth nor shared
+// objects cost more than one visit per reference.
+bool binaryTreeIsBounded(const BinaryTable &table)
+{
+    constexpr int kUnknown = -1;
+    constexpr int kOnPath = -2;
+    struct Measure
+    {
+        int height = kUnknown;
+        quint64 nodes = 0;
+    };
+    struct Frame
+    {
+        quint64 index;
+        std::vector<quint64> children;
+        size_t next = 0;
+        Measure measure{0, 1};
+    };
+    // Adds a child's measure to its parent's; false once the parent unfolds too far.
+    const auto include = [](Measure &parent, const Measure &child) {
+        parent.height = std::max(parent.height, child.height + 1);
+        parent.nodes += child.nodes;
+        return parent.nodes <= kMaximumNodes;
+    };
+    std::vector<Measure> measures(static_cast<size_t>(table.count()));
+    std::vector<Frame> path;
+    const auto enter = [&](quint64 index) {
+        std::optional<std::vector<quint64>> children = table.children(index);
+        if (!children)
+            return false;
+        measures[static_cast<size_t>(index)].height = kOnPath;
+        path.push_back(Frame{index, std::move(*children)});
+        return path.size() <= static_cast<size_t>(kMaximumDepth) + 1;
+    };
+    if (!enter(table.top()))
+        return false;
+    while (!path.empty()) {
+        Frame &frame = path.back();
+        if (frame.next == frame.children.size()) {
+            const Measure measure = frame.measure;
+            measures[static_cast<size_t>(frame.index)] = measure;
+            path.pop_back();
+            if (!path.empty() && !include(path.back().measure, measure))
+                return false;
+            continue;
+        }
+        const quint64 child = frame.children[frame.next++];
+        const Measure &known = measures[static_cast<size_t>(child)];
+        if (known.height == kOnPath)
+            return false;
+        if (known.height == kUnknown) {
+            if (!enter(child))
+                return false;
+            continue;
+        }
+        if (!include(frame.measure, known))
+            return false;
+    }
+    return measures[static_cast<size_t>(table.top())].height <= kMaximumDepth;
+}
+
+// Scans an XML document the way libplist's parser reads it and answers whether its elements nest
+// no deeper than a tree of kMaximumDepth allows (the plist element and a leaf element included),
+// with every end tag closing the element it should; a document that does not hold together that
+// far is refused too. Iterative, so no document can exhaust the stack here either.
+class XmlNesting final
+{
+public:
+    explicit XmlNesting(const QByteArray &document)
+        : m_position(document.constData())
+        , m_end(document.constData() + document.size())
+    {
+    }
+
+    [[nodiscard]] bool isShallow()
+    {
+        while (const char *tag = find('<')) {
+            m_position = tag + 1;
+            if (!readMarkup())
+                return false;
+        }
+        return true;
+    }
+
+private:
+    // The plist element, kMaximumDepth + 1 nodes down to the deepest, no more.
+    static constexpr size_t kMaximumElements = kMaximumDepth + 2;
+
+    [[nodiscard]] const char *find(char character) const
+    {
+        return static_cast<const char *>(std::memchr(m_position, character, size_t(m_end - m_position)));
+    }
+    [[nodiscard]] bool startsWith(const char *text) const
+    {
+        const auto length = qsizetype(std::strlen(text));
+        return m_end - m_position >= length && std::memcmp(m_position, text, size_t(length)) == 0;
+    }
+    // Moves past the quoted text that starts at the position; false when it never ends.
+    bool skipQuoted()
+    {
+        const char quote = *m_position;
+        ++m_position;
+        const char *close = find(quote);
+        if (!close)
+            return false;
+        m_position = close + 1;
+        return true;
+    }
+    // Moves past `terminator`, skipping quoted text when `quotes` is set; false at the end.
+    bool skipPast(const char *terminator, bool quotes)
+    {
+        while (m_position < m_end) {
+            if (quotes && (*m_position == '"' || *m_position == '\'')) {
+                if (!skipQuoted())
+                    return false;
+            } else if (startsWith(terminator)) {
+                m_position += std::strlen(terminator);
+                return true;
+            } else {
+                ++m_position;
+            }
+        }
+        return false;
+    }
+    // A document type, with an internal subset in brackets that may hold '>'.
+    bool skipDeclaration()
+    {
+        int brackets = 0;
+        while (m_position < m_end) {
+            const char character = *m_position;
+            if (character == '"' || character == '\'') {
+                if (!skipQuoted())
+                    return false;
+                continue;
+            }
+            ++m_position;
+            if (character == '[')
+                ++brackets;
+            else if (character == ']')
+                --brackets;
+            else if (character == '>' && brackets <= 0)
+                return true;
+        }
+        return false;
+    }
+    // What follows a '<': a comment, text section, instruction, declaration or tag.
+    bool readMarkup()
+    {
+        if (startsWith("!--")) {
+            m_position += 3;
+            return skipPast("-->", false);
+        }
+        if (startsWith("![CDATA[")) {
+            m_position += 8;
+            return skipPast("]]>", false);
+        }
+        if (startsWith("?"))
+            return skipPast("?>", true);
+        if (startsWith("!"))
+            return skipDeclaration();
+        return readTag();
+    }
+    bool readTag()
+    {
+        const bool closing = startsWith("/");
+        if (closing)
+            ++m_position;
+        const char *name = m_position;
+        while (m_position < m_end && std::strchr(">/ \t\r\n", *m_position) == nullptr)
+            ++m_position;
+        const QByteArray element(name, m_position - name);
+        const char *attributes = m_position;
+        if (element.isEmpty() || !skipPast(">", true))
+            return false;
+        if (closing) {
+            if (m_open.empty() || m_open.back() != element)
+                return false;
+            m_open.pop_back();
+        } else if (m_position - 2 < attributes || m_position[-2] != '/') {
+            m_open.push_back(element);
+        }
+        return m_open.size() <= kMaximumElements;
+    }
+
+    const char *m_position;
+    const char *const m_end;
+    std::vector<QByteArray> m_open;
+};
 
 } // namespace
 
@@ -247,12 +526,15 @@ std::optional<QVariant> parsePropertyList(const QByteArray &bytes)
     plist_t root = nullptr;
     const auto length = static_cast<uint32_t>(bytes.size());
     if (plist_is_binary(bytes.constData(), length)) {
-        if (!binaryStringsAreNulFree(bytes))
+        // A table that does not hold together is refused, since what libplist would make of it
+        // cannot be vetted.
+        const std::optional<BinaryTable> table = BinaryTable::from(bytes);
+        if (!table || !binaryStringsAreNulFree(*table) || !binaryTreeIsBounded(*table))
             return std::nullopt;
         plist_from_bin(bytes.constData(), length, &root);
     } else {
         // NUL is not allowed anywhere in an XML document; in a key it would reach libplist's assert.
-        if (bytes.contains('\0'))
+        if (bytes.contains('\0') || !XmlNesting(bytes).isShallow())
             return std::nullopt;
         plist_from_xml(bytes.constData(), length, &root);
     }
@@ -263,6 +545,33 @@ std::optional<QVariant> parsePropertyList(const QByteArray &bytes)
     if (!value.isValid())
         return std::nullopt;
     return value;
+}
+
+std::optional<QVariantMap> parsePropertyListDictionary(const QByteArray &bytes)
+{
+    const std::optional<QVariant> parsed = parsePropertyList(bytes);
+    if (!parsed || parsed->typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    return parsed->toMap();
+}
+
+std::optional<QList<QVariantMap>> propertyDictionaryList(const QVariantMap &dictionary, const QString &key)
+{
+    return dictionaryList(dictionary.value(key));
+}
+
+std::optional<QStringList> propertyTextList(const QVariantMap &dictionary, const QString &key)
+{
+    const QVariant value = dictionary.value(key);
+    if (value.typeId() != QMetaType::QVariantList)
+        return std::nullopt;
+    QStringList result;
+    for (const QVariant &element : value.toList()) {
+        if (element.typeId() != QMetaType::QString)
+            return std::nullopt;
+        result.append(element.toString());
+    }
+    return result;
 }
 
 std::optional<QList<QVariantMap>> dictionaryList(const QVariant &value)

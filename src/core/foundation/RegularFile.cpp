@@ -18,10 +18,11 @@ constexpr qint64 kChunkBytes = 65536;
 class OpenedFile final
 {
 public:
-    explicit OpenedFile(const QString &path)
+    OpenedFile(const QString &path, FinalLink link)
     {
         // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer forever.
-        m_descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        m_descriptor = ::open(QFile::encodeName(path).constData(),
+                              O_RDONLY | O_NONBLOCK | O_CLOEXEC | (link == FinalLink::Refuse ? O_NOFOLLOW : 0));
         if (m_descriptor < 0) {
             m_error = errno;
             return;
@@ -83,9 +84,9 @@ private:
 
 } // namespace
 
-RegularFileContents readRegularFile(const QString &path, qint64 maximumBytes)
+RegularFileContents readRegularFile(const QString &path, qint64 maximumBytes, FinalLink link)
 {
-    OpenedFile file(path);
+    OpenedFile file(path, link);
     if (file.error() != 0)
         return {{}, file.error()};
     if (maximumBytes < 0 || file.size() > maximumBytes)
@@ -99,9 +100,9 @@ RegularFileContents readRegularFile(const QString &path, qint64 maximumBytes)
     return {bytes, 0};
 }
 
-RegularFileContents readRegularFileTail(const QString &path, qint64 maximumBytes)
+RegularFileContents readRegularFileTail(const QString &path, qint64 maximumBytes, FinalLink link)
 {
-    OpenedFile file(path);
+    OpenedFile file(path, link);
     if (file.error() != 0)
         return {{}, file.error()};
     if (maximumBytes <= 0)

@@ -7,17 +7,17 @@
 #include <memory>
 #include <optional>
 
-class QSettings;
-
 namespace corbelan {
 
-// The user-defaults store. On macOS it is the platform's own; elsewhere a JSON file, so that
-// numbers and Booleans read back as numbers and Booleans rather than as text. A file that cannot
-// be read is kept aside as <file>.unreadable-<UUID> when the store opens, never overwritten; a
-// lock file whose owner is gone is taken over at once. Every change is written at once; a write
-// that fails (a read-only or full disk, a folder in place of the file, no permission) leaves the
-// file as it was, keeps the change in memory and is reported. Not thread-safe: use one instance
-// from one thread.
+// The user-defaults store. On macOS it is the platform's own; elsewhere a JSON file
+// (SettingsFile), so that numbers and Booleans read back as numbers and Booleans rather than as
+// text. A file that cannot be read is never overwritten: a damaged one is kept aside as
+// <file>.unreadable-<UUID> by the next write, and one that cannot be read at all stays as it is
+// and is not written. Every change is written at once; a write that fails (a read-only or full
+// disk, a folder, FIFO or link in place of the file or of its lock, a lock held by another
+// writer for longer than a second) leaves the file as it was, keeps the change in memory and is
+// reported. No write waits longer than that for the lock. Not thread-safe: use one instance from
+// one thread.
 class UserDefaults final
 {
 public:
@@ -44,18 +44,14 @@ public:
     void setSaveFailureObserver(std::function<void(const std::optional<QString> &)> observer);
     [[nodiscard]] QString fileName() const;
 
-    // Deletes the lock file at `lockFile` when no living process holds it (the settings lock is
-    // held with flock for as long as its owner lives). A kill can leave an empty lock file, which
-    // the settings layer would otherwise wait out for about 30 s before every write. True when a
-    // lock was taken over.
-    static bool takeOverStaleLock(const QString &lockFile);
+    // Where the application's store lives on systems without a store of their own:
+    // "Corbelan/Tessary.json" in the user's configuration folder.
+    [[nodiscard]] static QString defaultFile();
+
+    class Store;
 
 private:
-    void open(const std::function<std::unique_ptr<QSettings>()> &make);
-    void clearStaleLock() const;
-
-    std::function<std::unique_ptr<QSettings>()> m_make;
-    std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<Store> m_store;
     std::optional<QString> m_saveFailure;
     std::function<void(const std::optional<QString> &)> m_observer;
 };

@@ -3,6 +3,7 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/DataFolder.h"
 #include "foundation/JsonCoding.h"
+#include "foundation/StoreFile.h"
 #include "health/SessionJson.h"
 #include "process/DiagnosticsLog.h"
 
@@ -38,12 +39,19 @@ std::optional<QUuid> idOfSessionFile(const QString &name)
     return id;
 }
 
+// A session file or the checkpoint.
+StoreFile sessionStoreFile(const QString &path)
+{
+    return StoreFile(path, PerformanceSessionStore::kMaximumSessionBytes);
+}
+
 QByteArray readFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("Could not read %1: %2").arg(path, file.errorString()));
-    return file.readAll();
+    const StoreFile::Reading reading = sessionStoreFile(path).read();
+    if (reading.state == StoreFile::State::Readable)
+        return reading.bytes;
+    const int error = reading.state == StoreFile::State::Missing ? ENOENT : reading.error;
+    throw FileError(QStringLiteral("Could not read %1: %2").arg(path, qt_error_string(error)), error);
 }
 
 void sortNewestFirst(QList<PerformanceSessionSummary> &summaries)
@@ -72,8 +80,7 @@ QString leadingCharacters(const QString &text, qsizetype count)
 
 struct PerformanceSessionStore::IndexReading
 {
-    enum class State { Missing, Readable, Unreadable };
-    State state = State::Missing;
+    StoreFile::State state = StoreFile::State::Missing;
     QList<PerformanceSessionSummary> summaries;
 };
 
@@ -103,19 +110,21 @@ QString PerformanceSessionStore::checkpointFile() const
     return m_directory + QLatin1Char('/') + kCheckpointName;
 }
 
+StoreFile PerformanceSessionStore::indexStoreFile() const
+{
+    return StoreFile(indexFile(), kMaximumIndexBytes);
+}
+
 PerformanceSessionStore::IndexReading PerformanceSessionStore::readIndex() const
 {
-    IndexReading reading;
-    QFile file(indexFile());
-    if (!file.exists())
-        return reading;
-    reading.state = IndexReading::State::Unreadable;
-    if (!file.open(QIODevice::ReadOnly))
+    const StoreFile::Reading file = indexStoreFile().read();
+    IndexReading reading{file.state, {}};
+    if (file.state != StoreFile::State::Readable)
         return reading;
     try {
-        reading.summaries = decodeSessionIndex(file.readAll());
-        reading.state = IndexReading::State::Readable;
+        reading.summaries = decodeSessionIndex(file.bytes);
     } catch (const JsonDecodeError &) {
+        reading.state = StoreFile::State::Unreadable;
         reading.summaries.clear();
     }
     sortNewestFirst(reading.summaries);
@@ -163,25 +172,17 @@ QList<PerformanceSessionSummary> PerformanceSessionStore::list() const
     // Saves and checkpoints killed half-way left temporary files with recorded sessions in them.
     removeLeftovers();
     IndexReading reading = readIndex();
-    if (reading.state == IndexReading::State::Readable)
+    if (reading.state == StoreFile::State::Readable)
         return reading.summaries;
     return rebuiltIndex();
 }
 
-QList<PerformanceSessionSummary> PerformanceSessionStore::indexForChange() const
+PerformanceSessionStore::IndexReading PerformanceSessionStore::indexForChange() const
 {
     IndexReading reading = readIndex();
-    if (reading.state == IndexReading::State::Readable)
-        return reading.summaries;
-    if (reading.state == IndexReading::State::Unreadable)
-        moveAside(indexFile());
-    return rebuiltIndex();
-}
-
-void PerformanceSessionStore::moveAside(const QString &file) const
-{
-    if (!moveUnreadableAside(file))
-        throw FileError(QStringLiteral("Could not move the unreadable %1 aside.").arg(file));
+    if (reading.state != StoreFile::State::Readable)
+        reading.summaries = rebuiltIndex();
+    return reading;
 }
 
 PerformanceSession PerformanceSessionStore::load(const QUuid &id) const
@@ -196,17 +197,23 @@ void PerformanceSessionStore::prepareDirectory() const
         throw FileError(QStringLiteral("Could not make the folder %1 private.").arg(m_directory));
 }
 
-void PerformanceSessionStore::writeIndex(const QList<PerformanceSessionSummary> &summaries) const
+void PerformanceSessionStore::writeIndex(const IndexReading &index) const
 {
-    writeFileAtomically(indexFile(), encodeSessionIndex(summaries), kOwnerReadWrite);
+    // An index that could not be read is kept aside, and put back when this write fails.
+    indexStoreFile().write(encodeSessionIndex(index.summaries), index.state);
 }
 
 QList<QUuid> PerformanceSessionStore::save(const PerformanceSession &session) const
 {
     prepareDirectory();
-    writeFileAtomically(sessionFile(session.id), encodeSession(session), kOwnerReadWrite);
+    const QString file = sessionFile(session.id);
+    // Until the index lists the new version, the previous one (or its absence) can come back, so
+    // a save refused half-way leaves no file the index does not account for.
+    PreviousVersion previous(file);
+    sessionStoreFile(file).write(encodeSession(session), StoreFile::State::Readable);
 
-    QList<PerformanceSessionSummary> summaries = indexForChange();
+    IndexReading listing = indexForChange();
+    QList<PerformanceSessionSummary> &summaries = listing.summaries;
     summaries.removeIf([&](const PerformanceSessionSummary &entry) { return entry.id == session.id; });
     summaries.prepend(session.summary());
     sortNewestFirst(summaries);
@@ -217,7 +224,12 @@ QList<QUuid> PerformanceSessionStore::save(const PerformanceSession &session) co
     summaries.resize(std::min(summaries.size(), maximumSessions));
 
     // The index goes first: until it is written, every file it still lists stays in place.
-    writeIndex(summaries);
+    try {
+        writeIndex(listing);
+    } catch (const Error &) {
+        previous.restore();
+        throw;
+    }
     for (const QUuid &id : std::as_const(trimmed))
         QFile::remove(sessionFile(id));
     return trimmed;
@@ -235,10 +247,10 @@ void PerformanceSessionStore::rename(const QUuid &id, const QString &title) cons
 
 void PerformanceSessionStore::deleteSession(const QUuid &id) const
 {
-    QList<PerformanceSessionSummary> summaries = indexForChange();
-    summaries.removeIf([&](const PerformanceSessionSummary &entry) { return entry.id == id; });
+    IndexReading index = indexForChange();
+    index.summaries.removeIf([&](const PerformanceSessionSummary &entry) { return entry.id == id; });
     prepareDirectory();
-    writeIndex(summaries);
+    writeIndex(index);
     QFile::remove(sessionFile(id));
 }
 
@@ -255,7 +267,7 @@ void PerformanceSessionStore::checkpoint(const PerformanceSession &session) cons
 {
     try {
         prepareDirectory();
-        writeFileAtomically(checkpointFile(), encodeSession(session), kOwnerReadWrite);
+        sessionStoreFile(checkpointFile()).write(encodeSession(session), StoreFile::State::Readable);
     } catch (const std::exception &error) {
         m_log->record(QStringLiteral("health"),
                       QStringLiteral("Recording checkpoint failed: ") + QString::fromUtf8(error.what()));
@@ -279,12 +291,10 @@ std::optional<PerformanceSession> PerformanceSessionStore::recoverInterrupted() 
     try {
         session = decodeSession(bytes);
     } catch (const JsonDecodeError &) {
-        // Kept for a closer look; a later recording writes a fresh checkpoint beside it.
-        try {
-            moveAside(checkpointFile());
-        } catch (const FileError &) {
-            // Left in place: the next start finds it again, and nothing is lost.
-        }
+        // Kept for a closer look; a later recording writes a fresh checkpoint beside it. A copy
+        // that cannot be moved stays in place: the next start finds it again, and nothing is lost.
+        if (moveUnreadableAside(checkpointFile()))
+            removeOldestAsideCopies(checkpointFile());
         return std::nullopt;
     }
     if (session.points.isEmpty()) {

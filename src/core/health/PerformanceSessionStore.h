@@ -11,21 +11,27 @@
 namespace corbelan {
 
 class DiagnosticsLog;
+class StoreFile;
 
 // The recorded sessions on disk, in one owner-only folder (700): "<UUID>.json" per session, the
 // index "Sessions.json" (summaries, newest first, at most 30) and the crash checkpoint
 // "Recording-in-progress.json". Every file is written atomically with mode 600 set before it
 // becomes visible, and file names come only from a session's parsed UUID. Save and delete write
 // the new index first and only then remove the files it no longer lists, so an interruption
-// leaves at worst an unlisted file, never a listed one missing. An index that does not decode is
-// moved aside and rebuilt from the session files; a checkpoint that does not decode is kept
-// aside. No locking: one thread at a time (the health model's main thread), except that
-// checkpoint() may run on the checkpoint writer's thread meanwhile, as it touches only its own file
-// (flush the SessionCheckpointWriter before deleteAll(), which removes the folder).
+// leaves at worst an unlisted file, never a listed one missing; a save refused by the file
+// system changes nothing. Every file is read as StoreFile reads: regular files only, no link, no
+// waiting, within a size limit. An index that does not decode is moved aside and rebuilt from the
+// session files; a checkpoint that does not decode is kept aside. No locking: one thread at a time (the health model's
+// main thread), except that checkpoint() may run on the checkpoint writer's thread meanwhile, as it touches only its
+// own file (flush the SessionCheckpointWriter before deleteAll(), which removes the folder).
 class PerformanceSessionStore final
 {
 public:
     static constexpr qsizetype maximumSessions = 30;
+    // The largest session file or checkpoint read: a two-hour recording takes a few MiB.
+    static constexpr qint64 kMaximumSessionBytes = qint64{64} * 1024 * 1024;
+    // The largest index read: 30 summaries take a few KiB.
+    static constexpr qint64 kMaximumIndexBytes = qint64{4} * 1024 * 1024;
 
     // "Health/Sessions" in the data folder; computed only.
     [[nodiscard]] static QString defaultDirectory(bool development);
@@ -42,8 +48,8 @@ public:
     // Throws FileError or JsonDecodeError when the file is missing or does not decode.
     [[nodiscard]] PerformanceSession load(const QUuid &id) const;
     // Writes the session and its index entry, keeps the newest 30 and returns the ids trimmed.
-    // Throws FileError or JsonEncodeError; when the session file cannot be written the index is
-    // untouched.
+    // Throws FileError or JsonEncodeError; the folder is then as it was: when the index cannot
+    // be written the session file's previous version (or its absence) is put back.
     QList<QUuid> save(const PerformanceSession &session) const;
     // Trims white space and keeps the first 80 characters; a blank title changes nothing.
     void rename(const QUuid &id, const QString &title) const;
@@ -68,13 +74,14 @@ public:
 
 private:
     struct IndexReading;
+    [[nodiscard]] StoreFile indexStoreFile() const;
     [[nodiscard]] IndexReading readIndex() const;
     [[nodiscard]] QList<PerformanceSessionSummary> rebuiltIndex() const;
-    // The index to change: a damaged one is moved aside first and replaced by the rebuilt one.
-    [[nodiscard]] QList<PerformanceSessionSummary> indexForChange() const;
+    // The index to change: a damaged one reads as the index rebuilt from the session files, and
+    // writeIndex() keeps the damaged file aside.
+    [[nodiscard]] IndexReading indexForChange() const;
     void prepareDirectory() const;
-    void writeIndex(const QList<PerformanceSessionSummary> &summaries) const;
-    void moveAside(const QString &file) const;
+    void writeIndex(const IndexReading &index) const;
     void removeLeftovers() const;
 
     QString m_directory;

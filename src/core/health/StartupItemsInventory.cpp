@@ -140,10 +140,10 @@ QList<StartupItem> StartupItemsInventory::scan(const QSet<QString> &runningNames
             const RegularFileContents contents = readRegularFile(path, kMaximumFileBytes - 1);
             if (!contents.isRead())
                 continue;
-            const std::optional<QVariant> parsed = parsePropertyList(contents.bytes);
-            if (!parsed || !hasType(*parsed, QMetaType::QVariantMap))
+            const std::optional<QVariantMap> parsed = parsePropertyListDictionary(contents.bytes);
+            if (!parsed)
                 continue;
-            items.append(item(parsed->toMap(), path, scope, runningNames, signedBy));
+            items.append(item(*parsed, path, scope, runningNames, signedBy));
         }
     }
     return items;

@@ -18,7 +18,7 @@ const QStringList kBundleIdentifiers = {QStringLiteral("com.quenwick.Corbelan"),
                                         QStringLiteral("com.quenwick.Corbelan.dev")};
 const QString kInstalledExecutable = QStringLiteral("bin/tessary");
 // The plist of a real bundle is a few kilobytes; a larger one is not ours.
-constexpr qint64 kMaximumInfoPlistBytes = 1024 * 1024;
+constexpr qint64 kMaximumInfoPlistBytes = qint64{1024} * 1024;
 
 std::optional<KitAppSource> bundle(const QString &folder)
 {
@@ -28,10 +28,10 @@ std::optional<KitAppSource> bundle(const QString &folder)
     QFile plist(folder + QStringLiteral("/Contents/Info.plist"));
     if (!plist.open(QIODevice::ReadOnly) || plist.size() > kMaximumInfoPlistBytes)
         return std::nullopt;
-    const std::optional<QVariant> parsed = parsePropertyList(plist.read(kMaximumInfoPlistBytes));
-    if (!parsed || parsed->typeId() != QMetaType::QVariantMap)
+    const std::optional<QVariantMap> parsed = parsePropertyListDictionary(plist.read(kMaximumInfoPlistBytes));
+    if (!parsed)
         return std::nullopt;
-    const QVariantMap values = parsed->toMap();
+    const QVariantMap &values = *parsed;
     const QVariant identifier = values.value(QStringLiteral("CFBundleIdentifier"));
     if (identifier.typeId() != QMetaType::QString || !kBundleIdentifiers.contains(identifier.toString()))
         return std::nullopt;

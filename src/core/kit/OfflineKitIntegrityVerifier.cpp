@@ -243,14 +243,21 @@ bool readPieces(int descriptor, qsizetype size, const std::function<bool(QByteAr
     return whole;
 }
 
-std::optional<QString> readList(const QString &path)
+// The checksum list read from the kit folder open as `folder`: a regular file that is no link,
+// of 1 to kMaximumListBytes bytes, in UTF-8 without a byte-order mark. Nothing otherwise.
+std::optional<QString> readList(int folder)
 {
-    const std::optional<struct stat> info = linkStatus(path);
-    if (!info || info->st_size < 1 || info->st_size > kMaximumListBytes)
-        return std::nullopt;
-    const int descriptor = openRegularFile(path);
+    const int descriptor = regularFileOnly(
+        ::openat(folder, encoded(kListName).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (descriptor < 0)
         return std::nullopt;
+    struct stat info
+    {
+    };
+    if (::fstat(descriptor, &info) != 0 || info.st_size < 1 || info.st_size > kMaximumListBytes) {
+        ::close(descriptor);
+        return std::nullopt;
+    }
     QByteArray bytes;
     const bool read = readPieces(descriptor, kMaximumListBytes + 1, [&](QByteArrayView piece) {
         bytes += piece;
@@ -348,18 +355,50 @@ struct Target
     qint64 size = 0;
 };
 
-// The accepted entries of the folder's list, in list order, or the row that ends the check.
-std::variant<OfflineKitIntegrity, QList<Entry>> readEntries(const QString &folder)
+// Opens the kit folder without a link in any component of its path, so that a folder swapped for
+// a link after it was examined cannot lead any read elsewhere; -1 with errno set otherwise.
+int openFolder(const QString &folder)
+{
+    const Descriptor root(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (root.get() < 0)
+        return -1;
+    return openBeneath(root.get(), standardized(folder).mid(1), O_RDONLY | O_DIRECTORY);
+}
+
+// The kit folder open, or the row that ends the check before anything is read.
+std::variant<OfflineKitIntegrity, int> openKitFolder(const QString &folder)
 {
     if (resolved(folder) != standardized(folder))
         return result(Row::A);
-    const QString listPath = folder + QLatin1Char('/') + kListName;
-    if (!exists(listPath))
-        return result(exists(folder) ? Row::B : Row::C, 0, 0, kListName);
-    const std::optional<struct stat> listInfo = linkStatus(listPath);
-    if (resolved(listPath) != standardized(listPath) || !listInfo || !S_ISREG(listInfo->st_mode))
+    const int descriptor = openFolder(folder);
+    if (descriptor >= 0)
+        return descriptor;
+    if (errno == ELOOP || errno == EXDEV || errno == ENOTDIR)
+        return result(Row::A);
+    return result(exists(folder) ? Row::B : Row::C, 0, 0, kListName);
+}
+
+// The accepted entries of the list in the folder open as `folder`, in list order, or the row that
+// ends the check.
+std::variant<OfflineKitIntegrity, QList<Entry>> readEntries(int folder)
+{
+    struct stat listInfo
+    {
+    };
+    if (::fstatat(folder, encoded(kListName).constData(), &listInfo, AT_SYMLINK_NOFOLLOW) != 0)
+        return result(Row::B, 0, 0, kListName);
+    if (S_ISLNK(listInfo.st_mode)) {
+        // A link that leads nowhere reads as a missing list, as it always did.
+        struct stat target
+        {
+        };
+        if (::fstatat(folder, encoded(kListName).constData(), &target, 0) != 0)
+            return result(Row::B, 0, 0, kListName);
         return result(Row::D);
-    const std::optional<QString> text = readList(listPath);
+    }
+    if (!S_ISREG(listInfo.st_mode))
+        return result(Row::D);
+    const std::optional<QString> text = readList(folder);
     if (!text)
         return result(Row::E);
 
@@ -453,14 +492,15 @@ OfflineKitIntegrity hashTargets(int folderDescriptor, const QList<Target> &targe
 
 OfflineKitIntegrity run(const QString &folder, const StreamingHash &hash, const ProgressFunction &progress)
 {
-    const auto entries = readEntries(folder);
+    // The folder is opened once; the list and every listed file are read below this descriptor,
+    // never by their paths.
+    const auto opened = openKitFolder(folder);
+    if (const auto *refusal = std::get_if<OfflineKitIntegrity>(&opened))
+        return *refusal;
+    const Descriptor folderDescriptor(std::get<int>(opened));
+    const auto entries = readEntries(folderDescriptor.get());
     if (const auto *refusal = std::get_if<OfflineKitIntegrity>(&entries))
         return *refusal;
-    // Every listed file is opened below this descriptor, never by its path again.
-    const Descriptor folderDescriptor(
-        ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (folderDescriptor.get() < 0)
-        return result(Row::O, 0, static_cast<int>(std::get<QList<Entry>>(entries).size()));
     const auto targets = placeEntries(folder, folderDescriptor.get(), std::get<QList<Entry>>(entries));
     if (const auto *refusal = std::get_if<OfflineKitIntegrity>(&targets))
         return *refusal;
@@ -527,7 +567,18 @@ std::optional<QString> streamingHash(const QString &path, const ChunkFunction &c
 
 bool readsBackAsListedName(const QString &name)
 {
-    const QStringList lines = splitLines(QString(kDigestLength, QLatin1Char('0')) + QStringLiteral("  ") + name);
+    // Compared as the bytes that land on disk: the list is written in UTF-8 and the file is
+    // named in the file system's encoding, and a name either cannot round-trip (a lone surrogate)
+    // would give a kit that fails its own check.
+    const QByteArray fileName = encoded(name);
+    if (fileName != name.toUtf8() || QFile::decodeName(fileName) != name)
+        return false;
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    const QString line =
+        decoder.decode((QString(kDigestLength, QLatin1Char('0')) + QStringLiteral("  ") + name).toUtf8());
+    if (decoder.hasError())
+        return false;
+    const QStringList lines = splitLines(line);
     Entry entry;
     return lines.size() == 1 && !parseLine(lines.first(), entry) && entry.name == name && isKnownEntryName(name);
 }

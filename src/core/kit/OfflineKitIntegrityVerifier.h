@@ -50,7 +50,8 @@ using ChunkFunction = std::function<bool(qint64)>;
 // folder, "Tessary.app/bin/tessary"). No component may be hidden: the verification cache skips
 // hidden names, so nothing it ignores can be a listed file.
 [[nodiscard]] bool isKnownEntryName(const QString &name);
-// Whether a checksum list line naming `name` reads back as exactly that known entry: the one rule
+// Whether a checksum list line naming `name` reads back as exactly that known entry, and the file
+// named so on disk has the same bytes as the line: the one rule
 // the kit writer checks its file names against, so it never writes a kit its own check refuses.
 [[nodiscard]] bool readsBackAsListedName(const QString &name);
 

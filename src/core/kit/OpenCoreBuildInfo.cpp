@@ -68,10 +68,9 @@ std::optional<OpenCoreBuildInfo> OpenCoreBuildInfo::read(const QString &efiRoot)
 
 std::optional<OpenCoreBuildInfo> OpenCoreBuildInfo::parse(const QByteArray &bytes)
 {
-    const std::optional<QVariant> root = parsePropertyList(bytes);
-    if (!root || root->typeId() != QMetaType::QVariantMap)
+    std::optional<QVariantMap> level = parsePropertyListDictionary(bytes);
+    if (!level)
         return std::nullopt;
-    std::optional<QVariantMap> level = root->toMap();
     for (const QString &key : {QStringLiteral("NVRAM"), QStringLiteral("Add"), QString::fromLatin1(oclpNVRAMGUID)}) {
         level = dictionaryAt(*level, key);
         if (!level)

@@ -158,10 +158,7 @@ std::optional<QVariantMap> RecoveryToolsVolumeInspector::plist(const QStringList
     const CommandResult result = m_runner->run(kDiskutil, arguments, kDiskutilTimeout);
     if (!result.succeeded())
         return std::nullopt;
-    const std::optional<QVariant> parsed = parsePropertyList(result.output);
-    if (!parsed || parsed->typeId() != QMetaType::QVariantMap)
-        return std::nullopt;
-    return parsed->toMap();
+    return parsePropertyListDictionary(result.output);
 }
 
 std::optional<QString> RecoveryToolsVolumeInspector::partitionOnGuidDisk(const RecoveryToolsVolumeSelection &selection,

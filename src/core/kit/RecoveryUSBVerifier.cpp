@@ -23,23 +23,9 @@ const QString kUnidentifiedDrive = QStringLiteral("Unidentified drive");
 const QString kTimeMachineDisk = QStringLiteral("Time Machine destination · protect this disk");
 const QString kIdentityNotVerified = QStringLiteral("Drive identity not verified · do not modify");
 
-std::optional<QStringList> textList(const QVariantMap &dictionary, const QString &key)
-{
-    const QVariant value = dictionary.value(key);
-    if (value.typeId() != QMetaType::QVariantList)
-        return std::nullopt;
-    QStringList result;
-    for (const QVariant &element : value.toList()) {
-        if (element.typeId() != QMetaType::QString)
-            return std::nullopt;
-        result.append(element.toString());
-    }
-    return result;
-}
-
 QList<QVariantMap> dictionariesAt(const QVariantMap &dictionary, const QString &key)
 {
-    return dictionaryList(dictionary.value(key)).value_or(QList<QVariantMap>());
+    return propertyDictionaryList(dictionary, key).value_or(QList<QVariantMap>());
 }
 
 template <typename T> QList<T> firstOf(const QList<T> &list, qsizetype count)
@@ -117,9 +103,10 @@ RecoveryUSBScan RecoveryUSBVerifier::scan(const std::optional<TimeMachineStatus>
     RecoveryUSBScan result;
     const std::optional<QVariantMap> list = plist(
         {QStringLiteral("list"), QStringLiteral("-plist"), QStringLiteral("external"), QStringLiteral("physical")});
-    const std::optional<QStringList> wholeDisks = list ? textList(*list, QStringLiteral("WholeDisks")) : std::nullopt;
+    const std::optional<QStringList> wholeDisks =
+        list ? propertyTextList(*list, QStringLiteral("WholeDisks")) : std::nullopt;
     const std::optional<QList<QVariantMap>> entries =
-        list ? dictionaryList(list->value(QStringLiteral("AllDisksAndPartitions"))) : std::nullopt;
+        list ? propertyDictionaryList(*list, QStringLiteral("AllDisksAndPartitions")) : std::nullopt;
     // A partial list would read as "no other drive", so a list too long to inspect fails whole.
     if (!wholeDisks || !entries || wholeDisks->size() > kMaximumWholeDisks) {
         result.limitation = kScanFailed;
@@ -197,10 +184,7 @@ std::optional<QVariantMap> RecoveryUSBVerifier::plist(const QStringList &argumen
     const CommandResult result = m_runner->run(QString::fromLatin1(kDiskUtility), arguments, kDiskUtilityTimeout);
     if (!result.succeeded())
         return std::nullopt;
-    const std::optional<QVariant> parsed = parsePropertyList(result.output);
-    if (!parsed || parsed->typeId() != QMetaType::QVariantMap)
-        return std::nullopt;
-    return parsed->toMap();
+    return parsePropertyListDictionary(result.output);
 }
 
 QList<QVariantMap> RecoveryUSBVerifier::allVolumes(const QList<QVariantMap> &partitions) const

@@ -2,7 +2,7 @@
 
 #include "foundation/AtomicFile.h"
 #include "foundation/JsonCoding.h"
-#include "foundation/RegularFile.h"
+#include "foundation/StoreFile.h"
 #include "kit/OfflineKitIntegrityVerifier.h"
 #include "kit/RecoveryKitInspector.h"
 #include "kit/RecoveryKitNaming.h"
@@ -31,12 +31,11 @@ struct KitRecord
 
 using Records = QMap<QString, KitRecord>;
 
-// What reading the locations file gave: its records, or nothing; `present` tells a file that
-// exists but yields nothing from one that does not exist.
+// What reading the locations file gave: its records when it decodes.
 struct RecordsReading
 {
     std::optional<Records> records;
-    bool present = false;
+    StoreFile::State state = StoreFile::State::Missing;
 };
 
 SavedRecoveryKitError invalidFileName()
@@ -103,18 +102,19 @@ QByteArray encodeRecords(const Records &records)
     return toCompactJson(object);
 }
 
+StoreFile locationsFile(const QString &file)
+{
+    return StoreFile(file, SavedRecoveryKitStore::kMaximumFileBytes - 1);
+}
+
 // A file that cannot be read, or is 2 MiB or larger, or does not decode, gives no records.
 RecordsReading readRecords(const QString &file)
 {
-    // A save killed half-way left a temporary file with kit locations in it.
-    removeLeftoversOf(file);
-    struct stat status = {};
-    if (::lstat(QFile::encodeName(file).constData(), &status) != 0)
-        return {std::nullopt, errno != ENOENT};
-    const RegularFileContents contents = readRegularFile(file, SavedRecoveryKitStore::kMaximumFileBytes - 1);
-    if (!contents.isRead())
-        return {std::nullopt, true};
-    return {decodeRecords(contents.bytes), true};
+    const StoreFile::Reading reading = locationsFile(file).read();
+    if (reading.state != StoreFile::State::Readable)
+        return {std::nullopt, reading.state};
+    std::optional<Records> records = decodeRecords(reading.bytes);
+    return {records, records ? StoreFile::State::Readable : StoreFile::State::Unreadable};
 }
 
 } // namespace
@@ -142,14 +142,13 @@ void SavedRecoveryKitStore::remember(const QString &folder, const QString &key) 
     RecordsReading reading = readRecords(m_file);
     Records records = reading.records.value_or(Records());
     records.insert(key, KitRecord{reference->toBytes(), reference->volume, *hash});
-    createOwnerOnlyFolder(QFileInfo(m_file).path());
-    if (!reading.present || reading.records) {
-        writeFileAtomically(m_file, encodeRecords(records), kOwnerReadWrite);
+    if (reading.state != StoreFile::State::Unreadable) {
+        locationsFile(m_file).write(encodeRecords(records), reading.state);
         return;
     }
-    // Writing over it would drop every other plan's kit without a trace.
+    // Writing over it would drop every other plan's kit without a trace: it is kept aside.
     try {
-        replaceUnreadableFile(m_file, encodeRecords(records), kOwnerReadWrite);
+        locationsFile(m_file).write(encodeRecords(records), reading.state);
     } catch (const FileError &error) {
         throw FileError(QStringLiteral("The list of saved recovery kits at %1 couldn’t be read or replaced. "
                                        "Nothing was changed.")

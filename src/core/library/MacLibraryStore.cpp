@@ -1,17 +1,15 @@
 #include "library/MacLibraryStore.h"
 
-#include "foundation/AtomicFile.h"
 #include "foundation/DataFolder.h"
 #include "foundation/IsoDate.h"
 #include "foundation/JsonCoding.h"
-#include "foundation/RegularFile.h"
+#include "foundation/StoreFile.h"
 #include "health/PerformanceSession.h"
 #include "library/LibraryJson.h"
 #include "library/MacLibraryError.h"
 #include "library/SavedMacRules.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
@@ -24,12 +22,6 @@ using Kind = MacLibraryError::Kind;
 const QString kCSVHeader =
     QStringLiteral("Name,Model,Installed macOS,Target macOS,Scenario,Date saved,Latest catalog result");
 const QString kLineEnd = QStringLiteral("\r\n");
-
-bool isAbsent(const QString &path)
-{
-    const QFileInfo info(path);
-    return !info.exists() && !info.isSymLink();
-}
 
 QList<SavedMac> decodeLibrary(const QByteArray &bytes)
 {
@@ -84,16 +76,14 @@ QString MacLibraryStore::defaultFile(bool development)
 
 QList<SavedMac> MacLibraryStore::load() const
 {
-    // A save killed half-way left a temporary file with saved Macs in it.
-    removeLeftoversOf(m_file);
-    if (isAbsent(m_file))
+    const StoreFile::Reading reading = StoreFile(m_file, kMaximumBytes).read();
+    if (reading.state == StoreFile::State::Missing)
         return {};
-    const RegularFileContents contents = readRegularFile(m_file, kMaximumBytes);
-    if (!contents.isRead())
+    if (reading.state == StoreFile::State::Unreadable)
         throw MacLibraryError(Kind::Corrupt);
     QList<SavedMac> records;
     try {
-        records = decodeLibrary(contents.bytes);
+        records = decodeLibrary(reading.bytes);
     } catch (const JsonDecodeError &) {
         throw MacLibraryError(Kind::Corrupt);
     }
@@ -163,8 +153,7 @@ void MacLibraryStore::write(const QList<SavedMac> &records) const
     if (bytes.size() > kMaximumBytes)
         throw MacLibraryError(Kind::InvalidEntry);
     try {
-        createOwnerOnlyFolder(QFileInfo(m_file).absolutePath());
-        writeFileAtomically(m_file, bytes, kOwnerReadWrite);
+        StoreFile(m_file, kMaximumBytes).write(bytes, StoreFile::State::Readable);
     } catch (const FileError &) {
         throw MacLibraryError(Kind::Unavailable);
     }

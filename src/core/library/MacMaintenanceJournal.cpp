@@ -1,14 +1,12 @@
 #include "library/MacMaintenanceJournal.h"
 
-#include "foundation/AtomicFile.h"
 #include "foundation/DataFolder.h"
 #include "foundation/JsonCoding.h"
-#include "foundation/RegularFile.h"
+#include "foundation/StoreFile.h"
 #include "library/LibraryJson.h"
 #include "library/MacLibraryError.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -41,17 +39,14 @@ QString MacMaintenanceJournal::defaultFile(bool development)
 
 QList<MacMaintenanceCheckin> MacMaintenanceJournal::load() const
 {
-    // A save killed half-way left a temporary file with check-ins in it.
-    removeLeftoversOf(m_file);
-    const QFileInfo info(m_file);
-    if (!info.exists() && !info.isSymLink())
+    const StoreFile::Reading reading = StoreFile(m_file, kMaximumBytes).read();
+    if (reading.state == StoreFile::State::Missing)
         return {};
-    const RegularFileContents contents = readRegularFile(m_file, kMaximumBytes);
-    if (!contents.isRead())
+    if (reading.state == StoreFile::State::Unreadable)
         throw MacLibraryError(Kind::Corrupt);
     QList<MacMaintenanceCheckin> checkins;
     try {
-        checkins = decodeJournal(contents.bytes);
+        checkins = decodeJournal(reading.bytes);
     } catch (const JsonDecodeError &) {
         throw MacLibraryError(Kind::Corrupt);
     }
@@ -81,8 +76,7 @@ bool MacMaintenanceJournal::record(const MacMaintenanceCheckin &checkin) const
     if (bytes.size() > kMaximumBytes)
         throw MacLibraryError(Kind::InvalidEntry);
     try {
-        createOwnerOnlyFolder(QFileInfo(m_file).absolutePath());
-        writeFileAtomically(m_file, bytes, kOwnerReadWrite);
+        StoreFile(m_file, kMaximumBytes).write(bytes, StoreFile::State::Readable);
     } catch (const FileError &) {
         throw MacLibraryError(Kind::Unavailable);
     }

@@ -192,10 +192,10 @@ std::variant<LocalInstaller, ToolFailure> AppleInstallerVerification::verifyDown
 std::optional<AppleInstallerVerification::PayloadMetadata> AppleInstallerVerification::payloadMetadata(
     const QByteArray &bytes)
 {
-    const std::optional<QVariant> root = parsePropertyList(bytes);
-    if (!root || root->typeId() != QMetaType::QVariantMap)
+    const std::optional<QVariantMap> root = parsePropertyListDictionary(bytes);
+    if (!root)
         return std::nullopt;
-    const QVariant assets = root->toMap().value(QStringLiteral("Assets"));
+    const QVariant assets = root->value(QStringLiteral("Assets"));
     if (assets.typeId() != QMetaType::QVariantList)
         return std::nullopt;
     std::optional<PayloadMetadata> first;

@@ -36,9 +36,14 @@ TransferError CurlSession::errorFor(int curlCode, const QString &detail)
         return TransferError::cancelled();
     case CURLE_OPERATION_TIMEDOUT:
         return network(TransferError::kTimedOut);
-    case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_URL_MALFORMAT:
         return network(TransferError::kUnsupportedURL);
+    // Every address handed to the library is an http or https one, so an unsupported protocol is
+    // an answer that is not HTTP at all (a status line after a blank line, an HTTP/0.9 reply):
+    // the connection failed, nothing was redirected.
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_WEIRD_SERVER_REPLY:
+        return network(TransferError::kBadServerResponse);
     case CURLE_COULDNT_RESOLVE_HOST:
         return network(TransferError::kCannotFindHost);
     case CURLE_COULDNT_RESOLVE_PROXY:

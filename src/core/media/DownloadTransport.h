@@ -31,6 +31,7 @@ struct TransferError
     static constexpr int kNetworkConnectionLost = -1005;
     static constexpr int kDNSLookupFailed = -1006;
     static constexpr int kTooManyRedirects = -1007;
+    static constexpr int kBadServerResponse = -1011;
     static constexpr int kSecureConnectionFailed = -1200;
 
     Domain domain = Domain::Network;

@@ -21,10 +21,7 @@ std::optional<QVariantMap> readPlist(const ToolRunning &runner, const QStringLis
         runner.run(InstallerUSBPlanner::kDiskutil, arguments, InstallerUSBPlanner::kDiskutilTimeout);
     if (!result.succeeded())
         return std::nullopt;
-    const std::optional<QVariant> parsed = parsePropertyList(result.output);
-    if (!parsed || parsed->typeId() != QMetaType::QVariantMap)
-        return std::nullopt;
-    return parsed->toMap();
+    return parsePropertyListDictionary(result.output);
 }
 
 bool stringEquals(const QVariantMap &map, const QString &key, const QString &expected)

@@ -1,14 +1,12 @@
 #include "media/PatcherDownloadRegistry.h"
 
-#include "foundation/AtomicFile.h"
 #include "foundation/DataFolder.h"
 #include "foundation/IsoDate.h"
 #include "foundation/JsonCoding.h"
+#include "foundation/StoreFile.h"
 #include "media/PatcherDownloadOffer.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUuid>
@@ -106,30 +104,26 @@ QString PatcherDownloadRegistry::defaultFile(bool development)
     return QDir(dataFolder(development)).filePath(QStringLiteral("Downloads.json"));
 }
 
+struct PatcherDownloadRegistry::Reading
+{
+    StoreFile::State state = StoreFile::State::Missing;
+    QList<PatcherDownloadRecord> records;
+};
+
 PatcherDownloadRegistry::Reading PatcherDownloadRegistry::read() const
 {
-    // A save killed half-way left a temporary file with download records in it.
-    removeLeftoversOf(m_file);
-    QFile file(m_file);
-    if (!file.exists())
-        return {};
-    if (!file.open(QIODevice::ReadOnly))
-        return {FileState::Unreadable, {}};
-    // The read stops at the cap, so a file that grows meanwhile costs at most the cap.
-    if (!file.isSequential() && file.size() >= kMaximumFileBytes)
-        return {FileState::Unreadable, {}};
-    const QByteArray bytes = file.read(kMaximumFileBytes);
-    if (bytes.size() >= kMaximumFileBytes)
-        return {FileState::Unreadable, {}};
+    const StoreFile::Reading file = StoreFile(m_file, kMaximumFileBytes - 1).read();
+    if (file.state != StoreFile::State::Readable)
+        return {file.state, {}};
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    const QJsonDocument document = QJsonDocument::fromJson(file.bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isArray())
-        return {FileState::Unreadable, {}};
+        return {StoreFile::State::Unreadable, {}};
     try {
-        return {FileState::Readable,
+        return {StoreFile::State::Readable,
                 JsonReader::listOf(document.array(), QStringLiteral("Downloads.json"), patcherDownloadRecordFromJson)};
     } catch (const JsonDecodeError &) {
-        return {FileState::Unreadable, {}};
+        return {StoreFile::State::Unreadable, {}};
     }
 }
 
@@ -147,11 +141,7 @@ void PatcherDownloadRegistry::add(const PatcherDownloadRecord &record) const
     if (records.size() > kMaximumRecords)
         records.remove(0, records.size() - kMaximumRecords);
 
-    createOwnerOnlyFolder(QFileInfo(m_file).absolutePath());
-    if (reading.state == FileState::Unreadable)
-        replaceUnreadableFile(m_file, encode(records), kOwnerReadWrite);
-    else
-        writeFileAtomically(m_file, encode(records), kOwnerReadWrite);
+    StoreFile(m_file, kMaximumFileBytes - 1).write(encode(records), reading.state);
 }
 
 QList<PatcherDownloadRecord> PatcherDownloadRegistry::inPlace() const

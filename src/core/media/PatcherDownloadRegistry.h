@@ -54,12 +54,7 @@ public:
     [[nodiscard]] static QByteArray encode(const QList<PatcherDownloadRecord> &records);
 
 private:
-    enum class FileState { Missing, Readable, Unreadable };
-    struct Reading
-    {
-        FileState state = FileState::Missing;
-        QList<PatcherDownloadRecord> records;
-    };
+    struct Reading;
     [[nodiscard]] Reading read() const;
 
     QString m_file;

@@ -59,7 +59,7 @@ void appendToRegularFile(const QString &path, const QByteArray &line, qint64 &en
 void trim(const QString &path)
 {
     // Only the part that is kept is read, however large the file has grown.
-    const RegularFileContents contents = readRegularFileTail(path, DiagnosticsLog::kTrimmedSize);
+    const RegularFileContents contents = readRegularFileTail(path, DiagnosticsLog::kTrimmedSize, FinalLink::Refuse);
     if (!contents.isRead())
         return;
     QByteArray tail = contents.bytes;
@@ -104,15 +104,9 @@ void DiagnosticsLog::use(const std::optional<QString> &file)
         m_file = file;
         if (!file)
             return;
-        // A trim killed half-way left its temporary file beside the log.
-        const QFileInfo location(*file);
-        try {
-            removeLeftoverTemporaryFiles(location.absolutePath(), [name = location.fileName()](const QString &target) {
-                return target == name;
-            });
-        } catch (const FileError &) {
-            // The log never fails its callers; the next use tries again.
-        }
+        // A trim killed half-way left its temporary file beside the log; one that cannot be
+        // removed is tried again at the next use.
+        removeLeftoversOf(*file);
     });
 }
 
@@ -162,7 +156,7 @@ QString DiagnosticsLog::recentOnQueue(qint64 maxBytes) const
     if (!m_file || maxBytes <= 0)
         return {};
     // A FIFO in the log's place gives nothing at once rather than a wait for a writer.
-    const RegularFileContents contents = readRegularFileTail(*m_file, maxBytes);
+    const RegularFileContents contents = readRegularFileTail(*m_file, maxBytes, FinalLink::Refuse);
     return contents.isRead() ? QString::fromUtf8(contents.bytes) : QString();
 }
 

@@ -25,7 +25,7 @@ constexpr double kCatalogTimeout = 90;
 constexpr qsizetype kMaximumNvramCharacters = 64;
 constexpr qint64 kMaximumCatalogKiB = 9'007'199'254'740'991;
 // Info.plist files and the root-patch record are a few kilobytes; a larger file is not read.
-constexpr qint64 kMaximumPropertyListBytes = 4 * 1024 * 1024;
+constexpr qint64 kMaximumPropertyListBytes = qint64{4} * 1024 * 1024;
 
 const QStringList kRootPatchMetadataKeys = {
     QStringLiteral("OpenCore Legacy Patcher"),
@@ -43,21 +43,13 @@ bool codePointLess(const QString &left, const QString &right)
     return left.toUcs4() < right.toUcs4();
 }
 
-std::optional<QVariantMap> dictionaryOf(const QByteArray &bytes)
-{
-    const auto value = parsePropertyList(bytes);
-    if (!value || value->typeId() != QMetaType::QVariantMap)
-        return std::nullopt;
-    return value->toMap();
-}
-
 std::optional<QVariantMap> dictionaryAt(const QString &path)
 {
     // Only a regular file: a FIFO in an installer's bundle would otherwise hang the scan.
     const RegularFileContents contents = readRegularFile(path, kMaximumPropertyListBytes);
     if (!contents.isRead())
         return std::nullopt;
-    return dictionaryOf(contents.bytes);
+    return parsePropertyListDictionary(contents.bytes);
 }
 
 // A plist number of seconds since 1970 as a date, fraction kept; other types give nothing.
@@ -187,7 +179,7 @@ PatcherStatus InstallerAndPatcherScanner::patcherStatus() const
         m_runner->run(QStringLiteral("/usr/sbin/pkgutil"), {QStringLiteral("--pkg-info-plist"), kPackageIdentifier},
                       kPackageReceiptTimeout);
     if (receipt.succeeded()) {
-        if (const auto dictionary = dictionaryOf(receipt.output)) {
+        if (const auto dictionary = parsePropertyListDictionary(receipt.output)) {
             status.installedVersion = propertyText(*dictionary, QStringLiteral("pkg-version"));
             status.installedAt = dateFromSeconds(dictionary->value(QStringLiteral("install-time")));
         }

@@ -1,12 +1,10 @@
 #include "system/ResourceCheckStore.h"
 
-#include "foundation/AtomicFile.h"
 #include "foundation/DataFolder.h"
 #include "foundation/JsonCoding.h"
-#include "foundation/RegularFile.h"
+#include "foundation/StoreFile.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QJsonDocument>
 
 namespace corbelan {
@@ -23,22 +21,12 @@ QString ResourceCheckStore::defaultFile(bool development)
 
 ResourceChecks ResourceCheckStore::load() const
 {
-    const QFileInfo location(m_file);
-    // A save killed half-way left its temporary file beside the store.
-    try {
-        removeLeftoverTemporaryFiles(location.absolutePath(),
-                                     [name = location.fileName()](const QString &target) { return target == name; });
-    } catch (const FileError &) {
-        // Tried again at the next load.
-    }
-    // Only a regular file below the cap is read: a FIFO or a device in its place would block or
-    // never end.
-    const RegularFileContents contents = readRegularFile(m_file, kMaximumFileBytes - 1);
-    if (!contents.isRead())
+    const StoreFile::Reading reading = storeFile().read();
+    if (reading.state != StoreFile::State::Readable)
         return {};
     try {
         return resourceChecksFromJson(
-            JsonReader(parseJsonObject(contents.bytes, QStringLiteral("ResourceChecks.json"))));
+            JsonReader(parseJsonObject(reading.bytes, QStringLiteral("ResourceChecks.json"))));
     } catch (const JsonDecodeError &) {
         return {};
     }
@@ -46,10 +34,15 @@ ResourceChecks ResourceCheckStore::load() const
 
 void ResourceCheckStore::save(const ResourceChecks &checks) const
 {
-    createOwnerOnlyFolder(QFileInfo(m_file).absolutePath());
     // QJsonObject keeps its keys sorted, so the indented form has sorted keys at every level.
     const QByteArray bytes = QJsonDocument(toJson(checks)).toJson(QJsonDocument::Indented);
-    writeFileAtomically(m_file, bytes);
+    storeFile().write(bytes, StoreFile::State::Readable);
+}
+
+StoreFile ResourceCheckStore::storeFile() const
+{
+    // Written with the process's default mode, as it always was.
+    return StoreFile(m_file, kMaximumFileBytes - 1, std::nullopt);
 }
 
 } // namespace corbelan

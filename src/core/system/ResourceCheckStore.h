@@ -6,6 +6,8 @@
 
 namespace corbelan {
 
+class StoreFile;
+
 // Keeps ResourceChecks in one JSON file in the data folder. Holds no cached value: each load()
 // reads the file and each save() replaces it whole. Not thread-safe; use it from one thread.
 class ResourceCheckStore final
@@ -31,6 +33,8 @@ public:
     void save(const ResourceChecks &checks) const;
 
 private:
+    [[nodiscard]] StoreFile storeFile() const;
+
     QString m_file;
 };
 

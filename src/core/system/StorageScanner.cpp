@@ -15,25 +15,6 @@ const QString kConnectedDrivesUnreadable = QStringLiteral("The list of connected
 const QString kMountedVolumesUnreadable = QStringLiteral("Mounted volumes couldn’t be read.");
 const QString kUnnamedDisk = QStringLiteral("External disk");
 
-std::optional<QList<QVariantMap>> dictionaryList(const QVariantMap &dictionary, const QString &key)
-{
-    return corbelan::dictionaryList(dictionary.value(key));
-}
-
-std::optional<QStringList> textList(const QVariantMap &dictionary, const QString &key)
-{
-    const QVariant value = dictionary.value(key);
-    if (value.typeId() != QMetaType::QVariantList)
-        return std::nullopt;
-    QStringList result;
-    for (const QVariant &element : value.toList()) {
-        if (element.typeId() != QMetaType::QString)
-            return std::nullopt;
-        result.append(element.toString());
-    }
-    return result;
-}
-
 template <typename T> QList<T> firstOf(const QList<T> &list, qsizetype count)
 {
     return list.first(qMin(list.size(), count));
@@ -203,8 +184,8 @@ QList<ExternalDisk> StorageScanner::externalDisks(const QVariantMap &list,
                                                   const TimeMachineMarks &timeMachine) const
 {
     const QList<QVariantMap> all =
-        dictionaryList(list, QStringLiteral("AllDisksAndPartitions")).value_or(QList<QVariantMap>());
-    const QStringList wholeDisks = textList(list, QStringLiteral("WholeDisks")).value_or(QStringList());
+        propertyDictionaryList(list, QStringLiteral("AllDisksAndPartitions")).value_or(QList<QVariantMap>());
+    const QStringList wholeDisks = propertyTextList(list, QStringLiteral("WholeDisks")).value_or(QStringList());
     QList<ExternalDisk> disks;
     for (const QString &identifier : firstOf(wholeDisks, kMaximumWholeDisks)) {
         if (!isWholeDiskIdentifier(identifier))
@@ -232,7 +213,7 @@ std::optional<ExternalDisk> StorageScanner::readDisk(const QString &identifier, 
     if (propertyText(info, QStringLiteral("VirtualOrPhysical")) == QStringLiteral("Virtual"))
         return std::nullopt;
     const QList<QVariantMap> partitions =
-        dictionaryList(entry, QStringLiteral("Partitions")).value_or(QList<QVariantMap>());
+        propertyDictionaryList(entry, QStringLiteral("Partitions")).value_or(QList<QVariantMap>());
 
     ExternalDisk disk;
     disk.id = identifier;
@@ -278,10 +259,10 @@ void StorageScanner::appendContainerVolumes(const QVariantMap &partition,
     if (!containerList)
         return;
     const QList<QVariantMap> entries =
-        dictionaryList(*containerList, QStringLiteral("AllDisksAndPartitions")).value_or(QList<QVariantMap>());
+        propertyDictionaryList(*containerList, QStringLiteral("AllDisksAndPartitions")).value_or(QList<QVariantMap>());
     for (const QVariantMap &entry : entries) {
         const QList<QVariantMap> apfsVolumes =
-            dictionaryList(entry, QStringLiteral("APFSVolumes")).value_or(QList<QVariantMap>());
+            propertyDictionaryList(entry, QStringLiteral("APFSVolumes")).value_or(QList<QVariantMap>());
         for (const QVariantMap &apfsVolume : firstOf(apfsVolumes, kMaximumContainerVolumes)) {
             const std::optional<ExternalDisk::Volume> volume = volumeOf(apfsVolume, mounted);
             if (volume && !hasMountPoint(volumes, volume->mountPoint))
@@ -295,10 +276,7 @@ std::optional<QVariantMap> StorageScanner::plist(const QStringList &arguments) c
     const CommandResult result = m_runner->run(QString::fromLatin1(kDiskUtility), arguments, kDiskUtilityTimeout);
     if (!result.succeeded())
         return std::nullopt;
-    const std::optional<QVariant> parsed = parsePropertyList(result.output);
-    if (!parsed || parsed->typeId() != QMetaType::QVariantMap)
-        return std::nullopt;
-    return parsed->toMap();
+    return parsePropertyListDictionary(result.output);
 }
 
 std::optional<QList<MountedVolume>> StorageScanner::mountedVolumes(const MountedVolumes &source)

@@ -21,7 +21,7 @@ namespace {
 const QString kTmutil = QStringLiteral("/usr/bin/tmutil");
 constexpr double kReadTimeout = 15;
 // The preferences hold settings and a history of dates: kilobytes. A larger file is not read.
-constexpr qint64 kMaximumPreferencesBytes = 16 * 1024 * 1024;
+constexpr qint64 kMaximumPreferencesBytes = qint64{16} * 1024 * 1024;
 
 const QString kPermissionLimitation =
     QStringLiteral("macOS didn’t allow Tessary to read Time Machine’s backup history, so the last backup date "
@@ -128,19 +128,11 @@ QList<QVariantMap> dictionariesOf(const QVariant &value)
     return dictionaries;
 }
 
-std::optional<QVariantMap> dictionaryOf(const QByteArray &bytes)
-{
-    const std::optional<QVariant> parsed = parsePropertyList(bytes);
-    if (!parsed || parsed->typeId() != QMetaType::QVariantMap)
-        return std::nullopt;
-    return parsed->toMap();
-}
-
 std::optional<QVariantMap> answeredDictionary(const CommandResult &result)
 {
     if (result.status != 0)
         return std::nullopt;
-    return dictionaryOf(result.output);
+    return parsePropertyListDictionary(result.output);
 }
 
 struct DestinationsListing
@@ -175,7 +167,7 @@ Preferences preferencesFrom(const FileReadResult &read)
         preferences.limitation = denied ? kPermissionLimitation : kNoHistoryLimitation;
         return preferences;
     }
-    preferences.root = dictionaryOf(std::get<QByteArray>(read));
+    preferences.root = parsePropertyListDictionary(std::get<QByteArray>(read));
     if (!preferences.root) {
         preferences.limitation = kUnreadableHistoryLimitation;
         return preferences;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -84,18 +85,29 @@ TEST(AtomicFile, LeftoverTemporaryFilesOfKilledWritesAreFoundAndRemoved)
     const QString target = dir.filePath(QStringLiteral("store.json"));
     writeFileAtomically(target, QByteArray("old"));
     writeFileAtomically(dir.filePath(QStringLiteral("other.json")), QByteArray("other"));
-    killDuringAtomicWrite(target, QByteArray("secret answers"));
-    const QString planted = plantKilledWriteLeftover(target, QByteArray("secret answers"));
-    // A name of the same shape belonging to another file, and a folder, are not ours.
-    writeFileAtomically(dir.filePath(QStringLiteral("other.json.AbCdEf")), QByteArray("x"));
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("store.json.GhIjKl")));
+    const QString killed = killDuringAtomicWrite(target, QByteArray("secret answers"));
+    ASSERT_FALSE(killed.isEmpty());
+    // Another file's leftover, a folder of the same form, and the names people give their own
+    // copies (among them the six letters that temporary files of other programs carry) are not
+    // the store's to remove.
+    ASSERT_FALSE(killDuringAtomicWrite(dir.filePath(QStringLiteral("other.json")), QByteArray("other")).isEmpty());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QFileInfo(killed).fileName() + QStringLiteral("x.tmp")));
+    const QStringList mine{QStringLiteral("store.json.backup"), QStringLiteral("store.json.before"),
+                           QStringLiteral("store.json.2024v1"), QStringLiteral("store.json.bak"),
+                           QStringLiteral("store.json.AbCdEf"), QStringLiteral("store.json.tessary-1234567.tmp")};
+    for (const QString &name : mine)
+        writeFileAtomically(dir.filePath(name), QByteArray("mine"));
 
     const auto isStore = [](const QString &name) { return name == QLatin1String("store.json"); };
-    EXPECT_EQ(leftoverTemporaryFiles(dir.path(), isStore), QStringList{planted});
+    EXPECT_EQ(leftoverTemporaryFiles(dir.path(), isStore), QStringList{killed});
     EXPECT_EQ(removeLeftoverTemporaryFiles(dir.path(), isStore), 1);
-    const QStringList remaining = QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries, QDir::Name);
-    EXPECT_EQ(remaining, (QStringList{QStringLiteral("other.json"), QStringLiteral("other.json.AbCdEf"),
-                                      QStringLiteral("store.json"), QStringLiteral("store.json.GhIjKl")}));
+    EXPECT_FALSE(QFileInfo::exists(killed));
+    for (const QString &name : mine)
+        EXPECT_EQ(readAll(dir.filePath(name)), QByteArray("mine")) << name.toStdString();
+    EXPECT_EQ(
+        leftoverTemporaryFiles(dir.path(), [](const QString &name) { return name == QLatin1String("other.json"); })
+            .size(),
+        1);
     EXPECT_EQ(readAll(target), QByteArray("old"));
 }
 
@@ -103,25 +115,32 @@ TEST(AtomicFile, AsideCopiesAreCappedAndTheOldestGoFirst)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("Downloads.json"));
-    QStringList kept;
     for (int round = 0; round < kMaximumAsideCopies + 3; ++round) {
-        writeFileAtomically(file, QByteArray::number(round));
-        const std::optional<QString> aside = moveUnreadableAside(file);
-        ASSERT_TRUE(aside);
-        kept.append(*aside);
+        writeFileAtomically(file, "{unreadable " + QByteArray::number(round));
+        replaceUnreadableFile(file, QByteArray("[]"));
     }
     const QStringList copies = asideCopies(file);
     ASSERT_EQ(copies.size(), kMaximumAsideCopies);
-    EXPECT_EQ(copies, kept.mid(kept.size() - kMaximumAsideCopies));
-    EXPECT_EQ(readAll(copies.last()), QByteArray::number(kMaximumAsideCopies + 2));
-    EXPECT_FALSE(QFileInfo::exists(file));
+    for (int index = 0; index < kMaximumAsideCopies; ++index)
+        EXPECT_EQ(readAll(copies.at(index)), "{unreadable " + QByteArray::number(index + 3));
+    EXPECT_EQ(readAll(file), QByteArray("[]"));
+    for (const QString &copy : copies)
+        EXPECT_TRUE(QFileInfo(copy).fileName().contains(QRegularExpression(
+            QStringLiteral("\\ADownloads\\.json\\.unreadable-[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\z"))));
 }
 
-// A file that only failed to be replaced stays where its store reads it, with no copy beside it.
+// A file that only failed to be replaced stays where its store reads it, and the copies kept
+// before are all still there: none is pruned for a replacement that did not happen.
 TEST(AtomicFile, AnUnreadableFileWhoseReplacementFailsIsPutBack)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("Downloads.json"));
+    for (int round = 0; round < kMaximumAsideCopies; ++round) {
+        writeFileAtomically(file, "{earlier " + QByteArray::number(round));
+        replaceUnreadableFile(file, QByteArray("[]"));
+    }
+    const QStringList earlier = asideCopies(file);
+    ASSERT_EQ(earlier.size(), kMaximumAsideCopies);
     writeFileAtomically(file, QByteArray("{not json"));
     // In a child under a 16-byte file size limit, so the write is cut short.
     const auto replaceUnderLimit = [&file] {
@@ -138,8 +157,8 @@ TEST(AtomicFile, AnUnreadableFileWhoseReplacementFailsIsPutBack)
     };
     EXPECT_EXIT(replaceUnderLimit(), testing::ExitedWithCode(0), "");
     EXPECT_EQ(readAll(file), QByteArray("{not json"));
-    EXPECT_TRUE(asideCopies(file).isEmpty());
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Downloads.json")});
+    EXPECT_EQ(asideCopies(file), earlier);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), kMaximumAsideCopies + 1);
 }
 
 struct RegularFileCase
@@ -188,6 +207,19 @@ TEST(RegularFile, CharacterDeviceIsRefusedNotReadForever)
     EXPECT_EQ(readRegularFile(QStringLiteral("/dev/zero"), 1024).error, EINVAL);
 }
 
+// The program's own files are read without following a link at their name; others may be links.
+TEST(RegularFile, ALinkIsFollowedOnlyWhenAsked)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("target"));
+    const QString link = dir.filePath(QStringLiteral("link"));
+    writeFileAtomically(target, QByteArray("outside"));
+    ASSERT_TRUE(QFile::link(target, link));
+    EXPECT_EQ(readRegularFile(link, 64), (RegularFileContents{QByteArray("outside"), 0}));
+    EXPECT_EQ(readRegularFile(link, 64, FinalLink::Refuse), (RegularFileContents{{}, ELOOP}));
+    EXPECT_EQ(readRegularFileTail(link, 64, FinalLink::Refuse), (RegularFileContents{{}, ELOOP}));
+}
+
 TEST(AtomicFile, OwnerOnlyFolderSetsModeOnWhatItCreates)
 {
     QTemporaryDir dir;
@@ -231,7 +263,7 @@ TEST(Sha256, StreamsFiles)
     QTemporaryDir dir;
     const QString million = dir.filePath(QStringLiteral("million"));
     // FIPS 180-4's long-message vector.
-    writeFileAtomically(million, QByteArray(1000 * 1000, 'a'));
+    writeFileAtomically(million, QByteArray(qsizetype{1000} * 1000, 'a'));
     EXPECT_EQ(sha256HexOfFile(million),
               QStringLiteral("cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"));
 

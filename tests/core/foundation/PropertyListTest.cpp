@@ -1,11 +1,16 @@
 #include "foundation/PropertyList.h"
 #include "TestPaths.h"
 
+#include "CaseName.h"
+#include "core/foundation/DeepPropertyList.h"
+
 #include <QDateTime>
 #include <QFile>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 namespace corbelan {
@@ -104,6 +109,80 @@ TEST_P(PropertyListIntegerTest, KeepsTheSignOfIntegers)
 
 INSTANTIATE_TEST_SUITE_P(Formats, PropertyListIntegerTest,
                          testing::Values("integers-xml.plist", "integers-binary.plist"));
+
+// A worker thread may have a small stack: 512 KiB is what macOS gives one.
+constexpr uint kSmallStack = 512 * 1024;
+
+// Runs `work` on a thread of its own with a 512 KiB stack and waits for it.
+void onSmallStack(const std::function<void()> &work)
+{
+    std::unique_ptr<QThread> thread(QThread::create(work));
+    thread->setStackSize(kSmallStack);
+    thread->start();
+    ASSERT_TRUE(thread->wait());
+}
+
+struct NestingCase
+{
+    const char *name;
+    QByteArray document;
+    bool read;
+};
+
+class PropertyListNestingTest : public testing::TestWithParam<NestingCase>
+{
+};
+
+// Each is read or refused, on a small stack, and none ends the process: libplist's own recursion
+// never meets a document deeper than 64.
+TEST_P(PropertyListNestingTest, IsReadOrRefusedWithoutCrashing)
+{
+    std::optional<QVariant> parsed;
+    onSmallStack([&] { parsed = parsePropertyList(GetParam().document); });
+    EXPECT_EQ(parsed.has_value(), GetParam().read);
+}
+
+// 65 arrays put the innermost string at depth 65, one past the limit; 64 arrays are read.
+INSTANTIATE_TEST_SUITE_P(
+    Documents, PropertyListNestingTest,
+    testing::Values(
+        NestingCase{"xml_64", nestedArraysXml(64), true}, NestingCase{"binary_64", nestedArraysBinary(64), true},
+        NestingCase{"xml_65", nestedArraysXml(65), false}, NestingCase{"binary_65", nestedArraysBinary(65), false},
+        NestingCase{"xml_1000", nestedArraysXml(1000), false},
+        NestingCase{"binary_1000", nestedArraysBinary(1000), false},
+        NestingCase{"xml_20000", nestedArraysXml(20000), false},
+        NestingCase{"binary_20000", nestedArraysBinary(20000), false},
+        NestingCase{"xml_100000", nestedArraysXml(100000), false},
+        NestingCase{"binary_100000", nestedArraysBinary(100000), false},
+        // The same array referred to twice at every level: measured once per object, so
+        // 2^70 paths cost no more than 70 objects.
+        NestingCase{"binary_shared_10", sharedArraysBinary(10), true},
+        NestingCase{"binary_shared_70", sharedArraysBinary(70), false},
+        // Shallow enough, but unfolding into 2^21 copies of one string: refused before libplist
+        // copies them all.
+        NestingCase{"binary_shared_21", sharedArraysBinary(21), false},
+        NestingCase{"binary_cycle", binaryPropertyList({binaryArray({0})}), false},
+        // Tags hidden in a comment or a text section do not count, and an end tag
+        // that closes the wrong element is refused.
+        NestingCase{"xml_comment", nestedArraysXml(64, "</string><!-- </array></array> --><string>x"), true},
+        NestingCase{"xml_cdata", nestedArraysXml(64, "<![CDATA[</array></array>]]>"), true},
+        NestingCase{"xml_mismatched", QByteArray("<plist><array></dict></plist>"), false}),
+    CaseName());
+
+TEST(PropertyList, TheDeepestDocumentReadKeepsItsInnermostValue)
+{
+    for (const QByteArray &document : {nestedArraysXml(64), nestedArraysBinary(64)}) {
+        const std::optional<QVariant> parsed = parsePropertyList(document);
+        ASSERT_TRUE(parsed);
+        QVariant level = *parsed;
+        for (int depth = 0; depth < 64; ++depth) {
+            ASSERT_EQ(level.typeId(), QMetaType::QVariantList) << depth;
+            ASSERT_EQ(level.toList().size(), 1);
+            level = level.toList().first();
+        }
+        EXPECT_EQ(level, QVariant(QStringLiteral("deep")));
+    }
+}
 
 } // namespace
 } // namespace corbelan

@@ -5,14 +5,23 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include "core/ChildProcess.h"
+#include "core/WaitDeadline.h"
 
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <memory>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace corbelan {
@@ -85,43 +94,175 @@ TEST(UserDefaults, UnreadableFileIsKeptAsideNotOverwritten)
     EXPECT_EQ(reread.value(QStringLiteral("windowState")).toString(), QStringLiteral("AAAA"));
 }
 
-// A kill during a save can leave an empty lock file. Its owner is gone, so it is taken over at
-// once; a lock whose owner lives is left alone.
-TEST(UserDefaults, StaleLockIsTakenOverAndALiveOneIsNot)
+constexpr uid_t kNobody = 65534;
+
+// In a child, becomes the unprivileged user when the test runs as the superuser, for whom
+// permissions do not hold.
+void becomeUnprivileged()
 {
-    QTemporaryDir dir;
-    const QString lock = dir.filePath(QStringLiteral("defaults.json.lock"));
-    {
-        QLockFile live(lock);
-        ASSERT_TRUE(live.tryLock(0));
-        EXPECT_FALSE(UserDefaults::takeOverStaleLock(lock));
-        EXPECT_TRUE(QFile::exists(lock));
-    }
-    EXPECT_FALSE(UserDefaults::takeOverStaleLock(lock)) << "nothing to take over";
-    {
-        QFile empty(lock);
-        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
-    }
-    EXPECT_TRUE(UserDefaults::takeOverStaleLock(lock));
-    EXPECT_FALSE(QFile::exists(lock));
+    if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+        ::_exit(3);
 }
 
-TEST(UserDefaults, SaveGoesThroughAnEmptyLockLeftByAKill)
+// What is found at the settings lock's place when a setting is written.
+struct LockCase
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("defaults.json"));
+    const char *name;
+    // Puts it there; answers the process that holds it meanwhile, if one does.
+    std::function<pid_t(const QString &lock)> place;
+    // Whether the write saves (only a lock nobody holds any more is taken).
+    bool saves;
+};
+
+class SettingsLockTest : public testing::TestWithParam<LockCase>
+{
+protected:
+    void SetUp() override
     {
-        QFile empty(file + QStringLiteral(".lock"));
-        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(m_dir.isValid());
+        m_folder = m_dir.filePath(QStringLiteral("Tessary"));
+        ASSERT_TRUE(QDir().mkpath(m_folder));
+        m_file = m_folder + QStringLiteral("/defaults.json");
+        QFile seed(m_file);
+        ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
+        seed.write(kOld);
+        seed.close();
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755), 0);
+            ASSERT_EQ(::chown(QFile::encodeName(m_folder).constData(), kNobody, kNobody), 0);
+            ASSERT_EQ(::chown(QFile::encodeName(m_file).constData(), kNobody, kNobody), 0);
+        }
     }
+    void TearDown() override
     {
-        UserDefaults defaults(file);
-        defaults.setValue(QStringLiteral("appearance"), QStringLiteral("light"));
-        EXPECT_EQ(defaults.sync(), std::nullopt);
+        if (m_holder > 0) {
+            ::kill(m_holder, SIGKILL);
+            ::waitpid(m_holder, nullptr, 0);
+        }
     }
-    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".lock")));
-    EXPECT_EQ(UserDefaults(file).value(QStringLiteral("appearance")).toString(), QStringLiteral("light"));
+
+    const QByteArray kOld = QByteArray("{\n    \"appearance\": \"dark\"\n}\n");
+    QTemporaryDir m_dir;
+    QString m_folder;
+    QString m_file;
+    pid_t m_holder = -1;
+};
+
+// Takes the lock in a process of its own, as a writer of the settings does, and answers once it
+// holds it; the process lives until it is killed (or, with `die`, is killed at once holding it).
+pid_t holdLock(const QString &lock, bool die)
+{
+    int ends[2];
+    if (::pipe(ends) != 0)
+        return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(ends[0]);
+        becomeUnprivileged();
+        const int descriptor = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (descriptor < 0 || ::flock(descriptor, LOCK_EX) != 0)
+            ::_exit(4);
+        (void)!::write(ends[1], "L", 1);
+        if (die)
+            ::raise(SIGKILL);
+        for (;;)
+            ::pause();
+    }
+    ::close(ends[1]);
+    char held = 0;
+    pollfd wait{ends[0], POLLIN, 0};
+    const bool holds =
+        ::poll(&wait, 1, int(std::chrono::milliseconds(kWaitLimit).count())) == 1 && ::read(ends[0], &held, 1) == 1;
+    ::close(ends[0]);
+    if (die)
+        ::waitpid(pid, nullptr, 0);
+    return holds ? pid : -1;
 }
+
+// Whatever is at the lock's place, writes return within 2 s with the right answer: saved, or
+// reported with the value kept in memory and the old file byte for byte. Three writes in a row
+// stay within that too: a lock another writer holds is waited for once, not at every click.
+TEST_P(SettingsLockTest, AWriteReturnsInTimeWithTheRightAnswer)
+{
+    const QString lock = m_file + QStringLiteral(".lock");
+    m_holder = GetParam().place(lock);
+    ASSERT_FALSE(HasFailure());
+    std::unique_ptr<UserDefaults> defaults;
+    const QString said = inChildWithin(
+        [&] {
+            becomeUnprivileged();
+            defaults = std::make_unique<UserDefaults>(m_file);
+        },
+        [&]() -> QString {
+            defaults->setValue(QStringLiteral("lastSection"), QStringLiteral("overview"));
+            defaults->setValue(QStringLiteral("lastSection"), QStringLiteral("health"));
+            defaults->setValue(QStringLiteral("appearance"), QStringLiteral("light"));
+            const std::optional<QString> failure = defaults->saveFailure();
+            if (defaults->value(QStringLiteral("appearance")) != QStringLiteral("light"))
+                return QStringLiteral("lost in memory");
+            if (!failure)
+                return QStringLiteral("saved");
+            return failure->contains(m_file) ? QStringLiteral("reported") : QStringLiteral("reported without path");
+        },
+        std::chrono::seconds(2));
+    EXPECT_EQ(said, GetParam().saves ? QStringLiteral("saved") : QStringLiteral("reported"));
+    if (GetParam().saves) {
+        EXPECT_EQ(UserDefaults(m_file).value(QStringLiteral("appearance")).toString(), QStringLiteral("light"));
+        EXPECT_FALSE(QFileInfo::exists(lock)) << "the lock file is removed after the write";
+    } else {
+        EXPECT_EQ(contentsOf(m_file), kOld);
+    }
+}
+
+pid_t makeFolder(const QString &lock)
+{
+    EXPECT_TRUE(QDir().mkdir(lock));
+    ::chmod(QFile::encodeName(lock).constData(), 0777);
+    return -1;
+}
+
+pid_t makeFifo(const QString &lock)
+{
+    EXPECT_EQ(::mkfifo(QFile::encodeName(lock).constData(), 0666), 0);
+    ::chmod(QFile::encodeName(lock).constData(), 0666);
+    return -1;
+}
+
+pid_t makeUnopenableFile(const QString &lock)
+{
+    QFile file(lock);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_EQ(::chmod(QFile::encodeName(lock).constData(), 0), 0);
+    return -1;
+}
+
+pid_t makeLink(const QString &lock)
+{
+    EXPECT_EQ(::symlink("/tmp/elsewhere.lock", QFile::encodeName(lock).constData()), 0);
+    return -1;
+}
+
+pid_t holdByALiveWriter(const QString &lock)
+{
+    const pid_t holder = holdLock(lock, false);
+    EXPECT_GT(holder, 0);
+    return holder;
+}
+
+pid_t leaveByAKilledWriter(const QString &lock)
+{
+    EXPECT_GT(holdLock(lock, true), 0);
+    return -1;
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, SettingsLockTest,
+                         testing::Values(LockCase{"folder", makeFolder, false}, LockCase{"fifo", makeFifo, false},
+                                         LockCase{"mode_000_file", makeUnopenableFile, false},
+                                         LockCase{"link", makeLink, false},
+                                         LockCase{"held_by_a_live_writer", holdByALiveWriter, false},
+                                         LockCase{"stale_lock_of_a_killed_writer", leaveByAKilledWriter, true}),
+                         CaseName());
 
 // A settings file the store cannot write, made so by the test (as the superuser it acts on a
 // file owned by the unprivileged user the child then becomes).
@@ -131,8 +272,6 @@ struct UnsavableCase
     // Breaks the store's file or folder; runs with the test's privileges.
     std::function<void(const QString &folder, const QString &file)> breakIt;
 };
-
-constexpr uid_t kNobody = 65534;
 
 class UnsavableSettingsTest : public testing::TestWithParam<UnsavableCase>
 {

@@ -334,7 +334,7 @@ TEST_F(KitVerifierTest, ProgressCoversEveryChunkAndStopsWhereAsked)
     // The 9 MiB package arrives in three chunks of at most 4 MiB.
     const qint64 plan = QFileInfo(kit() + QLatin1Char('/') + kPlanName).size();
     EXPECT_TRUE(reports.contains(KitVerificationProgress{plan + 4194304, total, 1, 4}));
-    EXPECT_TRUE(reports.contains(KitVerificationProgress{plan + 2 * 4194304, total, 1, 4}));
+    EXPECT_TRUE(reports.contains(KitVerificationProgress{plan + qint64{2} * 4194304, total, 1, 4}));
 
     const OfflineKitIntegrity atOnce =
         OfflineKitIntegrityVerifier::verifyWithProgress(kit(), [](const auto &) { return false; });
@@ -365,6 +365,56 @@ TEST_F(KitVerifierTest, AFileRemovedAfterThePlacementChecksIsReportedMissing)
     EXPECT_EQ(integrity.fileCount, 2);
 }
 
+// A thread that keeps swapping the folder at `path` for a link to `target` and back, until it goes.
+// The link stands for `linkSpins` turns of a busy loop, the folder for `folderSpins`.
+class LinkSwapper final
+{
+public:
+    LinkSwapper(const QString &path, const QString &target, int linkSpins = 0, int folderSpins = 0)
+        : m_path(QFile::encodeName(path))
+        , m_held(QFile::encodeName(path + QStringLiteral(".held")))
+        , m_target(QFile::encodeName(target))
+        , m_thread([this, linkSpins, folderSpins] { run(linkSpins, folderSpins); })
+    {
+    }
+    ~LinkSwapper()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    LinkSwapper(const LinkSwapper &) = delete;
+    LinkSwapper &operator=(const LinkSwapper &) = delete;
+
+    [[nodiscard]] int swaps() const { return m_swaps; }
+
+private:
+    static void spin(int turns)
+    {
+        for (volatile int turn = 0; turn < turns; turn = turn + 1) {}
+    }
+    void run(int linkSpins, int folderSpins)
+    {
+        while (!m_stop) {
+            if (::rename(m_path.constData(), m_held.constData()) != 0)
+                break;
+            if (::symlink(m_target.constData(), m_path.constData()) == 0)
+                ++m_swaps;
+            spin(linkSpins);
+            (void)::unlink(m_path.constData());
+            if (::rename(m_held.constData(), m_path.constData()) != 0)
+                break;
+            spin(folderSpins);
+        }
+    }
+
+    const QByteArray m_path;
+    const QByteArray m_held;
+    const QByteArray m_target;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_swaps{0};
+    std::thread m_thread;
+};
+
 // A thread keeps swapping the kit's app folder for a link to an identical copy outside the kit
 // while the kit is verified again and again: the outside copy is never opened, so no check can
 // call the kit verified after reading it.
@@ -378,42 +428,61 @@ TEST_F(KitVerifierTest, AnAppFolderSwappedForAnOutsideLinkDuringChecksIsNeverRea
     ASSERT_GE(watcher, 0);
     ASSERT_GE(::inotify_add_watch(watcher, QFile::encodeName(outsideExecutable).constData(), IN_OPEN | IN_ACCESS), 0);
 
-    const QByteArray app = QFile::encodeName(kit() + QStringLiteral("/Tessary.app"));
-    const QByteArray held = QFile::encodeName(kit() + QStringLiteral("/held.app"));
-    const QByteArray target = QFile::encodeName(outside);
-    std::atomic<bool> stop{false};
-    std::atomic<int> swaps{0};
-    std::thread swapper([&] {
-        while (!stop) {
-            if (::rename(app.constData(), held.constData()) != 0)
-                break;
-            if (::symlink(target.constData(), app.constData()) == 0)
-                ++swaps;
-            (void)::unlink(app.constData());
-            if (::rename(held.constData(), app.constData()) != 0)
-                break;
-        }
-    });
     int checks = 0;
+    int swaps = 0;
     QMap<Outcome, int> outcomes;
-    // The few seconds only bound the loop; what is asserted is what was read.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (std::chrono::steady_clock::now() < end) {
-        ++outcomes[OfflineKitIntegrityVerifier::verifyWithProgress(kit(), {}).outcome];
-        ++checks;
+    {
+        const LinkSwapper swapper(kit() + QStringLiteral("/Tessary.app"), outside);
+        // The few seconds only bound the loop; what is asserted is what was read.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (std::chrono::steady_clock::now() < end) {
+            ++outcomes[OfflineKitIntegrityVerifier::verifyWithProgress(kit(), {}).outcome];
+            ++checks;
+        }
+        swaps = swapper.swaps();
     }
-    stop = true;
-    swapper.join();
 
     char events[4096];
     const ssize_t read = ::read(watcher, events, sizeof events);
     ::close(watcher);
-    EXPECT_GT(swaps.load(), 0);
+    EXPECT_GT(swaps, 0);
     EXPECT_GT(checks, 0);
     EXPECT_LT(read, 0) << "the outside copy was read during " << checks << " checks; verified "
                        << outcomes.value(Outcome::Verified);
     // With the folder back in place, the kit verifies.
     EXPECT_EQ(OfflineKitIntegrityVerifier::verify(kit()).outcome, Outcome::Verified);
+}
+
+// A thread keeps swapping the whole kit folder for a link to an outside folder whose list matches
+// the kit's files, while the kit's own list does not: 3,000 checks, and none reads the outside list
+// and calls the kit verified, since the folder is opened once and everything is read below it.
+TEST(KitFolderSwapTest, AKitFolderSwappedForALinkIsNeverVerifiedFromAnOutsideList)
+{
+    QTemporaryDir root(memoryTemplate());
+    const QString kit = root.filePath(QStringLiteral("kit"));
+    const QString outside = root.filePath(QStringLiteral("outside"));
+    const QStringList lines = makeKitFolder(kit, 4096);
+    (void)makeKitFolder(outside, 4096);
+    QStringList wrong = lines;
+    wrong[0] = kSomeDigest + wrong[0].mid(64);
+    writeSums(kit, wrong);
+    ASSERT_EQ(OfflineKitIntegrityVerifier::verify(outside).outcome, Outcome::Verified);
+
+    QMap<Outcome, int> outcomes;
+    int swaps = 0;
+    {
+        // The link lasts about as long as a check takes to read the list, the folder ten times
+        // as long: the swap back then often lands between reading the list and reading the files.
+        const LinkSwapper swapper(kit, outside, 10000, 100000);
+        for (int check = 0; check < 3000; ++check)
+            ++outcomes[OfflineKitIntegrityVerifier::verify(kit).outcome];
+        swaps = swapper.swaps();
+    }
+
+    EXPECT_GT(swaps, 0);
+    EXPECT_EQ(outcomes.value(Outcome::Verified), 0)
+        << "mismatch " << outcomes.value(Outcome::Mismatch) << ", invalid " << outcomes.value(Outcome::InvalidManifest);
+    EXPECT_EQ(OfflineKitIntegrityVerifier::verify(kit).outcome, Outcome::Mismatch);
 }
 
 // A link inside the kit is refused too, even where it stays inside: it could be turned outward

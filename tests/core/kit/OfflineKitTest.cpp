@@ -228,6 +228,10 @@ TEST_F(OfflineKitTest, RefusesBadInputsBeforeCreatingAnything)
         {"plan name starting with a combining mark",
          [&] { m_context.planFileName = QStringLiteral("\u0301Plan.html"); },
          "The plan’s file name can’t be used in a recovery kit."},
+        // Its file name and its checksum line would be encoded differently.
+        {"plan name with a lone surrogate",
+         [&] { m_context.planFileName = QStringLiteral("Plan ") + QChar(0xD800) + QStringLiteral(".html"); },
+         "The plan’s file name can’t be used in a recovery kit."},
         {"empty plan", [&] { m_context.planHTML.clear(); }, PlanExportError::invalidDocument().what()},
     };
     for (const Case &test : cases) {

@@ -307,8 +307,15 @@ TEST(KitCacheTraceTest, AHitOpensNoFileOfTheKit)
         return line.contains(QStringLiteral("/.cache-hit-begins"));
     });
     ASSERT_NE(marker, lines.cend());
+    // Files below the kit folder's descriptor are opened by their names within the kit alone.
+    const QStringList names{QStringLiteral("SHA256SUMS"), kPlanName, kPackageName, kExecutableName, kGuideName};
     const auto opensKitFile = [&](const QString &line) {
-        return line.contains(kit + QLatin1Char('/')) && !line.contains(QStringLiteral("O_DIRECTORY"));
+        if (line.contains(QStringLiteral("O_DIRECTORY")))
+            return false;
+        return line.contains(kit + QLatin1Char('/'))
+               || std::any_of(names.cbegin(), names.cend(), [&](const QString &name) {
+                      return line.contains(QLatin1Char('"') + name + QLatin1Char('"'));
+                  });
     };
     // The miss read the files; the hit opened none.
     EXPECT_TRUE(std::any_of(lines.cbegin(), marker, opensKitFile));

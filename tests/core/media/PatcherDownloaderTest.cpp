@@ -250,7 +250,7 @@ TEST_F(PatcherDownloaderTest, WithoutPkgutilNothingVerifiesOnThisSystem)
 
 TEST_F(PatcherDownloaderTest, CancelStopsTheTransferAndLateCallbacksChangeNothing)
 {
-    const QByteArray bytes = packageBytes(4 * 1024 * 1024);
+    const QByteArray bytes = packageBytes(qint64{4} * 1024 * 1024);
     // Held after 1.5 MiB: exactly one progress report (one per MiB) comes before the cancel.
     m_server.setRoute(kAssetPath, {200, bytes, {}, {}, true, 3 * 512 * 1024, {}});
     auto subject = downloader(curl());
@@ -396,6 +396,9 @@ TEST(PatcherDownloaderDescribeTest, WordsTransferErrors)
               QStringLiteral("Tessary couldn’t reach GitHub. Nothing was saved."));
     EXPECT_EQ(network(TransferError::kTimedOut),
               QStringLiteral("GitHub stopped responding. Nothing was saved. Try again."));
+    EXPECT_EQ(network(TransferError::kBadServerResponse),
+              QStringLiteral("The connection to GitHub failed: its answer couldn’t be read. Nothing was saved. Try "
+                             "again."));
     EXPECT_EQ(network(TransferError::kSecureConnectionFailed), QStringLiteral("The download failed: detail"));
     EXPECT_EQ(PatcherDownloader::describe({TransferError::Domain::Transfer, 404, QStringLiteral("GitHub said no.")}),
               QStringLiteral("GitHub said no."));

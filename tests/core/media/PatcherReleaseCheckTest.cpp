@@ -3,6 +3,8 @@
 #include "media/PatcherDownloadOffer.h"
 #include "testing/LocalHttpServer.h"
 
+#include "CaseName.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -200,11 +202,13 @@ TEST_F(PatcherReleaseCheckFetchTest, EveryOtherAnswerIsAFailure)
 // Answers one connection with a 200 that announces a large body and then sends one byte every
 // `interval`: always faster than the low-speed limit, so only an overall deadline ends the
 // request. It gives up after `maximumBytes` and closes, which a check without a deadline would
-// report as a cut-off answer rather than as timed out.
+// report as a cut-off answer rather than as timed out. With `trickledHead` the answer starts with
+// those bytes, one every `interval`, and nothing else is sent.
 class TricklingServer final
 {
 public:
-    TricklingServer(std::chrono::milliseconds interval, int maximumBytes)
+    TricklingServer(std::chrono::milliseconds interval, int maximumBytes, QByteArray trickledHead = {})
+        : m_trickledHead(std::move(trickledHead))
     {
         m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
@@ -258,7 +262,15 @@ private:
         if (waitFor(connection, POLLIN, -1))
             (void)::recv(connection, request, sizeof request, 0);
         const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1000000\r\n\r\n";
-        if (::send(connection, head.constData(), static_cast<size_t>(head.size()), MSG_NOSIGNAL) == head.size()) {
+        if (!m_trickledHead.isEmpty()) {
+            for (const char byte : std::as_const(m_trickledHead)) {
+                if (waitFor(connection, POLLIN, static_cast<int>(interval.count()))
+                    || ::send(connection, &byte, 1, MSG_NOSIGNAL) != 1)
+                    break;
+                ++m_sent;
+            }
+        } else if (::send(connection, head.constData(), static_cast<size_t>(head.size()), MSG_NOSIGNAL)
+                   == head.size()) {
             // The pacing is the server's behaviour, not the test's assertion.
             while (m_sent < maximumBytes) {
                 if (waitFor(connection, POLLIN, static_cast<int>(interval.count())))
@@ -271,6 +283,7 @@ private:
         ::close(connection);
     }
 
+    const QByteArray m_trickledHead;
     int m_listener = -1;
     int m_stop[2] = {-1, -1};
     int m_port = 0;
@@ -296,6 +309,43 @@ TEST(PatcherReleaseCheckDeadlineTest, ATricklingServerEndsTheCheckAsTimedOut)
     EXPECT_GT(server.bytesSent(), 0);
     EXPECT_LT(server.bytesSent(), 1200);
 }
+
+struct SlowStatusCase
+{
+    const char *name;
+    QByteArray head;
+    QString failure;
+};
+
+class PatcherReleaseCheckSlowStatusTest : public testing::TestWithParam<SlowStatusCase>
+{
+};
+
+// A status line sent slowly is no redirect: the check says the answer took too long, or, when
+// what arrives is not an HTTP answer at all, that the connection failed.
+TEST_P(PatcherReleaseCheckSlowStatusTest, SaysWhatHappened)
+{
+    TricklingServer server(std::chrono::milliseconds(50), 0, GetParam().head);
+    ASSERT_NE(server.port(), 0) << "the test server could not listen on 127.0.0.1";
+    const PatcherReleaseCheck check({QStringLiteral("http"), QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1")},
+                                    std::chrono::milliseconds(1500));
+
+    const auto result =
+        check.fetch(QStringLiteral("http://127.0.0.1:%1").arg(server.port()) + QString::fromUtf8(kApiPath));
+
+    EXPECT_EQ(result, PatcherReleaseCheck::Result(ToolFailure{GetParam().failure}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, PatcherReleaseCheckSlowStatusTest,
+    testing::Values(SlowStatusCase{"status_line_slower_than_the_deadline",
+                                   "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n[]",
+                                   QStringLiteral("The release check timed out: GitHub didn’t send Dortania’s release "
+                                                  "list in time. Try again later.")},
+                    SlowStatusCase{"status_line_after_a_blank_line", "\r\nHTTP/1.1 200 OK\r\n\r\n[]",
+                                   QStringLiteral("The connection to GitHub failed: its answer couldn’t be read. "
+                                                  "Nothing was saved. Try again.")}),
+    CaseName());
 
 } // namespace
 } // namespace corbelan

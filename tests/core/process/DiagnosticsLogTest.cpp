@@ -151,8 +151,7 @@ TEST_F(DiagnosticsLogTest, FifoInTheLogsPlaceIsNeitherWrittenNorRead)
 TEST_F(DiagnosticsLogTest, UsingAFileRemovesTheTemporaryFileOfAKilledTrim)
 {
     ASSERT_TRUE(QDir().mkpath(QFileInfo(logPath()).path()));
-    killDuringAtomicWrite(logPath(), QByteArray("kept lines\n"));
-    plantKilledWriteLeftover(logPath(), QByteArray("kept lines\n"));
+    ASSERT_FALSE(killDuringAtomicWrite(logPath(), QByteArray("kept lines\n")).isEmpty());
     DiagnosticsLog log;
     log.use(logPath());
     log.record(QStringLiteral("scan"), QStringLiteral("started"));

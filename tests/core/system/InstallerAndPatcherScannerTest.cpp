@@ -1,6 +1,7 @@
 #include "system/InstallerAndPatcherScanner.h"
 
 #include "TestPaths.h"
+#include "core/foundation/DeepPropertyList.h"
 #include "media/AppleInstallerVerification.h"
 #include "testing/FixtureToolRunner.h"
 
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -235,6 +237,36 @@ TEST_F(InstallerAndPatcherScannerTest, ListsOnlyAppleInstallersNamedInstallMacOS
          QStringLiteral("98"), std::nullopt},
     };
     EXPECT_EQ(scanner().localInstallers(), expected);
+}
+
+// Info.plist files nested 1,000 to 100,000 arrays deep, in both formats, read on a thread with the
+// 512 KiB stack of a macOS worker: the scan skips them and lists the installer beside them.
+TEST_F(InstallerAndPatcherScannerTest, DeeplyNestedInfoPlistsAreSkippedOnASmallStack)
+{
+    makeApp(QStringLiteral("Install macOS Sonoma.app"), QStringLiteral("com.apple.InstallAssistant.macOS14"),
+            QStringLiteral("14.4"));
+    for (const int count : {1000, 20000, 100000}) {
+        writeFile(applications() + QStringLiteral("/Install macOS Deep XML %1.app/Contents/Info.plist").arg(count),
+                  deepInfoPlistXml(count));
+        writeFile(applications() + QStringLiteral("/Install macOS Deep binary %1.app/Contents/Info.plist").arg(count),
+                  deepInfoPlistBinary(count));
+    }
+    QList<LocalInstaller> installers;
+    std::unique_ptr<QThread> thread(QThread::create([&] { installers = scanner().localInstallers(); }));
+    thread->setStackSize(512 * 1024);
+    thread->start();
+    ASSERT_TRUE(thread->wait());
+    ASSERT_EQ(installers.size(), 1);
+    EXPECT_EQ(installers.first().name, QStringLiteral("Install macOS Sonoma"));
+}
+
+// The same Info.plist at a sane depth is read: the refusal is about the nesting alone.
+TEST_F(InstallerAndPatcherScannerTest, AnInfoPlistNestedWithinTheLimitIsRead)
+{
+    writeFile(applications() + QStringLiteral("/Install macOS Nested.app/Contents/Info.plist"), deepInfoPlistXml(20));
+    writeFile(applications() + QStringLiteral("/Install macOS Nested binary.app/Contents/Info.plist"),
+              deepInfoPlistBinary(20));
+    EXPECT_EQ(scanner().localInstallers().size(), 2);
 }
 
 // Neither a property list that once aborted the process (a NUL in a string or key) nor a FIFO in

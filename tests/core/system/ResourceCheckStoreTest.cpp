@@ -132,8 +132,7 @@ TEST_F(ResourceCheckStoreTest, LoadRemovesTheTemporaryFileOfAKilledSave)
     const QString file = path(QStringLiteral("ResourceChecks.json"));
     const ResourceCheckStore store(file);
     store.save(sampleChecks());
-    killDuringAtomicWrite(file, QByteArray("{}"));
-    plantKilledWriteLeftover(file, QByteArray("{}"));
+    ASSERT_FALSE(killDuringAtomicWrite(file, QByteArray("{}")).isEmpty());
     write(path(QStringLiteral("Other.json.AbCdEf")), QByteArray("not ours"));
     EXPECT_EQ(store.load(), sampleChecks());
     EXPECT_EQ(QDir(m_root.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),

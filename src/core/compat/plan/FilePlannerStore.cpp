@@ -8,17 +8,16 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/DataFolder.h"
 #include "foundation/JsonCoding.h"
+#include "foundation/StoreFile.h"
 #include "foundation/TextValidation.h"
 
 #include <QDir>
 #include <QFile>
-#include <QUuid>
 
 #include <algorithm>
 #include <cerrno>
 #include <optional>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,77 +90,25 @@ std::optional<struct stat> attributesOf(const QString &path)
     throw systemError(QStringLiteral("read the attributes of"), path, errno);
 }
 
-class ReadOnlyFile final
+StoreFile scenarioFile(const QString &path)
 {
-public:
-    // Opens `path` without following a link or blocking on a special file, and checks that what
-    // was opened is a regular file, whatever replaced the item since it was examined.
-    explicit ReadOnlyFile(const QString &path)
-        : m_path(path)
-        , m_descriptor(::open(nativePath(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC))
-    {
-        if (m_descriptor < 0)
-            throw systemError(QStringLiteral("read"), path, errno);
-        if (::fstat(m_descriptor, &m_attributes) != 0) {
-            const int code = errno;
-            ::close(m_descriptor);
-            throw systemError(QStringLiteral("read"), path, code);
-        }
-        if (!S_ISREG(m_attributes.st_mode)) {
-            ::close(m_descriptor);
-            throw PlannerStoreError::invalidState();
-        }
-    }
-    ~ReadOnlyFile() { ::close(m_descriptor); }
-    ReadOnlyFile(const ReadOnlyFile &) = delete;
-    ReadOnlyFile &operator=(const ReadOnlyFile &) = delete;
+    return StoreFile(path, FilePlannerStore::kMaximumFileBytes);
+}
 
-    [[nodiscard]] qint64 size() const { return m_attributes.st_size; }
-
-    // Up to `limit` bytes into `buffer`; 0 at the end of the file.
-    qsizetype read(char *buffer, qsizetype limit)
-    {
-        for (;;) {
-            const ssize_t count = ::read(m_descriptor, buffer, static_cast<size_t>(limit));
-            if (count >= 0)
-                return count;
-            if (errno != EINTR)
-                throw systemError(QStringLiteral("read"), m_path, errno);
-        }
-    }
-
-private:
-    QString m_path;
-    int m_descriptor;
-    struct stat m_attributes
-    {
-    };
-};
-
-// Reads and checks one saved file. The size is checked before anything is read, and no more than
-// the size limit is ever read.
+// Reads and checks one saved file. No more than the size limit is ever read.
 SavedRecord record(const QString &path)
 {
-    const std::optional<struct stat> attributes = attributesOf(path);
-    if (!attributes)
+    const StoreFile::Reading reading = scenarioFile(path).read();
+    if (reading.state == StoreFile::State::Missing)
         throw systemError(QStringLiteral("read"), path, ENOENT);
-    if (!S_ISREG(attributes->st_mode) || attributes->st_size > FilePlannerStore::kMaximumFileBytes)
-        throw PlannerStoreError::invalidState();
-
-    ReadOnlyFile file(path);
-    if (file.size() > FilePlannerStore::kMaximumFileBytes)
-        throw PlannerStoreError::invalidState();
-    QByteArray bytes(FilePlannerStore::kMaximumFileBytes, Qt::Uninitialized);
-    qsizetype filled = 0;
-    while (filled < bytes.size()) {
-        const qsizetype count = file.read(bytes.data() + filled, bytes.size() - filled);
-        if (count == 0)
-            break;
-        filled += count;
+    if (reading.state == StoreFile::State::Unreadable) {
+        // Anything but a regular file within the limit is not a saved file.
+        if (reading.error == EISDIR || reading.error == EINVAL || reading.error == ELOOP || reading.error == EFBIG)
+            throw PlannerStoreError::invalidState();
+        throw systemError(QStringLiteral("read"), path, reading.error);
     }
-    bytes.truncate(filled);
 
-    const JsonReader reader(parseJsonObject(bytes, {}));
+    const JsonReader reader(parseJsonObject(reading.bytes, {}));
     const qint64 schemaVersion = reader.integer(QStringLiteral("schemaVersion"));
     SavedRecord saved{plannerContextFromJson(reader.nested(QStringLiteral("context"))),
                       plannerProgressFromJson(reader.nested(QStringLiteral("progress")))};
@@ -170,20 +117,6 @@ SavedRecord record(const QString &path)
         || utf8Size(saved.context.revision) > FilePlannerStore::kMaximumRevisionBytes)
         throw PlannerStoreError::invalidState();
     return saved;
-}
-
-// Copies an unreadable saved file aside, byte for byte, as <file>.unreadable-<UUID> (mode 600,
-// written atomically). The copy streams, so a file of any size is never held in memory.
-void preserveCopy(const QString &path)
-{
-    QString target;
-    do {
-        target = path + QStringLiteral(".unreadable-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    } while (attributesOf(target));
-
-    ReadOnlyFile source(path);
-    writeFileAtomically(
-        target, [&source](char *buffer, qsizetype capacity) { return source.read(buffer, capacity); }, kOwnerReadWrite);
 }
 
 QByteArray encodedBody(const PlannerProgress &progress, const PlannerContext &context)
@@ -252,19 +185,20 @@ bool FilePlannerStore::save(const PlannerProgress &progress, const PlannerContex
         throw PlannerStoreError::invalidState();
 
     createOwnerOnlyFolder(m_directory);
-    bool preserved = false;
+    StoreFile::State previous = StoreFile::State::Missing;
     if (const std::optional<struct stat> existing = attributesOf(path)) {
         if (!S_ISREG(existing->st_mode))
             throw PlannerStoreError::invalidState();
         try {
             (void)record(path);
+            previous = StoreFile::State::Readable;
         } catch (const Error &) {
-            preserveCopy(path);
-            preserved = true;
+            // Kept aside as <key>.json.unreadable-<UUID>, at most three copies, the newest kept.
+            previous = StoreFile::State::Unreadable;
         }
     }
-    writeFileAtomically(path, body, kOwnerReadWrite);
-    return preserved;
+    scenarioFile(path).write(body, previous);
+    return previous == StoreFile::State::Unreadable;
 }
 
 QStringList FilePlannerStore::savedRecordFiles() const

@@ -9,7 +9,9 @@ namespace corbelan {
 
 // Keeps the user's preparation answers on disk, one file per scenario key in the planner folder
 // (<key>.json, mode 600, folder 700). A saved file that cannot be read is never overwritten: the
-// next save copies it aside as <key>.json.unreadable-<UUID> first. Nothing is cached. Temporary
+// next save keeps it aside as <key>.json.unreadable-<UUID> and puts it back when the new file
+// cannot be written; at most three such copies are kept, the oldest pruned once the new file is in
+// place. Nothing is cached. Temporary
 // files that a killed save left behind are deleted by load() and removeSavedRecords().
 class FilePlannerStore final : public PlannerProgressStoring
 {

@@ -19,6 +19,9 @@
 
 #include <string>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #ifdef __linux__
@@ -384,6 +387,42 @@ INSTANTIATE_TEST_SUITE_P(Contents, UnreadableFileTest,
                                            UnreadableCase{"layout_version_two", savedFile(kKey, 1, 2)}),
                          CaseName());
 
+// A file found unreadable before every save: at most three copies are kept, the newest bytes among
+// them, and none is pruned for a save the disk refused.
+TEST_F(FilePlannerStoreTest, CopiesOfUnreadableFilesAreCappedAndARefusedSaveKeepsThemAll)
+{
+    for (int round = 0; round < 10; ++round) {
+        place(kKey + QStringLiteral(".json"), "{broken " + QByteArray::number(round));
+        EXPECT_TRUE(m_store.save(answersWith(1), contextFor(kKey)));
+        EXPECT_LE(asideCopies(fileOf(kKey)).size(), kMaximumAsideCopies);
+    }
+    const QStringList kept = asideCopies(fileOf(kKey));
+    ASSERT_EQ(kept.size(), kMaximumAsideCopies);
+    EXPECT_EQ(contentsOf(kept.last()), QByteArray("{broken 9"));
+    EXPECT_EQ(m_store.savedRecordFiles().size(), kMaximumAsideCopies + 1);
+
+    // Ten saves refused by a file size limit below the new file's size.
+    place(kKey + QStringLiteral(".json"), QByteArray("{broken 10"));
+    const auto refusedSaves = [this] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit size{rlim_t(16), rlim_t(16)};
+        if (::setrlimit(RLIMIT_FSIZE, &size) != 0)
+            ::_exit(3);
+        for (int round = 0; round < 10; ++round) {
+            try {
+                (void)m_store.save(answersWith(1), contextFor(kKey));
+                ::_exit(1);
+            } catch (const FileError &) {
+            }
+        }
+        ::_exit(0);
+    };
+    EXPECT_EXIT(refusedSaves(), testing::ExitedWithCode(0), "");
+    EXPECT_EQ(asideCopies(fileOf(kKey)), kept);
+    EXPECT_EQ(contentsOf(fileOf(kKey)), QByteArray("{broken 10"));
+    EXPECT_EQ(entries().size(), kMaximumAsideCopies + 1) << entries().join(QLatin1Char(' ')).toStdString();
+}
+
 TEST_F(FilePlannerStoreTest, FolderOrLinkInTheFilesPlaceIsAnInvalidState)
 {
     ASSERT_TRUE(QDir().mkpath(fileOf(kKey)));
@@ -435,21 +474,20 @@ TEST_F(FilePlannerStoreTest, ListingSeesOnlyScenarioFilesAndTheirPreservedCopies
     EXPECT_EQ(m_store.removeSavedRecords(), 0);
 }
 
-// A kill during a save leaves "<key>.json.XXXXXX" with the full answers inside where temporary
-// files are named; the next load and "Clear saved scenarios" remove it, and nothing of others.
+// A kill during a save leaves its temporary file with answers inside; the next load and "Clear
+// saved scenarios" remove it, and nothing of others.
 TEST_F(FilePlannerStoreTest, TemporaryFilesOfKilledSavesAreRemovedAtLoadAndByClearing)
 {
     ASSERT_FALSE(m_store.save(answersWith(1), contextFor(kKey)));
     const QString otherKey = QStringLiteral("v1_manual_iMac19-1_14");
-    killDuringAtomicWrite(fileOf(kKey), savedFile(kKey, 2));
-    plantKilledWriteLeftover(fileOf(kKey), savedFile(kKey, 2));
-    plantKilledWriteLeftover(fileOf(otherKey), savedFile(otherKey, 2));
+    ASSERT_FALSE(killDuringAtomicWrite(fileOf(kKey), savedFile(kKey, 2)).isEmpty());
+    ASSERT_FALSE(killDuringAtomicWrite(fileOf(otherKey), savedFile(otherKey, 2)).isEmpty());
     place(QStringLiteral("notes.txt.AbCdEf"), QByteArray("not ours"));
 
     EXPECT_EQ(m_store.load(contextFor(kKey)), (PlannerLoadResult{answersWith(1), std::nullopt, true}));
     EXPECT_EQ(entries(), (QStringList{QStringLiteral("notes.txt.AbCdEf"), kKey + QStringLiteral(".json")}));
 
-    plantKilledWriteLeftover(fileOf(otherKey), savedFile(otherKey, 2));
+    ASSERT_FALSE(killDuringAtomicWrite(fileOf(otherKey), savedFile(otherKey, 2)).isEmpty());
     EXPECT_EQ(m_store.removeSavedRecords(), 1);
     EXPECT_EQ(entries(), QStringList{QStringLiteral("notes.txt.AbCdEf")});
 }
