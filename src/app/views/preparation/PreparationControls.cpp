@@ -43,11 +43,7 @@ std::optional<PreparationInputs> preparationInputs(const AppModel &app)
     const PlannerModel *planner = app.planner();
     if (!planner)
         return std::nullopt;
-    PreparationInputs in = PreparationInputs::from(*planner, app.preflight(), app.manual());
-    if (app.profile()) {
-        in.osVersion = app.profile()->osVersion;
-        in.osBuild = app.profile()->osBuild;
-    }
+    PreparationInputs in = PreparationInputs::from(*planner, app.preflight());
     in.guideKey = app.installationGuideKey();
     in.verdictLabel = presentation(in.assessment).label;
     return in;

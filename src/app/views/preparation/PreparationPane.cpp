@@ -92,10 +92,10 @@ PreparationPane::PreparationPane(AppModel &app, std::unique_ptr<PreparationNeigh
     m_barHolder->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(m_barHolder);
 
-    // Every family the snapshot reads, and only here.
+    // Every family the snapshot reads, and only here. The Mac's reading reaches the pane with the
+    // plan made for it.
     PreflightModel *preflight = &app.preflight();
-    m_binding->follow(&app, &AppModel::macChanged)
-        .follow(&app, &AppModel::assessmentStateChanged)
+    m_binding->follow(&app, &AppModel::assessmentStateChanged)
         .follow(&app, &AppModel::planChanged)
         .follow(&app.navigation(), &NavigationState::preparationAreaChanged)
         .follow(preflight, &PreflightModel::readingsChanged)

@@ -1,5 +1,6 @@
 #include "views/preparation/PreparationState.h"
 
+#include "compat/plan/PlannerEnvironment.h"
 #include "models/PlannerModel.h"
 #include "models/PreflightModel.h"
 #include "system/BackupReviewState.h"
@@ -10,14 +11,18 @@
 
 namespace corbelan {
 
-PreparationInputs PreparationInputs::from(const PlannerModel &planner, const PreflightModel &preflight, bool manual)
+PreparationInputs PreparationInputs::from(const PlannerModel &planner, const PreflightModel &preflight)
 {
     PreparationInputs in;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     in.now = now.addMSecs(-(now.toMSecsSinceEpoch() % 60000));
     in.assessment = planner.assessment();
     in.document = planner.document();
-    in.manual = manual;
+    // The plan was made for the Mac shown: its mode and macOS are the Mac's reading or entry.
+    const PlannerEnvironment &environment = planner.environment();
+    in.manual = environment.mode == QLatin1String(PlannerEnvironment::kManualMode);
+    in.osVersion = environment.osVersion;
+    in.osBuild = environment.osBuild;
     in.timeMachine = preflight.timeMachine();
     in.backupMessage = preflight.backupMessage();
     in.startingBackup = preflight.startingBackup();

@@ -100,10 +100,9 @@ struct PreparationInputs
     bool saved = false;
     QString saveStatus;
 
-    // The planner's and the controller's values; what only the app model knows (the Mac's
-    // reading, the guide key, the verdict label) is the caller's to add.
-    [[nodiscard]] static PreparationInputs from(const PlannerModel &planner, const PreflightModel &preflight,
-                                                bool manual);
+    // The planner's and the controller's values, the Mac's among them as the plan was made for
+    // it; what only the app model knows (the guide key, the verdict label) is the caller's to add.
+    [[nodiscard]] static PreparationInputs from(const PlannerModel &planner, const PreflightModel &preflight);
 
     // A patcher package is being downloaded or verified.
     [[nodiscard]] bool isDownloading() const

@@ -66,7 +66,7 @@ TEST(PreparationInputs, CarryTheSessionReviewKeysAndTheSavedPackageOfTheReviewed
     // Review keys belong to the session: setting one saves nothing.
     EXPECT_EQ(store->saves, 0);
 
-    PreparationInputs in = PreparationInputs::from(planner, *preflight, false);
+    PreparationInputs in = PreparationInputs::from(planner, *preflight);
     EXPECT_EQ(in.installationReviewedFor, QStringLiteral("install-key"));
     EXPECT_EQ(in.handoffReviewedFor, QStringLiteral("handoff-key"));
     EXPECT_EQ(in.offlineReviewedFor, QStringLiteral("offline-key"));
@@ -78,15 +78,15 @@ TEST(PreparationInputs, CarryTheSessionReviewKeysAndTheSavedPackageOfTheReviewed
     // registry; the snapshot itself reads nothing.
     const PatcherDownloadRecord record =
         savePackage(harness.folder.path(), harness.services.patcherRegistryFile, *offer);
-    EXPECT_FALSE(PreparationInputs::from(planner, *preflight, false).hasSavedPackage);
+    EXPECT_FALSE(PreparationInputs::from(planner, *preflight).hasSavedPackage);
     preflight->refresh();
     harness.settle();
-    in = PreparationInputs::from(planner, *preflight, false);
+    in = PreparationInputs::from(planner, *preflight);
     EXPECT_EQ(in.savedPackage, record);
     EXPECT_TRUE(in.hasSavedPackage);
 
     planner.setHandoffReviewedFor(std::nullopt);
-    EXPECT_FALSE(PreparationInputs::from(planner, *preflight, false).handoffReviewedFor.has_value());
+    EXPECT_FALSE(PreparationInputs::from(planner, *preflight).handoffReviewedFor.has_value());
 }
 
 // Without a plan there is no kit: saving one says why on the kit error line and asks for no folder.

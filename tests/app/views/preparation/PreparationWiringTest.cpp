@@ -3,12 +3,14 @@
 #include "WiredPreparation.h"
 #include "app/LayoutChecks.h"
 #include "app/models/ModelTesting.h"
+#include "app/models/PreflightTesting.h"
 #include "app/models/UrlRecorder.h"
 #include "app/views/ProgramTesting.h"
 #include "core/kit/KitIntegrityFixtures.h"
 
 #include "design/InteractiveControl.h"
 #include "design/LinkButton.h"
+#include "design/NativeButton.h"
 #include "kit/SavedRecoveryKitStore.h"
 #include "models/MenuSharePicker.h"
 #include "models/NavigationState.h"
@@ -99,6 +101,83 @@ TEST(PreparationWiring, EveryFamilyThePaneDrawsReachesIt)
             EXPECT_FALSE(shows(*wired.pane, row.before)) << row.name << ": after the work ended";
         }
     }
+}
+
+// The families the rows above do not reach, each changed on its own: the pane shows the change
+// without anyone asking it to redraw.
+TEST(PreparationWiring, AnAnswerAUSBCheckAndADownloadReachThePane)
+{
+    {
+        SCOPED_TRACE("an answer confirmed (the plan)");
+        WiredPreparation wired;
+        wired.showArea(PreparationArea::Backup);
+        const auto confirmation = [&wired] {
+            const auto *button = wired.shown<NativeButton>(QStringLiteral("task-backup"));
+            return button ? button->title() : QString();
+        };
+        ASSERT_NE(confirmation(), QStringLiteral("Backup Plan Reviewed ✓"));
+        wired.model().planner()->setCheck(QStringLiteral("backup"), true);
+        deliver();
+        EXPECT_EQ(confirmation(), QStringLiteral("Backup Plan Reviewed ✓"));
+    }
+    {
+        SCOPED_TRACE("a USB check under way (connected USB)");
+        WiredPreparation wired;
+        wired.showArea(PreparationArea::Recovery);
+        ASSERT_FALSE(shows(*wired.pane, QStringLiteral("Checking…")));
+        wired.preflight().verifyRecoveryUSB(std::nullopt);
+        deliver();
+        EXPECT_TRUE(shows(*wired.pane, QStringLiteral("Checking…")));
+    }
+    {
+        SCOPED_TRACE("a package download refused (patcher download)");
+        WiredPreparation wired(
+            [](PreflightServices &services) {
+                services.chooseSaveFile = [](const SaveFileRequest &) {
+                    return std::optional<QString>(QStringLiteral("/tmp/OpenCore-Patcher.pkg"));
+                };
+            },
+            [](AppModelServices &services) {
+                auto hardware = std::make_shared<FixtureHardware>();
+                hardware->setProfile(macProfile("Patched1,1", "12.7"));
+                services.hardware = hardware;
+                services.makeEngine = [] { return std::make_unique<CompatibilityService>(engineFolder("planner")); };
+            });
+        wired.showArea(PreparationArea::Installation);
+        const QString refusal =
+            QStringLiteral("This isn’t an official Dortania release download, so Tessary won’t fetch it.");
+        ASSERT_FALSE(shows(*wired.pane, refusal));
+        const std::optional<PatcherDownloadOffer> offer = reviewedPatcherOffer(wired.model());
+        ASSERT_TRUE(offer);
+        wired.preflight().startDownload(*offer);
+        deliver();
+        EXPECT_TRUE(shows(*wired.pane, refusal));
+    }
+}
+
+// Apple's list read by a stand-in for its tool, then a fetch that starts: the first step of the
+// installation area says so without anyone asking the pane to redraw.
+TEST(PreparationWiring, AnAppleFetchReachesThePane)
+{
+    QTemporaryDir tools;
+    WiredPreparation wired([&tools](PreflightServices &services) { scriptAppleTools(services, tools); });
+    wired.model().setTarget(14);
+    wired.settle();
+    wired.showArea(PreparationArea::Installation);
+    ASSERT_TRUE(ProgramUnderTest::turnUntil([&wired] { return wired.preflight().appleInstallers().has_value(); }));
+    wired.settle();
+    const QList<AppleFullInstaller> listed = *wired.preflight().appleInstallers();
+    ASSERT_FALSE(listed.isEmpty());
+    ASSERT_FALSE(shows(*wired.pane, QStringLiteral("Downloading on this Mac")));
+    wired.preflight().fetchAppleInstaller(listed.first());
+    deliver();
+    ASSERT_TRUE(wired.preflight().fetchingAppleInstaller());
+    EXPECT_TRUE(shows(*wired.pane, QStringLiteral("Downloading on this Mac")));
+    wired.preflight().cancelAppleInstallerFetch();
+    ASSERT_TRUE(ProgramUnderTest::turnUntil([&wired] {
+        wired.settle();
+        return !wired.preflight().fetchingAppleInstaller();
+    }));
 }
 
 // softwareupdate is missing here, so Apple's list fails to start: the button that said
