@@ -294,6 +294,14 @@ void PlannerModel::sharePlan(QWidget *anchor)
     PhoneShareSession::show(std::move(session), anchor);
 }
 
+void PlannerModel::dismissShareStatus()
+{
+    PlanFileState &files = m_files.edit();
+    files.shareStatus.reset();
+    files.exportError.reset();
+    publish();
+}
+
 void PlannerModel::exportPlan()
 {
     QString html;

@@ -132,6 +132,9 @@ public:
     void sharePlan(QWidget *anchor = nullptr);
     // Asks where to save a copy of the page and writes it there.
     void exportPlan();
+    // Drops the last word about the phone copy and the saved page (the person moved on to
+    // something else); the saved page's link stays.
+    void dismissShareStatus();
 
     // The program's defaults are the desktop menu picker and a save dialog.
     void setSharePickerFactory(SharePickerFactory factory) { m_sharePicker = std::move(factory); }

@@ -2,6 +2,7 @@
 
 #include "PreflightTesting.h"
 #include "core/kit/KitFixtures.h"
+#include "core/kit/KitIntegrityFixtures.h"
 #include "core/kit/ToolsVolumeFixtures.h"
 #include "kit/CopyfileKitCopier.h"
 #include "kit/OfflineKitIntegrityVerifier.h"
@@ -365,6 +366,38 @@ TEST_F(PreflightKitJobTest, DestinationsAreTheLabelledVolumesOfNonBackupDisks)
 
     model->openKitFolder(root.path());
     EXPECT_EQ(shown, QStringList{root.path()});
+}
+
+} // namespace
+} // namespace corbelan
+
+namespace corbelan {
+namespace {
+
+// "Open Recovery Kit" re-checks the remembered kit and shows it; when no file manager could be
+// asked, the reason is the remembered kit's own line, beside the button, not the kit error line
+// at the foot of the area.
+TEST(PreflightRememberedKit, OpeningItWithoutAFileManagerSaysSoBesideIt)
+{
+    testing::PreflightHarness harness;
+    harness.rememberKits();
+    QStringList shown;
+    harness.services.showInFolder = [&shown](const QString &path) {
+        shown << path;
+        return false;
+    };
+    const auto model = harness.make();
+    const QString kit = harness.folder.filePath(QStringLiteral("Tessary Recovery Kit – MacBookPro11,3"));
+    kittest::makeKitFolder(kit);
+    harness.services.kitLocations->remember(kit, QStringLiteral("plan"));
+
+    model->restoreLocalKit(QStringLiteral("plan"), true, true);
+    harness.settle();
+    ASSERT_TRUE(model->savedLocalKit());
+    ASSERT_EQ(model->savedLocalKit()->state, RecoveryKitState::Verified);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(model->localKitMessage(), PreflightModel::noFileManagerMessage(shown.first()));
+    EXPECT_FALSE(model->kitError());
 }
 
 } // namespace

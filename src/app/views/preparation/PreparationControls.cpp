@@ -249,7 +249,11 @@ void PreparationControls::saveToFolder() const
     const std::optional<OfflineKit::Context> context = kitContext();
     if (!context)
         return;
-    const PlannerModel *plan = planner();
+    PlannerModel *plan = planner();
+    // The kit's own lines answer now; a word about the phone copy left above them would read as
+    // if it were about the kit.
+    if (plan)
+        plan->dismissShareStatus();
     preflight().saveOfflineKit(*context, plan ? plan->document().context.key : std::nullopt);
 }
 

@@ -155,6 +155,31 @@ TEST(PreparationWiring, AnAnswerAUSBCheckAndADownloadReachThePane)
     }
 }
 
+// The recovery area answers where the person looks: a kit saved after a failed copy of the plan
+// leaves no word about that copy above its own lines.
+TEST(PreparationWiring, ASavedKitLeavesNoWordAboutAnEarlierCopyOfThePlan)
+{
+    const auto kits = std::make_shared<QTemporaryDir>();
+    WiredPreparation wired([kits](PreflightServices &services) {
+        services.chooseFolder = [kits](const FolderRequest &) { return std::optional<QString>(kits->path()); };
+    });
+    wired.showArea(PreparationArea::Recovery);
+    PlannerModel &planner = *wired.model().planner();
+    planner.setSaveLocationChooser([](const auto &, const auto &choose) {
+        choose(std::optional<QString>(QStringLiteral("/proc/tessary-no-such-folder/plan.html")));
+    });
+    planner.exportPlan();
+    wired.settle();
+    ASSERT_NE(wired.shown(QStringLiteral("planner-export-error")), nullptr);
+
+    auto *save = wired.shown<InteractiveControl>(QStringLiteral("planner-kit"));
+    ASSERT_NE(save, nullptr);
+    save->activate();
+    wired.settle();
+    ASSERT_NE(wired.shown(QStringLiteral("planner-kit-saved")), nullptr) << "the kit was not saved";
+    EXPECT_EQ(wired.shown(QStringLiteral("planner-export-error")), nullptr);
+}
+
 // Apple's list read by a stand-in for its tool, then a fetch that starts: the first step of the
 // installation area says so without anyone asking the pane to redraw.
 TEST(PreparationWiring, AnAppleFetchReachesThePane)
