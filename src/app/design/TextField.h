@@ -41,6 +41,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Escape over the open list closes the list and goes no further.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void applyPalette();

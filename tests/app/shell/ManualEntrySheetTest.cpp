@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -205,24 +206,40 @@ TEST(ManualEntrySheet, NoBandStaysWhereAMessageWas)
     EXPECT_EQ(sheet->height(), height);
 }
 
+// Keys pressed as a person presses them: at the window that has the keyboard focus, through the
+// toolkit's shortcut handling, so the sheet's Cancel key equivalent sees them too.
+void pressEscape()
+{
+    // The window system reports the focus window's change as an event of its own.
+    QCoreApplication::processEvents();
+    QWindow *focused = QGuiApplication::focusWindow();
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClick(focused, Qt::Key_Escape);
+}
+
 TEST(ManualEntrySheet, EscapeWithTheModelListOpenClosesOnlyTheList)
 {
     LaunchedApp app;
     ManualEntrySheet *sheet = openSheet(app);
     ASSERT_NE(sheet, nullptr);
     QApplication::setActiveWindow(sheet);
-    sheet->versionField()->setFocus();
-    sheet->versionField()->selectAll();
-    QTest::keyClicks(sheet->versionField(), QStringLiteral("12.7"));
+    const std::pair<TextField *, QString> typed[] = {{sheet->modelField(), QStringLiteral("Foo Bar 12")},
+                                                     {sheet->versionField(), QStringLiteral("12.7")}};
+    for (const auto &[field, text] : typed) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+    }
     sheet->catalogPicker()->setFocus();
-    sheet->catalogPicker()->showPopup();
-    QWidget *list = QApplication::activePopupWidget();
-    ASSERT_NE(list, nullptr);
+    QTest::keyClick(sheet->catalogPicker(), Qt::Key_Space);
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
 
-    QTest::keyClick(list, Qt::Key_Escape);
+    pressEscape();
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_TRUE(app.model().navigation().showingManualEntry());
+    EXPECT_EQ(sheet->modelField()->text(), QStringLiteral("Foo Bar 12"));
+    EXPECT_EQ(sheet->versionField()->text(), QStringLiteral("12.7"));
 
     // Delivered to the sheet itself while the list is open (as some window systems do), Escape
     // still closes the list only.
@@ -232,11 +249,14 @@ TEST(ManualEntrySheet, EscapeWithTheModelListOpenClosesOnlyTheList)
     EXPECT_FALSE(sheet->catalogPicker()->view()->isVisible());
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_TRUE(app.model().navigation().showingManualEntry());
-    EXPECT_EQ(sheet->versionField()->text(), QStringLiteral("12.7"));
 
-    // With no list open, Escape cancels the sheet.
-    QTest::keyClick(sheet->catalogPicker(), Qt::Key_Escape);
+    // With no list open, the next Escape cancels the sheet; the texts stay with the model. (This
+    // platform hands the keyboard back to the sheet under a closed list only when asked.)
+    sheet->activateWindow();
+    pressEscape();
     EXPECT_FALSE(app.model().navigation().showingManualEntry());
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(app.model().navigation().draftModel(), QStringLiteral("Foo Bar 12"));
 }
 
 TEST(ManualEntrySheet, TitleNamesWhatOpenedIt)
