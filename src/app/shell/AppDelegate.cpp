@@ -150,6 +150,7 @@ AppDelegate::~AppDelegate()
     // would validate goes with that window.
     disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     // The windows observe the model: they go first.
+    delete m_about.data();
     m_settings.reset();
     m_mainWindow.reset();
 }
@@ -504,6 +505,11 @@ void AppDelegate::showSettings(std::optional<int> pane)
     m_settings->show(pane ? SettingsWindowController::paneFromIndex(*pane) : std::nullopt);
 }
 
+AboutPanel *AppDelegate::aboutPanel() const
+{
+    return m_about;
+}
+
 void AppDelegate::showAbout()
 {
     AboutFacts facts;
@@ -515,10 +521,13 @@ void AppDelegate::showAbout()
         facts.modelCount = m_model->scenario().models().size();
     }
     facts.sourceCommit = AppBrand::sourceCommit();
-    auto *panel = new AboutPanel(AppBrand::version(), AppBrand::build(), aboutCreditLines(facts));
-    panel->show();
-    panel->raise();
-    panel->activateWindow();
+    if (m_about)
+        m_about->setCredits(aboutCreditLines(facts));
+    else
+        m_about = new AboutPanel(AppBrand::version(), AppBrand::build(), aboutCreditLines(facts));
+    m_about->show();
+    m_about->raise();
+    m_about->activateWindow();
 }
 
 void AppDelegate::openAppleGuide()

@@ -6,11 +6,13 @@
 #include "design/ApplicationStyle.h"
 #include "design/DesktopAppearance.h"
 #include "design/FixedDesktopAppearance.h"
+#include "shell/AboutPanel.h"
 #include "shell/AppBrand.h"
 #include "shell/AppUpdater.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
@@ -189,6 +191,43 @@ TEST(AppDelegate, HandsTheModelsAnnouncementsToTheAnnouncer)
     ASSERT_FALSE(Announcer::recent().isEmpty());
     EXPECT_EQ(Announcer::recent().last().message, QStringLiteral("Finished reading this Mac."));
     Announcer::clearRecent();
+}
+
+// Asked for twice, About shows one window, brought forward with credits that say what is true
+// then: the second request comes after the first reading finished.
+TEST(AppDelegate, AboutAskedForTwiceShowsOneWindow)
+{
+    LaunchedApp app;
+    const auto panels = [] {
+        qsizetype shown = 0;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            shown += qobject_cast<AboutPanel *>(window) && window->isVisible() ? 1 : 0;
+        return shown;
+    };
+    const auto reviewedLine = [&app] {
+        for (const QLabel *label : app.delegate.aboutPanel()->findChildren<QLabel *>(QStringLiteral("about-credit"))) {
+            if (label->text().startsWith(QLatin1String("Compatibility data reviewed")))
+                return true;
+        }
+        return false;
+    };
+    app.delegate.perform(MenuCommand::ShowAbout, std::nullopt);
+    ASSERT_NE(app.delegate.aboutPanel(), nullptr);
+    EXPECT_FALSE(reviewedLine());
+    AboutPanel *first = app.delegate.aboutPanel();
+
+    app.setup.runJobs();
+    app.delegate.perform(MenuCommand::ShowAbout, std::nullopt);
+    EXPECT_EQ(app.delegate.aboutPanel(), first);
+    EXPECT_EQ(panels(), 1);
+    EXPECT_TRUE(reviewedLine());
+
+    // Closed, the next request opens it again.
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(panels(), 0);
+    app.delegate.perform(MenuCommand::ShowAbout, std::nullopt);
+    EXPECT_EQ(panels(), 1);
 }
 
 TEST(AppDelegate, StartsTheUpdaterOffOnThisSystem)
