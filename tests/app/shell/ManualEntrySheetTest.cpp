@@ -259,6 +259,32 @@ TEST(ManualEntrySheet, EscapeWithTheModelListOpenClosesOnlyTheList)
     EXPECT_EQ(app.model().navigation().draftModel(), QStringLiteral("Foo Bar 12"));
 }
 
+// A model typed by hand that the catalog lacks, even one that is no model identifier, is named
+// as a Mac outside the catalog; "unknown" is kept for a Mac whose identifier could not be read.
+TEST(ManualEntrySheet, AnEnteredModelTheCatalogLacksIsNamedAsOutsideTheCatalog)
+{
+    LaunchedApp app;
+    ManualEntrySheet *sheet = openSheet(app);
+    ASSERT_NE(sheet, nullptr);
+    sheet->modelField()->setFocus();
+    sheet->modelField()->selectAll();
+    QTest::keyClicks(sheet->modelField(), QStringLiteral("Foo Bar 12"));
+    EXPECT_EQ(sheet->catalogPicker()->currentText(), QStringLiteral("Foo Bar 12 (not in catalog)"));
+    QTest::mouseClick(sheet->assessButton(), Qt::LeftButton);
+    app.setup.runJobs();
+    layOut(*app.delegate.mainWindow()->window());
+
+    const auto shown = [&app](const char *identifier) {
+        const auto *label = app.delegate.mainWindow()->window()->findChild<QLabel *>(QLatin1String(identifier));
+        return label ? label->text() : QStringLiteral("(none)");
+    };
+    EXPECT_EQ(shown("verdict-label"), QStringLiteral("Mac not in Tessary’s catalog"));
+    EXPECT_EQ(shown("verdict-heading"), QStringLiteral("Mac not in Tessary’s catalog"));
+    EXPECT_TRUE(
+        shown("compatibility-summary").startsWith(QLatin1String("Tessary has no compatibility facts for Foo Bar 12.")))
+        << shown("compatibility-summary").toStdString();
+}
+
 TEST(ManualEntrySheet, TitleNamesWhatOpenedIt)
 {
     LaunchedApp app;
