@@ -120,6 +120,19 @@ QString diagnosticsProgramLine()
     return line;
 }
 
+// Copying gives nothing to see by itself: a sheet on the main window says it happened.
+void confirmDiagnosticsCopied(QWidget *window)
+{
+    auto *alert = new QMessageBox(window);
+    alert->setObjectName(QStringLiteral("diagnostics-copied"));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setIcon(QMessageBox::Information);
+    setPlainAlertText(*alert, QStringLiteral("Diagnostics copied"),
+                      QStringLiteral("Paste them into your support message."));
+    alert->setStandardButtons(QMessageBox::Ok);
+    alert->open();
+}
+
 std::optional<QString> chooseSessionExportFile(const QString &proposedName, const QString &message)
 {
     QFileDialog panel(QApplication::activeWindow(), message);
@@ -403,6 +416,7 @@ void AppDelegate::performMacCommand(MenuCommand command)
         return;
     case MenuCommand::CopyDiagnostics:
         m_model->copyDiagnostics();
+        confirmDiagnosticsCopied(m_mainWindow->window());
         return;
     case MenuCommand::ReadThisMacAgain:
         m_model->scan();

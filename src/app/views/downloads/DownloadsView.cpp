@@ -169,6 +169,7 @@ DownloadsView::State DownloadsView::stateOf(const AppModel &model, const Preflig
     state.installers = preflight.installers();
     state.appleInstallers = preflight.appleInstallers();
     state.appleCheckedAt = preflight.appleInstallersCheckedAt();
+    state.appleTriedAt = preflight.appleInstallerState().appleInstallersTriedAt;
     state.appleError = preflight.appleInstallerError();
     state.checkingApple = preflight.checkingAppleInstallers();
     state.fetchingApple = preflight.fetchingAppleInstaller();
@@ -480,8 +481,8 @@ QWidget *DownloadsView::appleList(const State &state, QWidget *parent)
     QVBoxLayout *titleLayout = stacked(titles, m_style.titleSpacing);
     titleLayout->addWidget(textLabel(QStringLiteral("Full installers Apple offers this Mac"), Theme::Font::rowTitle(),
                                      Theme::Color::text, titles));
-    titleLayout->addWidget(supportingLabel(appleCheckedLine(state.appleCheckedAt, state.now), titles,
-                                           QStringLiteral("downloads-apple-checked")));
+    titleLayout->addWidget(supportingLabel(appleCheckedLine(state.appleCheckedAt, state.now, state.appleTriedAt),
+                                           titles, QStringLiteral("downloads-apple-checked")));
     headerRow->addWidget(titles, 1, Qt::AlignTop);
     headerRow->addWidget(button(appleCheckTitle(state.checkingApple, state.appleInstallers.has_value()),
                                 QStringLiteral("downloads-check-apple"), m_actions.checkAppleInstallers,

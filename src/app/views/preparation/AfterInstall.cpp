@@ -51,6 +51,18 @@ NativeButton *button(const QString &title, NativeButton::Role role, const QStrin
     return control;
 }
 
+// "Open Software Update", and below it what opening it answered when it could not.
+void addSoftwareUpdateButton(QVBoxLayout *layout, const PreparationInputs &in, const PaneActions &actions,
+                             NativeButton::Role role, const QString &identifier, QWidget *parent)
+{
+    layout->addWidget(
+        button(QStringLiteral("Open Software Update"), role, identifier, actions.openSoftwareUpdate, parent), 0,
+        Qt::AlignLeft);
+    if (in.softwareUpdateMessage)
+        layout->addWidget(textLabel(*in.softwareUpdateMessage, Theme::Font::supporting(),
+                                    Theme::Color::tone(Tone::Caution), parent, identifier + QStringLiteral("-answer")));
+}
+
 QWidget *actionButton(const PreparationInputs &in, const PaneActions &actions, QWidget *parent)
 {
     const std::optional<PatcherDownloadOffer> offer = PreparationState(in).reviewedOffer();
@@ -147,9 +159,8 @@ QWidget *alreadySupportedMac(const PreparationInputs &in, const PaneActions &act
                                          opening(actions, QString::fromLatin1(OfficialLinks::appleUpdate)), section),
                           0, Qt::AlignLeft);
     else
-        layout->addWidget(button(QStringLiteral("Open Software Update"), NativeButton::Role::Secondary,
-                                 QStringLiteral("installed-open-software-update"), actions.openSoftwareUpdate, section),
-                          0, Qt::AlignLeft);
+        addSoftwareUpdateButton(layout, in, actions, NativeButton::Role::Secondary,
+                                QStringLiteral("installed-open-software-update"), section);
     return section;
 }
 
@@ -176,9 +187,8 @@ QWidget *directAppleUpgrade(const PreparationInputs &in, const PaneActions &acti
                                  opening(actions, QString::fromLatin1(OfficialLinks::appleUpdate)), section),
                           0, Qt::AlignLeft);
     else
-        layout->addWidget(button(QStringLiteral("Open Software Update"), NativeButton::Role::Primary,
-                                 QStringLiteral("installation-apple-update"), actions.openSoftwareUpdate, section),
-                          0, Qt::AlignLeft);
+        addSoftwareUpdateButton(layout, in, actions, NativeButton::Role::Primary,
+                                QStringLiteral("installation-apple-update"), section);
     layout->addWidget(textLabel(QStringLiteral("Keep a restorable backup. Select macOS ") + assessment.targetName
                                     + QStringLiteral(" if offered; review the choice before confirming installation."),
                                 Theme::Font::supporting(), Theme::Color::secondaryText, section));

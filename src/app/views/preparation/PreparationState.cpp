@@ -21,6 +21,7 @@ PreparationInputs PreparationInputs::from(const PlannerModel &planner, const Pre
     in.manual = manual;
     in.timeMachine = preflight.timeMachine();
     in.backupMessage = preflight.backupMessage();
+    in.softwareUpdateMessage = preflight.softwareUpdateMessage();
     in.startingBackup = preflight.startingBackup();
     in.verifyingRecoveryUSB = preflight.verifyingRecoveryUSB();
     in.storage = preflight.storage();
