@@ -24,6 +24,7 @@
 #include "views/common/PaneLayout.h"
 #include "views/common/PaneScrollArea.h"
 #include "views/common/ScreenBinding.h"
+#include "views/common/TabOrder.h"
 #include "views/overview/HealthSummaryRow.h"
 #include "views/overview/MacOSOptionsList.h"
 #include "views/overview/NextAction.h"
@@ -206,7 +207,22 @@ void OverviewPage::rebuild(const Shown &shown)
         if (QWidget *block = m_stack->itemAt(index)->widget())
             block->show();
     }
+    orderTabStops();
     m_kept->endRedraw();
+}
+
+void OverviewPage::orderTabStops()
+{
+    QList<QWidget *> blocks;
+    for (int index = 0; index < m_stack->count(); ++index)
+        blocks << m_stack->itemAt(index)->widget();
+    corbelan::orderTabStops(blocks);
+}
+
+bool OverviewPage::focusNextPrevChild(bool next)
+{
+    orderTabStops();
+    return QWidget::focusNextPrevChild(next);
 }
 
 namespace {
@@ -254,6 +270,7 @@ void OverviewPage::showHardwareDetails(bool shown)
     if (shown && !m_hardwareDetails) {
         m_hardwareDetails = hardwareDetails();
         m_stack->addWidget(m_hardwareDetails);
+        orderTabStops();
     } else if (!shown && m_hardwareDetails) {
         m_stack->removeWidget(m_hardwareDetails);
         m_hardwareDetails->hide();
