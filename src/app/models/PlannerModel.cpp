@@ -5,6 +5,7 @@
 #include "compat/plan/PlannerLoadResult.h"
 #include "compat/plan/PlannerProgressStoring.h"
 #include "foundation/Error.h"
+#include "models/FileDialogs.h"
 #include "models/MenuSharePicker.h"
 #include "models/PhoneShareSession.h"
 #include "system/HardwareProfile.h"
@@ -68,7 +69,7 @@ QWidget *anchorWindow()
 
 void chooseWithDialog(const PlannerModel::SaveRequest &request, std::function<void(std::optional<QString> path)> answer)
 {
-    auto *dialog = new QFileDialog(anchorWindow(), request.title);
+    auto *dialog = new QFileDialog(anchorWindow(), request.title, fileDialogStart(FileDialogKind::PlanCopy));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
@@ -80,10 +81,12 @@ void chooseWithDialog(const PlannerModel::SaveRequest &request, std::function<vo
     dialog->setObjectName(QStringLiteral("planner-export-panel"));
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, answer](int result) {
         const QStringList files = dialog->selectedFiles();
-        if (result == QDialog::Accepted && !files.isEmpty())
-            answer(files.first());
-        else
+        if (result != QDialog::Accepted || files.isEmpty()) {
             answer(std::nullopt);
+            return;
+        }
+        rememberFileDialogAnswer(FileDialogKind::PlanCopy, files.first());
+        answer(files.first());
     });
     // On a window it is a sheet-like window-modal dialog; without one it stands alone.
     dialog->open();

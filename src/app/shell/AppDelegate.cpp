@@ -16,6 +16,7 @@
 #include "design/Appearance.h"
 #include "design/ApplicationPalette.h"
 #include "design/ExternalLink.h"
+#include "models/FileDialogs.h"
 #include "models/HealthModel.h"
 #include "models/PlainAlert.h"
 #include "models/PlannerModel.h"
@@ -30,7 +31,6 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -133,19 +133,6 @@ void confirmDiagnosticsCopied(QWidget *window)
     alert->open();
 }
 
-std::optional<QString> chooseSessionExportFile(const QString &proposedName, const QString &message)
-{
-    QFileDialog panel(QApplication::activeWindow(), message);
-    panel.setObjectName(QStringLiteral("workbench-export-panel"));
-    panel.setAcceptMode(QFileDialog::AcceptSave);
-    panel.setNameFilter(QStringLiteral("JSON (*.json)"));
-    panel.setDefaultSuffix(QStringLiteral("json"));
-    panel.selectFile(proposedName);
-    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
-        return std::nullopt;
-    return panel.selectedFiles().constFirst();
-}
-
 } // namespace
 
 AppDelegate::AppDelegate(std::unique_ptr<Preferences> preferences, std::function<AppModelServices()> makeServices,
@@ -179,7 +166,7 @@ void AppDelegate::applicationDidFinishLaunching()
     services.kitAppVersion = AppBrand::build().isEmpty()
                                  ? AppBrand::version()
                                  : QStringLiteral("%1 (%2)").arg(AppBrand::version(), AppBrand::build());
-    services.chooseExportFile = chooseSessionExportFile;
+    services.chooseExportFile = askForSessionExportFile;
     m_model = std::make_unique<AppModel>(*m_preferences, std::move(services));
     // The model's first reading is already running; its announcement arrives later, on this thread.
     connect(m_model.get(), &AppModel::announcementRequested, this, &Announcer::announce);
