@@ -4,6 +4,7 @@
 #include "compat/plan/PhonePlanWriter.h"
 #include "compat/plan/PlannerLoadResult.h"
 #include "compat/plan/PlannerProgressStoring.h"
+#include "foundation/AtomicFile.h"
 #include "foundation/Error.h"
 #include "models/FileDialogs.h"
 #include "models/MenuSharePicker.h"
@@ -13,7 +14,9 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QWidget>
@@ -36,7 +39,6 @@ const QString kPreservedNotice =
 const QString kPreparingShareError = QStringLiteral("Could not prepare sharing. Use Save a Copy or try again. ");
 const QString kOpeningShareStatus = QStringLiteral("Opening sharing options…");
 const QString kCreateError = QStringLiteral("Could not create the phone plan: ");
-const QString kSaveError = QStringLiteral("Could not save the phone plan: ");
 const QString kSavedAnnouncement = QStringLiteral("Phone plan saved.");
 
 PlannerEnvironment environmentFor(const HardwareProfile &profile, bool manual,
@@ -45,6 +47,20 @@ PlannerEnvironment environmentFor(const HardwareProfile &profile, bool manual,
     return PlannerEnvironment(
         QLatin1String(manual ? PlannerEnvironment::kManualMode : PlannerEnvironment::kDetectedMode), profile.osVersion,
         profile.osBuild, profile.graphics, std::nullopt, findings);
+}
+
+// What was being saved and where, and why it could not be: the file name the person chose, its
+// folder, and the system's reason for a file error (its message names only a temporary file).
+QString saveErrorText(const QString &path, const std::exception &failure)
+{
+    const QFileInfo file(path);
+    const auto *fileError = dynamic_cast<const FileError *>(&failure);
+    QString reason =
+        fileError && fileError->code() != 0 ? qt_error_string(fileError->code()) : QString::fromUtf8(failure.what());
+    if (!reason.endsWith(QLatin1Char('.')))
+        reason += QLatin1Char('.');
+    return QStringLiteral("Could not save your plan as “%1” in %2: %3 Nothing was saved.")
+        .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()), reason);
 }
 
 bool hasKey(const PlannerContext &context)
@@ -322,7 +338,7 @@ void PlannerModel::exportPlan()
         try {
             PhonePlanWriter::write(html, url);
         } catch (const std::exception &failure) {
-            const QString error = kSaveError + QString::fromUtf8(failure.what());
+            const QString error = saveErrorText(*path, failure);
             planner->m_files.edit().exportError = error;
             planner->publishAndAnnounce(error);
             return;
