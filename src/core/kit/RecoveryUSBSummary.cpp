@@ -3,6 +3,7 @@
 #include "kit/RecoveryKitInspector.h"
 #include "kit/RecoveryToolsVolumeInspector.h"
 #include "kit/RecoveryUSBReport.h"
+#include "platform/SystemNames.h"
 
 #include <algorithm>
 
@@ -13,9 +14,12 @@ using InstallerKind = USBInstallerFinding::Kind;
 using KitKind = USBKitFinding::Kind;
 using OpenCoreKind = USBOpenCoreFinding::Kind;
 
-const QString kKitNotTrusted = QStringLiteral(
-    "Don’t rely on this kit. A fresh copy goes into a new folder; Tessary never deletes the old one, so you can "
-    "inspect or remove it in Finder.");
+QString kitNotTrusted()
+{
+    return QStringLiteral("Don’t rely on this kit. A fresh copy goes into a new folder; Tessary never deletes the old "
+                          "one, so you can inspect or remove it in ")
+           + SystemNames::current().fileManager + QLatin1Char('.');
+}
 
 USBInstallerFinding installerFinding(const RecoveryUSBReport &report, const std::optional<QString> &target)
 {
@@ -300,7 +304,7 @@ void chooseActions(RecoveryUSBSummary &summary, const RecoveryUSBReport &report,
     case KitKind::Failed:
         summary.primary = dest ? USBKitAction::copyFreshKit(*dest) : USBKitAction::saveToFolder();
         summary.secondary = {USBKitAction::openKit(*kit)};
-        summary.note = kKitNotTrusted;
+        summary.note = kitNotTrusted();
         break;
     case KitKind::Unreadable:
         summary.primary = USBKitAction::checkUSB();

@@ -16,6 +16,7 @@
 #include "models/AppModel.h"
 #include "models/PreflightModel.h"
 #include "models/ScenarioAssessment.h"
+#include "platform/SystemNames.h"
 #include "views/common/Formats.h"
 #include "views/common/OfficialLinks.h"
 #include "views/common/PaneHeader.h"
@@ -362,9 +363,9 @@ QWidget *DownloadsView::actionRow(const State &state, const PatcherDownloadOffer
             makeFactLabel(
                 Fact(savedLine(saved->verifiedAt, state.now), true, QStringLiteral("downloads-saved-") + version), row),
             1, Qt::AlignVCenter);
-        layout->addWidget(link(QStringLiteral("Show in Finder"), LinkButton::Kind::Command,
-                               QStringLiteral("downloads-reveal-") + version, bound(m_actions.revealPackage, *saved),
-                               true, row),
+        layout->addWidget(link(QStringLiteral("Show in ") + SystemNames::current().fileManagerTitle,
+                               LinkButton::Kind::Command, QStringLiteral("downloads-reveal-") + version,
+                               bound(m_actions.revealPackage, *saved), true, row),
                           0, Qt::AlignVCenter);
         return row;
     }
@@ -548,7 +549,8 @@ QWidget *DownloadsView::localInstallers(const State &state, QWidget *parent)
             rowLayout->addWidget(icon, 0, Qt::AlignVCenter);
         }
         rowLayout->addWidget(makeFactLabel(Fact(localInstallerLine(installer), true), row), 1, Qt::AlignVCenter);
-        rowLayout->addWidget(link(QStringLiteral("Show in Finder"), LinkButton::Kind::Command,
+        rowLayout->addWidget(link(QStringLiteral("Show in ") + SystemNames::current().fileManagerTitle,
+                                  LinkButton::Kind::Command,
                                   QStringLiteral("downloads-installer-reveal-") + suffixes.at(index),
                                   bound(m_actions.revealInstaller, installer.path), true, row),
                              0, Qt::AlignVCenter);

@@ -8,6 +8,7 @@
 #include "design/SymbolIcon.h"
 #include "design/Theme.h"
 #include "design/ThemedLabel.h"
+#include "platform/SystemNames.h"
 #include "views/common/DateText.h"
 #include "views/common/OfficialLinks.h"
 #include "views/common/PaneLayout.h"
@@ -496,8 +497,9 @@ QWidget *patcherDetail(const PreparationInputs &in, const PaneActions &actions, 
         return section;
     auto *links = rowLayout(Theme::Space::l);
     if (in.hasSavedPackage && !in.isDownloading())
-        links->addWidget(link(QStringLiteral("Show in Finder"), LinkButton::Kind::Command,
-                              QStringLiteral("patcher-reveal"), bind(actions.revealSavedPackage), section));
+        links->addWidget(link(QStringLiteral("Show in ") + SystemNames::current().fileManagerTitle,
+                              LinkButton::Kind::Command, QStringLiteral("patcher-reveal"),
+                              bind(actions.revealSavedPackage), section));
     links->addWidget(
         link(in.checkingReleases ? QStringLiteral("Checking…") : QStringLiteral("Check for a Newer Release"),
              LinkButton::Kind::Command, QStringLiteral("patcher-check-release"),

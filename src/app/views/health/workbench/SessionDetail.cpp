@@ -8,6 +8,7 @@
 #include "health/SessionAnalyzerWording.h"
 #include "health/VitalsFormat.h"
 #include "models/HealthModel.h"
+#include "views/common/Formats.h"
 #include "views/health/instruments/Instrument.h"
 #include "views/health/instruments/InstrumentPanel.h"
 #include "views/health/workbench/FindingCard.h"
@@ -15,6 +16,7 @@
 #include "views/health/workbench/SessionTimeline.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -167,10 +169,12 @@ SessionDetail::SessionDetail(HealthModel &health, const HealthSessionsStatus &sh
         panel->contentLayout()->addWidget(new ContributorTable(analysis.topProcesses, panel));
         column->addWidget(panel);
     }
-    column->addWidget(supportingText(
-        QStringLiteral("Saved in your Library’s Application Support folder, readable only by your account. Process "
-                       "names are recorded; file paths, command arguments and window titles are not."),
-        this));
+    column->addWidget(supportingText(QStringLiteral("Saved in ")
+                                         + Formats::homeShortened(m_health.sessionsFolder(), QDir::homePath())
+                                         + QStringLiteral(", readable only by your account. Process names are "
+                                                          "recorded; file paths, command arguments and window titles "
+                                                          "are not."),
+                                     this));
 }
 
 // Back to the list, then rename, export and delete the shown session.

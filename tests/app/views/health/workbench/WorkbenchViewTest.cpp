@@ -24,6 +24,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
 
@@ -111,6 +112,13 @@ TEST_F(WorkbenchViewTest, RecordStopAndOpenMovesThroughTheThreeFaces)
     turnEventLoop();
     ASSERT_TRUE(health.sessionsStatus().selected);
     ASSERT_TRUE(named<SessionDetail>(view.body(), QStringLiteral("workbench-session")));
+    // Where the session is kept, as a path on this system, not a Mac's Application Support.
+    const QString kept = QStringLiteral("Saved in ") + health.sessionsFolder()
+                         + QStringLiteral(", readable only by your account. Process names are recorded; file paths, "
+                                          "command arguments and window titles are not.");
+    const QList<QLabel *> labels = view.body()->findChildren<QLabel *>();
+    EXPECT_TRUE(
+        std::any_of(labels.cbegin(), labels.cend(), [&kept](const QLabel *label) { return label->text() == kept; }));
     auto *timeline = named<SessionTimeline>(view.body(), QStringLiteral("workbench-timeline"));
     ASSERT_TRUE(timeline);
 
