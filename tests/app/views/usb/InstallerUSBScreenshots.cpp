@@ -2,6 +2,7 @@
 #include "app/design/DesignTesting.h"
 #include "app/views/ViewTesting.h"
 #include "app/views/usb/UsbTesting.h"
+#include "design/InteractiveControl.h"
 #include "views/common/PaneLayout.h"
 #include "views/downloads/AppleInstallerProgressView.h"
 #include "views/usb/ConnectedUSBCard.h"
@@ -110,46 +111,64 @@ protected:
         }
     }
 
+    // The page with a drive connected; with `openDetails`, after "USB details" was opened.
+    static void drawPage(const QString &name, bool openDetails)
+    {
+        for (const bool dark : {false, true}) {
+            AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
+            InstallerUSBWorkspace::Readings readings;
+            readings.targetName = QStringLiteral("Sonoma");
+            readings.target = 14;
+            readings.requiresOpenCore = true;
+            AppleFullInstaller sonoma;
+            sonoma.title = QStringLiteral("macOS Sonoma");
+            sonoma.version = QStringLiteral("14.7.1");
+            readings.appleInstallers = QList<AppleFullInstaller>{sonoma};
+            ConnectedUSBCard::Readings card;
+            RecoveryUSBReport drive = usbDrive();
+            drive.installerName = QStringLiteral("Ventura");
+            card.recoveryUSB = usbScan({drive});
+            auto *picker = new QComboBox;
+            picker->addItem(QStringLiteral("macOS Sonoma"));
+            const InstallerUSBWorkspace::Actions pageActions{.chooseUSB = [](const LocalInstaller &) {},
+                                                             .fetchAppleInstaller = [](const AppleFullInstaller &) {},
+                                                             .checkAppleInstallers = [] {},
+                                                             .rescanLocalInstallers = [] {},
+                                                             .continueWithUSB = [] {},
+                                                             .openLink = [](const QString &) {}};
+            auto *page = new InstallerUSBWorkspace(
+                readings, pageActions,
+                {.targetPicker = picker,
+                 .appleInstallerProgress = nullptr,
+                 .connectedUSB = new ConnectedUSBCard(
+                     card, {.verifyRecoveryUSB = [](const std::optional<PatcherDownloadOffer> &) {},
+                            .createInstaller = {}})});
+            CanvasHost host(new PaneColumn(page, PaneColumn::Top::Standard));
+            host.resize(900, 760);
+            host.show();
+            QApplication::processEvents();
+            if (openDetails) {
+                auto *details = host.findChild<InteractiveControl *>(QStringLiteral("connected-usb-details"));
+                ASSERT_NE(details, nullptr);
+                details->activate();
+                QApplication::processEvents();
+            }
+            save(host, name, dark);
+        }
+    }
+
     LocaleScope locale{americanEnglish()};
 };
 
 TEST_F(InstallerUSBScreenshots, Page)
 {
-    for (const bool dark : {false, true}) {
-        AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
-        InstallerUSBWorkspace::Readings readings;
-        readings.targetName = QStringLiteral("Sonoma");
-        readings.target = 14;
-        readings.requiresOpenCore = true;
-        AppleFullInstaller sonoma;
-        sonoma.title = QStringLiteral("macOS Sonoma");
-        sonoma.version = QStringLiteral("14.7.1");
-        readings.appleInstallers = QList<AppleFullInstaller>{sonoma};
-        ConnectedUSBCard::Readings card;
-        RecoveryUSBReport drive = usbDrive();
-        drive.installerName = QStringLiteral("Ventura");
-        card.recoveryUSB = usbScan({drive});
-        auto *picker = new QComboBox;
-        picker->addItem(QStringLiteral("macOS Sonoma"));
-        const InstallerUSBWorkspace::Actions pageActions{.chooseUSB = [](const LocalInstaller &) {},
-                                                         .fetchAppleInstaller = [](const AppleFullInstaller &) {},
-                                                         .checkAppleInstallers = [] {},
-                                                         .rescanLocalInstallers = [] {},
-                                                         .continueWithUSB = [] {},
-                                                         .openLink = [](const QString &) {}};
-        auto *page = new InstallerUSBWorkspace(
-            readings, pageActions,
-            {.targetPicker = picker,
-             .appleInstallerProgress = nullptr,
-             .connectedUSB =
-                 new ConnectedUSBCard(card, {.verifyRecoveryUSB = [](const std::optional<PatcherDownloadOffer> &) {},
-                                             .createInstaller = {}})});
-        CanvasHost host(new PaneColumn(page, PaneColumn::Top::Standard));
-        host.resize(900, 760);
-        host.show();
-        QApplication::processEvents();
-        save(host, QStringLiteral("page"), dark);
-    }
+    drawPage(QStringLiteral("page"), false);
+}
+
+// "USB details" open: its lines below it.
+TEST_F(InstallerUSBScreenshots, PageWithUSBDetails)
+{
+    drawPage(QStringLiteral("page-usb-details"), true);
 }
 
 // The page while Apple's installer downloads: the download block with its bar and stop button.
