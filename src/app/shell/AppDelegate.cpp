@@ -26,6 +26,7 @@
 #include "platform/PlatformServices.h"
 #include "settings/SettingsWindowController.h"
 #include "system/BuildProvenance.h"
+#include "views/common/ScreenBinding.h"
 #include "views/downloads/RecoveryKitConfirmationSheet.h"
 #include "views/overview/InstallerIconCache.h"
 
@@ -260,17 +261,20 @@ void AppDelegate::bindMainWindow(SidebarView *sidebar)
     connect(&model, &AppModel::macChanged, this, &AppDelegate::updateSubtitle);
     updateSubtitle();
 
-    // Key equivalents act without the menu being opened, so the enable rules follow the model.
-    const auto validate = [this] { m_menu->validate(); };
-    connect(&model, &AppModel::macChanged, this, validate);
-    connect(&model, &AppModel::assessmentStateChanged, this, validate);
-    connect(&model, &AppModel::planChanged, this, validate);
-    connect(&model.scenario(), &ScenarioAssessment::engineErrorChanged, this, validate);
-    connect(&navigation, &NavigationState::showingManualEntryChanged, this, validate);
-    connect(&navigation, &NavigationState::sectionChanged, this, validate);
-    // The Edit items follow the focused control.
-    connect(qApp, &QApplication::focusChanged, this, validate);
-    m_menu->validate();
+    // Key equivalents act without the menu being opened, so the enable rules follow the families
+    // they read, as a screen does: the Mac, the assessment and plan, the engine, the sheets and
+    // section, the installer USB being made, and (for the Edit items) the focused control.
+    auto *menuBinding = new ScreenBinding(this);
+    menuBinding->follow(&model, &AppModel::macChanged)
+        .follow(&model, &AppModel::assessmentStateChanged)
+        .follow(&model, &AppModel::planChanged)
+        .follow(&model.scenario(), &ScenarioAssessment::engineErrorChanged)
+        .follow(&navigation, &NavigationState::showingManualEntryChanged)
+        .follow(&navigation, &NavigationState::sectionChanged)
+        .follow(model.preflightModel(), &PreflightModel::connectedUSBChanged)
+        .follow(qApp, &QApplication::focusChanged);
+    menuBinding->draw<MenuState>([this] { return menuState(); }, [this](const MenuState &) { m_menu->validate(); });
+    menuBinding->redraw();
 }
 
 void AppDelegate::updateSubtitle()
