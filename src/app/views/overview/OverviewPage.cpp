@@ -243,7 +243,8 @@ HealthSummary summaryOf(const HealthModel *health)
 
 } // namespace
 
-// The row follows the health model while it exists; the connections go with the row.
+// The row follows the health model's vitals and recording families with a binding of its own,
+// which goes with the row.
 QWidget *OverviewPage::healthRow()
 {
     HealthModel *health = m_model.health();
@@ -255,11 +256,11 @@ QWidget *OverviewPage::healthRow()
             m_model.setSection(AppSection::Health);
         },
         m_column);
-    if (health) {
-        const auto refresh = [row, health] { row->setSummary(summaryOf(health)); };
-        connect(health, &HealthModel::vitalsStatusChanged, row, refresh);
-        connect(health, &HealthModel::recordingStatusChanged, row, refresh);
-    }
+    auto *binding = new ScreenBinding(row);
+    binding->follow(health, &HealthModel::vitalsStatusChanged).follow(health, &HealthModel::recordingStatusChanged);
+    binding->draw<HealthSummary>([health] { return summaryOf(health); },
+                                 [row](const HealthSummary &summary) { row->setSummary(summary); });
+    binding->redraw();
     return row;
 }
 
