@@ -166,11 +166,14 @@ TEST(ManualEntrySheet, SaysBesideTheFieldWhatIsWrongBeforeAssessing)
     EXPECT_FALSE(versionProblem->isVisible());
     EXPECT_TRUE(sheet->assessButton()->isEnabled());
 
+    // A draft set elsewhere is drawn on the next turn of the event loop.
     app.model().navigation().setDraftModel(QString(500, QLatin1Char('M')));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(modelProblem->isVisible());
     EXPECT_FALSE(sheet->assessButton()->isEnabled());
     // An empty model only keeps the button disabled; it is where every entry starts.
     app.model().navigation().setDraftModel(QString());
+    QCoreApplication::processEvents();
     EXPECT_FALSE(modelProblem->isVisible());
     EXPECT_FALSE(sheet->assessButton()->isEnabled());
 }
@@ -283,6 +286,30 @@ TEST(ManualEntrySheet, AnEnteredModelTheCatalogLacksIsNamedAsOutsideTheCatalog)
     EXPECT_TRUE(
         shown("compatibility-summary").startsWith(QLatin1String("Tessary has no compatibility facts for Foo Bar 12.")))
         << shown("compatibility-summary").toStdString();
+}
+
+// The sheet follows the drafts and the catalog by itself: a draft set by the model (the
+// navigation family) and a catalog that loads after the sheet opened (the models family) each
+// show after a turn of the event loop.
+TEST(ManualEntrySheet, FollowsTheDraftsAndTheCatalog)
+{
+    LaunchedApp app(AppSetup::Engine::Broken);
+    ManualEntrySheet *sheet = openSheet(app);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->catalogPicker()->count(), 2) << "the choose entry and the typed model";
+
+    *app.setup.engineFailures = 0;
+    app.model().refresh();
+    app.setup.runJobs();
+    QCoreApplication::processEvents();
+    EXPECT_GT(sheet->catalogPicker()->count(), 100) << "the catalog's models";
+
+    app.model().navigation().setDraftModel(QStringLiteral("iMac14,2"));
+    app.model().navigation().setDraftOS(QStringLiteral("10.15.7"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheet->modelField()->text(), QStringLiteral("iMac14,2"));
+    EXPECT_EQ(sheet->versionField()->text(), QStringLiteral("10.15.7"));
+    EXPECT_EQ(sheet->catalogPicker()->currentData().toString(), QStringLiteral("iMac14,2"));
 }
 
 TEST(ManualEntrySheet, TitleNamesWhatOpenedIt)
