@@ -79,9 +79,9 @@ AppModel::AppModel(Preferences &preferences, AppModelServices services, QObject 
         if (section == AppSection::Preparation)
             refreshPreparation(false);
     });
-    connect(m_navigation.get(), &NavigationState::sectionChanged, this, [this](AppSection section) {
+    connect(m_navigation.get(), &NavigationState::stateChanged, this, [this](const Navigation &navigation) {
         if (HealthModel *model = health())
-            model->setSectionVisible(section == AppSection::Health);
+            model->setSectionVisible(navigation.section == AppSection::Health);
     });
     m_library = std::make_unique<SavedMacsModel>(*this, std::move(services.savedMacs), std::move(services.executor),
                                                  std::move(services.now));
@@ -112,10 +112,6 @@ void AppModel::forwardSignals()
 
     if (PreflightModel *preflight = preflightModel())
         connect(preflight, &PreflightModel::announcementRequested, this, &AppModel::announcementRequested);
-
-    NavigationState *navigation = m_navigation.get();
-    connect(navigation, &NavigationState::selectedTopicChanged, this, &AppModel::selectedTopicChanged);
-    connect(navigation, &NavigationState::evidenceReturnSectionChanged, this, &AppModel::evidenceReturnSectionChanged);
 }
 
 // --- Reading and assessing ------------------------------------------------------------------

@@ -242,7 +242,8 @@ void AppDelegate::bindMainWindow(SidebarView *sidebar)
     MainWindowController &controller = *m_mainWindow;
     sidebar->setSection(navigation.section());
     connect(sidebar, &SidebarView::sectionChosen, &model, &AppModel::setSection);
-    connect(&navigation, &NavigationState::sectionChanged, sidebar, &SidebarView::setSection);
+    connect(&navigation, &NavigationState::stateChanged, sidebar,
+            [sidebar](const Navigation &shown) { sidebar->setSection(shown.section); });
     connect(&controller, &MainWindowController::sidebarCollapsedChanged, &navigation,
             &NavigationState::setSidebarCollapsed);
     navigation.setSidebarCollapsed(controller.isSidebarCollapsed());
@@ -269,8 +270,7 @@ void AppDelegate::bindMainWindow(SidebarView *sidebar)
         .follow(&model, &AppModel::assessmentStateChanged)
         .follow(&model, &AppModel::planChanged)
         .follow(&model.scenario(), &ScenarioAssessment::engineErrorChanged)
-        .follow(&navigation, &NavigationState::showingManualEntryChanged)
-        .follow(&navigation, &NavigationState::sectionChanged)
+        .follow(&navigation, &NavigationState::stateChanged)
         .follow(model.preflightModel(), &PreflightModel::connectedUSBChanged)
         .follow(qApp, &QApplication::focusChanged);
     menuBinding->draw<MenuState>([this] { return menuState(); }, [this](const MenuState &) { m_menu->validate(); });

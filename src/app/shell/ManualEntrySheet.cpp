@@ -171,8 +171,7 @@ ManualEntrySheet::ManualEntrySheet(AppModel &model, QWidget *parent)
 
     NavigationState &navigation = m_model.navigation();
     m_binding = new ScreenBinding(this);
-    m_binding->follow(&navigation, &NavigationState::draftModelChanged)
-        .follow(&navigation, &NavigationState::draftOSChanged)
+    m_binding->follow(&navigation, &NavigationState::stateChanged)
         .follow(&m_model.scenario(), &ScenarioAssessment::modelsChanged);
     m_binding->draw<Shown>([this] { return snapshot(); }, [this](const Shown &shown) { draw(shown); });
     // What the person types or picks is drawn at once, so "Assess Model" answers the same keystroke.

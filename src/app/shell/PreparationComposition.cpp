@@ -309,7 +309,7 @@ PreparationPaneModel paneModel(AppModel &model)
         binding.follow(&model, &AppModel::macChanged)
             .follow(&model, &AppModel::assessmentStateChanged)
             .follow(&model, &AppModel::planChanged)
-            .follow(&model.navigation(), &NavigationState::preparationAreaChanged);
+            .follow(&model.navigation(), &NavigationState::stateChanged);
         if (!preflight)
             return;
         binding.follow(preflight, &PreflightModel::readingsChanged)
