@@ -58,9 +58,7 @@ QList<Literal> literalsOf(const QString &path, const QString &place)
                 const qsizetype open = line.indexOf(u'(', at + 2);
                 rawEnd = QLatin1Char(')') + line.mid(at + 2, open - at - 2).toString() + QLatin1Char('"');
                 at = open + 1;
-            } else if (c == u'\'' && previous.isLetterOrNumber() && next.isLetterOrNumber()) {
-                ++at;
-            } else if (c == u'"' || c == u'\'') {
+            } else if (c == u'"' || (c == u'\'' && !(previous.isLetterOrNumber() && next.isLetterOrNumber()))) {
                 qsizetype end = at + 1;
                 while (end < line.size() && line[end] != c)
                     end += line[end] == u'\\' ? 2 : 1;
@@ -89,6 +87,21 @@ QStringList straightTexts()
     return fragments;
 }
 
+// Whether a fragment of `listed` covers position `at` of `text`; each covering one counts as used.
+bool coveredAt(const QString &text, qsizetype at, const QStringList &listed, QSet<QString> &used)
+{
+    bool covered = false;
+    for (const QString &fragment : listed) {
+        for (qsizetype from = text.indexOf(fragment); from >= 0; from = text.indexOf(fragment, from + 1)) {
+            if (from <= at && at < from + fragment.size()) {
+                covered = true;
+                used.insert(fragment);
+            }
+        }
+    }
+    return covered;
+}
+
 // User texts write the typographic apostrophe (’); a straight one is kept only in the few texts
 // the design quotes that way, listed in tests/fixtures/texts. A contraction or possessive ("isn't",
 // "Mac's") in any string literal of the sources and the knowledge package counts; quotes in code
@@ -110,18 +123,7 @@ TEST(UserTexts, WriteTypographicApostrophesSaveTheListedOnes)
             for (const Literal &literal : literalsOf(path, root.relativeFilePath(path))) {
                 QRegularExpressionMatchIterator matches = straight.globalMatch(literal.text);
                 while (matches.hasNext()) {
-                    const qsizetype at = matches.next().capturedStart() + 1;
-                    bool covered = false;
-                    for (const QString &fragment : listed) {
-                        for (qsizetype from = literal.text.indexOf(fragment); from >= 0;
-                             from = literal.text.indexOf(fragment, from + 1)) {
-                            if (from <= at && at < from + fragment.size()) {
-                                covered = true;
-                                used.insert(fragment);
-                            }
-                        }
-                    }
-                    if (!covered)
+                    if (!coveredAt(literal.text, matches.next().capturedStart() + 1, listed, used))
                         unlisted << literal.place + QStringLiteral(": ") + literal.text;
                 }
             }

@@ -169,6 +169,11 @@ ManualEntrySheet::ManualEntrySheet(AppModel &model, QWidget *parent)
     buttons->addWidget(m_assess);
     stack->addLayout(buttons);
 
+    bind();
+}
+
+void ManualEntrySheet::bind()
+{
     NavigationState &navigation = m_model.navigation();
     m_binding = new ScreenBinding(this);
     m_binding->follow(&navigation, &NavigationState::stateChanged)

@@ -70,6 +70,8 @@ protected:
 private:
     struct Shown;
 
+    // Follows the drafts and the catalog, and writes what is typed or picked into the drafts.
+    void bind();
     [[nodiscard]] Shown snapshot() const;
     void draw(const Shown &shown);
     void rebuildPicker(const Shown &shown);
