@@ -30,6 +30,17 @@ void keep(const QImage &image, const QString &name, bool dark)
     ASSERT_TRUE(image.save(path)) << path.toStdString();
 }
 
+// The Late 2013 iMac on Catalina, entered by hand and assessed, in the chosen appearance.
+void enterLateIMac(LaunchedApp &app, bool dark)
+{
+    app.delegate.preferences().setAppearance(dark ? Preferences::Appearance::Dark : Preferences::Appearance::Light);
+    app.setup.runJobs();
+    app.model().beginManualEntry();
+    app.model().navigation().setDraftModel(QStringLiteral("iMac14,2"));
+    app.model().navigation().setDraftOS(QStringLiteral("10.15.7"));
+    app.model().applyManual();
+}
+
 // The main window after a hand-entered model was assessed, at its first size, in both
 // appearances. With TESSARY_SCREENSHOTS set the pictures are written to build/screenshots for a
 // person to look at.
@@ -38,12 +49,7 @@ TEST(MainWindowScreenshot, ShowsAnAssessedHandEnteredModelInBothAppearances)
     for (const bool dark : {false, true}) {
         AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
         LaunchedApp app;
-        app.delegate.preferences().setAppearance(dark ? Preferences::Appearance::Dark : Preferences::Appearance::Light);
-        app.setup.runJobs();
-        app.model().beginManualEntry();
-        app.model().navigation().setDraftModel(QStringLiteral("iMac14,2"));
-        app.model().navigation().setDraftOS(QStringLiteral("10.15.7"));
-        app.model().applyManual();
+        enterLateIMac(app, dark);
         ASSERT_TRUE(app.model().assessment().has_value());
         ASSERT_TRUE(app.model().manual());
 
@@ -125,12 +131,7 @@ TEST(MainWindowScreenshot, ReleaseStripAndCompactBar)
         SCOPED_TRACE(dark ? "dark" : "light");
         AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
         LaunchedApp app;
-        app.delegate.preferences().setAppearance(dark ? Preferences::Appearance::Dark : Preferences::Appearance::Light);
-        app.setup.runJobs();
-        app.model().beginManualEntry();
-        app.model().navigation().setDraftModel(QStringLiteral("iMac14,2"));
-        app.model().navigation().setDraftOS(QStringLiteral("10.15.7"));
-        app.model().applyManual();
+        enterLateIMac(app, dark);
         ASSERT_TRUE(app.model().assessment().has_value());
         MainWindow *window = app.delegate.mainWindow()->window();
         for (const int width : {980, 700}) {
