@@ -484,13 +484,17 @@
     var reported = isObject(profile) ? profile : {};
     var identifier = textOf(reported.modelIdentifier).trim();
     if (identifier === "" || !IDENTIFIER_PATTERN.test(identifier)) {
-      return { identifier: null, model: null, status: reported.identityConflict === true ? "conflicting" : "unavailable" };
+      // Text that is no model identifier (one typed by hand) names no catalog model, yet it was
+      // given: it is described as a model the catalog lacks, never as a missing identifier. It
+      // keys no scenario and is no model id.
+      var status = reported.identityConflict === true ? "conflicting" : (identifier === "" ? "unavailable" : "reported");
+      return { identifier: null, given: identifier === "" ? null : identifier, model: null, status: status };
     }
     var model = lookupModel(identifier);
     var architecture = textOf(reported.architecture);
     var mismatch = model !== null && architecture !== "" && architecture !== model.architecture;
     var conflicting = reported.identityConflict === true || mismatch;
-    return { identifier: identifier, model: model, status: conflicting ? "conflicting" : "reported", architectureMismatch: mismatch };
+    return { identifier: identifier, given: identifier, model: model, status: conflicting ? "conflicting" : "reported", architectureMismatch: mismatch };
   }
 
   // The installed macOS: its status word and, when known, its ordering value (`major`) and the
@@ -640,7 +644,7 @@
   function automaticTarget(profile) {
     var identity = identityOf(profile);
     if (!identity.model) {
-      return { reason: identity.identifier ? "This Mac model is not in Tessary’s catalog, so no target is suggested." : "The Mac model is unknown, so no target is suggested." };
+      return { reason: identity.given ? "This Mac model is not in Tessary’s catalog, so no target is suggested." : "The Mac model is unknown, so no target is suggested." };
     }
     var model = identity.model;
     var installed = installedOf(profile, model);
@@ -837,8 +841,8 @@
     if (!identity.model) {
       return {
         heading: "Mac not in Tessary’s catalog",
-        summary: identity.identifier
-          ? "Tessary has no compatibility facts for " + identity.identifier + ". No verdict is given" + forRelease(releaseName) + "."
+        summary: identity.given
+          ? "Tessary has no compatibility facts for " + identity.given + ". No verdict is given" + forRelease(releaseName) + "."
           : "Tessary has no model identifier for this Mac. No verdict is given.",
         rationale: "Compatibility verdicts rest on the catalog’s facts for the model.",
         next: "Choose the model by hand if you know it."
@@ -875,7 +879,7 @@
       heading: "", summary: "",
       targetName: targetName,
       assessmentScope: scope,
-      identityStatus: identity.identifier ? identity.status : (identity.status === "conflicting" ? "conflicting" : "unavailable"),
+      identityStatus: identity.given ? identity.status : (identity.status === "conflicting" ? "conflicting" : "unavailable"),
       currentOSStatus: installed.status,
       officialPaths: [],
       options: [],

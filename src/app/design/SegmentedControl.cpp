@@ -5,10 +5,10 @@
 #include "design/InteractiveControl.h"
 
 #include <QFontMetricsF>
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace corbelan {
@@ -31,11 +31,8 @@ public:
         setSelectionRole(SelectionRole::Selectable);
     }
 
-    QSize sizeHint() const override
-    {
-        const QFontMetricsF metrics(font());
-        return {int(std::ceil(metrics.horizontalAdvance(m_title))) + m_style.segmentPadding, m_style.height};
-    }
+    QSize sizeHint() const override { return {titleWidth() + m_style.segmentPadding, m_style.height}; }
+    [[nodiscard]] int titleWidth() const { return int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_title))); }
     QSize minimumSizeHint() const override { return {m_style.segmentPadding, m_style.height}; }
 
     QAccessible::Role accessibleRole() const override { return QAccessible::PageTab; }
@@ -52,9 +49,12 @@ protected:
         }
         painter.setPen(resolve(isSelected() ? m_style.selectedTitle : m_style.title));
         painter.setFont(font());
-        // A window too narrow for every title shortens them rather than letting them overlap.
-        painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine,
-                         painter.fontMetrics().elidedText(m_title, Qt::ElideRight, width()));
+        // A window too narrow for every title shortens them rather than letting them touch the
+        // separators or overlap.
+        const int padding = m_style.minimumSegmentPadding / 2;
+        const QRect titleRect = rect().adjusted(padding, 0, -padding, 0);
+        painter.drawText(titleRect, Qt::AlignCenter | Qt::TextSingleLine,
+                         painter.fontMetrics().elidedText(m_title, Qt::ElideRight, titleRect.width()));
         QPainterPath ring;
         ring.addRoundedRect(QRectF(rect()), m_style.radius, m_style.radius);
         paintFocusRing(painter, ring, m_style.focusRing);
@@ -81,9 +81,6 @@ SegmentedControl::SegmentedControl(const QString &label, const QString &identifi
 {
     setObjectName(identifier);
     setAccessibleName(label);
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(&Appearance::shared(), &Appearance::darkChanged, this, [this] { update(); });
 }
@@ -98,8 +95,70 @@ void SegmentedControl::addSegment(const QString &title, const QString &identifie
         emit segmentChosen(index);
     });
     m_segments.append(segment);
-    static_cast<QHBoxLayout *>(layout())->addWidget(segment);
+    segment->show();
+    placeSegments();
     updateGeometry();
+}
+
+QList<int> SegmentedControl::segmentWidths(const QList<int> &titleWidths, int available, int minimumPadding)
+{
+    const int count = int(titleWidths.size());
+    if (count == 0)
+        return {};
+    int titles = 0;
+    for (const int width : titleWidths)
+        titles += width;
+    QList<int> widths;
+    int shared = 0;
+    if (available >= titles + count * minimumPadding) {
+        // Every title whole; the padding (and any room beyond it) shared out evenly.
+        shared = available - titles;
+        for (const int width : titleWidths)
+            widths << width;
+    } else {
+        // Too little room: every segment keeps the minimum padding, and the titles are capped at
+        // the width that leaves them exactly the room there is, so only the longest shorten.
+        const int room = std::max(0, available - count * minimumPadding);
+        QList<int> sorted = titleWidths;
+        std::sort(sorted.begin(), sorted.end());
+        int below = 0;
+        int cap = 0;
+        for (int index = 0; index < count; ++index) {
+            const int left = count - index;
+            if (below + left * sorted.at(index) >= room) {
+                cap = (room - below) / left;
+                break;
+            }
+            below += sorted.at(index);
+        }
+        for (const int width : titleWidths)
+            widths << std::min(width, cap);
+        shared = available;
+        for (const int width : std::as_const(widths))
+            shared -= width;
+    }
+    for (int index = 0; index < count; ++index)
+        widths[index] += shared / count + (index < shared % count ? 1 : 0);
+    return widths;
+}
+
+void SegmentedControl::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeSegments();
+}
+
+void SegmentedControl::placeSegments()
+{
+    QList<int> titles;
+    for (const InteractiveControl *segment : std::as_const(m_segments))
+        titles << static_cast<const Segment *>(segment)->titleWidth();
+    const QList<int> widths = segmentWidths(titles, width(), m_style.minimumSegmentPadding);
+    int x = 0;
+    for (int index = 0; index < widths.size(); ++index) {
+        m_segments.at(index)->setGeometry(x, 0, widths.at(index), height());
+        x += widths.at(index);
+    }
 }
 
 void SegmentedControl::setSelectedIndex(int index)

@@ -31,14 +31,21 @@ public:
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
 
+    // Each segment's width for `available`: the titles whole, the rest shared out evenly as their
+    // padding; when even `minimumPadding` apiece leaves too little room, the longest titles give
+    // way first (and are shortened with "…" when drawn).
+    [[nodiscard]] static QList<int> segmentWidths(const QList<int> &titleWidths, int available, int minimumPadding);
+
 signals:
     void segmentChosen(int index);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     [[nodiscard]] QColor resolve(const DynamicColor &color) const;
+    void placeSegments();
 
     const SegmentedControlStyle &m_style;
     QList<InteractiveControl *> m_segments;

@@ -348,6 +348,7 @@ const SegmentedControlStyle &SegmentedControlStyle::standard()
         .font = Theme::Font::supporting(),
         .height = 24,
         .segmentPadding = 16,
+        .minimumSegmentPadding = 10,
         .radius = Theme::Radius::control,
         .inset = 0.5,
         .selectionInset = 2,

@@ -329,7 +329,8 @@ struct SegmentedControlStyle
 {
     QFont font;
     int height = 0;
-    int segmentPadding = 0; // added to each measured title width
+    int segmentPadding = 0;        // added to each measured title width
+    int minimumSegmentPadding = 0; // kept around a title when the control is squeezed; the title shortens instead
     qreal radius = 0;
     qreal inset = 0;
     qreal selectionInset = 0; // the selected segment's fill sits this far inside the frame

@@ -3,6 +3,7 @@
 #include "design/Appearance.h"
 
 #include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWheelEvent>
@@ -88,6 +89,19 @@ MenuPicker::MenuPicker(const QString &label, const QString &identifier, QWidget 
     setFocusPolicy(Qt::StrongFocus);
     applyPalette();
     connect(&Appearance::shared(), &Appearance::darkChanged, this, [this] { applyPalette(); });
+    // Installed after the list's own filter, so it sees the key first.
+    view()->installEventFilter(this);
+}
+
+bool MenuPicker::eventFilter(QObject *watched, QEvent *event)
+{
+    // The toolkit closes the list on Escape but leaves the key unclaimed, so the window's
+    // shortcuts get it too: the sheet's Cancel would close the whole sheet. Claimed here, the
+    // key closes the list only.
+    if (watched == view() && event->type() == QEvent::ShortcutOverride && view()->isVisible()
+        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Cancel))
+        event->accept();
+    return QComboBox::eventFilter(watched, event);
 }
 
 void MenuPicker::wheelEvent(QWheelEvent *event)

@@ -45,6 +45,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void changeEvent(QEvent *event) override;
+    // Escape over the open list closes the list and goes no further.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void applyPalette();

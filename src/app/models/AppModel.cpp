@@ -79,9 +79,9 @@ AppModel::AppModel(Preferences &preferences, AppModelServices services, QObject 
         if (section == AppSection::Preparation)
             refreshPreparation(false);
     });
-    connect(m_navigation.get(), &NavigationState::sectionChanged, this, [this](AppSection section) {
+    connect(m_navigation.get(), &NavigationState::stateChanged, this, [this](const Navigation &navigation) {
         if (HealthModel *model = health())
-            model->setSectionVisible(section == AppSection::Health);
+            model->setSectionVisible(navigation.section == AppSection::Health);
     });
     m_library = std::make_unique<SavedMacsModel>(*this, std::move(services.savedMacs), std::move(services.executor),
                                                  std::move(services.now));
@@ -111,10 +111,6 @@ void AppModel::forwardSignals()
     connect(scenario, &ScenarioAssessment::announcementRequested, this, &AppModel::announcementRequested);
 
     connect(m_preflight.get(), &PreflightModel::announcementRequested, this, &AppModel::announcementRequested);
-
-    NavigationState *navigation = m_navigation.get();
-    connect(navigation, &NavigationState::selectedTopicChanged, this, &AppModel::selectedTopicChanged);
-    connect(navigation, &NavigationState::evidenceReturnSectionChanged, this, &AppModel::evidenceReturnSectionChanged);
 }
 
 // --- Reading and assessing ------------------------------------------------------------------

@@ -43,8 +43,9 @@ class SavedMacsModel;
 // navigation that depends on the plan, Escape) and the preparation controller. The screens
 // follow the parts' state families through the forwards here: mac() with macChanged,
 // assessmentState() with assessmentStateChanged, and planChanged for a new planner or any change
-// the current one publishes; each forwarded signal fires right after its part's. Everything
-// else is read on its part.
+// the current one publishes; each forwarded signal fires right after its part's. The navigation
+// family is followed on its part (NavigationState::stateChanged). Everything else is read on its
+// part.
 //
 // Main thread only; the parts state their own threading and generation rules. Announcements are
 // emitted as announcementRequested, the parts' and the current planner's included: the model
@@ -197,8 +198,6 @@ signals:
     // The planner was replaced (also by none), or the current one published a change of one of
     // its families.
     void planChanged(corbelan::PlannerModel *planner);
-    void selectedTopicChanged(const std::optional<QString> &topic);
-    void evidenceReturnSectionChanged(corbelan::AppSection section);
     // A sentence for assistive technology about something that just happened.
     void announcementRequested(const QString &message);
 

@@ -668,4 +668,9 @@ QString HealthModel::mediumDateTime(const QDateTime &time)
            + locale.toString(local.time(), QLocale::ShortFormat);
 }
 
+QString HealthModel::sessionsFolder() const
+{
+    return m_services.store->directory();
+}
+
 } // namespace corbelan

@@ -62,6 +62,8 @@ public:
     [[nodiscard]] const HealthVitalsStatus &vitalsStatus() const { return m_vitals; }
     [[nodiscard]] const HealthRecordingStatus &recordingStatus() const { return m_recording; }
     [[nodiscard]] const HealthSessionsStatus &sessionsStatus() const { return m_sessions; }
+    // The folder the recorded sessions are kept in.
+    [[nodiscard]] QString sessionsFolder() const;
     [[nodiscard]] const HealthAlertsStatus &alertsStatus() const { return m_alerts; }
     [[nodiscard]] const StartupItemsStatus &startupStatus() const { return m_startup; }
 

@@ -1,4 +1,5 @@
 #include "models/KitOperation.h"
+#include "platform/SystemNames.h"
 
 namespace corbelan {
 namespace {
@@ -25,7 +26,8 @@ QString announcement(const KitOperation::Result &result, const QString &volume)
                 return QStringLiteral("Recovery files copied to ") + volume + QStringLiteral(" · files verified. ")
                        + (success.includesPatcher ? QStringLiteral("It includes the verified OCLP installer.")
                                                   : QStringLiteral("It doesn’t include the OCLP installer."))
-                       + QStringLiteral(" Open it in Finder, or test the USB on the destination Mac.");
+                       + QStringLiteral(" Open it in ") + SystemNames::current().fileManager
+                       + QStringLiteral(", or test the USB on the destination Mac.");
             },
             [](const RecoveryKitFailure &failure) { return failure.message; },
             [](const KitOperation::Verified &verified) {

@@ -10,74 +10,62 @@ NavigationState::NavigationState(Preferences &preferences, QObject *parent)
 {
 }
 
+void NavigationState::publish()
+{
+    if (m_state.takeChange())
+        emit stateChanged(m_state.get());
+}
+
 void NavigationState::setSection(AppSection section)
 {
-    const AppSection previous = m_section;
-    m_section = section;
-    if (section == AppSection::Evidence && previous != AppSection::Evidence) {
-        m_evidenceReturnSection = previous;
-        emit evidenceReturnSectionChanged(previous);
-    }
-    if (section != previous)
-        emit sectionChanged(section);
+    Navigation &navigation = m_state.edit();
+    const AppSection previous = navigation.section;
+    navigation.section = section;
+    if (section == AppSection::Evidence && previous != AppSection::Evidence)
+        navigation.evidenceReturnSection = previous;
+    publish();
     m_preferences.setLastSection(rawValue(section));
     emit sectionSelected(section);
 }
 
 void NavigationState::setPreparationArea(PreparationArea area)
 {
-    if (m_preparationArea == area)
-        return;
-    m_preparationArea = area;
-    emit preparationAreaChanged(area);
+    set(&Navigation::preparationArea, area);
 }
 
 void NavigationState::setSelectedTopic(const std::optional<QString> &topic)
 {
-    if (m_selectedTopic == topic)
-        return;
-    m_selectedTopic = topic;
-    emit selectedTopicChanged(m_selectedTopic);
+    set(&Navigation::selectedTopic, topic);
 }
 
 void NavigationState::setShowingManualEntry(bool showing)
 {
-    if (m_showingManualEntry == showing)
-        return;
-    m_showingManualEntry = showing;
-    emit showingManualEntryChanged(showing);
+    set(&Navigation::showingManualEntry, showing);
+}
+
+void NavigationState::setConfirmingDetails(bool confirming)
+{
+    set(&Navigation::confirmingDetails, confirming);
 }
 
 void NavigationState::setShowingMacLibrary(bool showing)
 {
-    if (m_showingMacLibrary == showing)
-        return;
-    m_showingMacLibrary = showing;
-    emit showingMacLibraryChanged(showing);
+    set(&Navigation::showingMacLibrary, showing);
 }
 
 void NavigationState::setSidebarCollapsed(bool collapsed)
 {
-    if (m_sidebarCollapsed == collapsed)
-        return;
-    m_sidebarCollapsed = collapsed;
-    emit sidebarCollapsedChanged(collapsed);
+    set(&Navigation::sidebarCollapsed, collapsed);
 }
 
 void NavigationState::setDraftModel(const QString &model)
 {
-    if (m_draftModel == model)
-        return;
-    m_draftModel = model;
-    emit draftModelChanged(m_draftModel);
+    set(&Navigation::draftModel, model);
 }
 
 void NavigationState::setDraftOS(const QString &version)
 {
-    if (m_draftOS == version)
-        return;
-    m_draftOS = version;
-    emit draftOSChanged(m_draftOS);
+    set(&Navigation::draftOS, version);
 }
 
 } // namespace corbelan

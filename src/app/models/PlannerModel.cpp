@@ -4,7 +4,9 @@
 #include "compat/plan/PhonePlanWriter.h"
 #include "compat/plan/PlannerLoadResult.h"
 #include "compat/plan/PlannerProgressStoring.h"
+#include "foundation/AtomicFile.h"
 #include "foundation/Error.h"
+#include "models/FileDialogs.h"
 #include "models/MenuSharePicker.h"
 #include "models/PhoneShareSession.h"
 #include "system/HardwareProfile.h"
@@ -12,7 +14,9 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QWidget>
@@ -35,7 +39,6 @@ const QString kPreservedNotice =
 const QString kPreparingShareError = QStringLiteral("Could not prepare sharing. Use Save a Copy or try again. ");
 const QString kOpeningShareStatus = QStringLiteral("Opening sharing options…");
 const QString kCreateError = QStringLiteral("Could not create the phone plan: ");
-const QString kSaveError = QStringLiteral("Could not save the phone plan: ");
 const QString kSavedAnnouncement = QStringLiteral("Phone plan saved.");
 
 PlannerEnvironment environmentFor(const HardwareProfile &profile, bool manual,
@@ -44,6 +47,20 @@ PlannerEnvironment environmentFor(const HardwareProfile &profile, bool manual,
     return PlannerEnvironment(
         QLatin1String(manual ? PlannerEnvironment::kManualMode : PlannerEnvironment::kDetectedMode), profile.osVersion,
         profile.osBuild, profile.graphics, std::nullopt, findings);
+}
+
+// What was being saved and where, and why it could not be: the file name the person chose, its
+// folder, and the system's reason for a file error (its message names only a temporary file).
+QString saveErrorText(const QString &path, const std::exception &failure)
+{
+    const QFileInfo file(path);
+    const auto *fileError = dynamic_cast<const FileError *>(&failure);
+    QString reason =
+        fileError && fileError->code() != 0 ? qt_error_string(fileError->code()) : QString::fromUtf8(failure.what());
+    if (!reason.endsWith(QLatin1Char('.')))
+        reason += QLatin1Char('.');
+    return QStringLiteral("Could not save your plan as “%1” in %2: %3 Nothing was saved.")
+        .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()), reason);
 }
 
 bool hasKey(const PlannerContext &context)
@@ -68,7 +85,7 @@ QWidget *anchorWindow()
 
 void chooseWithDialog(const PlannerModel::SaveRequest &request, std::function<void(std::optional<QString> path)> answer)
 {
-    auto *dialog = new QFileDialog(anchorWindow(), request.title);
+    auto *dialog = new QFileDialog(anchorWindow(), request.title, fileDialogStart(FileDialogKind::PlanCopy));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
@@ -80,10 +97,12 @@ void chooseWithDialog(const PlannerModel::SaveRequest &request, std::function<vo
     dialog->setObjectName(QStringLiteral("planner-export-panel"));
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, answer](int result) {
         const QStringList files = dialog->selectedFiles();
-        if (result == QDialog::Accepted && !files.isEmpty())
-            answer(files.first());
-        else
+        if (result != QDialog::Accepted || files.isEmpty()) {
             answer(std::nullopt);
+            return;
+        }
+        rememberFileDialogAnswer(FileDialogKind::PlanCopy, files.first());
+        answer(files.first());
     });
     // On a window it is a sheet-like window-modal dialog; without one it stands alone.
     dialog->open();
@@ -327,7 +346,7 @@ void PlannerModel::exportPlan()
         try {
             PhonePlanWriter::write(html, url);
         } catch (const std::exception &failure) {
-            const QString error = kSaveError + QString::fromUtf8(failure.what());
+            const QString error = saveErrorText(*path, failure);
             planner->m_files.edit().exportError = error;
             planner->publishAndAnnounce(error);
             return;

@@ -771,7 +771,11 @@ void PreflightModel::openTimeMachineSettings()
 
 void PreflightModel::openSoftwareUpdate()
 {
-    if (!m_services.openSettings || !m_services.openSettings(SettingsPane::SoftwareUpdate))
+    const bool opened = m_services.openSettings && m_services.openSettings(SettingsPane::SoftwareUpdate);
+    // Said beside the button too: an announcement alone reaches only assistive technology.
+    publish(m_readings, &PreparationReadings::softwareUpdateMessage,
+            opened ? std::nullopt : std::optional<QString>(QString::fromUtf8(kSoftwareUpdateUnavailable)));
+    if (!opened)
         emit announcementRequested(QString::fromUtf8(kSoftwareUpdateUnavailable));
 }
 

@@ -119,6 +119,10 @@ public:
     [[nodiscard]] bool scanning() const { return m_readings.scanning; }
     [[nodiscard]] bool startingBackup() const { return m_readings.startingBackup; }
     [[nodiscard]] const std::optional<QString> &backupMessage() const { return m_readings.backupMessage; }
+    [[nodiscard]] const std::optional<QString> &softwareUpdateMessage() const
+    {
+        return m_readings.softwareUpdateMessage;
+    }
     [[nodiscard]] const PatcherDownloader::State &download() const { return m_patcherDownload.download; }
     [[nodiscard]] const std::optional<QString> &downloadVersion() const { return m_patcherDownload.downloadVersion; }
     [[nodiscard]] const std::optional<QList<AppleFullInstaller>> &appleInstallers() const
@@ -209,6 +213,7 @@ public:
     // backup is followed by a 4 s poll until Time Machine stops running.
     void backUpNow();
     void openTimeMachineSettings();
+    // Opens Software Update, or says in softwareUpdateMessage why it could not.
     void openSoftwareUpdate();
     // Opens the installed patcher app, or says in kitError why not.
     void openInstalledPatcher();

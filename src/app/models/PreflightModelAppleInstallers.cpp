@@ -71,16 +71,19 @@ void PreflightModel::checkAppleInstallers()
 {
     if (m_apple.checkingAppleInstallers || m_apple.fetchingAppleInstaller)
         return;
+    const QDateTime now = m_services.now();
     if (appleToolMissing()) {
-        // A press of "Check Again" still answers, even though the page already says why.
+        // A press of "Check Again" still answers where the list's line says when it was asked,
+        // even though the page already says why no list comes.
+        publish(m_apple, &AppleInstallerState::appleInstallersTriedAt, std::optional<QDateTime>(now));
         emit announcementRequested(QString::fromUtf8(kAppleToolUnavailable));
         return;
     }
-    const QDateTime now = m_services.now();
     if (!AppleInstallerCatalogCachePolicy::shouldRefresh(now, m_apple.appleInstallersCheckedAt, m_appleCatalogAttempt,
                                                          true))
         return;
     m_appleCatalogAttempt = now;
+    publish(m_apple, &AppleInstallerState::appleInstallersTriedAt, std::optional<QDateTime>(now));
     publish(m_apple, &AppleInstallerState::checkingAppleInstallers, true);
     publish(m_apple, &AppleInstallerState::appleInstallerError, std::optional<QString>());
     AppleInstallerCatalog *catalog = appleCatalog();

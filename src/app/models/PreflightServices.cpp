@@ -15,6 +15,7 @@
 #include "media/PatcherDownloadRegistry.h"
 #include "media/PkgutilSignatureChecker.h"
 #include "models/Executor.h"
+#include "models/FileDialogs.h"
 #include "models/FileReveal.h"
 #include "models/ModelTimers.h"
 #include "models/PlainAlert.h"
@@ -32,7 +33,6 @@
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -45,39 +45,6 @@ namespace {
 // The patcher project's official release listing, ten releases.
 constexpr const char *kReleaseListing =
     "https://api.github.com/repos/dortania/OpenCore-Legacy-Patcher/releases?per_page=10";
-
-std::optional<QString> askForFolder(const FolderRequest &request)
-{
-    QWidget *parent = QApplication::activeWindow();
-    QFileDialog dialog(parent, request.title, request.startFolder.value_or(QString()));
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setLabelText(QFileDialog::Accept, request.prompt);
-    dialog.setToolTip(request.message);
-    dialog.setAccessibleDescription(request.message);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().constFirst();
-}
-
-std::optional<QString> askForSaveFile(const SaveFileRequest &request)
-{
-    QWidget *parent = QApplication::activeWindow();
-    const QString start =
-        request.startFolder ? QDir(*request.startFolder).filePath(request.proposedName) : request.proposedName;
-    QFileDialog dialog(parent, request.title, start,
-                       QStringLiteral("%1 (*.%2)").arg(request.suffix.toUpper(), request.suffix));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(request.suffix);
-    dialog.setLabelText(QFileDialog::Accept, request.prompt);
-    dialog.setToolTip(request.message);
-    dialog.setAccessibleDescription(request.message);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().constFirst();
-}
 
 bool askToConfirm(const Confirmation &question)
 {

@@ -40,6 +40,8 @@ struct PreparationReadings
     bool scanning = false;
     bool startingBackup = false;
     std::optional<QString> backupMessage;
+    // Why Software Update could not be opened when it was last asked for; none once it opened.
+    std::optional<QString> softwareUpdateMessage;
 
     bool operator==(const PreparationReadings &) const = default;
 };
@@ -92,6 +94,8 @@ struct AppleInstallerState
 {
     std::optional<QList<AppleFullInstaller>> appleInstallers;
     std::optional<QDateTime> appleInstallersCheckedAt;
+    // When the list was last asked for, whatever came of it.
+    std::optional<QDateTime> appleInstallersTriedAt;
     std::optional<QString> appleInstallerError;
     bool checkingAppleInstallers = false;
     bool fetchingAppleInstaller = false;

@@ -10,10 +10,25 @@
 #include "shell/AppBrand.h"
 #include "shell/AppUpdating.h"
 #include "views/common/PaneLayout.h"
+#include "views/common/ScreenBinding.h"
 
 #include <QVBoxLayout>
 
 namespace corbelan {
+
+namespace {
+
+// What the pane draws of the models.
+struct Shown
+{
+    std::optional<QString> saveFailure;
+    bool rememberTarget = true;
+    bool scanning = false;
+
+    bool operator==(const Shown &) const = default;
+};
+
+} // namespace
 
 GeneralSettingsView::GeneralSettingsView(AppModel &model, Preferences &preferences, AppUpdating *updater,
                                          QWidget *parent)
@@ -28,19 +43,12 @@ GeneralSettingsView::GeneralSettingsView(AppModel &model, Preferences &preferenc
     auto *saveFailure = explanationLabel(preferences.saveFailure().value_or(QString()), this);
     saveFailure->setObjectName(QStringLiteral("settings-save-failure"));
     saveFailure->setTextFormat(Qt::PlainText);
-    saveFailure->setVisible(preferences.saveFailure().has_value());
-    connect(&preferences, &Preferences::saveFailureChanged, saveFailure,
-            [saveFailure](const std::optional<QString> &failure) {
-                saveFailure->setText(failure.value_or(QString()));
-                saveFailure->setVisible(failure.has_value());
-            });
     pane->addWidget(saveFailure);
 
     QVBoxLayout *target = addTitledRow(pane, QStringLiteral("macOS to assess:"), this);
     auto *remember = new NativeCheckbox(QStringLiteral("Remember my target for each Mac scenario"),
                                         preferences.rememberTarget(), QStringLiteral("settings-remember-target"), this);
     connect(remember, &NativeCheckbox::toggled, &preferences, &Preferences::setRememberTarget);
-    connect(&preferences, &Preferences::rememberTargetChanged, remember, &NativeCheckbox::setChecked);
     target->addWidget(remember);
     target->addWidget(explanationLabel(
         QStringLiteral("When off, each launch uses the installed macOS or the newest Apple-supported version for "
@@ -52,9 +60,6 @@ GeneralSettingsView::GeneralSettingsView(AppModel &model, Preferences &preferenc
     m_rescan = new NativeButton(
         QStringLiteral("Read This Mac Again"), NativeButton::Role::Secondary, QStringLiteral("settings-rescan"),
         [this] { m_model.scan(); }, this);
-    m_rescan->setEnabled(!m_model.scanning());
-    connect(&m_model, &AppModel::macChanged, m_rescan,
-            [this](const MacState &mac) { m_rescan->setEnabled(!mac.scanning); });
     thisMac->addWidget(m_rescan, 0, Qt::AlignLeft);
     pane->addWidget(new Divider(Qt::Horizontal, this));
 
@@ -93,6 +98,22 @@ GeneralSettingsView::GeneralSettingsView(AppModel &model, Preferences &preferenc
         updates->addWidget(explanationLabel(reason.value_or(QStringLiteral("In-app updates are unavailable.")), this));
     }
     pane->addStretch(1);
+
+    auto *binding = new ScreenBinding(this);
+    binding->follow(&preferences, &Preferences::saveFailureChanged)
+        .follow(&preferences, &Preferences::rememberTargetChanged)
+        .follow(&m_model, &AppModel::macChanged);
+    binding->draw<Shown>(
+        [&preferences, this] {
+            return Shown{preferences.saveFailure(), preferences.rememberTarget(), m_model.scanning()};
+        },
+        [this, saveFailure, remember](const Shown &shown) {
+            saveFailure->setText(shown.saveFailure.value_or(QString()));
+            saveFailure->setVisible(shown.saveFailure.has_value());
+            remember->setChecked(shown.rememberTarget);
+            m_rescan->setEnabled(!shown.scanning);
+        });
+    binding->redraw();
 }
 
 void GeneralSettingsView::showEvent(QShowEvent *event)

@@ -8,6 +8,7 @@
 #include "foundation/Error.h"
 #include "models/AppModel.h"
 #include "models/PlainAlert.h"
+#include "platform/SystemNames.h"
 #include "views/common/PaneLayout.h"
 
 #include <QApplication>
@@ -23,14 +24,9 @@ namespace corbelan {
 
 namespace {
 
-// The file manager is the Finder only on a Mac.
 QString revealTitle()
 {
-#ifdef Q_OS_MACOS
-    return QStringLiteral("Show in Finder");
-#else
-    return QStringLiteral("Show in File Manager");
-#endif
+    return QStringLiteral("Show in ") + SystemNames::current().fileManagerTitle;
 }
 
 // The warning alert, as a sheet on the active window (modal on its own without one).

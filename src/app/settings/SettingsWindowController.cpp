@@ -175,9 +175,15 @@ void SettingsWindowController::show(std::optional<Pane> pane)
 void SettingsWindowController::select(Pane pane)
 {
     const int index = int(pane);
+    // The focus goes with the choice: left on the tab chosen before, its ring would mark a second
+    // tab, and left in the pane going away it would be nowhere to be seen.
+    const QWidget *focused = m_window->focusWidget();
+    const bool focusStays = focused && m_panes->widget(index)->isAncestorOf(focused);
     m_panes->setCurrentIndex(index);
     for (int i = 0; i < m_tabs.size(); ++i)
         m_tabs.at(i)->setSelected(i == index);
+    if (!focusStays)
+        m_tabs.at(index)->setFocus(Qt::OtherFocusReason);
     // The window takes the shown pane's own height, as the panes differ in length.
     for (int i = 0; i < m_panes->count(); ++i) {
         QSizePolicy policy = m_panes->widget(i)->sizePolicy();

@@ -4,6 +4,7 @@
 #include "design/Backdrop.h"
 #include "design/BrandMark.h"
 #include "design/ThemedLabel.h"
+#include "views/common/ClearLayout.h"
 
 #include <QVBoxLayout>
 
@@ -27,6 +28,14 @@ std::optional<QString> helpLine(const std::optional<QString> &email, const std::
     if (places.isEmpty())
         return std::nullopt;
     return QStringLiteral("Help: ") + places.join(QStringLiteral(" · "));
+}
+
+ThemedLabel *centred(const QString &text, const QFont &font, const DynamicColor &color, QWidget *parent)
+{
+    auto *label = new ThemedLabel(text, font, color, ThemedLabel::Wrap::On, parent);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setFixedWidth(AboutStyle::standard().width);
+    return label;
 }
 
 } // namespace
@@ -66,28 +75,29 @@ AboutPanel::AboutPanel(const QString &version, const QString &build, const QStri
     stack->setSizeConstraint(QLayout::SetFixedSize);
     stack->addWidget(new BrandMark(style.markSize, backdrop), 0, Qt::AlignHCenter);
 
-    const auto centred = [&](const QString &text, const QFont &font, const DynamicColor &color) {
-        auto *label = new ThemedLabel(text, font, color, ThemedLabel::Wrap::On, backdrop);
-        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        label->setFixedWidth(style.width);
-        return label;
-    };
-    stack->addWidget(centred(QStringLiteral("Tessary"), style.nameFont, Theme::Color::text));
+    stack->addWidget(centred(QStringLiteral("Tessary"), style.nameFont, Theme::Color::text, backdrop));
     QString versionLine = QStringLiteral("Version ") + version;
     if (!build.isEmpty())
         versionLine += QStringLiteral(" (Build ") + build + QLatin1Char(')');
-    auto *versionLabel = centred(versionLine, style.versionFont, Theme::Color::secondaryText);
+    auto *versionLabel = centred(versionLine, style.versionFont, Theme::Color::secondaryText, backdrop);
     versionLabel->setObjectName(QStringLiteral("about-version"));
     stack->addWidget(versionLabel);
 
-    auto *creditBlock = new QVBoxLayout;
-    creditBlock->setSpacing(style.creditSpacing);
+    m_backdrop = backdrop;
+    m_credits = new QVBoxLayout;
+    m_credits->setSpacing(style.creditSpacing);
+    stack->addLayout(m_credits);
+    setCredits(credits);
+}
+
+void AboutPanel::setCredits(const QStringList &credits)
+{
+    clearLayout(m_credits);
     for (const QString &line : credits) {
-        auto *label = centred(line, style.creditFont, Theme::Color::text);
+        ThemedLabel *label = centred(line, AboutStyle::standard().creditFont, Theme::Color::text, m_backdrop);
         label->setObjectName(QStringLiteral("about-credit"));
-        creditBlock->addWidget(label);
+        m_credits->addWidget(label);
     }
-    stack->addLayout(creditBlock);
 }
 
 } // namespace corbelan

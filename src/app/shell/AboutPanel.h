@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class QVBoxLayout;
+
 namespace corbelan {
 
 // What the About panel's credits are made of.
@@ -36,6 +38,13 @@ class AboutPanel final : public QDialog
 
 public:
     AboutPanel(const QString &version, const QString &build, const QStringList &credits, QWidget *parent = nullptr);
+
+    // Replaces the credit lines; the panel asked for again shows what is true now.
+    void setCredits(const QStringList &credits);
+
+private:
+    QWidget *m_backdrop = nullptr;
+    QVBoxLayout *m_credits = nullptr;
 };
 
 } // namespace corbelan

@@ -16,6 +16,7 @@
 #include "design/Appearance.h"
 #include "design/ApplicationPalette.h"
 #include "design/ExternalLink.h"
+#include "models/FileDialogs.h"
 #include "models/HealthModel.h"
 #include "models/PlainAlert.h"
 #include "models/PlannerModel.h"
@@ -25,12 +26,12 @@
 #include "platform/PlatformServices.h"
 #include "settings/SettingsWindowController.h"
 #include "system/BuildProvenance.h"
+#include "views/common/ScreenBinding.h"
 #include "views/downloads/RecoveryKitConfirmationSheet.h"
 #include "views/overview/InstallerIconCache.h"
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -120,17 +121,17 @@ QString diagnosticsProgramLine()
     return line;
 }
 
-std::optional<QString> chooseSessionExportFile(const QString &proposedName, const QString &message)
+// Copying gives nothing to see by itself: a sheet on the main window says it happened.
+void confirmDiagnosticsCopied(QWidget *window)
 {
-    QFileDialog panel(QApplication::activeWindow(), message);
-    panel.setObjectName(QStringLiteral("workbench-export-panel"));
-    panel.setAcceptMode(QFileDialog::AcceptSave);
-    panel.setNameFilter(QStringLiteral("JSON (*.json)"));
-    panel.setDefaultSuffix(QStringLiteral("json"));
-    panel.selectFile(proposedName);
-    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
-        return std::nullopt;
-    return panel.selectedFiles().constFirst();
+    auto *alert = new QMessageBox(window);
+    alert->setObjectName(QStringLiteral("diagnostics-copied"));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setIcon(QMessageBox::Information);
+    setPlainAlertText(*alert, QStringLiteral("Diagnostics copied"),
+                      QStringLiteral("Paste them into your support message."));
+    alert->setStandardButtons(QMessageBox::Ok);
+    alert->open();
 }
 
 } // namespace
@@ -150,6 +151,7 @@ AppDelegate::~AppDelegate()
     // would validate goes with that window.
     disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     // The windows observe the model: they go first.
+    delete m_about.data();
     m_settings.reset();
     m_mainWindow.reset();
 }
@@ -165,7 +167,7 @@ void AppDelegate::applicationDidFinishLaunching()
     services.kitAppVersion = AppBrand::build().isEmpty()
                                  ? AppBrand::version()
                                  : QStringLiteral("%1 (%2)").arg(AppBrand::version(), AppBrand::build());
-    services.chooseExportFile = chooseSessionExportFile;
+    services.chooseExportFile = askForSessionExportFile;
     m_model = std::make_unique<AppModel>(*m_preferences, std::move(services));
     // The model's first reading is already running; its announcement arrives later, on this thread.
     connect(m_model.get(), &AppModel::announcementRequested, this, &Announcer::announce);
@@ -224,7 +226,8 @@ void AppDelegate::bindMainWindow(SidebarView *sidebar)
     MainWindowController &controller = *m_mainWindow;
     sidebar->setSection(navigation.section());
     connect(sidebar, &SidebarView::sectionChosen, &model, &AppModel::setSection);
-    connect(&navigation, &NavigationState::sectionChanged, sidebar, &SidebarView::setSection);
+    connect(&navigation, &NavigationState::stateChanged, sidebar,
+            [sidebar](const Navigation &shown) { sidebar->setSection(shown.section); });
     connect(&controller, &MainWindowController::sidebarCollapsedChanged, &navigation,
             &NavigationState::setSidebarCollapsed);
     navigation.setSidebarCollapsed(controller.isSidebarCollapsed());
@@ -242,17 +245,19 @@ void AppDelegate::bindMainWindow(SidebarView *sidebar)
     connect(&model, &AppModel::macChanged, this, &AppDelegate::updateSubtitle);
     updateSubtitle();
 
-    // Key equivalents act without the menu being opened, so the enable rules follow the model.
-    const auto validate = [this] { m_menu->validate(); };
-    connect(&model, &AppModel::macChanged, this, validate);
-    connect(&model, &AppModel::assessmentStateChanged, this, validate);
-    connect(&model, &AppModel::planChanged, this, validate);
-    connect(&model.scenario(), &ScenarioAssessment::engineErrorChanged, this, validate);
-    connect(&navigation, &NavigationState::showingManualEntryChanged, this, validate);
-    connect(&navigation, &NavigationState::sectionChanged, this, validate);
-    // The Edit items follow the focused control.
-    connect(qApp, &QApplication::focusChanged, this, validate);
-    m_menu->validate();
+    // Key equivalents act without the menu being opened, so the enable rules follow the families
+    // they read, as a screen does: the Mac, the assessment and plan, the engine, the sheets and
+    // section, the installer USB being made, and (for the Edit items) the focused control.
+    auto *menuBinding = new ScreenBinding(this);
+    menuBinding->follow(&model, &AppModel::macChanged)
+        .follow(&model, &AppModel::assessmentStateChanged)
+        .follow(&model, &AppModel::planChanged)
+        .follow(&model.scenario(), &ScenarioAssessment::engineErrorChanged)
+        .follow(&navigation, &NavigationState::stateChanged)
+        .follow(&model.preflight(), &PreflightModel::connectedUSBChanged)
+        .follow(qApp, &QApplication::focusChanged);
+    menuBinding->draw<MenuState>([this] { return menuState(); }, [this](const MenuState &) { m_menu->validate(); });
+    menuBinding->redraw();
 }
 
 void AppDelegate::updateSubtitle()
@@ -385,6 +390,7 @@ void AppDelegate::performMacCommand(MenuCommand command)
         return;
     case MenuCommand::CopyDiagnostics:
         m_model->copyDiagnostics();
+        confirmDiagnosticsCopied(m_mainWindow->window());
         return;
     case MenuCommand::ReadThisMacAgain:
         m_model->scan();
@@ -487,6 +493,11 @@ void AppDelegate::showSettings(std::optional<int> pane)
     m_settings->show(pane ? SettingsWindowController::paneFromIndex(*pane) : std::nullopt);
 }
 
+AboutPanel *AppDelegate::aboutPanel() const
+{
+    return m_about;
+}
+
 void AppDelegate::showAbout()
 {
     AboutFacts facts;
@@ -498,10 +509,13 @@ void AppDelegate::showAbout()
         facts.modelCount = m_model->scenario().models().size();
     }
     facts.sourceCommit = AppBrand::sourceCommit();
-    auto *panel = new AboutPanel(AppBrand::version(), AppBrand::build(), aboutCreditLines(facts));
-    panel->show();
-    panel->raise();
-    panel->activateWindow();
+    if (m_about)
+        m_about->setCredits(aboutCreditLines(facts));
+    else
+        m_about = new AboutPanel(AppBrand::version(), AppBrand::build(), aboutCreditLines(facts));
+    m_about->show();
+    m_about->raise();
+    m_about->activateWindow();
 }
 
 void AppDelegate::openAppleGuide()

@@ -4,12 +4,14 @@
 #include "models/AppModel.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
 
 namespace corbelan {
 
+class AboutPanel;
 class AppUpdater;
 class MainMenu;
 class MainWindowController;
@@ -48,7 +50,10 @@ public:
     void perform(MenuCommand command, const std::optional<QString> &represented);
 
     void showSettings(std::optional<int> pane = std::nullopt);
+    // Shows the About panel; asked for again while it is open, it is brought to the front with
+    // its credits brought up to date.
     void showAbout();
+    [[nodiscard]] AboutPanel *aboutPanel() const;
 
 private:
     void bindMainWindow(SidebarView *sidebar);
@@ -72,6 +77,8 @@ private:
     std::unique_ptr<AppUpdater> m_updater;
     MainMenu *m_menu = nullptr;
     QuitController *m_quit = nullptr;
+    // Deletes itself on closing.
+    QPointer<AboutPanel> m_about;
 };
 
 } // namespace corbelan

@@ -65,10 +65,10 @@ DetailRootView::DetailRootView(AppModel &model, Preferences &preferences, QWidge
     m_binding->follow(&m_model, &AppModel::macChanged)
         .follow(&m_model, &AppModel::assessmentStateChanged)
         .follow(&m_model.scenario(), &ScenarioAssessment::engineErrorChanged)
-        .follow(&navigation, &NavigationState::sectionChanged)
-        .follow(&navigation, &NavigationState::sidebarCollapsedChanged);
+        .follow(&navigation, &NavigationState::stateChanged);
     m_binding->draw<Shown>([this] { return snapshot(); }, [this](const Shown &shown) { draw(shown); });
-    connect(&navigation, &NavigationState::showingManualEntryChanged, this, &DetailRootView::refreshSheet);
+    // The sheet opens and closes with its request at once, as a modal sheet must.
+    connect(&navigation, &NavigationState::stateChanged, this, &DetailRootView::refreshSheet);
     // The Health frame presents the sheet over its own page.
     m_libraryPresenter = new MacLibraryPresenter(m_model, this, [this] {
         const auto *health = qobject_cast<HealthView *>(m_content);
@@ -147,7 +147,8 @@ void DetailRootView::refreshSheet()
     }
     if (!m_sheet)
         m_sheet = new ManualEntrySheet(m_model, this);
-    m_sheet->open();
+    if (!m_sheet->isVisible())
+        m_sheet->open();
 }
 
 } // namespace corbelan

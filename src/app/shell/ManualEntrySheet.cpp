@@ -6,6 +6,7 @@
 #include "design/TextField.h"
 #include "design/ThemedLabel.h"
 #include "models/AppModel.h"
+#include "views/common/ScreenBinding.h"
 
 #include <QAbstractItemView>
 #include <QHBoxLayout>
@@ -87,6 +88,16 @@ bool canAssessManualEntry(const QString &draftModel, const QString &draftOS)
     return !manualModelProblem(draftModel) && !manualVersionProblem(draftOS);
 }
 
+// The drafts and the catalog the sheet draws.
+struct ManualEntrySheet::Shown
+{
+    QString draftModel;
+    QString draftOS;
+    QList<MacModel> models;
+
+    bool operator==(const Shown &) const = default;
+};
+
 ManualEntrySheet::ManualEntrySheet(AppModel &model, QWidget *parent)
     : QDialog(parent)
     , m_model(model)
@@ -158,17 +169,38 @@ ManualEntrySheet::ManualEntrySheet(AppModel &model, QWidget *parent)
     buttons->addWidget(m_assess);
     stack->addLayout(buttons);
 
+    bind();
+}
+
+void ManualEntrySheet::bind()
+{
     NavigationState &navigation = m_model.navigation();
-    connect(m_modelField, &QLineEdit::textEdited, &navigation, &NavigationState::setDraftModel);
-    connect(m_versionField, &QLineEdit::textEdited, &navigation, &NavigationState::setDraftOS);
-    connect(m_picker, &QComboBox::activated, this,
-            [this](int index) { m_model.navigation().setDraftModel(m_picker->itemData(index).toString()); });
-    connect(&navigation, &NavigationState::draftModelChanged, this, &ManualEntrySheet::showDrafts);
-    connect(&navigation, &NavigationState::draftOSChanged, this, &ManualEntrySheet::showDrafts);
-    connect(&m_model.scenario(), &ScenarioAssessment::modelsChanged, this, &ManualEntrySheet::showDrafts);
+    m_binding = new ScreenBinding(this);
+    m_binding->follow(&navigation, &NavigationState::stateChanged)
+        .follow(&m_model.scenario(), &ScenarioAssessment::modelsChanged);
+    m_binding->draw<Shown>([this] { return snapshot(); }, [this](const Shown &shown) { draw(shown); });
+    // What the person types or picks is drawn at once, so "Assess Model" answers the same keystroke.
+    connect(m_modelField, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_model.navigation().setDraftModel(text);
+        m_binding->redraw();
+    });
+    connect(m_versionField, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_model.navigation().setDraftOS(text);
+        m_binding->redraw();
+    });
+    connect(m_picker, &QComboBox::activated, this, [this](int index) {
+        m_model.navigation().setDraftModel(m_picker->itemData(index).toString());
+        m_binding->redraw();
+    });
     // Closing the sheet any other way (the window's close button, Escape) cancels it too.
     connect(this, &QDialog::rejected, this, [this] { m_model.navigation().setShowingManualEntry(false); });
-    showDrafts();
+    m_binding->redraw();
+}
+
+ManualEntrySheet::Shown ManualEntrySheet::snapshot() const
+{
+    const NavigationState &navigation = m_model.navigation();
+    return {navigation.draftModel(), navigation.draftOS(), m_model.scenario().models()};
 }
 
 void ManualEntrySheet::showEvent(QShowEvent *event)
@@ -204,10 +236,10 @@ void ManualEntrySheet::reject()
     QDialog::reject();
 }
 
-void ManualEntrySheet::rebuildPicker()
+void ManualEntrySheet::rebuildPicker(const Shown &shown)
 {
-    const QString draft = m_model.navigation().draftModel();
-    const QList<CatalogEntry> entries = catalogEntries(draft, m_model.scenario().models());
+    const QString &draft = shown.draftModel;
+    const QList<CatalogEntry> entries = catalogEntries(draft, shown.models);
     m_picker->clear();
     int selected = 0;
     for (qsizetype i = 0; i < entries.size(); ++i) {
@@ -218,28 +250,23 @@ void ManualEntrySheet::rebuildPicker()
     m_picker->setCurrentIndex(selected);
 }
 
-void ManualEntrySheet::showDrafts()
+void ManualEntrySheet::draw(const Shown &shown)
 {
-    if (m_updating)
-        return;
-    m_updating = true;
-    rebuildPicker();
-    const NavigationState &navigation = m_model.navigation();
-    if (m_modelField->text() != navigation.draftModel())
-        m_modelField->setText(navigation.draftModel());
-    if (m_versionField->text() != navigation.draftOS())
-        m_versionField->setText(navigation.draftOS());
+    rebuildPicker(shown);
+    // Setting a field's text moves its cursor: only a text that differs is set.
+    if (m_modelField->text() != shown.draftModel)
+        m_modelField->setText(shown.draftModel);
+    if (m_versionField->text() != shown.draftOS)
+        m_versionField->setText(shown.draftOS);
     // An empty model is the starting point, not a fault: it only keeps "Assess Model" disabled.
-    const std::optional<QString> modelProblem = trimmedSpacesAndTabs(navigation.draftModel()).isEmpty()
-                                                    ? std::nullopt
-                                                    : manualModelProblem(navigation.draftModel());
-    const std::optional<QString> versionProblem = manualVersionProblem(navigation.draftOS());
+    const std::optional<QString> modelProblem =
+        trimmedSpacesAndTabs(shown.draftModel).isEmpty() ? std::nullopt : manualModelProblem(shown.draftModel);
+    const std::optional<QString> versionProblem = manualVersionProblem(shown.draftOS);
     m_modelProblem->setText(modelProblem.value_or(QString()));
     m_modelProblem->setVisible(modelProblem.has_value());
     m_versionProblem->setText(versionProblem.value_or(QString()));
     m_versionProblem->setVisible(versionProblem.has_value());
-    m_assess->setEnabled(canAssessManualEntry(navigation.draftModel(), navigation.draftOS()));
-    m_updating = false;
+    m_assess->setEnabled(canAssessManualEntry(shown.draftModel, shown.draftOS));
 }
 
 } // namespace corbelan

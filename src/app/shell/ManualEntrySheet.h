@@ -11,6 +11,7 @@ namespace corbelan {
 
 class AppModel;
 class MenuPicker;
+class ScreenBinding;
 class NativeButton;
 class TextField;
 class ThemedLabel;
@@ -44,7 +45,8 @@ inline constexpr qsizetype kManualModelMaximumLength = 40;
 
 // "Choose Another Mac" ("Confirm Mac Details" when the verdict asked for it): the sheet in which a
 // model identifier and an installed macOS version are typed or picked. Both texts live in the app
-// model (its drafts); the sheet only binds to them.
+// model (its drafts); the sheet follows them and the catalog through a screen binding, and draws
+// at once what the person typed.
 class ManualEntrySheet final : public QDialog
 {
     Q_OBJECT
@@ -66,8 +68,13 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void rebuildPicker();
-    void showDrafts();
+    struct Shown;
+
+    // Follows the drafts and the catalog, and writes what is typed or picked into the drafts.
+    void bind();
+    [[nodiscard]] Shown snapshot() const;
+    void draw(const Shown &shown);
+    void rebuildPicker(const Shown &shown);
     void cancel();
     [[nodiscard]] bool closeOpenList();
 
@@ -80,7 +87,7 @@ private:
     ThemedLabel *m_versionProblem = nullptr;
     NativeButton *m_assess = nullptr;
     NativeButton *m_cancel = nullptr;
-    bool m_updating = false;
+    ScreenBinding *m_binding = nullptr;
 };
 
 } // namespace corbelan

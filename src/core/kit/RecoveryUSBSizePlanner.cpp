@@ -23,7 +23,7 @@ QString RecoveryUSBSizeAssessment::explanation() const
     case RecoveryUSBSizeVerdict::TooSmallForKnownFiles:
         return QStringLiteral("Too small even for the known recovery files. No disk changes made.");
     case RecoveryUSBSizeVerdict::UnknownRequirements:
-        return QStringLiteral("The full recovery USB's space needs aren't known yet. Installer contents, tools, EFI or "
+        return QStringLiteral("The full recovery USB’s space needs aren’t known yet. Installer contents, tools, EFI or "
                               "patch-support files may take more space than measured.");
     case RecoveryUSBSizeVerdict::LayoutNotValidated:
         return QStringLiteral(

@@ -3,6 +3,7 @@
 #include "kit/RecoveryKitInspector.h"
 #include "kit/RecoveryToolsVolumeInspector.h"
 #include "kit/RecoveryUSBReport.h"
+#include "platform/SystemNames.h"
 
 #include <algorithm>
 
@@ -13,9 +14,12 @@ using InstallerKind = USBInstallerFinding::Kind;
 using KitKind = USBKitFinding::Kind;
 using OpenCoreKind = USBOpenCoreFinding::Kind;
 
-const QString kKitNotTrusted = QStringLiteral(
-    "Don’t rely on this kit. A fresh copy goes into a new folder; Tessary never deletes the old one, so you can "
-    "inspect or remove it in Finder.");
+QString kitNotTrusted()
+{
+    return QStringLiteral("Don’t rely on this kit. A fresh copy goes into a new folder; Tessary never deletes the old "
+                          "one, so you can inspect or remove it in ")
+           + SystemNames::current().fileManager + QLatin1Char('.');
+}
 
 // Said wherever a copy to this drive would be offered if its partition map allowed one.
 const QString kNotGUID = QStringLiteral("This USB doesn’t use the GUID partition layout a Mac installer USB needs. "
@@ -307,7 +311,7 @@ void chooseActions(RecoveryUSBSummary &summary, const RecoveryUSBReport &report,
     case KitKind::Failed:
         summary.primary = dest ? USBKitAction::copyFreshKit(*dest) : USBKitAction::saveToFolder();
         summary.secondary = {USBKitAction::openKit(*kit)};
-        summary.note = outsideGUID ? QStringLiteral("Don’t rely on this kit. ") + kNotGUID : kKitNotTrusted;
+        summary.note = outsideGUID ? QStringLiteral("Don’t rely on this kit. ") + kNotGUID : kitNotTrusted();
         break;
     case KitKind::Unreadable:
         summary.primary = USBKitAction::checkUSB();

@@ -13,6 +13,7 @@
 #include "platform/LinuxVolumeIdentity.h"
 #include "platform/LinuxVolumeWatching.h"
 #include "platform/LogindPowerAssertions.h"
+#include "platform/SystemNames.h"
 #include "platform/UnsignedCodeSignatureChecking.h"
 
 namespace corbelan {
@@ -36,6 +37,18 @@ PlatformServices PlatformServices::system()
     services.volumeWatching = std::make_shared<LinuxVolumeWatching>();
     services.volumeIdentity = std::make_shared<LinuxVolumeIdentity>();
     return services;
+}
+
+// Here files are shown by the desktop's file manager (asked over the session bus), and the
+// readings come from the kernel's files; a Mac's controller answers only through the applesmc
+// driver of an Intel Mac running Linux. A macOS build names the Finder and macOS here.
+const SystemNames &SystemNames::current()
+{
+    static const SystemNames names{
+        QStringLiteral("File Manager"), QStringLiteral("your file manager"),
+        QStringLiteral("the Linux kernel’s /proc and /sys files (on an Intel Mac, its system management controller "
+                       "through the applesmc driver)")};
+    return names;
 }
 
 } // namespace corbelan

@@ -44,15 +44,16 @@ RecoveryKitFailure failure(const char *message)
 INSTANTIATE_TEST_SUITE_P(
     Cases, KitAnnouncement,
     ::testing::Values(
-        AnnouncementCase{"copied_with_patcher",
-                         KitCopySuccess{QStringLiteral("/Volumes/TESSARY/Kit"), {}, true, true, 5},
-                         QStringLiteral("Recovery files copied to TESSARY · files verified. It includes the verified "
-                                        "OCLP installer. Open it in Finder, or test the USB on the destination Mac.")},
+        AnnouncementCase{
+            "copied_with_patcher", KitCopySuccess{QStringLiteral("/Volumes/TESSARY/Kit"), {}, true, true, 5},
+            QStringLiteral("Recovery files copied to TESSARY · files verified. It includes the verified "
+                           "OCLP installer. Open it in your file manager, or test the USB on the destination Mac.")},
         // The count is not part of the sentence, so none checked still reads "files verified."
-        AnnouncementCase{"copied_without_patcher_none_checked",
-                         KitCopySuccess{QStringLiteral("/Volumes/TESSARY/Kit"), {}, false, false, 0},
-                         QStringLiteral("Recovery files copied to TESSARY · files verified. It doesn’t include the "
-                                        "OCLP installer. Open it in Finder, or test the USB on the destination Mac.")},
+        AnnouncementCase{
+            "copied_without_patcher_none_checked",
+            KitCopySuccess{QStringLiteral("/Volumes/TESSARY/Kit"), {}, false, false, 0},
+            QStringLiteral("Recovery files copied to TESSARY · files verified. It doesn’t include the "
+                           "OCLP installer. Open it in your file manager, or test the USB on the destination Mac.")},
         AnnouncementCase{"failed", failure("The USB drive was removed."), QStringLiteral("The USB drive was removed.")},
         AnnouncementCase{"verified", KitOperation::Verified{integrity(OfflineKitIntegrity::Outcome::Verified, 7)},
                          QStringLiteral("Recovery kit verified: 7 files match their checksums.")},

@@ -293,11 +293,14 @@ TEST_F(PlannerSharingTest, ExportWritesTheChosenFileAndForgetsItWhenThePlanChang
     planner->setCheck(QStringLiteral("backup"), true);
     EXPECT_FALSE(planner->exportedURL());
 
-    // A folder that does not exist: the error says so, nothing else changes.
+    // A folder that cannot be written (here: one that does not exist): the error names the file
+    // and the folder the person chose, not a temporary file, and nothing else changes.
     answer = temporary.filePath(QStringLiteral("missing/copy.html"));
     planner->exportPlan();
     ASSERT_TRUE(planner->exportError());
-    EXPECT_TRUE(planner->exportError()->startsWith(QLatin1String("Could not save the phone plan: ")));
+    EXPECT_EQ(*planner->exportError(), QStringLiteral("Could not save your plan as “copy.html” in %1: No such file or "
+                                                      "directory. Nothing was saved.")
+                                           .arg(temporary.filePath(QStringLiteral("missing"))));
     EXPECT_FALSE(planner->exportedURL());
 
     // Cancel does nothing.

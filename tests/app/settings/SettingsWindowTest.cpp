@@ -171,7 +171,9 @@ TEST(SettingsWindow, ShowsTheRequestedPaneAndKeepsTheLastOne)
     auto *rescan = settings->window()->findChild<NativeButton *>(QStringLiteral("settings-rescan"));
     ASSERT_NE(rescan, nullptr);
     EXPECT_FALSE(rescan->isEnabled());
+    // The pane follows the Mac family: the finished reading shows on the next turn.
     app.setup.runJobs();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(rescan->isEnabled());
 
     app.delegate.perform(MenuCommand::ShowPrivacySettings, std::nullopt);
@@ -209,6 +211,7 @@ TEST(SettingsWindow, SaysOnceThatSettingsCantBeSavedAndWhere)
     remember->activate();
     remember->activate();
     remember->activate();
+    QCoreApplication::processEvents();
     EXPECT_FALSE(notice->isHidden());
     EXPECT_TRUE(notice->text().contains(file)) << notice->text().toStdString();
     EXPECT_EQ(notice->textFormat(), Qt::PlainText);
@@ -217,8 +220,15 @@ TEST(SettingsWindow, SaysOnceThatSettingsCantBeSavedAndWhere)
 
     ASSERT_TRUE(QDir().rmdir(file));
     remember->activate();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(notice->isHidden());
     EXPECT_EQ(notices, 2);
+
+    // Changed elsewhere (the model remembers no target when told so), the box follows.
+    const bool now = app.delegate.preferences().rememberTarget();
+    app.delegate.preferences().setRememberTarget(!now);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(remember->isChecked(), !now);
 }
 
 } // namespace

@@ -2,15 +2,21 @@
 
 #include "app/AppTesting.h"
 #include "app/design/DesignTesting.h"
+#include "app/views/ProgramTesting.h"
 #include "design/Announcer.h"
 #include "design/ApplicationStyle.h"
 #include "design/DesktopAppearance.h"
 #include "design/FixedDesktopAppearance.h"
+#include "models/PreflightModel.h"
+#include "shell/AboutPanel.h"
 #include "shell/AppBrand.h"
 #include "shell/AppUpdater.h"
+#include "shell/MainMenu.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
@@ -189,6 +195,109 @@ TEST(AppDelegate, HandsTheModelsAnnouncementsToTheAnnouncer)
     ASSERT_FALSE(Announcer::recent().isEmpty());
     EXPECT_EQ(Announcer::recent().last().message, QStringLiteral("Finished reading this Mac."));
     Announcer::clearRecent();
+}
+
+// Asked for twice, About shows one window, brought forward with credits that say what is true
+// then: the second request comes after the first reading finished.
+TEST(AppDelegate, AboutAskedForTwiceShowsOneWindow)
+{
+    LaunchedApp app;
+    const auto panels = [] {
+        qsizetype shown = 0;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            shown += qobject_cast<AboutPanel *>(window) && window->isVisible() ? 1 : 0;
+        return shown;
+    };
+    const auto reviewedLine = [&app] {
+        for (const QLabel *label : app.delegate.aboutPanel()->findChildren<QLabel *>(QStringLiteral("about-credit"))) {
+            if (label->text().startsWith(QLatin1String("Compatibility data reviewed")))
+                return true;
+        }
+        return false;
+    };
+    app.delegate.perform(MenuCommand::ShowAbout, std::nullopt);
+    ASSERT_NE(app.delegate.aboutPanel(), nullptr);
+    EXPECT_FALSE(reviewedLine());
+    AboutPanel *first = app.delegate.aboutPanel();
+
+    app.setup.runJobs();
+    app.delegate.perform(MenuCommand::ShowAbout, std::nullopt);
+    EXPECT_EQ(app.delegate.aboutPanel(), first);
+    EXPECT_EQ(panels(), 1);
+    EXPECT_TRUE(reviewedLine());
+
+    // Closed, the next request opens it again.
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(panels(), 0);
+    app.delegate.perform(MenuCommand::ShowAbout, std::nullopt);
+    EXPECT_EQ(panels(), 1);
+}
+
+// Key equivalents work with the menus closed, so the enable rules redraw, like a screen, when a
+// family they read changes: each row changes one family only, and after one turn of the event
+// loop the item shows it.
+TEST(AppDelegate, TheMenusFollowEveryFamilyTheirRulesRead)
+{
+    struct Row
+    {
+        const char *name;
+        MenuCommand command;
+        std::optional<QString> represented;
+        std::function<void(ProgramUnderTest &)> change;
+        bool enabled;
+        std::optional<bool> checked;
+    };
+    LocalInstaller sequoia;
+    sequoia.name = QStringLiteral("Install macOS Sequoia");
+    sequoia.path = QStringLiteral("/Applications/Install macOS Sequoia.app");
+    sequoia.version = QStringLiteral("15.7");
+    // A USB stick the preparation scan lists, so an installer USB can be started on it.
+    const auto withAStick = [](PreflightServices &services) {
+        services.storage = [](const std::optional<TimeMachineStatus> &) {
+            ExternalDisk stick;
+            stick.id = QStringLiteral("disk4");
+            stick.name = QStringLiteral("Flash");
+            stick.sizeBytes = 32'000'000'000;
+            stick.volumes = {
+                {QStringLiteral("Stick"), QStringLiteral("/Volumes/Stick"), 1'000'000'000, QStringLiteral("ExFAT")}};
+            StorageInventory inventory;
+            inventory.externalDisks = QList<ExternalDisk>{stick};
+            return inventory;
+        };
+    };
+    const Row rows[] = {
+        {"an installer USB being made (connected USB)", MenuCommand::ReadThisMacAgain, std::nullopt,
+         [&sequoia](ProgramUnderTest &program) {
+             program.preflight().prepareAppleInstallerUSB(sequoia, InstallerUSBConfig{});
+             program.preflight().selectInstallerUSB(0);
+             program.preflight().acknowledgeInstallerUSB(true);
+             ProgramUnderTest::turn();
+             // Confirmed, the drive is checked first: a creation that must not be cut short.
+             program.preflight().confirmInstallerUSB();
+             ASSERT_FALSE(program.model().canChangeScenario());
+         },
+         false, std::nullopt},
+        {"the manual-entry sheet open (navigation)", MenuCommand::SavePhonePlan, std::nullopt,
+         [](ProgramUnderTest &program) { program.model().beginManualEntry(); }, false, std::nullopt},
+        {"another section (navigation)", MenuCommand::ShowSection, QStringLiteral("downloads"),
+         [](ProgramUnderTest &program) { program.model().setSection(AppSection::Downloads); }, true, true},
+        {"this Mac being read (Mac and assessment)", MenuCommand::SharePhonePlan, std::nullopt,
+         [](ProgramUnderTest &program) { program.model().scan(); }, false, std::nullopt},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ProgramUnderTest program(withAStick);
+        QAction *item = program.app.delegate.menu()->action(row.command, row.represented);
+        ASSERT_NE(item, nullptr);
+        ASSERT_NE(item->isEnabled() == row.enabled && (!row.checked || item->isChecked() == *row.checked), true)
+            << "the row changes nothing the item shows";
+        row.change(program);
+        ProgramUnderTest::turn();
+        EXPECT_EQ(item->isEnabled(), row.enabled);
+        if (row.checked)
+            EXPECT_EQ(item->isChecked(), *row.checked);
+    }
 }
 
 TEST(AppDelegate, StartsTheUpdaterOffOnThisSystem)

@@ -1,11 +1,14 @@
-#include "app/AppTesting.h"
 #include "app/LayoutChecks.h"
+#include "app/views/ProgramTesting.h"
+#include "design/InteractiveControl.h"
 #include "settings/SettingsWindowController.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowController.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QMainWindow>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +72,81 @@ TEST(KeyboardNavigation, EveryTabStopShowsItsFocus)
         layOut(*settings->window());
         expectEveryStopShowsItsFocus(*settings->window());
     }
+}
+
+// The control that has the keyboard focus after each press of `key`, starting from `first`.
+QStringList focusAfterPresses(QWidget *first, Qt::Key key, int presses)
+{
+    first->setFocus(Qt::TabFocusReason);
+    QStringList reached{first->objectName()};
+    for (int press = 0; press < presses; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        const QWidget *focused = QApplication::focusWidget();
+        reached << (focused ? focused->objectName() : QStringLiteral("(none)"));
+    }
+    return reached;
+}
+
+// Tab follows the overview as it stands, top to bottom, also after the connected-USB card (kept
+// across the page's redraws) drew itself again; Shift-Tab goes back the same way.
+TEST(KeyboardNavigation, TheOverviewsTabOrderIsTheOrderOnScreen)
+{
+    ProgramUnderTest program;
+    MainWindow *window = program.app.delegate.mainWindow()->window();
+    program.app.delegate.mainWindow()->showWindow();
+    window->resize(1100, 1400);
+    QApplication::setActiveWindow(window);
+    layOut(*window);
+    auto *refresh = window->findChild<InteractiveControl *>(QStringLiteral("connected-usb-refresh"));
+    ASSERT_NE(refresh, nullptr);
+    refresh->activate();
+    program.settle();
+    layOut(*window);
+
+    const QStringList order{QStringLiteral("overview-my-macs"),      QStringLiteral("overview-plan"),
+                            QStringLiteral("overview-create-usb"),   QStringLiteral("overview-plan-another"),
+                            QStringLiteral("option-Big Sur"),        QStringLiteral("option-Monterey"),
+                            QStringLiteral("option-Ventura"),        QStringLiteral("option-Sonoma"),
+                            QStringLiteral("option-Sequoia"),        QStringLiteral("option-Tahoe"),
+                            QStringLiteral("earlier-versions"),      QStringLiteral("secondary-evidence"),
+                            QStringLiteral("connected-usb-refresh"), QStringLiteral("overview-open-health"),
+                            QStringLiteral("overview-details")};
+    auto *first = window->findChild<QWidget *>(order.first());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(focusAfterPresses(first, Qt::Key_Tab, int(order.size()) - 1), order);
+    QStringList back = order;
+    std::reverse(back.begin(), back.end());
+    auto *last = window->findChild<QWidget *>(order.last());
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(focusAfterPresses(last, Qt::Key_Backtab, int(back.size()) - 1), back);
+}
+
+// The focus ring goes with the chosen settings pane, by mouse, by key or by a menu command, so
+// it never marks a tab other than the chosen one; Tab then goes on to the pane's controls.
+TEST(KeyboardNavigation, TheSettingsFocusGoesWithTheChosenPane)
+{
+    LaunchedApp app;
+    app.setup.runJobs();
+    app.delegate.showSettings();
+    QMainWindow *window = app.delegate.settings()->window();
+    QApplication::setActiveWindow(window);
+    layOut(*window);
+    const auto focused = [] {
+        const QWidget *widget = QApplication::focusWidget();
+        return widget ? widget->objectName() : QStringLiteral("(none)");
+    };
+    EXPECT_EQ(focused(), QStringLiteral("settings-tab-general"));
+
+    QTest::mouseClick(window->findChild<QWidget *>(QStringLiteral("settings-tab-appearance")), Qt::LeftButton);
+    EXPECT_EQ(app.delegate.settings()->currentPane(), SettingsWindowController::Pane::Appearance);
+    EXPECT_EQ(focusAfterPresses(QApplication::focusWidget(), Qt::Key_Tab, 4),
+              (QStringList{QStringLiteral("settings-tab-appearance"), QStringLiteral("settings-tab-privacy"),
+                           QStringLiteral("settings-appearance-system"), QStringLiteral("settings-appearance-light"),
+                           QStringLiteral("settings-appearance-dark")}));
+
+    // Asked for from the Help menu while the focus is in the Appearance pane.
+    app.delegate.perform(MenuCommand::ShowPrivacySettings, std::nullopt);
+    EXPECT_EQ(focused(), QStringLiteral("settings-tab-privacy"));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -165,11 +166,14 @@ TEST(ManualEntrySheet, SaysBesideTheFieldWhatIsWrongBeforeAssessing)
     EXPECT_FALSE(versionProblem->isVisible());
     EXPECT_TRUE(sheet->assessButton()->isEnabled());
 
+    // A draft set elsewhere is drawn on the next turn of the event loop.
     app.model().navigation().setDraftModel(QString(500, QLatin1Char('M')));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(modelProblem->isVisible());
     EXPECT_FALSE(sheet->assessButton()->isEnabled());
     // An empty model only keeps the button disabled; it is where every entry starts.
     app.model().navigation().setDraftModel(QString());
+    QCoreApplication::processEvents();
     EXPECT_FALSE(modelProblem->isVisible());
     EXPECT_FALSE(sheet->assessButton()->isEnabled());
 }
@@ -205,24 +209,40 @@ TEST(ManualEntrySheet, NoBandStaysWhereAMessageWas)
     EXPECT_EQ(sheet->height(), height);
 }
 
+// Keys pressed as a person presses them: at the window that has the keyboard focus, through the
+// toolkit's shortcut handling, so the sheet's Cancel key equivalent sees them too.
+void pressEscape()
+{
+    // The window system reports the focus window's change as an event of its own.
+    QCoreApplication::processEvents();
+    QWindow *focused = QGuiApplication::focusWindow();
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClick(focused, Qt::Key_Escape);
+}
+
 TEST(ManualEntrySheet, EscapeWithTheModelListOpenClosesOnlyTheList)
 {
     LaunchedApp app;
     ManualEntrySheet *sheet = openSheet(app);
     ASSERT_NE(sheet, nullptr);
     QApplication::setActiveWindow(sheet);
-    sheet->versionField()->setFocus();
-    sheet->versionField()->selectAll();
-    QTest::keyClicks(sheet->versionField(), QStringLiteral("12.7"));
+    const std::pair<TextField *, QString> typed[] = {{sheet->modelField(), QStringLiteral("Foo Bar 12")},
+                                                     {sheet->versionField(), QStringLiteral("12.7")}};
+    for (const auto &[field, text] : typed) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+    }
     sheet->catalogPicker()->setFocus();
-    sheet->catalogPicker()->showPopup();
-    QWidget *list = QApplication::activePopupWidget();
-    ASSERT_NE(list, nullptr);
+    QTest::keyClick(sheet->catalogPicker(), Qt::Key_Space);
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
 
-    QTest::keyClick(list, Qt::Key_Escape);
+    pressEscape();
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_TRUE(app.model().navigation().showingManualEntry());
+    EXPECT_EQ(sheet->modelField()->text(), QStringLiteral("Foo Bar 12"));
+    EXPECT_EQ(sheet->versionField()->text(), QStringLiteral("12.7"));
 
     // Delivered to the sheet itself while the list is open (as some window systems do), Escape
     // still closes the list only.
@@ -232,11 +252,64 @@ TEST(ManualEntrySheet, EscapeWithTheModelListOpenClosesOnlyTheList)
     EXPECT_FALSE(sheet->catalogPicker()->view()->isVisible());
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_TRUE(app.model().navigation().showingManualEntry());
-    EXPECT_EQ(sheet->versionField()->text(), QStringLiteral("12.7"));
 
-    // With no list open, Escape cancels the sheet.
-    QTest::keyClick(sheet->catalogPicker(), Qt::Key_Escape);
+    // With no list open, the next Escape cancels the sheet; the texts stay with the model. (This
+    // platform hands the keyboard back to the sheet under a closed list only when asked.)
+    sheet->activateWindow();
+    pressEscape();
     EXPECT_FALSE(app.model().navigation().showingManualEntry());
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(app.model().navigation().draftModel(), QStringLiteral("Foo Bar 12"));
+}
+
+// A model typed by hand that the catalog lacks, even one that is no model identifier, is named
+// as a Mac outside the catalog; "unknown" is kept for a Mac whose identifier could not be read.
+TEST(ManualEntrySheet, AnEnteredModelTheCatalogLacksIsNamedAsOutsideTheCatalog)
+{
+    LaunchedApp app;
+    ManualEntrySheet *sheet = openSheet(app);
+    ASSERT_NE(sheet, nullptr);
+    sheet->modelField()->setFocus();
+    sheet->modelField()->selectAll();
+    QTest::keyClicks(sheet->modelField(), QStringLiteral("Foo Bar 12"));
+    EXPECT_EQ(sheet->catalogPicker()->currentText(), QStringLiteral("Foo Bar 12 (not in catalog)"));
+    QTest::mouseClick(sheet->assessButton(), Qt::LeftButton);
+    app.setup.runJobs();
+    layOut(*app.delegate.mainWindow()->window());
+
+    const auto shown = [&app](const char *identifier) {
+        const auto *label = app.delegate.mainWindow()->window()->findChild<QLabel *>(QLatin1String(identifier));
+        return label ? label->text() : QStringLiteral("(none)");
+    };
+    EXPECT_EQ(shown("verdict-label"), QStringLiteral("Mac not in Tessary’s catalog"));
+    EXPECT_EQ(shown("verdict-heading"), QStringLiteral("Mac not in Tessary’s catalog"));
+    EXPECT_TRUE(
+        shown("compatibility-summary").startsWith(QLatin1String("Tessary has no compatibility facts for Foo Bar 12.")))
+        << shown("compatibility-summary").toStdString();
+}
+
+// The sheet follows the drafts and the catalog by itself: a draft set by the model (the
+// navigation family) and a catalog that loads after the sheet opened (the models family) each
+// show after a turn of the event loop.
+TEST(ManualEntrySheet, FollowsTheDraftsAndTheCatalog)
+{
+    LaunchedApp app(AppSetup::Engine::Broken);
+    ManualEntrySheet *sheet = openSheet(app);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->catalogPicker()->count(), 2) << "the choose entry and the typed model";
+
+    *app.setup.engineFailures = 0;
+    app.model().refresh();
+    app.setup.runJobs();
+    QCoreApplication::processEvents();
+    EXPECT_GT(sheet->catalogPicker()->count(), 100) << "the catalog's models";
+
+    app.model().navigation().setDraftModel(QStringLiteral("iMac14,2"));
+    app.model().navigation().setDraftOS(QStringLiteral("10.15.7"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheet->modelField()->text(), QStringLiteral("iMac14,2"));
+    EXPECT_EQ(sheet->versionField()->text(), QStringLiteral("10.15.7"));
+    EXPECT_EQ(sheet->catalogPicker()->currentData().toString(), QStringLiteral("iMac14,2"));
 }
 
 TEST(ManualEntrySheet, TitleNamesWhatOpenedIt)

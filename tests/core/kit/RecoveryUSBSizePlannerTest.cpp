@@ -106,7 +106,7 @@ TEST(RecoveryUSBSizeVerdictTest, ExplainsAndConvertsEachVerdict)
     RecoveryUSBSizeAssessment assessment;
     assessment.verdict = RecoveryUSBSizeVerdict::UnknownRequirements;
     EXPECT_EQ(assessment.explanation(),
-              QStringLiteral("The full recovery USB's space needs aren't known yet. Installer contents, tools, EFI or "
+              QStringLiteral("The full recovery USB’s space needs aren’t known yet. Installer contents, tools, EFI or "
                              "patch-support files may take more space than measured."));
     assessment.verdict = RecoveryUSBSizeVerdict::ProtectedDisk;
     EXPECT_EQ(assessment.explanation(),

@@ -72,7 +72,7 @@ Context plan(const std::function<void(Context &)> &change = {})
 
 const QString kNotTrusted = QStringLiteral(
     "Don’t rely on this kit. A fresh copy goes into a new folder; Tessary never deletes the old one, so you can "
-    "inspect or remove it in Finder.");
+    "inspect or remove it in your file manager.");
 
 struct ActionCase
 {

@@ -24,6 +24,13 @@ QString dateTime(const QDateTime &moment, const QDateTime &now, const QLocale &l
     return day + QStringLiteral(", ") + locale.toString(local.time(), QLocale::ShortFormat);
 }
 
+QString homeShortened(const QString &path, const QString &home)
+{
+    if (home.isEmpty() || (path != home && !path.startsWith(home + QLatin1Char('/'))))
+        return path;
+    return QLatin1Char('~') + path.mid(home.size());
+}
+
 QString bytes(qint64 count)
 {
     // The shared count keeps a trailing zero ("15.20 GB"); the file manager writes "15.2 GB".

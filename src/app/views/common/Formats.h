@@ -33,4 +33,7 @@ namespace corbelan::Formats {
 [[nodiscard]] QString dateTime(const QDateTime &moment, const QDateTime &now = QDateTime::currentDateTime(),
                                const QLocale &locale = QLocale());
 
+// A path with the home folder shown as "~" ("~/.local/share/Corbelan").
+[[nodiscard]] QString homeShortened(const QString &path, const QString &home);
+
 } // namespace corbelan::Formats

@@ -16,6 +16,7 @@
 #include "models/AppModel.h"
 #include "models/PreflightModel.h"
 #include "models/ScenarioAssessment.h"
+#include "platform/SystemNames.h"
 #include "views/common/Formats.h"
 #include "views/common/OfficialLinks.h"
 #include "views/common/PaneHeader.h"
@@ -169,6 +170,7 @@ DownloadsView::State DownloadsView::stateOf(const AppModel &model, const Preflig
     state.installers = preflight.installers();
     state.appleInstallers = preflight.appleInstallers();
     state.appleCheckedAt = preflight.appleInstallersCheckedAt();
+    state.appleTriedAt = preflight.appleInstallerState().appleInstallersTriedAt;
     state.appleError = preflight.appleInstallerError();
     state.checkingApple = preflight.checkingAppleInstallers();
     state.fetchingApple = preflight.fetchingAppleInstaller();
@@ -362,9 +364,9 @@ QWidget *DownloadsView::actionRow(const State &state, const PatcherDownloadOffer
             makeFactLabel(
                 Fact(savedLine(saved->verifiedAt, state.now), true, QStringLiteral("downloads-saved-") + version), row),
             1, Qt::AlignVCenter);
-        layout->addWidget(link(QStringLiteral("Show in Finder"), LinkButton::Kind::Command,
-                               QStringLiteral("downloads-reveal-") + version, bound(m_actions.revealPackage, *saved),
-                               true, row),
+        layout->addWidget(link(QStringLiteral("Show in ") + SystemNames::current().fileManagerTitle,
+                               LinkButton::Kind::Command, QStringLiteral("downloads-reveal-") + version,
+                               bound(m_actions.revealPackage, *saved), true, row),
                           0, Qt::AlignVCenter);
         return row;
     }
@@ -481,8 +483,8 @@ QWidget *DownloadsView::appleList(const State &state, QWidget *parent)
     QVBoxLayout *titleLayout = stacked(titles, m_style.titleSpacing);
     titleLayout->addWidget(textLabel(QStringLiteral("Full installers Apple offers this Mac"), Theme::Font::rowTitle(),
                                      Theme::Color::text, titles));
-    titleLayout->addWidget(supportingLabel(appleCheckedLine(state.appleCheckedAt, state.now), titles,
-                                           QStringLiteral("downloads-apple-checked")));
+    titleLayout->addWidget(supportingLabel(appleCheckedLine(state.appleCheckedAt, state.now, state.appleTriedAt),
+                                           titles, QStringLiteral("downloads-apple-checked")));
     headerRow->addWidget(titles, 1, Qt::AlignTop);
     headerRow->addWidget(button(appleCheckTitle(state.checkingApple, state.appleInstallers.has_value()),
                                 QStringLiteral("downloads-check-apple"), m_actions.checkAppleInstallers,
@@ -548,7 +550,8 @@ QWidget *DownloadsView::localInstallers(const State &state, QWidget *parent)
             rowLayout->addWidget(icon, 0, Qt::AlignVCenter);
         }
         rowLayout->addWidget(makeFactLabel(Fact(localInstallerLine(installer), true), row), 1, Qt::AlignVCenter);
-        rowLayout->addWidget(link(QStringLiteral("Show in Finder"), LinkButton::Kind::Command,
+        rowLayout->addWidget(link(QStringLiteral("Show in ") + SystemNames::current().fileManagerTitle,
+                                  LinkButton::Kind::Command,
                                   QStringLiteral("downloads-installer-reveal-") + suffixes.at(index),
                                   bound(m_actions.revealInstaller, installer.path), true, row),
                              0, Qt::AlignVCenter);

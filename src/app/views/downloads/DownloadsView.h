@@ -63,6 +63,7 @@ public:
         QList<LocalInstaller> installers;
         std::optional<QList<AppleFullInstaller>> appleInstallers;
         std::optional<QDateTime> appleCheckedAt;
+        std::optional<QDateTime> appleTriedAt;
         std::optional<QString> appleError;
         bool checkingApple = false;
         bool fetchingApple = false;

@@ -30,8 +30,11 @@ QStringList unique(const QStringList &keys, const QStringList &extras)
 
 } // namespace
 
-QString appleCheckedLine(const std::optional<QDateTime> &checkedAt, const QDateTime &now)
+QString appleCheckedLine(const std::optional<QDateTime> &checkedAt, const QDateTime &now,
+                         const std::optional<QDateTime> &triedAt)
 {
+    if (!checkedAt && triedAt)
+        return QStringLiteral("Checked ") + Formats::dateTime(*triedAt, now) + QStringLiteral(" · no list");
     if (!checkedAt)
         return QStringLiteral("Not checked");
     return QStringLiteral("From Software Update, checked ") + Formats::dateTime(*checkedAt, now) + QLatin1Char('.');

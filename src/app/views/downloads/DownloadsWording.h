@@ -29,9 +29,11 @@ namespace DownloadsWording {
 
 // --- macOS from Apple -------------------------------------------------------------------------
 
-// "Not checked" before the first good answer, else when it came.
+// When the last good answer came; before any, when the list was last asked for (and that no list
+// came), or "Not checked".
 [[nodiscard]] QString appleCheckedLine(const std::optional<QDateTime> &checkedAt,
-                                       const QDateTime &now = QDateTime::currentDateTime());
+                                       const QDateTime &now = QDateTime::currentDateTime(),
+                                       const std::optional<QDateTime> &triedAt = std::nullopt);
 // The list button: "Checking…" while a load runs, "Check Again" once any answer (even an empty
 // list) came, "Check Apple’s List" before.
 [[nodiscard]] QString appleCheckTitle(bool checking, bool hasList);

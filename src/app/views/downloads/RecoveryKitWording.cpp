@@ -3,6 +3,7 @@
 #include "kit/OfflineKit.h"
 #include "kit/RecoveryUSBSizePlanner.h"
 #include "kit/USBEvidence.h"
+#include "platform/SystemNames.h"
 #include "views/common/Formats.h"
 #include "views/common/TargetTitle.h"
 #include "views/common/USBPanelConfig.h"
@@ -149,7 +150,8 @@ QString actionTitle(USBKitAction::Kind kind, bool primary)
     case USBKitAction::Kind::VerifyKit:
         return primary ? QStringLiteral("Verify Recovery Kit") : QStringLiteral("Verify Again");
     case USBKitAction::Kind::OpenKit:
-        return primary ? QStringLiteral("Open Recovery Kit") : QStringLiteral("Open in Finder");
+        return primary ? QStringLiteral("Open Recovery Kit")
+                       : QStringLiteral("Open in ") + SystemNames::current().fileManagerTitle;
     case USBKitAction::Kind::CopyFreshKit:
         return QStringLiteral("Copy a Fresh Kit…");
     case USBKitAction::Kind::CheckUSB:

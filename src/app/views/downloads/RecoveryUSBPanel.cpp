@@ -14,6 +14,7 @@
 #include "design/ThemedLabel.h"
 #include "foundation/Error.h"
 #include "models/PreflightModel.h"
+#include "platform/SystemNames.h"
 #include "views/common/ClearLayout.h"
 #include "views/common/OfficialLinks.h"
 #include "views/common/PaneLayout.h"
@@ -699,7 +700,8 @@ QWidget *RecoveryUSBPanel::failureView(const RecoveryKitFailure &failure)
                               0, Qt::AlignVCenter);
         break;
     case Remedy::OpenLeftFolder:
-        controlRow->addWidget(commandLink(QStringLiteral("Open in Finder"), QStringLiteral("kit-failure-open"),
+        controlRow->addWidget(commandLink(QStringLiteral("Open in ") + SystemNames::current().fileManagerTitle,
+                                          QStringLiteral("kit-failure-open"),
                                           m_actions.openKitFolder
                                               ? std::function<void()>([open = m_actions.openKitFolder,
                                                                        folder = *failure.leftFolder] { open(folder); })
@@ -741,8 +743,8 @@ QWidget *RecoveryUSBPanel::completion(const KitCopySuccess &success, const KitOp
 
     QWidget *controls = nullptr;
     QHBoxLayout *controlRow = rowIn(controls, Theme::Space::l, block);
-    controlRow->addWidget(nativeButton(QStringLiteral("Open in Finder"), NativeButton::Role::Primary,
-                                       QStringLiteral("kit-open-finder"),
+    controlRow->addWidget(nativeButton(QStringLiteral("Open in ") + SystemNames::current().fileManagerTitle,
+                                       NativeButton::Role::Primary, QStringLiteral("kit-open-finder"),
                                        m_actions.openKitFolder ? std::function<void()>(
                                            [open = m_actions.openKitFolder, folder = success.folder] { open(folder); })
                                                                : std::function<void()>(),

@@ -43,7 +43,7 @@ HealthView::HealthView(AppModel &model, HealthModel &health, PageMaker pages, Sh
     m_column->addLayout(m_tabBar);
     m_column->addWidget(new Divider(Qt::Horizontal, this));
 
-    connect(&m_model.navigation(), &NavigationState::showingMacLibraryChanged, this, &HealthView::refreshSheet);
+    connect(&m_model.navigation(), &NavigationState::stateChanged, this, &HealthView::refreshSheet);
 
     m_binding = new ScreenBinding(this);
     m_binding->follow(&m_health, &HealthModel::vitalsStatusChanged)

@@ -2,6 +2,7 @@
 
 #include "design/DesignAccessibility.h"
 #include "design/ThemedLabel.h"
+#include "platform/SystemNames.h"
 
 #include <QVBoxLayout>
 
@@ -41,8 +42,8 @@ QString SensorsFootnote::monitoringSentence(bool alertsEnabled, bool recording)
 
 void SensorsFootnote::setMonitoring(bool alertsEnabled, bool recording)
 {
-    m_body->setText(QStringLiteral("Read directly from macOS and this Mac’s system management controller, without "
-                                   "administrator rights or background agents. ")
+    m_body->setText(QStringLiteral("Read directly from ") + SystemNames::current().readingsSource
+                    + QStringLiteral(", without administrator rights or background agents. ")
                     + monitoringSentence(alertsEnabled, recording)
                     + QStringLiteral(" Sensors Tessary can’t read are marked as unavailable rather than estimated."));
     describe();

@@ -1,5 +1,7 @@
 #include "views/health/StartupItemsContent.h"
 
+#include "views/common/Formats.h"
+
 #include <algorithm>
 
 namespace corbelan::StartupItemsContent {
@@ -171,9 +173,7 @@ QString checkedNote(const QList<StartupFolderCheck> &folders, const std::optiona
     QStringList all;
     QStringList missing;
     for (const StartupFolderCheck &folder : folders) {
-        QString path = folder.path;
-        if (!home.isEmpty() && (path == home || path.startsWith(home + QLatin1Char('/'))))
-            path = QLatin1Char('~') + path.mid(home.size());
+        const QString path = Formats::homeShortened(folder.path, home);
         all << path;
         if (!folder.exists)
             missing << path;

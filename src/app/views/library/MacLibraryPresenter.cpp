@@ -14,7 +14,7 @@ MacLibraryPresenter::MacLibraryPresenter(AppModel &model, QWidget *window, std::
     , m_shownElsewhere(std::move(shownElsewhere))
 {
     setObjectName(QStringLiteral("library-presenter"));
-    connect(&m_model.navigation(), &NavigationState::showingMacLibraryChanged, this, &MacLibraryPresenter::refresh);
+    connect(&m_model.navigation(), &NavigationState::stateChanged, this, &MacLibraryPresenter::refresh);
     refresh();
 }
 

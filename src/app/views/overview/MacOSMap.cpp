@@ -63,7 +63,7 @@ protected:
         const qreal textWidth = art.width();
         const int eyebrow = lineHeight(m_style.eyebrowFont);
         drawFittedText(painter, QRectF(pad, y, textWidth, eyebrow), releaseNumberText(option().major),
-                       m_style.eyebrowFont, resolve(m_style.eyebrowColor), 1.0);
+                       m_style.eyebrowFont, resolve(m_style.eyebrowColor), m_style.eyebrowMinimumScale);
         y += eyebrow;
         const int name = lineHeight(m_style.nameFont);
         drawFittedText(painter, QRectF(pad, y, textWidth, name), option().name, m_style.nameFont,
@@ -185,10 +185,12 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QColor color = Appearance::shared().resolve(Theme::Color::tone(tone(m_band)));
         const QFontMetricsF metrics(m_style.headerFont);
-        const QString text = metrics.elidedText(header(), Qt::ElideRight, width());
+        // In a scrolled row the title starts where the band comes into view, so it reads whole.
+        const int shownFrom = visibleLeft();
+        const QString text = metrics.elidedText(header(), Qt::ElideRight, width() - shownFrom);
         painter.setFont(m_style.headerFont);
         painter.setPen(color);
-        painter.drawText(QPointF(0, metrics.ascent()), text);
+        painter.drawText(QPointF(shownFrom, metrics.ascent()), text);
         const QRectF rule(0, std::ceil(metrics.height()) + m_style.headerSpacing, width(), m_style.headerRuleHeight);
         QPainterPath path;
         path.addRoundedRect(rule, m_style.headerRuleRadius, m_style.headerRuleRadius);
@@ -196,6 +198,14 @@ protected:
     }
 
 private:
+    // How much of the band lies left of the scrolling row's viewport (the strip's parent).
+    [[nodiscard]] int visibleLeft() const
+    {
+        const QWidget *strip = parentWidget();
+        const QWidget *viewport = strip ? strip->parentWidget() : nullptr;
+        return viewport ? std::clamp(-mapTo(viewport, QPoint(0, 0)).x(), 0, width()) : 0;
+    }
+
     const MacOSMapStyle &m_style;
     MacOSBand m_band;
     bool m_single = false;
@@ -223,6 +233,11 @@ MacOSMap::MacOSMap(const QList<MacOSOption> &options, std::optional<double> sele
     // Once the strip knows its visible width, the selected tile is brought into view.
     m_scroll->viewport()->installEventFilter(this);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Scrolling moves what was drawn; the band titles follow the viewport's edge, so they draw anew.
+    connect(m_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        for (const Group &group : std::as_const(m_groups))
+            group.view->update();
+    });
     // The strip fills the map; its fixed tiles make it wider than the map when the row scrolls.
     m_scroll->setWidgetResizable(true);
     m_scroll->setWidget(m_strip);
@@ -261,7 +276,8 @@ MacOSMap::Layout MacOSMap::layout(int width, int optionCount, int groupCount, co
 
 int MacOSMap::contentWidth(const MacOSOption &option, const MacOSMapStyle &style)
 {
-    const qreal eyebrow = QFontMetricsF(style.eyebrowFont).horizontalAdvance(releaseNumberText(option.major));
+    const qreal eyebrow =
+        QFontMetricsF(style.eyebrowFont).horizontalAdvance(releaseNumberText(option.major)) * style.eyebrowMinimumScale;
     const qreal name = QFontMetricsF(style.nameFont).horizontalAdvance(option.name) * style.nameMinimumScale;
     const qreal status = style.glyphSize + style.statusSpacing
                          + QFontMetricsF(style.statusFont).horizontalAdvance(MacOSOptionStatus::forTile(option).word)
@@ -312,7 +328,7 @@ bool MacOSMap::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_scroll->viewport()) {
         // The scroll range follows the viewport's size only after this event: look after it.
         if (event->type() == QEvent::Resize)
-            QMetaObject::invokeMethod(this, &MacOSMap::showSelectedTile, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, &MacOSMap::showStartingTiles, Qt::QueuedConnection);
         return QWidget::eventFilter(watched, event);
     }
     if (event->type() != QEvent::KeyPress)
@@ -386,14 +402,38 @@ void MacOSMap::rebuild()
     }
 }
 
-void MacOSMap::showSelectedTile()
+void MacOSMap::showStartingTiles()
 {
-    if (!m_layout.scrolls || !m_selected)
+    if (!m_layout.scrolls)
         return;
+    std::optional<QRect> chosen;
+    std::optional<QRect> installed;
+    QList<int> lefts;
     for (MacOSTile *tile : tiles()) {
-        if (tile->option().major == *m_selected)
-            m_scroll->ensureWidgetVisible(tile, m_style.groupSpacing, 0);
+        const QRect place(tile->mapTo(m_strip, QPoint(0, 0)), tile->size());
+        lefts << place.left();
+        if (m_selected && tile->option().major == *m_selected)
+            chosen = place;
+        if (tile->option().installed)
+            installed = place;
     }
+    if (!chosen && !installed)
+        return;
+    // Both when they fit together, else the chosen one.
+    const int view = m_scroll->viewport()->width();
+    QRect shown = chosen ? *chosen : *installed;
+    if (chosen && installed && chosen->united(*installed).width() <= view)
+        shown = chosen->united(*installed);
+    // The least scrolling that shows them whole, starting at a tile's edge so that no tile is cut
+    // at the leading edge.
+    int start = shown.left();
+    for (const int left : std::as_const(lefts)) {
+        if (left + view > shown.right() && left <= shown.left()) {
+            start = left;
+            break;
+        }
+    }
+    m_scroll->horizontalScrollBar()->setValue(shown.right() < view ? 0 : start);
 }
 
 // The strip is placed by hand: its size follows from the tile width alone, so it is right the
@@ -425,7 +465,7 @@ void MacOSMap::applyLayout()
     const int scrollBar = m_layout.scrolls ? m_scroll->horizontalScrollBar()->sizeHint().height() : 0;
     if (height > 0)
         setFixedHeight(m_strip->minimumHeight() + scrollBar);
-    showSelectedTile();
+    showStartingTiles();
 }
 
 } // namespace corbelan

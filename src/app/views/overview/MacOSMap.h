@@ -66,7 +66,9 @@ protected:
 private:
     void rebuild();
     void applyLayout();
-    void showSelectedTile();
+    // Scrolls a row too wide for the map so that the chosen release, and the installed one when
+    // both fit, are whole in view.
+    void showStartingTiles();
     [[nodiscard]] QList<MacOSTile *> tiles() const;
 
     const MacOSMapStyle &m_style;

@@ -8,6 +8,7 @@
 #include "design/SurfacePanel.h"
 #include "views/common/ClearLayout.h"
 #include "views/common/FittedText.h"
+#include "views/common/TabOrder.h"
 #include "views/overview/MacOSMap.h"
 #include "views/overview/MacOSOptionButton.h"
 #include "views/overview/MacOSOptionStatus.h"
@@ -146,6 +147,14 @@ void MacOSOptionsList::setOptions(const QList<MacOSOption> &options, std::option
     rebuildEarlier();
 }
 
+void MacOSOptionsList::orderTabStops()
+{
+    QList<QWidget *> blocks{m_map, m_disclosure};
+    for (int index = 0; index < m_earlierLayout->count(); ++index)
+        blocks << m_earlierLayout->itemAt(index)->widget();
+    corbelan::orderTabStops(blocks);
+}
+
 void MacOSOptionsList::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -186,8 +195,10 @@ void MacOSOptionsList::rebuildEarlier()
     clearLayout(m_earlierLayout);
     const QList<MacOSOption> older = earlier();
     m_disclosure->setVisible(!older.isEmpty());
-    if (older.isEmpty() || !m_showEarlier)
+    if (older.isEmpty() || !m_showEarlier) {
+        orderTabStops();
         return;
+    }
 
     auto *rows = new QWidget;
     auto *rowsLayout = new QVBoxLayout(rows);
@@ -216,6 +227,7 @@ void MacOSOptionsList::rebuildEarlier()
             rows));
     }
     m_earlierLayout->addWidget(groupedSurface(rows, this));
+    orderTabStops();
 }
 
 QList<MacOSOption> MacOSOptionsList::current() const

@@ -41,6 +41,8 @@ private:
     void setShowEarlier(bool show);
     void openEarlierIfCalledFor();
     void rebuildEarlier();
+    // The map's tiles take Tab before the disclosure under them, also after the map made new ones.
+    void orderTabStops();
     [[nodiscard]] QList<MacOSOption> current() const;
     [[nodiscard]] QList<MacOSOption> earlier() const;
 

@@ -24,6 +24,7 @@
 #include "views/common/PaneLayout.h"
 #include "views/common/PaneScrollArea.h"
 #include "views/common/ScreenBinding.h"
+#include "views/common/TabOrder.h"
 #include "views/overview/HealthSummaryRow.h"
 #include "views/overview/MacOSOptionsList.h"
 #include "views/overview/NextAction.h"
@@ -203,7 +204,22 @@ void OverviewPage::rebuild(const Shown &shown)
         if (QWidget *block = m_stack->itemAt(index)->widget())
             block->show();
     }
+    orderTabStops();
     m_kept->endRedraw();
+}
+
+void OverviewPage::orderTabStops()
+{
+    QList<QWidget *> blocks;
+    for (int index = 0; index < m_stack->count(); ++index)
+        blocks << m_stack->itemAt(index)->widget();
+    corbelan::orderTabStops(blocks);
+}
+
+bool OverviewPage::focusNextPrevChild(bool next)
+{
+    orderTabStops();
+    return QWidget::focusNextPrevChild(next);
 }
 
 namespace {
@@ -224,7 +240,8 @@ HealthSummary summaryOf(const HealthModel *health)
 
 } // namespace
 
-// The row follows the health model while it exists; the connections go with the row.
+// The row follows the health model's vitals and recording families with a binding of its own,
+// which goes with the row.
 QWidget *OverviewPage::healthRow()
 {
     HealthModel *health = m_model.health();
@@ -236,11 +253,11 @@ QWidget *OverviewPage::healthRow()
             m_model.setSection(AppSection::Health);
         },
         m_column);
-    if (health) {
-        const auto refresh = [row, health] { row->setSummary(summaryOf(health)); };
-        connect(health, &HealthModel::vitalsStatusChanged, row, refresh);
-        connect(health, &HealthModel::recordingStatusChanged, row, refresh);
-    }
+    auto *binding = new ScreenBinding(row);
+    binding->follow(health, &HealthModel::vitalsStatusChanged).follow(health, &HealthModel::recordingStatusChanged);
+    binding->draw<HealthSummary>([health] { return summaryOf(health); },
+                                 [row](const HealthSummary &summary) { row->setSummary(summary); });
+    binding->redraw();
     return row;
 }
 
@@ -251,6 +268,7 @@ void OverviewPage::showHardwareDetails(bool shown)
     if (shown && !m_hardwareDetails) {
         m_hardwareDetails = hardwareDetails();
         m_stack->addWidget(m_hardwareDetails);
+        orderTabStops();
     } else if (!shown && m_hardwareDetails) {
         m_stack->removeWidget(m_hardwareDetails);
         m_hardwareDetails->hide();

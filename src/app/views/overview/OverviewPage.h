@@ -47,6 +47,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Tab follows the blocks as they stand, also after a block (the connected-USB card) redrew
+    // by itself.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     struct Shown;
@@ -61,6 +64,8 @@ private:
     [[nodiscard]] QWidget *hardwareDetails();
     [[nodiscard]] QWidget *healthRow();
     [[nodiscard]] QString scrollContext() const;
+    // Puts the Tab order in the order the blocks stand.
+    void orderTabStops();
 
     AppModel &m_model;
     bool m_compatibilityExpanded = false;

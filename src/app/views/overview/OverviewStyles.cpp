@@ -41,6 +41,9 @@ const MacOSMapStyle &MacOSMapStyle::standard()
         .selectedTileBorderWidth = 2,
         .eyebrowFont = Theme::Font::eyebrow(),
         .eyebrowColor = Theme::Color::secondaryText,
+        // "macOS 10.15" is the longest number by far; at full size it alone would make every tile
+        // wider than the row has room for, and the row would scroll.
+        .eyebrowMinimumScale = 0.85,
         .nameFont = Theme::Font::rowTitle(),
         .nameColor = Theme::Color::text,
         .nameMinimumScale = 0.75,

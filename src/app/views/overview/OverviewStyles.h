@@ -40,6 +40,7 @@ struct MacOSMapStyle
     qreal selectedTileBorderWidth = 0;
     QFont eyebrowFont;
     DynamicColor eyebrowColor;
+    qreal eyebrowMinimumScale = 0;
     QFont nameFont;
     DynamicColor nameColor;
     qreal nameMinimumScale = 0;

@@ -41,6 +41,19 @@ std::function<void()> opening(const PreparationControls &controls, const QString
     return [controls = &controls, address] { controls->openLink(address); };
 }
 
+// "Open Software Update", and below it what opening it answered when it could not.
+void addSoftwareUpdateButton(QVBoxLayout *layout, const PreparationInputs &in, const PreparationControls &controls,
+                             NativeButton::Role role, const QString &identifier, QWidget *parent)
+{
+    layout->addWidget(new NativeButton(
+                          QStringLiteral("Open Software Update"), role, identifier,
+                          [controls = &controls] { controls->preflight().openSoftwareUpdate(); }, parent),
+                      0, Qt::AlignLeft);
+    if (in.softwareUpdateMessage)
+        layout->addWidget(textLabel(*in.softwareUpdateMessage, Theme::Font::supporting(),
+                                    Theme::Color::tone(Tone::Caution), parent, identifier + QStringLiteral("-answer")));
+}
+
 QWidget *actionButton(const PreparationInputs &in, const PreparationControls &controls, QWidget *parent)
 {
     const std::optional<PatcherDownloadOffer> offer = PreparationState(in).reviewedOffer();
@@ -133,11 +146,8 @@ QWidget *alreadySupportedMac(const PreparationInputs &in, const PreparationContr
                                          opening(controls, QString::fromLatin1(OfficialLinks::appleUpdate)), section),
                           0, Qt::AlignLeft);
     else
-        layout->addWidget(new NativeButton(
-                              QStringLiteral("Open Software Update"), NativeButton::Role::Secondary,
-                              QStringLiteral("installed-open-software-update"),
-                              [controls = &controls] { controls->preflight().openSoftwareUpdate(); }, section),
-                          0, Qt::AlignLeft);
+        addSoftwareUpdateButton(layout, in, controls, NativeButton::Role::Secondary,
+                                QStringLiteral("installed-open-software-update"), section);
     return section;
 }
 
@@ -165,11 +175,8 @@ QWidget *directAppleUpgrade(const PreparationInputs &in, const PreparationContro
                                            opening(controls, QString::fromLatin1(OfficialLinks::appleUpdate)), section),
                           0, Qt::AlignLeft);
     else
-        layout->addWidget(new NativeButton(
-                              QStringLiteral("Open Software Update"), NativeButton::Role::Primary,
-                              QStringLiteral("installation-apple-update"),
-                              [controls = &controls] { controls->preflight().openSoftwareUpdate(); }, section),
-                          0, Qt::AlignLeft);
+        addSoftwareUpdateButton(layout, in, controls, NativeButton::Role::Primary,
+                                QStringLiteral("installation-apple-update"), section);
     layout->addWidget(textLabel(QStringLiteral("Keep a restorable backup. Select ") + targetTitle(assessment)
                                     + QStringLiteral(" if offered; review the choice before confirming installation."),
                                 Theme::Font::supporting(), Theme::Color::secondaryText, section));

@@ -68,6 +68,9 @@ constexpr int kVerticalPadding = 8;
 constexpr int kHorizontalPadding = 6;
 constexpr int kMinimumHeight = 36;
 constexpr qreal kCornerRadius = 8;
+// The focus ring runs this far inside the frame: on the frame it would look like the chosen
+// step's outline, and two steps would look chosen.
+constexpr qreal kFocusInset = 4;
 
 const QFont &nameFont()
 {
@@ -125,7 +128,10 @@ void AreaRailItem::paintEvent(QPaintEvent *)
                      metrics.elidedText(AreaRail::railName(m_area), Qt::ElideRight, nameRect.width()));
     const QRectF glyph((width() - kGlyphSize) / 2.0, top + metrics.height() + kStackSpacing, kGlyphSize, kGlyphSize);
     StatusGlyph::paint(painter, glyph, AreaRail::railMark(m_state), AreaRail::railTone(m_state), isDark());
-    paintFocusRing(painter, shape, ButtonStyle::standard().focusRing);
+    QPainterPath ring;
+    ring.addRoundedRect(frame.adjusted(kFocusInset, kFocusInset, -kFocusInset, -kFocusInset),
+                        kCornerRadius - kFocusInset, kCornerRadius - kFocusInset);
+    paintFocusRing(painter, ring, ButtonStyle::standard().focusRing);
 }
 
 } // namespace corbelan

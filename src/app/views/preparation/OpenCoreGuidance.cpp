@@ -9,6 +9,7 @@
 #include "design/Theme.h"
 #include "design/ThemedLabel.h"
 #include "models/PreflightModel.h"
+#include "platform/SystemNames.h"
 #include "views/common/DateText.h"
 #include "views/common/OfficialLinks.h"
 #include "views/common/PaneLayout.h"
@@ -477,8 +478,8 @@ QWidget *patcherDetail(const PreparationInputs &in, const PreparationControls &c
     auto *links = rowLayout(Theme::Space::l);
     if (in.hasSavedPackage && !in.isDownloading())
         links->addWidget(new LinkButton(
-            QStringLiteral("Show in Finder"), LinkButton::Kind::Command, QStringLiteral("patcher-reveal"),
-            [controls = &controls] { controls->revealSavedPackage(); }, section));
+            QStringLiteral("Show in ") + SystemNames::current().fileManagerTitle, LinkButton::Kind::Command,
+            QStringLiteral("patcher-reveal"), [controls = &controls] { controls->revealSavedPackage(); }, section));
     links->addWidget(new LinkButton(
         in.checkingReleases ? QStringLiteral("Checking…") : QStringLiteral("Check for a Newer Release"),
         LinkButton::Kind::Command, QStringLiteral("patcher-check-release"),

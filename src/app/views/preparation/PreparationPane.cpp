@@ -97,7 +97,7 @@ PreparationPane::PreparationPane(AppModel &app, std::unique_ptr<PreparationNeigh
     PreflightModel *preflight = &app.preflight();
     m_binding->follow(&app, &AppModel::assessmentStateChanged)
         .follow(&app, &AppModel::planChanged)
-        .follow(&app.navigation(), &NavigationState::preparationAreaChanged)
+        .follow(&app.navigation(), &NavigationState::stateChanged)
         .follow(preflight, &PreflightModel::readingsChanged)
         .follow(preflight, &PreflightModel::connectedUSBChanged)
         .follow(preflight, &PreflightModel::kitJobsChanged)

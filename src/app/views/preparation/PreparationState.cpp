@@ -25,6 +25,7 @@ PreparationInputs PreparationInputs::from(const PlannerModel &planner, const Pre
     in.osBuild = environment.osBuild;
     in.timeMachine = preflight.timeMachine();
     in.backupMessage = preflight.backupMessage();
+    in.softwareUpdateMessage = preflight.softwareUpdateMessage();
     in.startingBackup = preflight.startingBackup();
     in.verifyingRecoveryUSB = preflight.verifyingRecoveryUSB();
     in.storage = preflight.storage();

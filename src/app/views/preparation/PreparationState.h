@@ -40,6 +40,8 @@ struct PreparationInputs
     bool manual = false;
     std::optional<TimeMachineStatus> timeMachine;
     std::optional<QString> backupMessage;
+    // Why Software Update could not be opened, after it was asked for.
+    std::optional<QString> softwareUpdateMessage;
     bool startingBackup = false;
     bool verifyingRecoveryUSB = false;
     std::optional<StorageInventory> storage;

@@ -59,7 +59,7 @@ ConnectedUSBCard *makeConnectedUSBCard(AppModel &model, PreflightModel &prefligh
     card->binding()
         .follow(&model, &AppModel::macChanged)
         .follow(&model, &AppModel::assessmentStateChanged)
-        .follow(&model.navigation(), &NavigationState::sectionChanged)
+        .follow(&model.navigation(), &NavigationState::stateChanged)
         .follow(&preflight, &PreflightModel::readingsChanged)
         .follow(&preflight, &PreflightModel::connectedUSBChanged)
         .follow(&preflight, &PreflightModel::patcherDownloadChanged);

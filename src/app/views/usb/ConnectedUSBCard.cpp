@@ -170,6 +170,10 @@ void ConnectedUSBCard::buildFull()
                 rebuild();
             });
             m_layout->addWidget(details, 0, Qt::AlignLeft);
+            if (m_details) {
+                for (const RecoveryUSBReport &report : scan->drives)
+                    addDetailsBlock(report, scan->drives.size() > 1);
+            }
         }
     } else {
         m_layout->addWidget(textLabel(ConnectedUSBText::withoutResult(m_readings.verifyingRecoveryUSB),
@@ -197,10 +201,6 @@ void ConnectedUSBCard::addDriveBlock(const RecoveryUSBReport &report)
     auto *texts = new QVBoxLayout;
     texts->setSpacing(Theme::Space::xs);
     texts->addWidget(textLabel(ConnectedUSBText::title(report), Theme::Font::rowTitle(), Theme::Color::text, block));
-    if (m_details)
-        for (const ExternalDisk::Volume &volume : ConnectedUSBText::volumes(report, m_readings.externalDisks))
-            texts->addWidget(textLabel(volume.name, Theme::Font::supporting(), Theme::Color::secondaryText, block,
-                                       QStringLiteral("connected-usb-volume-") + volume.mountPoint));
     texts->addWidget(textLabel(ConnectedUSBText::contentsLine(summary), Theme::Font::bodyMedium(), Theme::Color::text,
                                block, installerIdentifier(report)));
     texts->addWidget(textLabel(ConnectedUSBText::kitAndOpenCoreLine(report, summary), Theme::Font::supporting(),
@@ -209,24 +209,40 @@ void ConnectedUSBCard::addDriveBlock(const RecoveryUSBReport &report)
         texts->addWidget(textLabel(*report.protectedReason, Theme::Font::supporting(),
                                    Theme::Color::tone(Tone::Caution), block,
                                    QStringLiteral("connected-usb-protected-") + report.id));
-    if (m_details) {
-        for (const USBSummaryRow &summaryRow : summary.rows) {
-            if (summaryRow.kind == USBSummaryRow::Kind::Installer)
-                continue;
-            auto *line = rowLayout(Theme::Space::s);
-            line->addWidget(new StatusGlyph(summaryRowMark(summaryRow), summaryRow.tone, style.detailGlyphSize, block),
-                            0, Qt::AlignTop);
-            line->addWidget(
-                textLabel(summaryRow.title + QStringLiteral(": ") + summaryRow.value, Theme::Font::supporting(),
-                          Theme::Color::text, block,
-                          QStringLiteral("connected-usb-row-") + usbSummaryRowKindTable().toRaw(summaryRow.kind)),
-                1);
-            texts->addLayout(line);
-        }
-        texts->addWidget(textLabel(QStringLiteral("Installer files do not prove startup."), Theme::Font::supporting(),
-                                   Theme::Color::secondaryText, block));
-    }
     row->addLayout(texts, 1);
+    m_layout->addWidget(block);
+}
+
+void ConnectedUSBCard::addDetailsBlock(const RecoveryUSBReport &report, bool named)
+{
+    const UsbStyle &style = UsbStyle::standard();
+    const RecoveryUSBSummary summary = RecoveryUSBSummary::make(report, m_readings.context);
+    auto *block = new QWidget(this);
+    block->setObjectName(QStringLiteral("connected-usb-details-") + report.id);
+    auto *texts = new QVBoxLayout(block);
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(Theme::Space::xs);
+    if (named)
+        texts->addWidget(
+            textLabel(ConnectedUSBText::title(report), Theme::Font::supporting(), Theme::Color::text, block));
+    for (const ExternalDisk::Volume &volume : ConnectedUSBText::volumes(report, m_readings.externalDisks))
+        texts->addWidget(textLabel(volume.name, Theme::Font::supporting(), Theme::Color::secondaryText, block,
+                                   QStringLiteral("connected-usb-volume-") + volume.mountPoint));
+    for (const USBSummaryRow &summaryRow : summary.rows) {
+        if (summaryRow.kind == USBSummaryRow::Kind::Installer)
+            continue;
+        auto *line = rowLayout(Theme::Space::s);
+        line->addWidget(new StatusGlyph(summaryRowMark(summaryRow), summaryRow.tone, style.detailGlyphSize, block), 0,
+                        Qt::AlignTop);
+        line->addWidget(
+            textLabel(summaryRow.title + QStringLiteral(": ") + summaryRow.value, Theme::Font::supporting(),
+                      Theme::Color::text, block,
+                      QStringLiteral("connected-usb-row-") + usbSummaryRowKindTable().toRaw(summaryRow.kind)),
+            1);
+        texts->addLayout(line);
+    }
+    texts->addWidget(textLabel(QStringLiteral("Installer files do not prove startup."), Theme::Font::supporting(),
+                               Theme::Color::secondaryText, block));
     m_layout->addWidget(block);
 }
 

@@ -75,6 +75,8 @@ private:
     void buildCompact();
     void buildFull();
     void addDriveBlock(const RecoveryUSBReport &report);
+    // The lines "USB details" opens, below it; with several drives each set under its drive's name.
+    void addDetailsBlock(const RecoveryUSBReport &report, bool named);
 
     Readings m_readings;
     Actions m_actions;

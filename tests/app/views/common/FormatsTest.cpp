@@ -29,6 +29,17 @@ TEST(Formats, DateTimeNamesTodayAndYesterdayAndDatesOtherDays)
     EXPECT_EQ(Formats::dateTime(local(2026, 2, 27, 9, 5), now, kAmerican), "Feb 27, 2026, 9:05 AM");
 }
 
+TEST(Formats, HomeShortenedShowsTheHomeFolderAsATildeOnlyWhereItIsOne)
+{
+    const QString home = QStringLiteral("/home/ada");
+    EXPECT_EQ(Formats::homeShortened(QStringLiteral("/home/ada/.local/share/Corbelan"), home),
+              QStringLiteral("~/.local/share/Corbelan"));
+    EXPECT_EQ(Formats::homeShortened(home, home), QStringLiteral("~"));
+    // A neighbour whose name only begins like the home folder is not inside it.
+    EXPECT_EQ(Formats::homeShortened(QStringLiteral("/home/adam/files"), home), QStringLiteral("/home/adam/files"));
+    EXPECT_EQ(Formats::homeShortened(QStringLiteral("/tmp/sessions"), QString()), QStringLiteral("/tmp/sessions"));
+}
+
 // Sets the process time zone for one test and puts the previous one back.
 class TimeZoneScope final
 {

@@ -5,9 +5,10 @@
 #include "media/DownloadPolicy.h"
 #include "views/common/OfficialLinks.h"
 
-#include <gtest/gtest.h>
-
+#include <QLocale>
 #include <QUrl>
+
+#include <gtest/gtest.h>
 
 namespace corbelan {
 namespace {
@@ -39,8 +40,14 @@ TEST(DownloadsWording, AppleListHeaderFollowsTheListState)
     for (const auto &c : cases)
         EXPECT_EQ(appleCheckTitle(c.checking, c.hasList), QString::fromUtf8(c.title)) << c.checking << c.hasList;
     EXPECT_EQ(appleCheckedLine(std::nullopt), QStringLiteral("Not checked"));
-    EXPECT_TRUE(
-        appleCheckedLine(QDateTime(QDate(2026, 3, 1), QTime(9, 0))).startsWith("From Software Update, checked "));
+    const QDateTime nine(QDate(2026, 3, 1), QTime(9, 0));
+    const QDateTime ten(QDate(2026, 3, 1), QTime(10, 0));
+    EXPECT_TRUE(appleCheckedLine(nine).startsWith("From Software Update, checked "));
+    // Asked for and no list came: the line says when; a list got earlier still counts first.
+    EXPECT_EQ(appleCheckedLine(std::nullopt, ten, ten), QStringLiteral("Checked Today, ")
+                                                            + QLocale().toString(QTime(10, 0), QLocale::ShortFormat)
+                                                            + QStringLiteral(" · no list"));
+    EXPECT_TRUE(appleCheckedLine(nine, ten, ten).startsWith("From Software Update, checked "));
 }
 
 TEST(DownloadsWording, AnOfferedInstallerIsInApplicationsOnlyForTheSameVersion)

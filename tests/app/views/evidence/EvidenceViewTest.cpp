@@ -418,6 +418,12 @@ TEST_F(EvidencePage, BackLinkReturnsToTheSectionItCameFrom)
 
     back->activate();
     EXPECT_EQ(model.navigation().section(), AppSection::Health);
+
+    // Come back from another section while the page stands: it follows the navigation family.
+    model.setSection(AppSection::Downloads);
+    model.setSection(AppSection::Evidence);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_NE(view.findChild<LinkButton *>(QStringLiteral("evidence-back-downloads")), nullptr);
 }
 
 TEST_F(EvidencePage, TechnicalDetailsStartAsThePreferenceSaysAndToggle)

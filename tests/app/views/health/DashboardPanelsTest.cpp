@@ -299,5 +299,16 @@ TEST(SensorsFootnoteView, BatteryLineOnlyWhenNoneIsPresent)
     EXPECT_TRUE(footnote.batteryLine()->isHidden());
 }
 
+// The readings come from this system's own sources, which the footnote names: here the kernel's
+// files, and a Mac's controller only through the driver that reaches it.
+TEST(SensorsFootnoteView, NamesWhereThisSystemsReadingsComeFrom)
+{
+    const SensorsFootnote footnote;
+    EXPECT_TRUE(footnote.body().startsWith(
+        QStringLiteral("Read directly from the Linux kernel’s /proc and /sys files (on an Intel Mac, its system "
+                       "management controller through the applesmc driver), without administrator rights")))
+        << footnote.body().toStdString();
+}
+
 } // namespace
 } // namespace corbelan

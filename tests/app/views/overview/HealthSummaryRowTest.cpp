@@ -1,5 +1,8 @@
 #include "views/overview/HealthSummaryRow.h"
 
+#include "app/views/health/HealthModelHarness.h"
+#include "views/overview/OverviewPage.h"
+
 #include "CaseName.h"
 #include "design/NativeButton.h"
 
@@ -57,6 +60,51 @@ TEST(HealthSummaryRow, OpenVitalsRunsItsAction)
     EXPECT_EQ(button->title(), "Open Vitals");
     button->activate();
     EXPECT_EQ(opened, 1);
+}
+
+// On the overview the row follows the health model's families by itself: a recording (the
+// recording family) and a reading that limits performance (the vitals family) each show after a
+// turn of the event loop.
+TEST(HealthSummaryRow, OnTheOverviewFollowsTheHealthFamilies)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<void(testing::HealthModelHarness &)> change;
+        const char *title;
+    };
+    const Row rows[] = {
+        {"recording", [](testing::HealthModelHarness &h) { h.health->startRecording(); },
+         "Health: recording a performance session"},
+        {"vitals",
+         [](testing::HealthModelHarness &h) {
+             // Readings reach the warnings while Vitals is on screen (another window here).
+             h.app.model->setSection(AppSection::Health);
+             h.health->setWindowVisible(true);
+             for (int second = 1; second <= 4; ++second) {
+                 VitalsUpdate update;
+                 update.sample.cpu = 20;
+                 update.sample.memory = MemoryReading{
+                     16ULL << 30, 15ULL << 30, 1ULL << 30, 1ULL << 30, 2ULL << 30, 0, MemoryPressure::Critical};
+                 h.deliver(second, update);
+             }
+         },
+         "Health: Memory is limiting performance"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        testing::HealthModelHarness harness;
+        OverviewPage page(*harness.app.model, *harness.app.preferences);
+        testing::turnEventLoop();
+        const auto title = [&page] {
+            const auto *shown = page.findChild<HealthSummaryRow *>();
+            return shown ? shown->findChildren<QLabel *>().value(0)->text() : QStringLiteral("(no row)");
+        };
+        EXPECT_EQ(title(), QStringLiteral("Health"));
+        row.change(harness);
+        testing::turnEventLoop();
+        EXPECT_EQ(title(), QString::fromUtf8(row.title));
+    }
 }
 
 } // namespace

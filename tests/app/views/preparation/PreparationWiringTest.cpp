@@ -230,8 +230,8 @@ TEST(PreparationWiring, UnchangedSnapshotsDrawNothingAndADrawingKeepsFocus)
     wired.showArea(PreparationArea::Recovery);
     const int before = wired.pane->binding().drawCount();
     for (int i = 0; i < 10; ++i) {
-        // Asks again for the area already shown: navigation publishes, nothing the pane shows changed.
-        emit wired.model().navigation().preparationAreaChanged(PreparationArea::Recovery);
+        // Navigation publishes a change the pane does not show (a draft of the manual-entry sheet).
+        wired.model().navigation().setDraftOS(QString::number(i));
         deliver();
     }
     EXPECT_EQ(wired.pane->binding().drawCount(), before);

@@ -234,6 +234,21 @@ TEST_F(TroubleshootingPage, ClosingAndBackLinksClearTheTopic)
     EXPECT_TRUE(has(view, QStringLiteral("topic-Wi-Fi")));
 }
 
+// A topic opened elsewhere (through the app model, as other screens do) shows on the next turn:
+// the page follows the navigation family.
+TEST_F(TroubleshootingPage, FollowsATopicOpenedElsewhere)
+{
+    TroubleshootingView view(model());
+    showAt(view, 900);
+    redrawn();
+    EXPECT_TRUE(has(view, QStringLiteral("topic-intro")));
+    model().setSelectedTopic(QStringLiteral("wifi"));
+    redrawn();
+    const auto *title = named<QLabel>(view, QStringLiteral("topic-title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("Wi-Fi"));
+}
+
 TEST_F(TroubleshootingPage, PreparationLinksOpenPreparation)
 {
     for (const char *identifier : {"troubleshooting-preparation", "topic-to-preparation"}) {

@@ -181,6 +181,27 @@ TEST(ConnectedUSBCard, DetailRowsShowTheMarkOfTheirTone)
     EXPECT_EQ(marks, expected);
 }
 
+// What "USB details" opens stands below it, under its header, not above it among the drive's
+// lines.
+TEST(ConnectedUSBCard, TheDetailsOpenBelowTheirHeader)
+{
+    Readings readings;
+    readings.recoveryUSB = usbScan({usbDrive()});
+    ConnectedUSBCard card(readings, {});
+    card.resize(520, card.sizeHint().height());
+    card.show();
+    auto *header = shown<DisclosureButton>(card, QStringLiteral("connected-usb-details"));
+    ASSERT_NE(header, nullptr);
+    header->activate();
+    QApplication::processEvents();
+    card.resize(520, card.sizeHint().height());
+    QApplication::processEvents();
+    header = shown<DisclosureButton>(card, QStringLiteral("connected-usb-details"));
+    const auto *row = shown<QLabel>(card, QStringLiteral("connected-usb-row-kit"));
+    ASSERT_TRUE(header && row);
+    EXPECT_GT(row->mapTo(&card, QPoint(0, 0)).y(), header->mapTo(&card, QPoint(0, header->height())).y());
+}
+
 TEST(ConnectedUSBCard, FullBlockShowsProtectionAndDetails)
 {
     RecoveryUSBReport drive = usbDrive();

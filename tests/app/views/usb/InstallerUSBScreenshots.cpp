@@ -2,6 +2,7 @@
 #include "app/design/DesignTesting.h"
 #include "app/views/ViewTesting.h"
 #include "app/views/usb/UsbTesting.h"
+#include "design/InteractiveControl.h"
 #include "views/common/PaneLayout.h"
 #include "views/downloads/AppleInstallerProgressView.h"
 #include "views/usb/ConnectedUSBCard.h"
@@ -110,46 +111,78 @@ protected:
         }
     }
 
+    // A patched route to `name`, for which Apple offers the full installer `version`.
+    static InstallerUSBWorkspace::Readings offering(const QString &name, double target, const QString &version)
+    {
+        InstallerUSBWorkspace::Readings readings;
+        readings.targetName = name;
+        readings.target = target;
+        readings.requiresOpenCore = true;
+        AppleFullInstaller installer;
+        installer.title = QStringLiteral("macOS ") + name;
+        installer.version = version;
+        readings.appleInstallers = QList<AppleFullInstaller>{installer};
+        return readings;
+    }
+
+    // Every page control connected, so none is drawn disabled for want of an action.
+    static InstallerUSBWorkspace::Actions pageActions()
+    {
+        return {.chooseUSB = [](const LocalInstaller &) {},
+                .fetchAppleInstaller = [](const AppleFullInstaller &) {},
+                .checkAppleInstallers = [] {},
+                .rescanLocalInstallers = [] {},
+                .continueWithUSB = [] {},
+                .openLink = [](const QString &) {}};
+    }
+
+    static ConnectedUSBCard *connectedUSB(const ConnectedUSBCard::Readings &readings)
+    {
+        return new ConnectedUSBCard(
+            readings, {.verifyRecoveryUSB = [](const std::optional<PatcherDownloadOffer> &) {}, .createInstaller = {}});
+    }
+
+    // The page with a drive connected; with `openDetails`, after "USB details" was opened.
+    static void drawPage(const QString &name, bool openDetails)
+    {
+        for (const bool dark : {false, true}) {
+            AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
+            InstallerUSBWorkspace::Readings readings = offering(QStringLiteral("Sonoma"), 14, QStringLiteral("14.7.1"));
+            ConnectedUSBCard::Readings card;
+            RecoveryUSBReport drive = usbDrive();
+            drive.installerName = QStringLiteral("Ventura");
+            card.recoveryUSB = usbScan({drive});
+            auto *picker = new QComboBox;
+            picker->addItem(QStringLiteral("macOS Sonoma"));
+            auto *page = new InstallerUSBWorkspace(
+                readings, pageActions(),
+                {.targetPicker = picker, .appleInstallerProgress = nullptr, .connectedUSB = connectedUSB(card)});
+            CanvasHost host(new PaneColumn(page, PaneColumn::Top::Standard));
+            host.resize(900, 760);
+            host.show();
+            QApplication::processEvents();
+            if (openDetails) {
+                auto *details = host.findChild<InteractiveControl *>(QStringLiteral("connected-usb-details"));
+                ASSERT_NE(details, nullptr);
+                details->activate();
+                QApplication::processEvents();
+            }
+            save(host, name, dark);
+        }
+    }
+
     LocaleScope locale{americanEnglish()};
 };
 
 TEST_F(InstallerUSBScreenshots, Page)
 {
-    for (const bool dark : {false, true}) {
-        AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
-        InstallerUSBWorkspace::Readings readings;
-        readings.targetName = QStringLiteral("Sonoma");
-        readings.target = 14;
-        readings.requiresOpenCore = true;
-        AppleFullInstaller sonoma;
-        sonoma.title = QStringLiteral("macOS Sonoma");
-        sonoma.version = QStringLiteral("14.7.1");
-        readings.appleInstallers = QList<AppleFullInstaller>{sonoma};
-        ConnectedUSBCard::Readings card;
-        RecoveryUSBReport drive = usbDrive();
-        drive.installerName = QStringLiteral("Ventura");
-        card.recoveryUSB = usbScan({drive});
-        auto *picker = new QComboBox;
-        picker->addItem(QStringLiteral("macOS Sonoma"));
-        const InstallerUSBWorkspace::Actions pageActions{.chooseUSB = [](const LocalInstaller &) {},
-                                                         .fetchAppleInstaller = [](const AppleFullInstaller &) {},
-                                                         .checkAppleInstallers = [] {},
-                                                         .rescanLocalInstallers = [] {},
-                                                         .continueWithUSB = [] {},
-                                                         .openLink = [](const QString &) {}};
-        auto *page = new InstallerUSBWorkspace(
-            readings, pageActions,
-            {.targetPicker = picker,
-             .appleInstallerProgress = nullptr,
-             .connectedUSB =
-                 new ConnectedUSBCard(card, {.verifyRecoveryUSB = [](const std::optional<PatcherDownloadOffer> &) {},
-                                             .createInstaller = {}})});
-        CanvasHost host(new PaneColumn(page, PaneColumn::Top::Standard));
-        host.resize(900, 760);
-        host.show();
-        QApplication::processEvents();
-        save(host, QStringLiteral("page"), dark);
-    }
+    drawPage(QStringLiteral("page"), false);
+}
+
+// "USB details" open: its lines below it.
+TEST_F(InstallerUSBScreenshots, PageWithUSBDetails)
+{
+    drawPage(QStringLiteral("page-usb-details"), true);
 }
 
 // The page while Apple's installer downloads: the download block with its bar and stop button.
@@ -157,15 +190,8 @@ TEST_F(InstallerUSBScreenshots, PageDuringAppleDownload)
 {
     for (const bool dark : {false, true}) {
         AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
-        InstallerUSBWorkspace::Readings readings;
-        readings.targetName = QStringLiteral("Sequoia");
-        readings.target = 15;
-        readings.requiresOpenCore = true;
-        AppleFullInstaller sequoia;
-        sequoia.title = QStringLiteral("macOS Sequoia");
-        sequoia.version = QStringLiteral("15.3");
-        sequoia.sizeBytes = 15'100'000'000;
-        readings.appleInstallers = QList<AppleFullInstaller>{sequoia};
+        InstallerUSBWorkspace::Readings readings = offering(QStringLiteral("Sequoia"), 15, QStringLiteral("15.3"));
+        readings.appleInstallers->first().sizeBytes = 15'100'000'000;
         readings.fetchingAppleInstaller = true;
         AppleInstallerProgressView::State fetch;
         fetch.fetching = true;
@@ -177,21 +203,11 @@ TEST_F(InstallerUSBScreenshots, PageDuringAppleDownload)
         progress->setState(fetch);
         auto *picker = new QComboBox;
         picker->addItem(QStringLiteral("macOS Sequoia"));
-        const InstallerUSBWorkspace::Actions pageActions{.chooseUSB = [](const LocalInstaller &) {},
-                                                         .fetchAppleInstaller = [](const AppleFullInstaller &) {},
-                                                         .checkAppleInstallers = [] {},
-                                                         .rescanLocalInstallers = [] {},
-                                                         .continueWithUSB = [] {},
-                                                         .openLink = [](const QString &) {}};
         ConnectedUSBCard::Readings card;
         card.recoveryUSB = usbScan({});
         auto *page = new InstallerUSBWorkspace(
-            readings, pageActions,
-            {.targetPicker = picker,
-             .appleInstallerProgress = progress,
-             .connectedUSB =
-                 new ConnectedUSBCard(card, {.verifyRecoveryUSB = [](const std::optional<PatcherDownloadOffer> &) {},
-                                             .createInstaller = {}})});
+            readings, pageActions(),
+            {.targetPicker = picker, .appleInstallerProgress = progress, .connectedUSB = connectedUSB(card)});
         CanvasHost host(new PaneColumn(page, PaneColumn::Top::Standard));
         host.resize(900, 820);
         host.show();

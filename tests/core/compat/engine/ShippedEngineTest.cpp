@@ -625,6 +625,8 @@ TEST_P(ShippedUnsettledVerdictTest, SummarySaysWhatIsMissing)
         shippedService().assess(profileOf(unsettled.model, unsettled.osVersion), unsettled.target);
     EXPECT_EQ(assessment.status, QLatin1String("unknown"));
     EXPECT_EQ(assessment.summary, QString::fromUtf8(unsettled.summary));
+    // Only a Mac without any model text is of unknown identity.
+    EXPECT_EQ(assessment.identityStatus, QLatin1String(unsettled.model ? "reported" : "unavailable"));
     const QString phonePlan = shippedService().phoneHTML(assessment, fixedAnswers(), manualEnvironment());
     for (const QString &text : {assessment.heading, assessment.summary, assessment.evidenceRationale, phonePlan}) {
         EXPECT_FALSE(text.contains(QLatin1String("undefined"))) << text.toStdString();
@@ -646,5 +648,8 @@ INSTANTIATE_TEST_SUITE_P(
         UnsettledCase{"unknownModelWithTarget", "Mac99,99", "15.7", 15,
                       "Tessary has no compatibility facts for Mac99,99. No verdict is given for macOS Sequoia."},
         UnsettledCase{"noModelAtAll", nullptr, "15.7", std::nullopt,
-                      "Tessary has no model identifier for this Mac. No verdict is given."}),
+                      "Tessary has no model identifier for this Mac. No verdict is given."},
+        // Text typed by hand that is no model identifier is still the model that was given.
+        UnsettledCase{"givenTextThatIsNoIdentifier", "Foo Bar 12", "15.7", 15,
+                      "Tessary has no compatibility facts for Foo Bar 12. No verdict is given for macOS Sequoia."}),
     CaseName());

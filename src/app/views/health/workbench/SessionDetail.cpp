@@ -9,6 +9,7 @@
 #include "health/SessionAnalyzerWording.h"
 #include "health/VitalsFormat.h"
 #include "models/HealthModel.h"
+#include "views/common/Formats.h"
 #include "views/health/instruments/FittedLabel.h"
 #include "views/health/instruments/Instrument.h"
 #include "views/health/instruments/InstrumentPanel.h"
@@ -17,6 +18,7 @@
 #include "views/health/workbench/SessionTimeline.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -181,10 +183,12 @@ SessionDetail::SessionDetail(HealthModel &health, const HealthSessionsStatus &sh
         panel->contentLayout()->addWidget(new ContributorTable(m_analysis.topProcesses, panel));
         column->addWidget(panel);
     }
-    column->addWidget(supportingText(
-        QStringLiteral("Saved in your Library’s Application Support folder, readable only by your account. Process "
-                       "names are recorded; file paths, command arguments and window titles are not."),
-        this));
+    column->addWidget(supportingText(QStringLiteral("Saved in ")
+                                         + Formats::homeShortened(m_health.sessionsFolder(), QDir::homePath())
+                                         + QStringLiteral(", readable only by your account. Process names are "
+                                                          "recorded; file paths, command arguments and window titles "
+                                                          "are not."),
+                                     this));
 }
 
 bool SessionDetail::shows(const HealthSessionsStatus &shown) const

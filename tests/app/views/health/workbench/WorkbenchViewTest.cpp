@@ -32,6 +32,7 @@
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScrollArea>
@@ -122,6 +123,13 @@ TEST_F(WorkbenchViewTest, RecordStopAndOpenMovesThroughTheThreeFaces)
     turnEventLoop();
     ASSERT_TRUE(health.sessionsStatus().selected);
     ASSERT_TRUE(named<SessionDetail>(view.body(), QStringLiteral("workbench-session")));
+    // Where the session is kept, as a path on this system, not a Mac's Application Support.
+    const QString kept = QStringLiteral("Saved in ") + health.sessionsFolder()
+                         + QStringLiteral(", readable only by your account. Process names are recorded; file paths, "
+                                          "command arguments and window titles are not.");
+    const QList<QLabel *> labels = view.body()->findChildren<QLabel *>();
+    EXPECT_TRUE(
+        std::any_of(labels.cbegin(), labels.cend(), [&kept](const QLabel *label) { return label->text() == kept; }));
     auto *timeline = named<SessionTimeline>(view.body(), QStringLiteral("workbench-timeline"));
     ASSERT_TRUE(timeline);
 

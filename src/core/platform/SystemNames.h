@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+namespace corbelan {
+
+// How texts name what the system the program runs on offers where the design names a Mac's own:
+// the app that shows files (the Finder) and the source of the live readings (macOS and the
+// system management controller). Constant for the run; chosen with the system's readers.
+struct SystemNames
+{
+    // The file manager in a control's title: "Show in …", "Open in …".
+    QString fileManagerTitle;
+    // The file manager inside a sentence: "remove it in …".
+    QString fileManager;
+    // Where the live readings come from, after "Read directly from ".
+    QString readingsSource;
+
+    bool operator==(const SystemNames &) const = default;
+
+    // The names of the system the program runs on.
+    [[nodiscard]] static const SystemNames &current();
+};
+
+} // namespace corbelan
