@@ -341,7 +341,7 @@ SessionContext AppModel::healthContext() const
             context.unsupportedOS = unsupportedOS(*current);
         }
     }
-    const std::optional<PatcherStatus> patcher = m_preflight->patcherStatus();
+    const std::optional<PatcherStatus> &patcher = m_preflight->patcher();
     if (patcher) {
         context.openCoreVersion = patcher->bootedVersion;
         if (patcher->rootPatchVersion)
@@ -373,7 +373,7 @@ std::optional<PatchedMacReport::Facts> AppModel::patchedMacFacts() const
     facts.osVersion = shown->osVersion;
     facts.osBuild = shown->osBuild;
     facts.unsupportedOS = healthContext().unsupportedOS;
-    if (const std::optional<PatcherStatus> patcher = m_preflight->patcherStatus()) {
+    if (const std::optional<PatcherStatus> patcher = m_preflight->patcher()) {
         facts.openCoreVersion = patcher->bootedVersion;
         facts.openCoreModel = patcher->bootedModel;
         facts.patcherInstalledVersion = patcher->installedVersion ? patcher->installedVersion : patcher->appVersion;
@@ -400,7 +400,7 @@ QString AppModel::diagnosticsReport() const
                       + current->modelId.value_or(QStringLiteral("unconfirmed")) + QStringLiteral(" · target macOS ")
                       + current->targetName + QStringLiteral(" · ") + current->status;
     }
-    const std::optional<PatcherStatus> patcher = m_preflight->patcherStatus();
+    const std::optional<PatcherStatus> &patcher = m_preflight->patcher();
     if (patcher && patcher->installedVersion)
         header << QStringLiteral("OCLP installed: ") + *patcher->installedVersion;
     QString report = DiagnosticsLog::shared().report(header);

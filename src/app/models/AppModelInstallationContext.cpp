@@ -74,7 +74,7 @@ std::optional<RecoveryUSBReport> AppModel::matchingInstallerUSB() const
     const PlannerModel *plan = planner();
     if (!plan)
         return std::nullopt;
-    const std::optional<RecoveryUSBScan> scan = m_preflight->connectedUSB();
+    const std::optional<RecoveryUSBScan> &scan = m_preflight->recoveryUSB();
     const RecoveryUSBProgress progress = progressOf(plan->assessment(), scan);
     // Kit files alone do not make a drive to install from: the installer must be on it.
     if (!progress.installerFound)
@@ -88,7 +88,7 @@ std::optional<InstallationGuideSnapshot> AppModel::installationGuideSnapshot() c
     if (!plan)
         return std::nullopt;
     const CompatibilityAssessment &assessment = plan->assessment();
-    const std::optional<RecoveryUSBScan> scan = m_preflight->connectedUSB();
+    const std::optional<RecoveryUSBScan> &scan = m_preflight->recoveryUSB();
     const RecoveryUSBProgress progress = progressOf(assessment, scan);
     InstallationGuideSnapshot snapshot;
     // The installation media: the drive that holds the installer (a drive with only a kit on it
@@ -102,7 +102,7 @@ std::optional<InstallationGuideSnapshot> AppModel::installationGuideSnapshot() c
     const std::optional<PatcherDownloadOffer> offer =
         assessment.requiresOpenCore() ? planOffer(assessment) : std::nullopt;
     snapshot.package =
-        (progress.installerFound && progress.kitVerified) || m_preflight->savedPackage(offer).has_value();
+        (progress.installerFound && progress.kitVerified) || m_preflight->savedDownload(offer).has_value();
     return snapshot;
 }
 

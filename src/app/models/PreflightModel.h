@@ -178,12 +178,6 @@ public:
     }
     // A patcher package is being downloaded or verified.
     [[nodiscard]] bool isDownloading() const;
-    [[nodiscard]] std::optional<RecoveryUSBScan> connectedUSB() const { return m_usb.recoveryUSB; }
-    [[nodiscard]] std::optional<PatcherDownloadRecord> savedPackage(
-        const std::optional<PatcherDownloadOffer> &offer) const
-    {
-        return savedDownload(offer);
-    }
 
     // --- The app model's calls -------------------------------------------------------------
 
@@ -192,7 +186,6 @@ public:
     [[nodiscard]] bool installerUSBWorking() const;
     [[nodiscard]] bool hasTimeMachineReading() const { return m_readings.timeMachine.has_value(); }
     [[nodiscard]] bool hasPatcherReading() const { return m_readings.patcher.has_value(); }
-    [[nodiscard]] std::optional<PatcherStatus> patcherStatus() const { return m_readings.patcher; }
     // Forgets the scenario-bound state: the USB offer and scan, an idle kit result, a pending
     // kit copy, an idle installer-USB guide, status texts and an idle download. Work in flight
     // keeps running.

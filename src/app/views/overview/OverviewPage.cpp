@@ -139,11 +139,11 @@ OverviewPage::Shown OverviewPage::snapshot() const
     shown.savedMacs = m_model.library().savedMacs().size();
     shown.usbReady = m_model.matchingInstallerUSB().has_value();
     const PreflightModel &preflight = m_model.preflight();
-    shown.patcher.patcher = preflight.patcherStatus();
+    shown.patcher.patcher = preflight.patcher();
     const std::optional<PatcherDownloadOffer> offer = state.assessment && state.assessment->compatibility
                                                           ? state.assessment->compatibility->oclp.download
                                                           : std::nullopt;
-    shown.patcher.savedDownload = offer && preflight.savedPackage(offer).has_value();
+    shown.patcher.savedDownload = offer && preflight.savedDownload(offer).has_value();
     shown.patcher.downloading = preflight.isDownloading();
     const ResourceCheckState &checks = preflight.resourceCheckState();
     shown.updates.checking = checks.checkingMacOSUpdates;
