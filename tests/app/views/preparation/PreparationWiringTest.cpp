@@ -130,7 +130,7 @@ TEST(PreparationWiring, AnAnswerAUSBCheckAndADownloadReachThePane)
         EXPECT_TRUE(shows(*wired.pane, QStringLiteral("Checking…")));
     }
     {
-        SCOPED_TRACE("a package download refused (patcher download)");
+        SCOPED_TRACE("the package card's download refused (patcher download)");
         WiredPreparation wired(
             [](PreflightServices &services) {
                 services.chooseSaveFile = [](const SaveFileRequest &) {
@@ -147,9 +147,9 @@ TEST(PreparationWiring, AnAnswerAUSBCheckAndADownloadReachThePane)
         const QString refusal =
             QStringLiteral("This isn’t an official Dortania release download, so Tessary won’t fetch it.");
         ASSERT_FALSE(shows(*wired.pane, refusal));
-        const std::optional<PatcherDownloadOffer> offer = reviewedPatcherOffer(wired.model());
-        ASSERT_TRUE(offer);
-        wired.preflight().startDownload(*offer);
+        auto *download = wired.shown<NativeButton>(QStringLiteral("installation-get-oclp"));
+        ASSERT_NE(download, nullptr);
+        download->activate();
         deliver();
         EXPECT_TRUE(shows(*wired.pane, refusal));
     }
