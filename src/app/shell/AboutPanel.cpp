@@ -1,9 +1,9 @@
 #include "AboutPanel.h"
 
-#include "AppBrand.h"
 #include "design/Backdrop.h"
 #include "design/BrandMark.h"
 #include "design/ThemedLabel.h"
+#include "models/AppBrand.h"
 
 #include <QVBoxLayout>
 

@@ -19,7 +19,7 @@ struct AppleFullInstaller
     QString build;
     qint64 sizeBytes = 0;
 
-    [[nodiscard]] std::optional<double> major() const { return LocalInstaller::majorOf(version); }
+    [[nodiscard]] std::optional<double> major() const { return majorVersionOf(version); }
 
     bool operator==(const AppleFullInstaller &) const = default;
 };

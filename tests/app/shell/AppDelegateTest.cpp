@@ -6,7 +6,7 @@
 #include "design/ApplicationStyle.h"
 #include "design/DesktopAppearance.h"
 #include "design/FixedDesktopAppearance.h"
-#include "shell/AppBrand.h"
+#include "models/AppBrand.h"
 #include "shell/AppUpdater.h"
 
 #include <QApplication>

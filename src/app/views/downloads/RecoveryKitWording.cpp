@@ -1,8 +1,8 @@
 #include "views/downloads/RecoveryKitWording.h"
 
+#include "foundation/USBEvidence.h"
 #include "kit/OfflineKit.h"
 #include "kit/RecoveryUSBSizePlanner.h"
-#include "kit/USBEvidence.h"
 #include "views/common/Formats.h"
 #include "views/common/TargetTitle.h"
 #include "views/common/USBPanelConfig.h"
