@@ -25,4 +25,11 @@ namespace corbelan {
 // limit is cut after its last whole line. Nothing when it can't be opened or read.
 [[nodiscard]] std::optional<QByteArray> readTextUpTo(const QString &path, qint64 limit);
 
+// A short attribute file of /sys (at most 4 KiB), trimmed; nothing when it can't be opened.
+[[nodiscard]] std::optional<QString> readSysText(const QString &path);
+
+// A field of a mount table (/proc/self/mountinfo, /proc/mounts) as a file name: the kernel writes
+// space, tab, line feed and backslash as a backslash and three octal digits.
+[[nodiscard]] QString unescapedMountField(const QByteArray &field);
+
 } // namespace corbelan

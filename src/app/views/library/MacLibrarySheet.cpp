@@ -104,10 +104,7 @@ MacLibrarySheet::MacLibrarySheet(AppModel &model, QWidget *parent)
         return defaultRemoveConfirmation(this, message, informative);
     };
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *backdrop = new Backdrop(this);
-    outer->addWidget(backdrop);
+    auto *backdrop = Backdrop::filling(this);
     QVBoxLayout *stack = stacked(backdrop, 0);
 
     auto *header = new QHBoxLayout;
