@@ -208,8 +208,9 @@ PreflightServices PreflightServices::system(const PlatformServices &platform, bo
         return std::make_shared<RecoveryKitOperation>(
             context, destination, RecoveryToolsVolumeInspector(runner, mountRoot),
             std::make_shared<CopyfileKitCopier>(), QDateTime::currentDateTime(),
-            [identity](const QString &path) { return identity->identity(path); }, RecoveryKitOperation::FreeSpace(),
-            RecoveryKitOperation::Clock(), cachedKitCheck(cache));
+            RecoveryKitOperation::Probes{
+                .volumeIdentity = [identity](const QString &path) { return identity->identity(path); },
+                .verifyFolder = cachedKitCheck(cache)});
     };
     services.kitLocations = rememberedKits(QFileInfo(ResourceCheckStore::defaultFile(development))
                                                .dir()

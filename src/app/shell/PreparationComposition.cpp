@@ -78,18 +78,26 @@ InstallerUSBConfig installationUSBConfig(AppModel &model, PreflightModel &prefli
     const InstallerReadiness::InstallerUSBInputs inputs = InstallerReadiness::installerUSBInputs(
         InstallationScene{PreparationState(*in), {}}, hooks.recoveryKitContext, hooks.savedDownload);
     const QPointer<AppModel> app(&model);
-    return InstallerUSBConfig(
-        inputs.targetName, inputs.needsOpenCore, inputs.modelId, inputs.patcherAvailable, inputs.offer, inputs.host,
-        inputs.kitRequest,
-        [app] {
-            if (PlannerModel *planner = app ? app->planner() : nullptr)
-                planner->sharePlan();
-        },
-        [app] {
-            if (PlannerModel *planner = app ? app->planner() : nullptr)
-                planner->exportPlan();
-        },
-        model.planner());
+    return InstallerUSBConfig{
+        .targetName = inputs.targetName,
+        .needsOpenCore = inputs.needsOpenCore,
+        .modelId = inputs.modelId,
+        .patcherAvailable = inputs.patcherAvailable,
+        .offer = inputs.offer,
+        .host = inputs.host,
+        .kitRequest = inputs.kitRequest,
+        .savePlanToPhone =
+            [app] {
+                if (PlannerModel *planner = app ? app->planner() : nullptr)
+                    planner->sharePlan();
+            },
+        .savePlanHTML =
+            [app] {
+                if (PlannerModel *planner = app ? app->planner() : nullptr)
+                    planner->exportPlan();
+            },
+        .phonePlanner = model.planner(),
+    };
 }
 
 // What the pane's controls call of the preparation controller.

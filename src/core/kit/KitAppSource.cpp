@@ -18,7 +18,7 @@ const QStringList kBundleIdentifiers = {QStringLiteral("com.quenwick.Corbelan"),
                                         QStringLiteral("com.quenwick.Corbelan.dev")};
 const QString kInstalledExecutable = QStringLiteral("bin/tessary");
 // The plist of a real bundle is a few kilobytes; a larger one is not ours.
-constexpr qint64 kMaximumInfoPlistBytes = 1024 * 1024;
+constexpr qint64 kMaximumInfoPlistBytes = qint64{1024} * 1024;
 
 std::optional<KitAppSource> bundle(const QString &folder)
 {

@@ -25,7 +25,7 @@ constexpr double kCatalogTimeout = 90;
 constexpr qsizetype kMaximumNvramCharacters = 64;
 constexpr qint64 kMaximumCatalogKiB = 9'007'199'254'740'991;
 // Info.plist files and the root-patch record are a few kilobytes; a larger file is not read.
-constexpr qint64 kMaximumPropertyListBytes = 4 * 1024 * 1024;
+constexpr qint64 kMaximumPropertyListBytes = qint64{4} * 1024 * 1024;
 
 const QStringList kRootPatchMetadataKeys = {
     QStringLiteral("OpenCore Legacy Patcher"),

@@ -55,7 +55,7 @@ void copyFile(const QString &source, const QString &target)
     }
     int failure = 0;
     for (;;) {
-        const ssize_t copied = ::copy_file_range(input, nullptr, output, nullptr, 64 * 1024 * 1024, 0);
+        const ssize_t copied = ::copy_file_range(input, nullptr, output, nullptr, size_t{64} * 1024 * 1024, 0);
         if (copied == 0)
             break;
         if (copied > 0)
@@ -67,7 +67,7 @@ void copyFile(const QString &source, const QString &target)
             break;
         }
         // A file system that cannot copy in the kernel: plain reads and writes from here on.
-        std::vector<char> buffer(4 * 1024 * 1024);
+        std::vector<char> buffer(size_t{4} * 1024 * 1024);
         for (;;) {
             const ssize_t count = ::read(input, buffer.data(), buffer.size());
             if (count == 0)

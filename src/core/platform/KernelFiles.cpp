@@ -52,7 +52,7 @@ std::optional<QByteArray> readTextUpTo(const QString &path, qint64 limit)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    constexpr qint64 kChunkBytes = 64 * 1024;
+    constexpr qint64 kChunkBytes = qint64{64} * 1024;
     QByteArray text;
     while (text.size() < limit) {
         const qsizetype filled = text.size();

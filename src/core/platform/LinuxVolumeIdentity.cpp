@@ -12,8 +12,6 @@
 namespace corbelan {
 namespace {
 
-// The mount table is small; a larger one is read up to this size.
-constexpr qint64 kMaximumTableBytes = 16 * 1024 * 1024;
 
 std::optional<QString> canonical(const QString &path)
 {
@@ -60,7 +58,7 @@ std::optional<QString> LinuxVolumeIdentity::identity(const QString &path) const
     const std::optional<QString> resolvedPath = canonical(path);
     if (!resolvedPath)
         return std::nullopt;
-    const std::optional<QByteArray> table = readTextUpTo(m_mountTable, kMaximumTableBytes);
+    const std::optional<QByteArray> table = readTextUpTo(m_mountTable, kMaximumMountTableBytes);
     if (!table)
         return std::nullopt;
     const std::optional<QString> source = sourceDevice(*table, *resolvedPath);

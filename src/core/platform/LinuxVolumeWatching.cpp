@@ -19,8 +19,6 @@
 namespace corbelan {
 namespace {
 
-// A larger mount table is compared up to this size, as the volume list reads it.
-constexpr qint64 kMaximumTableBytes = 16 * 1024 * 1024;
 // Kernel uevents are far smaller; a longer one is cut and dropped.
 constexpr qsizetype kMaximumUeventBytes = 8192;
 // The multicast group the kernel itself sends uevents to (udev re-sends on group 2).
@@ -53,7 +51,7 @@ std::optional<QByteArray> readAll(int descriptor)
         return std::nullopt;
     QByteArray text;
     char buffer[65536];
-    while (text.size() < kMaximumTableBytes) {
+    while (text.size() < kMaximumMountTableBytes) {
         const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
         if (count < 0 && errno == EINTR)
             continue;
@@ -63,7 +61,7 @@ std::optional<QByteArray> readAll(int descriptor)
             break;
         text.append(buffer, count);
     }
-    if (text.size() >= kMaximumTableBytes)
+    if (text.size() >= kMaximumMountTableBytes)
         text.truncate(text.lastIndexOf('\n') + 1);
     return text;
 }

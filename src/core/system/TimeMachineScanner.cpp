@@ -21,7 +21,7 @@ namespace {
 const QString kTmutil = QStringLiteral("/usr/bin/tmutil");
 constexpr double kReadTimeout = 15;
 // The preferences hold settings and a history of dates: kilobytes. A larger file is not read.
-constexpr qint64 kMaximumPreferencesBytes = 16 * 1024 * 1024;
+constexpr qint64 kMaximumPreferencesBytes = qint64{16} * 1024 * 1024;
 
 const QString kPermissionLimitation =
     QStringLiteral("macOS didn’t allow Tessary to read Time Machine’s backup history, so the last backup date "
