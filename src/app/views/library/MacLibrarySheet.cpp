@@ -177,7 +177,7 @@ void MacLibrarySheet::rebuild(const Shown &shown)
     m_kept->beginRedraw();
     QWidget *checkin = checkinBlock(shown);
     if (m_checkin) {
-        m_checkinHolder->replaceWidget(m_checkin, checkin);
+        delete m_checkinHolder->replaceWidget(m_checkin, checkin);
         m_checkin->hide();
         m_checkin->setParent(nullptr);
         m_checkin->deleteLater();
