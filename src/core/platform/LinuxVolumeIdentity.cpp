@@ -12,7 +12,6 @@
 namespace corbelan {
 namespace {
 
-
 std::optional<QString> canonical(const QString &path)
 {
     char buffer[PATH_MAX];
