@@ -2,7 +2,7 @@
 #include "RoundTrip.h"
 
 #include "media/AppleFullInstaller.h"
-#include "system/InstallerAndPatcherScanner.h"
+#include "media/InstallerAndPatcherScanner.h"
 
 #include <QByteArray>
 #include <QString>

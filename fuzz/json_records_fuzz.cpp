@@ -16,7 +16,6 @@
 #include "media/LocalInstaller.h"
 #include "media/PatcherDownloadOffer.h"
 #include "media/PatcherStatus.h"
-#include "media/UpstreamPatcherRelease.h"
 #include "system/HardwareProfile.h"
 #include "system/MacOSUpdateStatus.h"
 #include "system/OfficialReleaseSnapshot.h"
@@ -25,6 +24,7 @@
 #include "system/StorageInventoryJson.h"
 #include "system/SystemJson.h"
 #include "system/TimeMachineStatus.h"
+#include "system/UpstreamPatcherRelease.h"
 
 #include <QByteArray>
 

@@ -3,7 +3,7 @@
 
 #include "media/DownloadPolicy.h"
 #include "media/PatcherReleaseCheck.h"
-#include "media/UpstreamPatcherRelease.h"
+#include "system/UpstreamPatcherRelease.h"
 
 #include <QByteArray>
 #include <QJsonArray>

@@ -1,10 +1,10 @@
 #include "RoundTrip.h"
 
 #include "media/AppleFullInstaller.h"
+#include "media/InstallerAndPatcherScanner.h"
 #include "media/PatcherStatus.h"
 #include "process/ToolRunning.h"
 #include "system/HardwareScanner.h"
-#include "system/InstallerAndPatcherScanner.h"
 #include "system/MacOSUpdateCheck.h"
 #include "system/MacOSUpdateStatus.h"
 #include "system/StorageInventoryJson.h"

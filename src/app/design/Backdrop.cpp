@@ -4,6 +4,7 @@
 #include "design/ThemePalette.h"
 
 #include <QPainter>
+#include <QVBoxLayout>
 
 namespace corbelan {
 
@@ -16,6 +17,15 @@ Backdrop::Backdrop(QWidget *parent, const DynamicColor &fill)
         applyPalette();
         update();
     });
+}
+
+Backdrop *Backdrop::filling(QWidget *window)
+{
+    auto *outer = new QVBoxLayout(window);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *backdrop = new Backdrop(window);
+    outer->addWidget(backdrop);
+    return backdrop;
 }
 
 void Backdrop::paintEvent(QPaintEvent *)

@@ -16,6 +16,10 @@ class Backdrop : public QWidget
 public:
     explicit Backdrop(QWidget *parent = nullptr, const DynamicColor &fill = Theme::Color::canvas);
 
+    // A canvas backdrop that fills `window` edge to edge, in a layout of the window's own: the
+    // ground of a sheet or panel, whose content is laid out in the backdrop.
+    [[nodiscard]] static Backdrop *filling(QWidget *window);
+
     [[nodiscard]] const DynamicColor &fill() const { return m_fill; }
 
 protected:

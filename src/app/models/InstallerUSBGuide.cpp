@@ -5,22 +5,6 @@
 
 namespace corbelan {
 
-InstallerUSBConfig::InstallerUSBConfig(QString target, bool openCore, std::optional<QString> model, bool savedPatcher,
-                                       std::optional<PatcherDownloadOffer> patcherOffer, QString madeOn,
-                                       KitRequest buildKit, Action toPhone, Action toHTML, PlannerModel *planner)
-    : targetName(std::move(target))
-    , needsOpenCore(openCore)
-    , modelId(std::move(model))
-    , patcherAvailable(savedPatcher)
-    , offer(std::move(patcherOffer))
-    , host(std::move(madeOn))
-    , kitRequest(std::move(buildKit))
-    , savePlanToPhone(std::move(toPhone))
-    , savePlanHTML(std::move(toHTML))
-    , phonePlanner(planner)
-{
-}
-
 RecoveryUSBSummary::Context InstallerUSBConfig::summaryContext() const
 {
     RecoveryUSBSummary::Context context;

@@ -32,11 +32,6 @@ struct InstallerUSBConfig
                                                                    const RecoveryUSBSummary &, bool includePatcher)>;
     using Action = std::function<void()>;
 
-    InstallerUSBConfig() = default;
-    InstallerUSBConfig(QString target, bool openCore, std::optional<QString> model, bool savedPatcher,
-                       std::optional<PatcherDownloadOffer> patcherOffer, QString madeOn, KitRequest buildKit,
-                       Action toPhone = {}, Action toHTML = {}, PlannerModel *planner = nullptr);
-
     QString targetName; // shown as "macOS " + targetName
     // Whether the plan has a target release; without one, targetName holds the engine's words.
     bool targetChosen = true;

@@ -139,9 +139,9 @@ void PhoneShareSession::finish(const std::optional<QString> &message, const std:
         return;
     m_completion(message, error);
     // The picker may still be on the stack that called us; the session goes once it returns.
-    found->release();
+    PhoneShareSession *self = found->release();
     sessions.erase(found);
-    deleteLater();
+    self->deleteLater();
 }
 
 void PhoneShareSession::removeDirectory() const

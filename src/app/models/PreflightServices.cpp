@@ -12,6 +12,7 @@
 #include "media/AppleInstallerVerification.h"
 #include "media/CurlDownloadTransport.h"
 #include "media/DownloadStaging.h"
+#include "media/InstallerAndPatcherScanner.h"
 #include "media/PatcherDownloadRegistry.h"
 #include "media/PkgutilSignatureChecker.h"
 #include "models/Executor.h"
@@ -22,7 +23,6 @@
 #include "platform/LinuxVolumeIdentity.h"
 #include "platform/PlatformServices.h"
 #include "process/ProcessToolRunner.h"
-#include "system/InstallerAndPatcherScanner.h"
 #include "system/MacOSUpdateCheck.h"
 #include "system/ResourceCheckStore.h"
 #include "system/StorageScanner.h"
@@ -175,8 +175,9 @@ PreflightServices PreflightServices::system(const PlatformServices &platform, bo
         return std::make_shared<RecoveryKitOperation>(
             context, destination, RecoveryToolsVolumeInspector(runner, mountRoot),
             std::make_shared<CopyfileKitCopier>(), QDateTime::currentDateTime(),
-            [identity](const QString &path) { return identity->identity(path); }, RecoveryKitOperation::FreeSpace(),
-            RecoveryKitOperation::Clock(), cachedKitCheck(cache));
+            RecoveryKitOperation::Probes{
+                .volumeIdentity = [identity](const QString &path) { return identity->identity(path); },
+                .verifyFolder = cachedKitCheck(cache)});
     };
     services.kitLocations = rememberedKits(QFileInfo(ResourceCheckStore::defaultFile(development))
                                                .dir()

@@ -2,10 +2,10 @@
 
 #include "library/MacLibraryStore.h"
 #include "library/MacMaintenanceJournal.h"
+#include "media/InstallerAndPatcherScanner.h"
 #include "process/LocalCommandRunner.h"
 #include "process/ProcessToolRunner.h"
 #include "system/HardwareScanner.h"
-#include "system/InstallerAndPatcherScanner.h"
 #include "system/TimeMachineScanner.h"
 
 namespace corbelan {

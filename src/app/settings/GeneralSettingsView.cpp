@@ -5,10 +5,10 @@
 #include "design/NativeButton.h"
 #include "design/NativeCheckbox.h"
 #include "design/ThemedLabel.h"
+#include "models/AppBrand.h"
 #include "models/AppModel.h"
+#include "models/AppUpdating.h"
 #include "models/Preferences.h"
-#include "shell/AppBrand.h"
-#include "shell/AppUpdating.h"
 #include "views/common/PaneLayout.h"
 #include "views/common/ScreenBinding.h"
 

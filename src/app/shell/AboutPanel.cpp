@@ -1,9 +1,9 @@
 #include "AboutPanel.h"
 
-#include "AppBrand.h"
 #include "design/Backdrop.h"
 #include "design/BrandMark.h"
 #include "design/ThemedLabel.h"
+#include "models/AppBrand.h"
 #include "views/common/ClearLayout.h"
 
 #include <QVBoxLayout>
@@ -65,10 +65,7 @@ AboutPanel::AboutPanel(const QString &version, const QString &build, const QStri
     setObjectName(QStringLiteral("about-panel"));
     setWindowTitle(QStringLiteral("About Tessary"));
     setAttribute(Qt::WA_DeleteOnClose);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *backdrop = new Backdrop(this);
-    outer->addWidget(backdrop);
+    auto *backdrop = Backdrop::filling(this);
     auto *stack = new QVBoxLayout(backdrop);
     stack->setContentsMargins(style.padding, style.padding, style.padding, style.padding);
     stack->setSpacing(style.spacing);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppBrand.h"
+#include "models/AppBrand.h"
 
 #include <QDialog>
 #include <QStringList>

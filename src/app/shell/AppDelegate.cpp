@@ -1,7 +1,6 @@
 #include "AppDelegate.h"
 
 #include "AboutPanel.h"
-#include "AppBrand.h"
 #include "AppUpdater.h"
 #include "DetailRootView.h"
 #include "EditCommands.h"
@@ -16,6 +15,7 @@
 #include "design/Appearance.h"
 #include "design/ApplicationPalette.h"
 #include "design/ExternalLink.h"
+#include "models/AppBrand.h"
 #include "models/FileDialogs.h"
 #include "models/HealthModel.h"
 #include "models/PlainAlert.h"

@@ -1,7 +1,7 @@
 #include "AppUpdater.h"
 
-#include "AppBrand.h"
 #include "design/ExternalLink.h"
+#include "models/AppBrand.h"
 
 #include <QByteArray>
 #include <QTimer>

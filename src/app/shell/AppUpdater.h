@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AppUpdating.h"
 #include "UpdateFramework.h"
+#include "models/AppUpdating.h"
 
 #include <QStringList>
 #include <QVariantMap>

@@ -125,7 +125,8 @@ void DetailRootView::replaceContent(DetailContent kind, const QString &key)
     }
     next->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     if (m_content) {
-        layout()->replaceWidget(m_content, next);
+        // The layout hands back the old widget's item, no longer its own.
+        delete layout()->replaceWidget(m_content, next);
         m_content->hide();
         m_content->deleteLater();
     } else {

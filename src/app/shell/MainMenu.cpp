@@ -1,8 +1,8 @@
 #include "MainMenu.h"
 
-#include "AppBrand.h"
 #include "Identifiers.h"
 #include "design/ThemePalette.h"
+#include "models/AppBrand.h"
 
 #include <QAction>
 #include <QMenu>

@@ -108,12 +108,9 @@ ManualEntrySheet::ManualEntrySheet(AppModel &model, QWidget *parent)
     setWindowModality(Qt::WindowModal);
     setFixedWidth(style.width);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *backdrop = Backdrop::filling(this);
     // The sheet takes the backdrop's size as messages come and go, so no bare band stays behind.
-    outer->setSizeConstraint(QLayout::SetFixedSize);
-    auto *backdrop = new Backdrop(this);
-    outer->addWidget(backdrop);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
     auto *stack = new QVBoxLayout(backdrop);
     stack->setContentsMargins(style.padding, style.padding, style.padding, style.padding);
     stack->setSpacing(style.spacing);

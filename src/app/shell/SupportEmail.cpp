@@ -1,6 +1,6 @@
 #include "SupportEmail.h"
 
-#include "AppBrand.h"
+#include "models/AppBrand.h"
 
 #include <QUrlQuery>
 

@@ -14,7 +14,7 @@ namespace corbelan {
 namespace {
 
 // Large enough that syscall overhead vanishes next to hashing, small enough to stay in L2.
-constexpr size_t kChunkBytes = 1024 * 1024;
+constexpr size_t kChunkBytes = size_t{1024} * 1024;
 
 QString toHex(const unsigned char *digest, unsigned int length)
 {

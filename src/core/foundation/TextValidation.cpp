@@ -53,6 +53,17 @@ QString trimmed(const QString &text)
     return text.trimmed();
 }
 
+QString trimmed(const QString &text, bool (*isBlank)(QChar))
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isBlank(text.at(start)))
+        ++start;
+    while (end > start && isBlank(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+
 std::optional<QString> acceptedText(const std::optional<QString> &text, const QRegularExpression &pattern,
                                     int maxCharacters)
 {

@@ -28,5 +28,7 @@ namespace corbelan {
 
 // Trims white space and line breaks at both ends.
 [[nodiscard]] QString trimmed(const QString &text);
+// Trims the characters for which `isBlank` holds at both ends.
+[[nodiscard]] QString trimmed(const QString &text, bool (*isBlank)(QChar));
 
 } // namespace corbelan

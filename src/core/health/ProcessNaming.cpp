@@ -1,5 +1,7 @@
 #include "health/ProcessNaming.h"
 
+#include "foundation/TextValidation.h"
+
 #include <QStringList>
 #include <QTextBoundaryFinder>
 
@@ -26,13 +28,7 @@ QString clean(const QString &name)
         if (category != QChar::Other_Control && category != QChar::Other_Format)
             text.append(character);
     }
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isBlank(text.at(start)))
-        ++start;
-    while (end > start && isBlank(text.at(end - 1)))
-        --end;
-    text = text.mid(start, end - start);
+    text = trimmed(text, isBlank);
     if (text.isEmpty())
         return QStringLiteral("Unnamed process");
     // Cut at a user-perceived character boundary.

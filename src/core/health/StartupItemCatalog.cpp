@@ -1,5 +1,7 @@
 #include "health/StartupItemCatalog.h"
 
+#include "foundation/TextValidation.h"
+
 namespace corbelan::StartupItemCatalog {
 namespace {
 
@@ -114,15 +116,10 @@ std::optional<QString> organization(const QString &subject)
         if (const qsizetype team = text.lastIndexOf(QStringLiteral(" (")); team >= 0)
             text.truncate(team);
     }
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isBlank(text.at(start)))
-        ++start;
-    while (end > start && isBlank(text.at(end - 1)))
-        --end;
-    if (start == end)
+    text = trimmed(text, isBlank);
+    if (text.isEmpty())
         return std::nullopt;
-    return text.mid(start, end - start);
+    return text;
 }
 
 } // namespace corbelan::StartupItemCatalog

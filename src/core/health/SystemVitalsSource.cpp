@@ -2,6 +2,7 @@
 
 #include "health/SMCReader.h"
 #include "health/SMCSensorCatalog.h"
+#include "health/SessionAnalyzerWording.h"
 #include "health/SleepAssertions.h"
 #include "platform/Displays.h"
 #include "platform/GraphicsAccelerators.h"
@@ -23,16 +24,6 @@ namespace {
 // thousand keys.
 constexpr qint64 kKeyScanLimit = 4096;
 constexpr double kMaximumGraphicsWatts = 500;
-
-std::optional<double> mean(const QList<double> &values)
-{
-    if (values.isEmpty())
-        return std::nullopt;
-    double sum = 0;
-    for (const double value : values)
-        sum += value;
-    return sum / double(values.size());
-}
 
 qint64 fanCountOf(std::optional<double> value)
 {
@@ -166,7 +157,7 @@ VitalsSample SystemVitalsSource::sampleFast(const QDateTime &now)
     VitalsSample sample;
     sample.time = now;
     sample.perCore = cpuLoad();
-    sample.cpu = mean(sample.perCore);
+    sample.cpu = SessionAnalyzer::mean(sample.perCore);
     const std::optional<ByteRates> disk = diskRates(now);
     const std::optional<ByteRates> network = networkRates(now);
     if (m_smc) {

@@ -23,8 +23,8 @@ namespace {
 
 // Large enough that the per-chunk progress call costs nothing next to the data, small enough
 // that a stop takes effect within a fraction of a second.
-constexpr size_t kKernelChunkBytes = 8 * 1024 * 1024;
-constexpr size_t kBufferChunkBytes = 1024 * 1024;
+constexpr size_t kKernelChunkBytes = size_t{8} * 1024 * 1024;
+constexpr size_t kBufferChunkBytes = size_t{1024} * 1024;
 
 // Closes a descriptor when it goes out of scope.
 class Descriptor final

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "foundation/USBEvidence.h"
 #include "kit/OfflineKitIntegrity.h"
-#include "kit/USBEvidence.h"
 
 #include <QString>
 #include <QStringList>

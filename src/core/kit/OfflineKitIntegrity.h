@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/EnumTable.h"
-#include "kit/USBEvidence.h"
+#include "foundation/USBEvidence.h"
 
 #include <QString>
 

@@ -352,19 +352,17 @@ const EnumTable<RecoveryKitFailure::Kind> &recoveryKitFailureKindTable()
 
 RecoveryKitOperation::RecoveryKitOperation(OfflineKit::Context context, Destination destination,
                                            RecoveryToolsVolumeInspector inspector,
-                                           std::shared_ptr<const KitFileCopying> copier, QDateTime now,
-                                           VolumeIdentity volumeIdentity, FreeSpace freeSpace, Clock clock,
-                                           VerifyFolder verifyFolder)
+                                           std::shared_ptr<const KitFileCopying> copier, QDateTime now, Probes probes)
     : m_context(std::move(context))
     , m_destination(std::move(destination))
     , m_inspector(std::move(inspector))
     , m_copier(std::move(copier))
     , m_now(std::move(now))
-    , m_volumeIdentity(std::move(volumeIdentity))
-    , m_freeSpace(std::move(freeSpace))
-    , m_clock(std::move(clock))
-    , m_verifyFolder(verifyFolder ? std::move(verifyFolder)
-                                  : VerifyFolder(&OfflineKitIntegrityVerifier::verifyWithProgress))
+    , m_volumeIdentity(std::move(probes.volumeIdentity))
+    , m_freeSpace(std::move(probes.freeSpace))
+    , m_clock(std::move(probes.clock))
+    , m_verifyFolder(probes.verifyFolder ? std::move(probes.verifyFolder)
+                                         : VerifyFolder(&OfflineKitIntegrityVerifier::verifyWithProgress))
 {
 }
 

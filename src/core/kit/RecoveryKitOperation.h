@@ -61,12 +61,19 @@ public:
     // How often the destination is checked during the copy.
     static constexpr std::chrono::milliseconds kCheckInterval{500};
 
-    // Empty functions take the defaults: the file system's UUID (LinuxVolumeIdentity), statvfs's
-    // free space for an ordinary user, the steady clock and OfflineKitIntegrityVerifier.
+    // How the operation reads the system. Empty functions take the defaults: the file system's UUID
+    // (LinuxVolumeIdentity), statvfs's free space for an ordinary user, the steady clock and
+    // OfflineKitIntegrityVerifier.
+    struct Probes
+    {
+        VolumeIdentity volumeIdentity;
+        FreeSpace freeSpace;
+        Clock clock;
+        VerifyFolder verifyFolder;
+    };
+
     RecoveryKitOperation(OfflineKit::Context context, Destination destination, RecoveryToolsVolumeInspector inspector,
-                         std::shared_ptr<const KitFileCopying> copier, QDateTime now,
-                         VolumeIdentity volumeIdentity = {}, FreeSpace freeSpace = {}, Clock clock = {},
-                         VerifyFolder verifyFolder = {});
+                         std::shared_ptr<const KitFileCopying> copier, QDateTime now, Probes probes = {});
     ~RecoveryKitOperation();
     RecoveryKitOperation(const RecoveryKitOperation &) = delete;
     RecoveryKitOperation &operator=(const RecoveryKitOperation &) = delete;

@@ -20,8 +20,9 @@ std::unique_ptr<RecoveryKitOperation> RecoveryToolsVolumeWriter::operation(
     const OfflineKit::Context &context, const RecoveryToolsVolumeSelection &selection,
     const std::optional<TimeMachineStatus> &timeMachine, const QDateTime &now) const
 {
-    return std::make_unique<RecoveryKitOperation>(context, RecoveryKitOperation::USBDestination{selection, timeMachine},
-                                                  m_inspector, m_copier, now, m_volumeIdentity, m_freeSpace);
+    return std::make_unique<RecoveryKitOperation>(
+        context, RecoveryKitOperation::USBDestination{selection, timeMachine}, m_inspector, m_copier, now,
+        RecoveryKitOperation::Probes{.volumeIdentity = m_volumeIdentity, .freeSpace = m_freeSpace});
 }
 
 OfflineKitContents RecoveryToolsVolumeWriter::save(const OfflineKit::Context &context,

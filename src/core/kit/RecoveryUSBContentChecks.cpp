@@ -154,11 +154,10 @@ ToolsEvidence RecoveryUSBVerifier::tools(const QList<QVariantMap> &volumes,
         if (offer) {
             const OfferedPackage package = offeredPackage(*folder, *entries, *offer);
             // At the top of the volume, a package that leads off it makes the integrity unknown.
-            if (package.listed && !package.verdict)
-                evidence.integrity = USBEvidence::Unknown;
-            else if (package.verdict == USBEvidence::Found)
+            if (package.verdict == USBEvidence::Found)
                 evidence.integrity = USBEvidence::Found;
-            else if (package.verdict == USBEvidence::Unknown && evidence.integrity != USBEvidence::Found)
+            else if ((package.listed && !package.verdict)
+                     || (package.verdict == USBEvidence::Unknown && evidence.integrity != USBEvidence::Found))
                 evidence.integrity = USBEvidence::Unknown;
         }
     }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "foundation/USBEvidence.h"
 #include "kit/OpenCoreBuildInfo.h"
 #include "kit/RecoveryKitFolderReport.h"
-#include "kit/USBEvidence.h"
 #include "system/USBObservationIdentity.h"
 
 #include <QList>

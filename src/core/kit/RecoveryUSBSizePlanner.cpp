@@ -52,13 +52,12 @@ RecoveryUSBSizeAssessment RecoveryUSBSizePlanner::assess(const RecoveryUSBReport
     if (!overflowed)
         assessment.knownFileBytes = sum;
 
+    const bool sizesKnown = drive.sizeBytes && *drive.sizeBytes > 0 && !overflowed;
     if (drive.protectedReason)
         assessment.verdict = RecoveryUSBSizeVerdict::ProtectedDisk;
-    else if (!drive.sizeBytes || *drive.sizeBytes <= 0 || overflowed)
-        assessment.verdict = RecoveryUSBSizeVerdict::UnknownRequirements;
-    else if (*drive.sizeBytes < sum)
+    else if (sizesKnown && *drive.sizeBytes < sum)
         assessment.verdict = RecoveryUSBSizeVerdict::TooSmallForKnownFiles;
-    else if (assessment.unmeasuredAssets.isEmpty())
+    else if (sizesKnown && assessment.unmeasuredAssets.isEmpty())
         assessment.verdict = RecoveryUSBSizeVerdict::LayoutNotValidated;
     else
         assessment.verdict = RecoveryUSBSizeVerdict::UnknownRequirements;

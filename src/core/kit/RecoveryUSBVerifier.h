@@ -1,8 +1,8 @@
 #pragma once
 
+#include "foundation/USBEvidence.h"
 #include "kit/RecoveryKitInspector.h"
 #include "kit/RecoveryUSBReport.h"
-#include "kit/USBEvidence.h"
 
 #include <QList>
 #include <QSet>

@@ -2,7 +2,22 @@
 
 #include "foundation/JsonCoding.h"
 
+#include <algorithm>
+
 namespace corbelan {
+
+QList<AppleFullInstaller> installersOfMajor(const QList<AppleFullInstaller> &installers, std::optional<double> major)
+{
+    QList<AppleFullInstaller> found;
+    for (const AppleFullInstaller &installer : installers) {
+        if (installer.major() == major)
+            found << installer;
+    }
+    std::stable_sort(found.begin(), found.end(), [](const AppleFullInstaller &left, const AppleFullInstaller &right) {
+        return compareVersionsNumerically(left.version, right.version) > 0;
+    });
+    return found;
+}
 
 QJsonObject toJson(const AppleFullInstaller &installer)
 {

@@ -3,6 +3,7 @@
 #include "LocalInstaller.h"
 
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -19,10 +20,15 @@ struct AppleFullInstaller
     QString build;
     qint64 sizeBytes = 0;
 
-    [[nodiscard]] std::optional<double> major() const { return LocalInstaller::majorOf(version); }
+    [[nodiscard]] std::optional<double> major() const { return majorVersionOf(version); }
 
     bool operator==(const AppleFullInstaller &) const = default;
 };
+
+// The installers of one major release, newest first: versions compare as
+// compareVersionsNumerically says (14.10 after 14.9), and installers of one version keep their order.
+[[nodiscard]] QList<AppleFullInstaller> installersOfMajor(const QList<AppleFullInstaller> &installers,
+                                                          std::optional<double> major);
 
 [[nodiscard]] QJsonObject toJson(const AppleFullInstaller &installer);
 [[nodiscard]] AppleFullInstaller appleFullInstallerFromJson(const JsonReader &reader);

@@ -1,6 +1,6 @@
 #include "media/AppleInstallerCatalog.h"
 
-#include "system/InstallerAndPatcherScanner.h"
+#include "media/InstallerAndPatcherScanner.h"
 
 #include <algorithm>
 

@@ -1,24 +1,11 @@
 #include "media/AppleInstallerDownloadStatus.h"
 
 #include "media/AppleInstallerFetchPolicy.h"
+#include "process/ToolOutputText.h"
 
 #include <QStringList>
 
-#include <initializer_list>
-
 namespace corbelan {
-namespace {
-
-bool containsAny(const QString &lowered, std::initializer_list<const char *> words)
-{
-    for (const char *word : words) {
-        if (lowered.contains(QLatin1String(word)))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
 
 const EnumTable<AppleInstallerDownloadStatus::Phase> &appleInstallerPhaseTable()
 {

@@ -1,10 +1,10 @@
 #include "media/AppleInstallerFetchPolicy.h"
 
 #include "foundation/TextValidation.h"
+#include "process/ToolOutputText.h"
 
 #include <QRegularExpression>
 
-#include <initializer_list>
 #include <limits>
 
 #include <sys/statvfs.h>
@@ -14,15 +14,6 @@ namespace {
 
 constexpr qint64 kAssemblyReserveBytes = 2'000'000'000;
 constexpr qsizetype kPercentWindow = 2000;
-
-bool containsAny(const QString &lowered, std::initializer_list<const char *> words)
-{
-    for (const char *word : words) {
-        if (lowered.contains(QLatin1String(word)))
-            return true;
-    }
-    return false;
-}
 
 } // namespace
 

@@ -138,7 +138,7 @@ std::variant<LocalInstaller, ToolFailure> AppleInstallerVerification::verifyDown
 {
     const ToolFailure stopped{kStoppedSentence};
     QString lastFailure = kNotFoundSentence;
-    const std::optional<double> requestedMajor = LocalInstaller::majorOf(requested.version);
+    const std::optional<double> requestedMajor = majorVersionOf(requested.version);
     for (const LocalInstaller &installer : installers) {
         if (installer.major() != requestedMajor)
             continue;

@@ -1,5 +1,6 @@
 #include "media/AppleToolProcess.h"
 
+#include "foundation/SerialQueue.h"
 #include "media/AppleInstallerDownloadStatus.h"
 #include "process/CancellablePipeReader.h"
 #include "process/SpawnedChild.h"
@@ -118,10 +119,7 @@ public:
     template <typename Work> auto sync(Work work) -> decltype(work())
     {
         Q_ASSERT(std::this_thread::get_id() != m_thread.get_id());
-        std::packaged_task<decltype(work())()> task(std::move(work));
-        auto result = task.get_future();
-        async([&task] { task(); });
-        return result.get();
+        return runAndWait([this](std::function<void()> job) { async(std::move(job)); }, std::move(work));
     }
 
     bool start(const QStringList &arguments, EventHandler onEvent);

@@ -16,8 +16,8 @@ namespace {
 
 // Progress is reported at this step, not per network read, so a fast transfer does not flood the
 // receiver's queue.
-constexpr qint64 kProgressStep = 1024 * 1024;
-constexpr long kReceiveBufferBytes = 512 * 1024;
+constexpr qint64 kProgressStep = qint64{1024} * 1024;
+constexpr long kReceiveBufferBytes = 512L * 1024;
 
 struct EasyDeleter
 {

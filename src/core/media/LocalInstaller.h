@@ -1,5 +1,7 @@
 #pragma once
 
+#include "system/VersionOrder.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -18,14 +20,7 @@ struct LocalInstaller
     std::optional<qint64> sizeBytes; // size of its shared-support disk image
 
     // The number by which releases are identified: 14.4.1 gives 14, 10.15.7 gives 10.15.
-    [[nodiscard]] std::optional<double> major() const { return majorOf(version); }
-
-    // The one rule for a version's major. The text is split at "."; only pieces made wholly of
-    // ASCII digits count as numbers ("nan", "inf", " 14" and "1e3" do not). The first number is
-    // the major, except that a leading 10 takes the second number as its fraction ("10." and
-    // that number, read back, so 10.10 gives 10.1). Nothing when no piece is a number, or when
-    // the second number of a 10.x version is beyond the 64-bit range. Never non-finite.
-    [[nodiscard]] static std::optional<double> majorOf(const std::optional<QString> &version);
+    [[nodiscard]] std::optional<double> major() const { return majorVersionOf(version); }
 
     bool operator==(const LocalInstaller &) const = default;
 };

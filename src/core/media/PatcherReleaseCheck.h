@@ -1,8 +1,8 @@
 #pragma once
 
 #include "media/DownloadPolicy.h"
-#include "media/UpstreamPatcherRelease.h"
 #include "process/ToolRunning.h"
+#include "system/UpstreamPatcherRelease.h"
 
 #include <QByteArray>
 #include <QDateTime>

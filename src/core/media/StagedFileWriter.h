@@ -17,7 +17,7 @@ namespace corbelan {
 class StagedFileWriter final
 {
 public:
-    static constexpr size_t kBlockBytes = 4 * 1024 * 1024;
+    static constexpr size_t kBlockBytes = size_t{4} * 1024 * 1024;
     static constexpr size_t kBlocksInFlight = 4;
 
     // Takes ownership of `descriptor`, open for writing.

@@ -52,7 +52,7 @@ std::optional<QByteArray> readTextUpTo(const QString &path, qint64 limit)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    constexpr qint64 kChunkBytes = 64 * 1024;
+    constexpr qint64 kChunkBytes = qint64{64} * 1024;
     QByteArray text;
     while (text.size() < limit) {
         const qsizetype filled = text.size();
@@ -68,6 +68,33 @@ std::optional<QByteArray> readTextUpTo(const QString &path, qint64 limit)
     if (text.size() >= limit)
         text.truncate(text.lastIndexOf('\n') + 1);
     return text;
+}
+
+std::optional<QString> readSysText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return QString::fromUtf8(file.read(4096)).trimmed();
+}
+
+QString unescapedMountField(const QByteArray &field)
+{
+    const auto isOctal = [](char digit) { return digit >= '0' && digit <= '7'; };
+    QByteArray bytes;
+    bytes.reserve(field.size());
+    for (qsizetype index = 0; index < field.size(); ++index) {
+        const char character = field.at(index);
+        // Three octal digits of a byte: at most \377.
+        if (character == '\\' && index + 3 < field.size() && field.at(index + 1) >= '0' && field.at(index + 1) <= '3'
+            && isOctal(field.at(index + 2)) && isOctal(field.at(index + 3))) {
+            bytes.append(static_cast<char>(field.mid(index + 1, 3).toInt(nullptr, 8)));
+            index += 3;
+            continue;
+        }
+        bytes.append(character);
+    }
+    return QFile::decodeName(bytes);
 }
 
 } // namespace corbelan

@@ -25,4 +25,14 @@ namespace corbelan {
 // limit is cut after its last whole line. Nothing when it can't be opened or read.
 [[nodiscard]] std::optional<QByteArray> readTextUpTo(const QString &path, qint64 limit);
 
+// Mount tables are small; a larger one is read up to this size.
+inline constexpr qint64 kMaximumMountTableBytes = qint64{16} * 1024 * 1024;
+
+// A short attribute file of /sys (at most 4 KiB), trimmed; nothing when it can't be opened.
+[[nodiscard]] std::optional<QString> readSysText(const QString &path);
+
+// A field of a mount table (/proc/self/mountinfo, /proc/mounts) as a file name: the kernel writes
+// space, tab, line feed and backslash as a backslash and three octal digits.
+[[nodiscard]] QString unescapedMountField(const QByteArray &field);
+
 } // namespace corbelan

@@ -1,22 +1,16 @@
 #include "platform/LinuxInternalBattery.h"
 
+#include "platform/KernelFiles.h"
+
 #include <QDir>
 #include <QFile>
 
 namespace corbelan {
 namespace {
 
-std::optional<QString> sysText(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return QString::fromUtf8(file.read(4096)).trimmed();
-}
-
 std::optional<qint64> sysNumber(const QString &path)
 {
-    const std::optional<QString> text = sysText(path);
+    const std::optional<QString> text = readSysText(path);
     if (!text)
         return std::nullopt;
     bool ok = false;
@@ -51,8 +45,8 @@ QString LinuxInternalBattery::batteryFolder() const
 {
     for (const QString &folder : supplies(m_sysRoot)) {
         // Batteries of "Device" scope belong to peripherals such as a wireless mouse.
-        if (sysText(folder + QLatin1String("/type")) == QStringLiteral("Battery")
-            && sysText(folder + QLatin1String("/scope")) != QStringLiteral("Device"))
+        if (readSysText(folder + QLatin1String("/type")) == QStringLiteral("Battery")
+            && readSysText(folder + QLatin1String("/scope")) != QStringLiteral("Device"))
             return folder;
     }
     return {};
@@ -61,7 +55,7 @@ QString LinuxInternalBattery::batteryFolder() const
 bool LinuxInternalBattery::onExternalPower(const QString &status) const
 {
     for (const QString &folder : supplies(m_sysRoot)) {
-        if (sysText(folder + QLatin1String("/type")) == QStringLiteral("Mains")
+        if (readSysText(folder + QLatin1String("/type")) == QStringLiteral("Mains")
             && sysNumber(folder + QLatin1String("/online")) == 1)
             return true;
     }
@@ -80,7 +74,7 @@ std::optional<QVariantMap> LinuxInternalBattery::powerSourceDescription() const
         description.insert(QStringLiteral("Current Capacity"), *capacity);
         description.insert(QStringLiteral("Max Capacity"), qint64(100));
     }
-    if (const std::optional<QString> status = sysText(folder + QLatin1String("/status"))) {
+    if (const std::optional<QString> status = readSysText(folder + QLatin1String("/status"))) {
         description.insert(QString::fromLatin1(kIsChargingKey), *status == QLatin1String("Charging"));
         description.insert(QStringLiteral("Power Source State"),
                            onExternalPower(*status) ? QStringLiteral("AC Power") : QStringLiteral("Battery Power"));

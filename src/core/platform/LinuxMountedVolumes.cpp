@@ -52,29 +52,6 @@ struct ParsedMount
     QString source;
 };
 
-// The mount table writes space, tab, newline and backslash as a backslash and three octal digits.
-QString unescaped(const QByteArray &field)
-{
-    QByteArray bytes;
-    bytes.reserve(field.size());
-    for (qsizetype index = 0; index < field.size(); ++index) {
-        const char character = field.at(index);
-        if (character == '\\' && index + 3 < field.size()) {
-            const QByteArray digits = field.mid(index + 1, 3);
-            bool valid = digits.size() == 3;
-            for (const char digit : digits)
-                valid = valid && digit >= '0' && digit <= '7';
-            if (valid) {
-                bytes.append(static_cast<char>(digits.toInt(nullptr, 8)));
-                index += 3;
-                continue;
-            }
-        }
-        bytes.append(character);
-    }
-    return QString::fromUtf8(bytes);
-}
-
 std::optional<QUrl> urlWith(const QString &scheme, const QString &host, const QString &path)
 {
     if (host.isEmpty())
@@ -142,14 +119,14 @@ std::optional<ParsedMount> parseLine(const QByteArray &line)
     const qsizetype separator = fields.indexOf(QByteArray("-"), 6);
     if (separator < 6 || separator + 2 >= fields.size())
         return std::nullopt;
-    const QString type = unescaped(fields.at(separator + 1));
+    const QString type = unescapedMountField(fields.at(separator + 1));
     if (pseudoFileSystems().contains(type))
         return std::nullopt;
     ParsedMount parsed;
-    parsed.mount.mountPoint = unescaped(fields.at(4));
+    parsed.mount.mountPoint = unescapedMountField(fields.at(4));
     if (!parsed.mount.mountPoint.startsWith(QLatin1Char('/')))
         return std::nullopt;
-    parsed.source = unescaped(fields.at(separator + 2));
+    parsed.source = unescapedMountField(fields.at(separator + 2));
     parsed.mount.local = !networkFileSystems().contains(type);
     parsed.mount.remount = remountOf(type, parsed.source);
     parsed.mount.fileSystem = type;
@@ -181,14 +158,6 @@ QString deviceOfSource(const QString &device, const QString &source)
     return QStringLiteral("%1:%2").arg(major(status.st_rdev)).arg(minor(status.st_rdev));
 }
 
-std::optional<QString> sysText(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return QString::fromUtf8(file.read(4096)).trimmed();
-}
-
 QString subsystemOf(const QString &folder)
 {
     const QFileInfo link(folder + QLatin1String("/subsystem"));
@@ -206,7 +175,7 @@ QString parentOf(const QString &folder)
 bool isFixedUsbDevice(QString folder)
 {
     while (subsystemOf(folder) == QLatin1String("usb")) {
-        if (const auto removable = sysText(folder + QLatin1String("/removable")))
+        if (const auto removable = readSysText(folder + QLatin1String("/removable")))
             return *removable == QLatin1String("fixed");
         folder = parentOf(folder);
     }
@@ -221,7 +190,7 @@ std::optional<VolumeDeviceDescription> busDescription(const QString &folder)
     if (subsystem == QLatin1String("usb"))
         return VolumeDeviceDescription{isFixedUsbDevice(folder), QStringLiteral("USB")};
     if (subsystem == QLatin1String("mmc")) {
-        if (sysText(folder + QLatin1String("/type")) == QStringLiteral("SD"))
+        if (readSysText(folder + QLatin1String("/type")) == QStringLiteral("SD"))
             return VolumeDeviceDescription{false, QStringLiteral("Secure Digital")};
         // Soldered eMMC storage.
         return VolumeDeviceDescription{true, std::nullopt};
@@ -232,7 +201,7 @@ std::optional<VolumeDeviceDescription> busDescription(const QString &folder)
         return VolumeDeviceDescription{false, QStringLiteral("FireWire")};
     // PCIe devices behind an external-facing port are Thunderbolt (or USB4) enclosures.
     if (subsystem == QLatin1String("pci")
-        && sysText(folder + QLatin1String("/removable")) == QStringLiteral("removable"))
+        && readSysText(folder + QLatin1String("/removable")) == QStringLiteral("removable"))
         return VolumeDeviceDescription{false, QStringLiteral("Thunderbolt")};
     return std::nullopt;
 }

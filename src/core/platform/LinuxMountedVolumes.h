@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/KernelFiles.h"
 #include "platform/MountedVolumes.h"
 
 #include <QByteArray>
@@ -13,7 +14,7 @@ class LinuxMountedVolumes final : public MountedVolumes
 {
 public:
     // A larger mount table is read up to this size; the volumes past it are not listed.
-    static constexpr qint64 kMaximumTableBytes = 16 * 1024 * 1024;
+    static constexpr qint64 kMaximumTableBytes = kMaximumMountTableBytes;
 
     explicit LinuxMountedVolumes(QString mountTable = QStringLiteral("/proc/self/mountinfo"),
                                  QString sysRoot = QStringLiteral("/sys"));

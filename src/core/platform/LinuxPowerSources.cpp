@@ -1,18 +1,12 @@
 #include "platform/LinuxPowerSources.h"
 
+#include "platform/KernelFiles.h"
+
 #include <QDir>
 #include <QFile>
 
 namespace corbelan {
 namespace {
-
-std::optional<QString> sysText(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return QString::fromUtf8(file.read(4096)).trimmed();
-}
 
 std::optional<QString> stateOf(const std::optional<QString> &status)
 {
@@ -29,14 +23,14 @@ std::optional<QString> stateOf(const std::optional<QString> &status)
 PowerSourceDescription describe(const QString &folder)
 {
     PowerSourceDescription description;
-    description.type = sysText(folder + QLatin1String("/type"));
+    description.type = readSysText(folder + QLatin1String("/type"));
     if (!description.type)
         return {};
     // Batteries of "Device" scope belong to peripherals such as a wireless mouse.
     if (*description.type == QLatin1String("Battery")
-        && sysText(folder + QLatin1String("/scope")) != QStringLiteral("Device"))
+        && readSysText(folder + QLatin1String("/scope")) != QStringLiteral("Device"))
         description.type = QString::fromLatin1(PowerSourceDescription::kInternalBattery);
-    description.state = stateOf(sysText(folder + QLatin1String("/status")));
+    description.state = stateOf(readSysText(folder + QLatin1String("/status")));
     return description;
 }
 

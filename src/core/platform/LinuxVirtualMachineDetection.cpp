@@ -7,7 +7,7 @@ namespace corbelan {
 namespace {
 
 // cpuinfo is a few hundred KiB even with many processors; more is not a cpuinfo file.
-constexpr qint64 kMaximumReadBytes = 16 * 1024 * 1024;
+constexpr qint64 kMaximumReadBytes = qint64{16} * 1024 * 1024;
 
 QString readText(const QString &path)
 {
@@ -17,7 +17,7 @@ QString readText(const QString &path)
     // Files under /proc and /sys report a size of 0 or 4096, so read in chunks to the end.
     QByteArray bytes;
     while (bytes.size() < kMaximumReadBytes) {
-        const QByteArray chunk = file.read(64 * 1024);
+        const QByteArray chunk = file.read(qint64{64} * 1024);
         if (chunk.isEmpty())
             break;
         bytes += chunk;

@@ -12,29 +12,6 @@
 namespace corbelan {
 namespace {
 
-// The mount table is small; a larger one is read up to this size.
-constexpr qint64 kMaximumTableBytes = 16 * 1024 * 1024;
-
-// Mount-table fields escape space, tab, line feed and backslash as three octal digits.
-QString unescaped(const QByteArray &field)
-{
-    QByteArray bytes;
-    bytes.reserve(field.size());
-    for (qsizetype index = 0; index < field.size(); ++index) {
-        if (field.at(index) == '\\' && index + 3 < field.size()) {
-            bool ok = false;
-            const int value = field.mid(index + 1, 3).toInt(&ok, 8);
-            if (ok && value < 256) {
-                bytes.append(static_cast<char>(value));
-                index += 3;
-                continue;
-            }
-        }
-        bytes.append(field.at(index));
-    }
-    return QFile::decodeName(bytes);
-}
-
 std::optional<QString> canonical(const QString &path)
 {
     char buffer[PATH_MAX];
@@ -65,12 +42,12 @@ std::optional<QString> LinuxVolumeIdentity::sourceDevice(const QByteArray &mount
         const qsizetype separator = fields.indexOf(QByteArrayLiteral("-"));
         if (fields.size() < 5 || separator < 6 || separator + 2 >= fields.size())
             continue;
-        const QString mountPoint = unescaped(fields.at(4));
+        const QString mountPoint = unescapedMountField(fields.at(4));
         // Later entries for the same mount point are mounted over earlier ones.
         if (!holds(mountPoint, resolvedPath) || mountPoint.size() < bestLength)
             continue;
         bestLength = mountPoint.size();
-        source = unescaped(fields.at(separator + 2));
+        source = unescapedMountField(fields.at(separator + 2));
     }
     return source;
 }
@@ -80,7 +57,7 @@ std::optional<QString> LinuxVolumeIdentity::identity(const QString &path) const
     const std::optional<QString> resolvedPath = canonical(path);
     if (!resolvedPath)
         return std::nullopt;
-    const std::optional<QByteArray> table = readTextUpTo(m_mountTable, kMaximumTableBytes);
+    const std::optional<QByteArray> table = readTextUpTo(m_mountTable, kMaximumMountTableBytes);
     if (!table)
         return std::nullopt;
     const std::optional<QString> source = sourceDevice(*table, *resolvedPath);

@@ -1,5 +1,7 @@
 #include "platform/LinuxVolumeWatching.h"
 
+#include "platform/KernelFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,34 +19,10 @@
 namespace corbelan {
 namespace {
 
-// A larger mount table is compared up to this size, as the volume list reads it.
-constexpr qint64 kMaximumTableBytes = 16 * 1024 * 1024;
 // Kernel uevents are far smaller; a longer one is cut and dropped.
 constexpr qsizetype kMaximumUeventBytes = 8192;
 // The multicast group the kernel itself sends uevents to (udev re-sends on group 2).
 constexpr unsigned kKernelUeventGroup = 1;
-
-QString unescaped(const QByteArray &field)
-{
-    QByteArray bytes;
-    bytes.reserve(field.size());
-    for (qsizetype index = 0; index < field.size(); ++index) {
-        const char character = field.at(index);
-        if (character == '\\' && index + 3 < field.size()) {
-            const QByteArray digits = field.mid(index + 1, 3);
-            bool valid = true;
-            for (const char digit : digits)
-                valid = valid && digit >= '0' && digit <= '7';
-            if (valid) {
-                bytes.append(static_cast<char>(digits.toInt(nullptr, 8)));
-                index += 3;
-                continue;
-            }
-        }
-        bytes.append(character);
-    }
-    return QString::fromUtf8(bytes);
-}
 
 QString parentPath(const QString &path)
 {
@@ -73,7 +51,7 @@ std::optional<QByteArray> readAll(int descriptor)
         return std::nullopt;
     QByteArray text;
     char buffer[65536];
-    while (text.size() < kMaximumTableBytes) {
+    while (text.size() < kMaximumMountTableBytes) {
         const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
         if (count < 0 && errno == EINTR)
             continue;
@@ -83,7 +61,7 @@ std::optional<QByteArray> readAll(int descriptor)
             break;
         text.append(buffer, count);
     }
-    if (text.size() >= kMaximumTableBytes)
+    if (text.size() >= kMaximumMountTableBytes)
         text.truncate(text.lastIndexOf('\n') + 1);
     return text;
 }
@@ -211,7 +189,7 @@ QList<LinuxVolumeWatching::MountIdentity> LinuxVolumeWatching::parseMounts(const
         const QList<QByteArray> fields = line.split(' ');
         if (fields.size() < 5 || fields.at(0).isEmpty())
             continue;
-        QString mountPoint = unescaped(fields.at(4));
+        QString mountPoint = unescapedMountField(fields.at(4));
         if (!mountPoint.startsWith(QLatin1Char('/')))
             continue;
         result.append(MountIdentity{QString::fromLatin1(fields.at(0)), std::move(mountPoint)});

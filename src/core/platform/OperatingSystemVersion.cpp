@@ -11,7 +11,7 @@ namespace corbelan {
 namespace {
 
 // os-release is a few hundred bytes; anything far larger is not one.
-constexpr qint64 kMaximumOsReleaseBytes = 64 * 1024;
+constexpr qint64 kMaximumOsReleaseBytes = qint64{64} * 1024;
 constexpr int kMaximumComponent = 1'000'000;
 
 QString unquoted(QString value)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "health/VitalsSample.h"
+#include "platform/SystemReadings.h"
 
 #include <QList>
 #include <QString>

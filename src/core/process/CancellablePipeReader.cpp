@@ -58,17 +58,17 @@ void CancellablePipeReader::read(const std::function<void(const QByteArray &)> &
     }
     for (;;) {
         const ssize_t count = ::read(m_descriptor, buffer.data(), kChunkBytes);
+        // The end of the output, or an error other than an interruption or no data yet, ends it.
+        const bool waiting = count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        if (count == 0 || (count < 0 && !waiting && errno != EINTR))
+            break;
         if (count > 0) {
             onData(QByteArray(buffer.constData(), count));
-        } else if (count == 0) {
-            break;
-        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        } else if (waiting) {
             // Waiting in poll() rather than sleeping wakes as soon as data arrives, while still
             // bounding how long a stop request goes unnoticed.
-            pollfd waiting{m_descriptor, POLLIN, 0};
-            ::poll(&waiting, 1, kIdlePollMilliseconds);
-        } else if (errno != EINTR) {
-            break;
+            pollfd descriptor{m_descriptor, POLLIN, 0};
+            ::poll(&descriptor, 1, kIdlePollMilliseconds);
         }
         if (isStopped())
             break;

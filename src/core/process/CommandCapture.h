@@ -11,7 +11,7 @@ namespace corbelan {
 class CommandCapture final
 {
 public:
-    static constexpr qsizetype kCapacity = 8 * 1024 * 1024;
+    static constexpr qsizetype kCapacity = qsizetype{8} * 1024 * 1024;
 
     explicit CommandCapture(qsizetype capacity = kCapacity);
 

@@ -14,7 +14,7 @@ class LocalCommandRunner final : public CommandRunning
 public:
     // The limit every caller in the application uses.
     static constexpr double kDefaultTimeout = 12.0;
-    static constexpr qsizetype kMaximumOutputBytes = 2 * 1024 * 1024;
+    static constexpr qsizetype kMaximumOutputBytes = qsizetype{2} * 1024 * 1024;
 
     explicit LocalCommandRunner(double timeout = kDefaultTimeout, std::shared_ptr<const ToolRunning> runner = {});
 

@@ -2,6 +2,8 @@
 
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 namespace corbelan {
 namespace {
 
@@ -96,6 +98,12 @@ QString leadingCharacters(const QString &text, qsizetype count)
         ++taken;
     }
     return text.left(position);
+}
+
+bool containsAny(const QString &text, std::initializer_list<const char *> words)
+{
+    return std::any_of(words.begin(), words.end(),
+                       [&text](const char *word) { return text.contains(QLatin1String(word)); });
 }
 
 } // namespace corbelan

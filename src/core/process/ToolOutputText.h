@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
 #include <optional>
 
 namespace corbelan {
@@ -26,5 +27,9 @@ namespace corbelan {
 
 // The first `count` user-perceived characters of `text`.
 [[nodiscard]] QString leadingCharacters(const QString &text, qsizetype count);
+
+// True when `text` holds one of `words` (Latin-1) as they are written; lower-case the text first
+// to match regardless of case.
+[[nodiscard]] bool containsAny(const QString &text, std::initializer_list<const char *> words);
 
 } // namespace corbelan

@@ -25,7 +25,7 @@ namespace corbelan::ReleaseDiagnostics {
 namespace {
 
 // The largest kit guide or checksum list read back; both are a few kilobytes.
-constexpr qint64 kMaximumReadBackBytes = 4 * 1024 * 1024;
+constexpr qint64 kMaximumReadBackBytes = qint64{4} * 1024 * 1024;
 constexpr int kPasses = 5;
 
 struct FixtureRow

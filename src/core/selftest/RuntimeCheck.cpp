@@ -4,8 +4,8 @@
 #include "compat/engine/CompatibilityService.h"
 #include "foundation/IsoDate.h"
 #include "foundation/Sha256.h"
+#include "media/InstallerAndPatcherScanner.h"
 #include "system/HardwareScanner.h"
-#include "system/InstallerAndPatcherScanner.h"
 #include "system/StorageScanner.h"
 #include "system/TimeMachineScanner.h"
 

@@ -1,7 +1,6 @@
 #include "system/MacOSUpdateCheck.h"
 
 #include "foundation/TextValidation.h"
-#include "media/LocalInstaller.h"
 #include "process/ToolOutputText.h"
 #include "process/ToolRunning.h"
 #include "system/VersionOrder.h"
@@ -167,7 +166,7 @@ QList<AvailableMacOSUpdate> MacOSUpdateCheck::parse(const QString &output)
 
 std::optional<double> MacOSUpdateCheck::major(const QString &version)
 {
-    return LocalInstaller::majorOf(version);
+    return majorVersionOf(version);
 }
 
 } // namespace corbelan

@@ -1,7 +1,7 @@
 #include "system/MacOSUpdateStatus.h"
 
 #include "foundation/JsonCoding.h"
-#include "media/LocalInstaller.h"
+#include "system/VersionOrder.h"
 
 namespace corbelan {
 
@@ -17,12 +17,12 @@ const EnumTable<MacOSUpdateStatus::State> &macOSUpdateStateTable()
 
 QList<AvailableMacOSUpdate> MacOSUpdateStatus::sameMajorUpdates() const
 {
-    const auto installedMajor = LocalInstaller::majorOf(installedVersion);
+    const auto installedMajor = majorVersionOf(installedVersion);
     if (!installedMajor)
         return {};
     QList<AvailableMacOSUpdate> result;
     for (const AvailableMacOSUpdate &update : updates) {
-        if (LocalInstaller::majorOf(update.version) == installedMajor)
+        if (majorVersionOf(update.version) == installedMajor)
             result.append(update);
     }
     return result;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media/UpstreamPatcherRelease.h"
+#include "system/UpstreamPatcherRelease.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -1,5 +1,10 @@
 #include "system/VersionOrder.h"
 
+#include <QList>
+
+#include <algorithm>
+#include <cmath>
+
 namespace corbelan {
 namespace {
 
@@ -17,6 +22,17 @@ QStringView significantDigits(const QString &text, qsizetype &index)
     while (index < text.size() && isAsciiDigit(text.at(index)))
         ++index;
     return QStringView(text).mid(start, index - start);
+}
+
+// A piece reads as a number only when it is made wholly of ASCII digits and its value is finite
+// (several hundred digits would read as infinity).
+bool readsAsNumber(QStringView piece)
+{
+    if (piece.isEmpty() || !std::all_of(piece.begin(), piece.end(), isAsciiDigit))
+        return false;
+    bool ok = false;
+    const double value = piece.toDouble(&ok);
+    return ok && std::isfinite(value);
 }
 
 } // namespace
@@ -47,6 +63,29 @@ int compareVersionsNumerically(const QString &left, const QString &right)
     if (r < right.size())
         return -1;
     return 0;
+}
+
+std::optional<double> majorVersionOf(const std::optional<QString> &version)
+{
+    if (!version)
+        return std::nullopt;
+    QList<QStringView> numbers;
+    for (const QStringView piece : QStringView(*version).split(u'.', Qt::SkipEmptyParts)) {
+        if (readsAsNumber(piece))
+            numbers.append(piece);
+        if (numbers.size() == 2)
+            break;
+    }
+    if (numbers.isEmpty())
+        return std::nullopt;
+    const double first = numbers.first().toDouble();
+    if (numbers.size() == 1 || first != 10)
+        return first;
+    bool ok = false;
+    const qint64 second = numbers.at(1).toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return QStringLiteral("10.%1").arg(second).toDouble();
 }
 
 } // namespace corbelan

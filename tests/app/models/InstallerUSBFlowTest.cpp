@@ -174,16 +174,21 @@ protected:
 
     [[nodiscard]] InstallerUSBConfig config(bool needsOpenCore = false) const
     {
-        return InstallerUSBConfig(QStringLiteral("Sonoma"), needsOpenCore, QStringLiteral("MacBookPro11,4"), true,
-                                  offer(), QStringLiteral("this Mac"),
-                                  [this](const RecoveryToolsVolumeSelection &volume, const RecoveryUSBSummary &summary,
-                                         bool) -> std::optional<PendingKitCopy> {
-                                      if (!kitWritable)
-                                          return std::nullopt;
-                                      return PendingKitCopy(volume, QStringLiteral("Flash"), summary, {}, false,
-                                                            QStringLiteral("this Mac"), QStringLiteral("Sonoma"),
-                                                            std::nullopt);
-                                  });
+        return InstallerUSBConfig{
+            .targetName = QStringLiteral("Sonoma"),
+            .needsOpenCore = needsOpenCore,
+            .modelId = QStringLiteral("MacBookPro11,4"),
+            .patcherAvailable = true,
+            .offer = offer(),
+            .host = QStringLiteral("this Mac"),
+            .kitRequest = [this](const RecoveryToolsVolumeSelection &volume, const RecoveryUSBSummary &summary,
+                                 bool) -> std::optional<PendingKitCopy> {
+                if (!kitWritable)
+                    return std::nullopt;
+                return PendingKitCopy(volume, QStringLiteral("Flash"), summary, {}, false, QStringLiteral("this Mac"),
+                                      QStringLiteral("Sonoma"), std::nullopt);
+            },
+        };
     }
 
     void settle()
@@ -781,9 +786,8 @@ protected:
         auto model = harness.make();
         model->refresh();
         settleAll();
-        model->prepareAppleInstallerUSB(sonoma(),
-                                        InstallerUSBConfig(QStringLiteral("Sonoma"), false, std::nullopt, false,
-                                                           std::nullopt, QStringLiteral("this Mac"), {}));
+        model->prepareAppleInstallerUSB(
+            sonoma(), InstallerUSBConfig{.targetName = QStringLiteral("Sonoma"), .host = QStringLiteral("this Mac")});
         settleAll();
         model->selectInstallerUSB(0);
         model->acknowledgeInstallerUSB(true);

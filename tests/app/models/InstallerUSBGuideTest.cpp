@@ -22,8 +22,7 @@ AppleInstallerUSBCommand::Choice stick(const char *name)
 
 InstallerUSBGuide guide()
 {
-    InstallerUSBConfig config(QStringLiteral("Sonoma"), false, std::nullopt, false, std::nullopt,
-                              QStringLiteral("this Mac"), {});
+    const InstallerUSBConfig config{.targetName = QStringLiteral("Sonoma"), .host = QStringLiteral("this Mac")};
     return InstallerUSBGuide(LocalInstaller(), config, {stick("A"), stick("B")}, true);
 }
 
@@ -164,8 +163,11 @@ TEST(InstallerUSBGuideTest, OutcomesAndKitStatesCompareByCaseAndPayload)
 
 TEST(InstallerUSBGuideTest, ConfigBuildsTheSummaryContextOfTheReadBack)
 {
-    const InstallerUSBConfig config(QStringLiteral("Sequoia"), true, QStringLiteral("MacBookPro11,4"), true,
-                                    std::nullopt, QStringLiteral("this preparation Mac"), {});
+    const InstallerUSBConfig config{.targetName = QStringLiteral("Sequoia"),
+                                    .needsOpenCore = true,
+                                    .modelId = QStringLiteral("MacBookPro11,4"),
+                                    .patcherAvailable = true,
+                                    .host = QStringLiteral("this preparation Mac")};
     const RecoveryUSBSummary::Context context = config.summaryContext();
     EXPECT_EQ(context.targetName, QStringLiteral("Sequoia"));
     EXPECT_TRUE(context.needsOpenCore);

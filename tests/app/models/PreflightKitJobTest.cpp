@@ -70,9 +70,10 @@ protected:
             return std::make_shared<RecoveryKitOperation>(
                 kit, destination, volume.inspector(), std::make_shared<CopyfileKitCopier>(),
                 QDateTime(QDate(2026, 3, 1), QTime(9, 30)),
-                [](const QString &) { return std::optional<QString>(QStringLiteral("UUID-A")); },
-                [](const QString &) { return std::optional<qint64>(50'000'000'000); }, RecoveryKitOperation::Clock(),
-                PreflightServices::cachedKitCheck(cache));
+                RecoveryKitOperation::Probes{
+                    .volumeIdentity = [](const QString &) { return std::optional<QString>(QStringLiteral("UUID-A")); },
+                    .freeSpace = [](const QString &) { return std::optional<qint64>(50'000'000'000); },
+                    .verifyFolder = PreflightServices::cachedKitCheck(cache)});
         };
         harness.services.usbScan = [this](const std::optional<TimeMachineStatus> &,
                                           const std::optional<PatcherDownloadOffer> &offer) {

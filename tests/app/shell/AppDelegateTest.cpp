@@ -7,9 +7,9 @@
 #include "design/ApplicationStyle.h"
 #include "design/DesktopAppearance.h"
 #include "design/FixedDesktopAppearance.h"
+#include "models/AppBrand.h"
 #include "models/PreflightModel.h"
 #include "shell/AboutPanel.h"
-#include "shell/AppBrand.h"
 #include "shell/AppUpdater.h"
 #include "shell/MainMenu.h"
 

@@ -1,6 +1,6 @@
 #include "shell/AppUpdater.h"
 
-#include "shell/AppBrand.h"
+#include "models/AppBrand.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 #include "kit/RecoveryKitFolderReport.h"
 
 #include "CaseName.h"
+#include "foundation/USBEvidence.h"
 #include "kit/RecoveryKitState.h"
-#include "kit/USBEvidence.h"
 
 #include <gtest/gtest.h>
 

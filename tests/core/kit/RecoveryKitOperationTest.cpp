@@ -116,8 +116,9 @@ protected:
     {
         if (!free)
             free = [](const QString &) { return std::optional<qint64>(50'000'000'000); };
-        RecoveryKitOperation operation(m_context, target, inspector, m_copier, kNow, std::move(identity),
-                                       std::move(free), std::move(clock));
+        RecoveryKitOperation operation(
+            m_context, target, inspector, m_copier, kNow,
+            {.volumeIdentity = std::move(identity), .freeSpace = std::move(free), .clock = std::move(clock)});
         if (beforeRun)
             beforeRun(operation);
         m_operation = &operation;

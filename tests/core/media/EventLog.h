@@ -15,10 +15,10 @@ template <typename Event> class EventLog final
 public:
     void append(const Event &event)
     {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_events.append(event);
-        }
+        // Notified under the lock: a waiter that sees the event may end the test and destroy the
+        // log as soon as it can lock.
+        const std::lock_guard lock(m_mutex);
+        m_events.append(event);
         m_changed.notify_all();
     }
 

@@ -87,5 +87,22 @@ TEST(LocalInstallerTest, AppleFullInstallerRequiresEveryField)
     }
 }
 
+TEST(LocalInstallerTest, InstallersOfAMajorComeNewestFirst)
+{
+    const auto entry = [](const char *version, const char *build) {
+        return AppleFullInstaller{QStringLiteral("macOS"), QString::fromLatin1(version), QString::fromLatin1(build), 1};
+    };
+    const QList<AppleFullInstaller> catalog = {entry("14.9", "A"),  entry("13.6", "B"),   entry("14.10", "C"),
+                                               entry("14.10", "D"), entry("14.2.1", "E"), entry("14.09", "F")};
+    QStringList builds;
+    for (const AppleFullInstaller &installer : installersOfMajor(catalog, 14))
+        builds << installer.build;
+    // Digit runs compare as numbers: 14.10 comes after 14.9, and 14.09 ranks with 14.9, after it
+    // as in the catalog.
+    EXPECT_EQ(builds, QStringList({"C", "D", "A", "F", "E"}));
+    EXPECT_TRUE(installersOfMajor(catalog, 15).isEmpty());
+    EXPECT_TRUE(installersOfMajor(catalog, std::nullopt).isEmpty());
+}
+
 } // namespace
 } // namespace corbelan

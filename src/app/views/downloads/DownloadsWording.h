@@ -8,8 +8,8 @@
 #include "media/PatcherDownloadOffer.h"
 #include "media/PatcherDownloader.h"
 #include "media/PatcherStatus.h"
-#include "media/UpstreamPatcherRelease.h"
 #include "system/OfficialReleaseSnapshot.h"
+#include "system/UpstreamPatcherRelease.h"
 
 #include <QDateTime>
 #include <QList>

@@ -35,10 +35,7 @@ RecoveryKitConfirmationSheet::RecoveryKitConfirmationSheet(PendingKitCopy reques
     setWindowTitle(QStringLiteral("Add Recovery Kit"));
     setWindowModality(Qt::WindowModal);
     setFixedWidth(m_style.sheetWidth);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *backdrop = new Backdrop(this);
-    outer->addWidget(backdrop);
+    auto *backdrop = Backdrop::filling(this);
     auto *backdropLayout = new QVBoxLayout(backdrop);
     backdropLayout->setContentsMargins(0, 0, 0, 0);
     auto *content = new QWidget(backdrop);

@@ -1,8 +1,8 @@
 #include "views/downloads/RecoveryKitWording.h"
 
+#include "foundation/USBEvidence.h"
 #include "kit/OfflineKit.h"
 #include "kit/RecoveryUSBSizePlanner.h"
-#include "kit/USBEvidence.h"
 #include "platform/SystemNames.h"
 #include "views/common/Formats.h"
 #include "views/common/TargetTitle.h"

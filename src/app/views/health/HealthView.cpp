@@ -74,7 +74,7 @@ void HealthView::showTab(HealthTab tab)
         return;
     QWidget *next = m_pages ? m_pages(tab, this) : new QWidget(this);
     if (m_page) {
-        m_column->replaceWidget(m_page, next);
+        delete m_column->replaceWidget(m_page, next);
         m_page->hide();
         m_page->deleteLater();
     } else {

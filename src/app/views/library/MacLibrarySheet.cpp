@@ -104,10 +104,7 @@ MacLibrarySheet::MacLibrarySheet(AppModel &model, QWidget *parent)
         return defaultRemoveConfirmation(this, message, informative);
     };
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *backdrop = new Backdrop(this);
-    outer->addWidget(backdrop);
+    auto *backdrop = Backdrop::filling(this);
     QVBoxLayout *stack = stacked(backdrop, 0);
 
     auto *header = new QHBoxLayout;
@@ -180,7 +177,7 @@ void MacLibrarySheet::rebuild(const Shown &shown)
     m_kept->beginRedraw();
     QWidget *checkin = checkinBlock(shown);
     if (m_checkin) {
-        m_checkinHolder->replaceWidget(m_checkin, checkin);
+        delete m_checkinHolder->replaceWidget(m_checkin, checkin);
         m_checkin->hide();
         m_checkin->setParent(nullptr);
         m_checkin->deleteLater();

@@ -3,8 +3,6 @@
 #include "models/PreflightModel.h"
 #include "views/common/TargetTitle.h"
 
-#include <algorithm>
-
 namespace corbelan {
 
 std::optional<LocalInstaller> hostInstallerOf(const PreparationInputs &inputs)
@@ -22,54 +20,9 @@ std::optional<LocalInstaller> InstallationScene::hostInstaller() const
     return hostInstallerOf(state.inputs());
 }
 
-int compareVersions(const QString &left, const QString &right)
-{
-    qsizetype i = 0;
-    qsizetype j = 0;
-    while (i < left.size() && j < right.size()) {
-        if (left[i].isDigit() && right[j].isDigit()) {
-            qsizetype endLeft = i;
-            qsizetype endRight = j;
-            while (endLeft < left.size() && left[endLeft].isDigit())
-                ++endLeft;
-            while (endRight < right.size() && right[endRight].isDigit())
-                ++endRight;
-            // Compare runs by value without converting: strip leading zeros, then length, then text.
-            QStringView a = QStringView(left).mid(i, endLeft - i);
-            QStringView b = QStringView(right).mid(j, endRight - j);
-            while (a.size() > 1 && a.front() == QLatin1Char('0'))
-                a = a.mid(1);
-            while (b.size() > 1 && b.front() == QLatin1Char('0'))
-                b = b.mid(1);
-            if (a.size() != b.size())
-                return a.size() < b.size() ? -1 : 1;
-            if (const int order = a.compare(b); order != 0)
-                return order < 0 ? -1 : 1;
-            i = endLeft;
-            j = endRight;
-            continue;
-        }
-        if (left[i] != right[j])
-            return left[i] < right[j] ? -1 : 1;
-        ++i;
-        ++j;
-    }
-    if (i < left.size())
-        return 1;
-    return j < right.size() ? -1 : 0;
-}
-
 QList<AppleFullInstaller> InstallationScene::appleChoices(std::optional<double> major) const
 {
-    QList<AppleFullInstaller> choices;
-    for (const AppleFullInstaller &installer : state.inputs().appleInstallers.value_or(QList<AppleFullInstaller>{})) {
-        if (installer.major() == major)
-            choices << installer;
-    }
-    std::stable_sort(choices.begin(), choices.end(), [](const AppleFullInstaller &a, const AppleFullInstaller &b) {
-        return compareVersions(a.version, b.version) > 0;
-    });
-    return choices;
+    return installersOfMajor(state.inputs().appleInstallers.value_or(QList<AppleFullInstaller>{}), major);
 }
 
 std::optional<RecoveryUSBSummary> InstallationScene::installationSummary() const

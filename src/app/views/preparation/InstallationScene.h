@@ -30,7 +30,4 @@ struct InstallationScene
 // count as equal.
 [[nodiscard]] std::optional<LocalInstaller> hostInstallerOf(const PreparationInputs &inputs);
 
-// Numeric order of two version strings: runs of digits compare by value.
-[[nodiscard]] int compareVersions(const QString &left, const QString &right);
-
 } // namespace corbelan

@@ -189,25 +189,31 @@ InstallerUSBConfig PreparationControls::installerUSBConfig() const
         return {};
     const PreparationState state(*in);
     const QPointer<AppModel> app(&m_app);
-    InstallerUSBConfig config(
-        in->assessment.targetName, state.needsOpenCore(), in->assessment.modelId, in->savedPackage.has_value(),
-        state.reviewedOffer(), kHost,
+    return InstallerUSBConfig{
+        .targetName = in->assessment.targetName,
+        .targetChosen = in->assessment.targetMajor.has_value(),
+        .needsOpenCore = state.needsOpenCore(),
+        .modelId = in->assessment.modelId,
+        .patcherAvailable = in->savedPackage.has_value(),
+        .offer = state.reviewedOffer(),
+        .host = kHost,
         // Called when the USB has been made, long after the press: the plan is read again then.
-        [app](const RecoveryToolsVolumeSelection &selection, const RecoveryUSBSummary &summary,
-              bool includePatcher) -> std::optional<PendingKitCopy> {
+        .kitRequest = [app](const RecoveryToolsVolumeSelection &selection, const RecoveryUSBSummary &summary,
+                            bool includePatcher) -> std::optional<PendingKitCopy> {
             return app ? kitCopyRequest(*app, selection, summary, includePatcher) : std::nullopt;
         },
-        [app] {
-            if (PlannerModel *plan = app ? app->planner() : nullptr)
-                plan->sharePlan();
-        },
-        [app] {
-            if (PlannerModel *plan = app ? app->planner() : nullptr)
-                plan->exportPlan();
-        },
-        planner());
-    config.targetChosen = in->assessment.targetMajor.has_value();
-    return config;
+        .savePlanToPhone =
+            [app] {
+                if (PlannerModel *plan = app ? app->planner() : nullptr)
+                    plan->sharePlan();
+            },
+        .savePlanHTML =
+            [app] {
+                if (PlannerModel *plan = app ? app->planner() : nullptr)
+                    plan->exportPlan();
+            },
+        .phonePlanner = planner(),
+    };
 }
 
 void PreparationControls::prepareAppleInstallerUSB(const LocalInstaller &installer) const

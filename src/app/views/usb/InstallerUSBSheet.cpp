@@ -101,10 +101,7 @@ InstallerUSBSheet::InstallerUSBSheet(InstallerUSBSheetReadings readings, Install
     setWindowModality(Qt::WindowModal);
     setFixedWidth(style.sheetWidth);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *backdrop = new Backdrop(this);
-    outer->addWidget(backdrop);
+    auto *backdrop = Backdrop::filling(this);
     QVBoxLayout *stack = stacked(backdrop, Theme::Space::m,
                                  QMargins(Theme::Space::xl, Theme::Space::xl, Theme::Space::xl, Theme::Space::xl));
 

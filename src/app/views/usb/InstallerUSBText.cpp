@@ -1,6 +1,5 @@
 #include "views/usb/InstallerUSBText.h"
 
-#include "system/VersionOrder.h"
 #include "views/common/Formats.h"
 #include "views/common/TargetTitle.h"
 
@@ -454,14 +453,7 @@ std::optional<LocalInstaller> localInstaller(const QList<LocalInstaller> &instal
 
 QList<AppleFullInstaller> appleOffers(const QList<AppleFullInstaller> &installers, std::optional<double> target)
 {
-    QList<AppleFullInstaller> offers;
-    for (const AppleFullInstaller &installer : installers)
-        if (installer.major() == target)
-            offers << installer;
-    std::stable_sort(offers.begin(), offers.end(), [](const AppleFullInstaller &left, const AppleFullInstaller &right) {
-        return compareVersionsNumerically(left.version, right.version) > 0;
-    });
-    return offers;
+    return installersOfMajor(installers, target);
 }
 
 QString availability(bool appleListLoaded)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/USBEvidence.h"
+#include "foundation/USBEvidence.h"
 
 namespace corbelan {
 

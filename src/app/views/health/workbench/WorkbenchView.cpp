@@ -159,7 +159,7 @@ void WorkbenchView::draw(const Shown &shown)
         if (!m_list || !m_shown || m_shown->sessions.sessions != sessions.sessions) {
             QWidget *list = sessionList(sessions.sessions);
             if (m_list) {
-                m_overview->replaceWidget(m_list, list);
+                delete m_overview->replaceWidget(m_list, list);
                 m_list->hide();
                 m_list->deleteLater();
             } else {
@@ -246,7 +246,7 @@ void WorkbenchView::drawCard(const HealthRecordingStatus &recording)
         card = idleCard();
     }
     if (m_card) {
-        m_overview->replaceWidget(m_card, card);
+        delete m_overview->replaceWidget(m_card, card);
         m_card->hide();
         m_card->deleteLater();
     } else {

@@ -1,4 +1,4 @@
-#include "system/InstallerAndPatcherScanner.h"
+#include "media/InstallerAndPatcherScanner.h"
 
 #include "foundation/PropertyList.h"
 #include "foundation/RegularFile.h"

@@ -1,4 +1,4 @@
-#include "compat/advice/ExistingInstallerHandoff.h"
+#include "kit/ExistingInstallerHandoff.h"
 
 #include "kit/RecoveryUSBReport.h"
 

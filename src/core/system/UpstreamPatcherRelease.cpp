@@ -1,4 +1,4 @@
-#include "media/UpstreamPatcherRelease.h"
+#include "system/UpstreamPatcherRelease.h"
 
 #include "foundation/JsonCoding.h"
 

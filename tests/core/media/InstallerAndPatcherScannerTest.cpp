@@ -1,4 +1,4 @@
-#include "system/InstallerAndPatcherScanner.h"
+#include "media/InstallerAndPatcherScanner.h"
 
 #include "TestPaths.h"
 #include "core/foundation/DeepPropertyList.h"

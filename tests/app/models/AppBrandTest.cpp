@@ -1,4 +1,4 @@
-#include "shell/AppBrand.h"
+#include "models/AppBrand.h"
 
 #include "CaseName.h"
 

@@ -1,4 +1,4 @@
-#include "kit/USBEvidence.h"
+#include "foundation/USBEvidence.h"
 
 namespace corbelan {
 
