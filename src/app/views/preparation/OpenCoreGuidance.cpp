@@ -322,6 +322,41 @@ QWidget *beginnerOpenCore(const PreparationInputs &in, const PreparationControls
     return section;
 }
 
+namespace {
+
+// The handoff before the installer USB exists: make it or fetch the installer, or check one
+// already made.
+void addPrepareHandoff(QVBoxLayout *layout, const PreparationState &state, const PreparationViewState &view,
+                       const PreparationControls &controls, QWidget *section)
+{
+    const PreparationInputs &in = state.inputs();
+    const std::optional<LocalInstaller> host = hostInstallerOf(in);
+    if (host && !in.fetchingAppleInstaller) {
+        addLeading(layout,
+                   new NativeButton(
+                       QStringLiteral("Next: Choose USB…"), NativeButton::Role::Primary,
+                       QStringLiteral("installation-next-create"),
+                       [controls = &controls, installer = *host] { controls->prepareAppleInstallerUSB(installer); },
+                       section));
+    } else if (QWidget *download =
+                   InstallerReadiness::downloadActionControl(InstallationScene{state, view}, controls, section)) {
+        addLeading(layout, download);
+    }
+    layout->addWidget(controls.neighbours().appleInstallerProgress(section));
+    auto *check = new NativeButton(
+        in.verifyingRecoveryUSB ? QStringLiteral("Checking…") : QStringLiteral("Check Existing USB"),
+        NativeButton::Role::Secondary, QStringLiteral("installation-check-existing"),
+        [controls = &controls, offer = state.reviewedOffer()] { controls->preflight().verifyRecoveryUSB(offer); },
+        section);
+    check->setEnabled(!in.verifyingRecoveryUSB);
+    addLeading(layout, check);
+    layout->addWidget(wrapped(
+        QStringLiteral("Connect a matching installer USB or prepare one below. File checks do not test startup."),
+        Theme::Font::supporting(), Theme::Color::text, section));
+}
+
+} // namespace
+
 QWidget *installationHandoff(const PreparationInputs &in, PreparationViewState &view,
                              const PreparationControls &controls, QWidget *parent)
 {
@@ -371,33 +406,10 @@ QWidget *installationHandoff(const PreparationInputs &in, PreparationViewState &
         layout->addWidget(wrapped(handoffStatus(state, kind), Theme::Font::supporting(), Theme::Color::text, section,
                                   QStringLiteral("installation-handoff-status")));
         break;
-    case Handoff::Prepare: {
-        const std::optional<LocalInstaller> host = hostInstallerOf(in);
-        if (host && !in.fetchingAppleInstaller) {
-            addLeading(layout,
-                       new NativeButton(
-                           QStringLiteral("Next: Choose USB…"), NativeButton::Role::Primary,
-                           QStringLiteral("installation-next-create"),
-                           [controls = &controls, installer = *host] { controls->prepareAppleInstallerUSB(installer); },
-                           section));
-        } else if (QWidget *download =
-                       InstallerReadiness::downloadActionControl(InstallationScene{state, view}, controls, section)) {
-            addLeading(layout, download);
-        }
-        layout->addWidget(controls.neighbours().appleInstallerProgress(section));
-        auto *check = new NativeButton(
-            in.verifyingRecoveryUSB ? QStringLiteral("Checking…") : QStringLiteral("Check Existing USB"),
-            NativeButton::Role::Secondary, QStringLiteral("installation-check-existing"),
-            [controls = &controls, offer = state.reviewedOffer()] { controls->preflight().verifyRecoveryUSB(offer); },
-            section);
-        check->setEnabled(!in.verifyingRecoveryUSB);
-        addLeading(layout, check);
-        layout->addWidget(wrapped(
-            QStringLiteral("Connect a matching installer USB or prepare one below. File checks do not test startup."),
-            Theme::Font::supporting(), Theme::Color::text, section));
+    case Handoff::Prepare:
+        addPrepareHandoff(layout, state, view, controls, section);
         previewLink();
         break;
-    }
     }
     if (in.manual)
         layout->addWidget(wrapped(InstallationGuide::shared().crossMac(), Theme::Font::supporting(), Theme::Color::text,
