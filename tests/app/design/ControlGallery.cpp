@@ -1,4 +1,5 @@
 #include "ControlGallery.h"
+#include "DesignTesting.h"
 
 #include "design/Appearance.h"
 #include "design/BrandTitleView.h"
@@ -112,6 +113,27 @@ QWidget *ControlGallery::remember(const QString &name, QWidget *widget)
 {
     m_parts.insert(name, widget);
     return widget;
+}
+
+QImage ControlGallery::drawn(Page page, bool dark)
+{
+    AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
+    ControlGallery gallery(page);
+    showLaidOut(gallery);
+    return rendered(gallery);
+}
+
+QString ControlGallery::name(Page page)
+{
+    switch (page) {
+    case Page::Controls:
+        return QStringLiteral("controls");
+    case Page::Glyphs:
+        return QStringLiteral("glyphs");
+    case Page::Blocks:
+        return QStringLiteral("blocks");
+    }
+    return {};
 }
 
 void ControlGallery::paintEvent(QPaintEvent *)

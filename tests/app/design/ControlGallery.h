@@ -2,6 +2,7 @@
 
 #include "foundation/Tone.h"
 
+#include <QImage>
 #include <QMap>
 #include <QWidget>
 
@@ -17,6 +18,11 @@ public:
     enum class Page { Controls, Glyphs, Blocks };
 
     explicit ControlGallery(Page page, QWidget *parent = nullptr);
+
+    // `page` shown at its preferred size in the chosen appearance, as it is drawn on screen.
+    [[nodiscard]] static QImage drawn(Page page, bool dark);
+    // "controls", "glyphs" or "blocks".
+    [[nodiscard]] static QString name(Page page);
 
     // A named widget of the page: "button-primary", "callout-caution", "glyph-check-positive" ...
     [[nodiscard]] QWidget *part(const QString &name) const { return m_parts.value(name); }

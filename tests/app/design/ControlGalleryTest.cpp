@@ -1,8 +1,5 @@
 #include "ControlGallery.h"
 #include "DesignTesting.h"
-#include "TestPaths.h"
-
-#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -35,30 +32,6 @@ struct PixelCase
 void PrintTo(const PixelCase &pixelCase, std::ostream *out)
 {
     *out << pixelCase.description;
-}
-
-QString pageName(Page page)
-{
-    switch (page) {
-    case Page::Controls:
-        return QStringLiteral("controls");
-    case Page::Glyphs:
-        return QStringLiteral("glyphs");
-    case Page::Blocks:
-        return QStringLiteral("blocks");
-    }
-    return {};
-}
-
-// Writes the page to build/screenshots when TESSARY_SCREENSHOTS is set, for a person to look at.
-void keepScreenshot(const QImage &image, Page page, bool dark)
-{
-    if (qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
-        return;
-    const QString folder = (TestPaths::binaryDir() + QStringLiteral("/screenshots"));
-    QDir().mkpath(folder);
-    const QString path = QStringLiteral("%1/gallery-%2-%3.png").arg(folder, pageName(page), dark ? "dark" : "light");
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
 }
 
 class ControlGalleryPixels : public ::testing::TestWithParam<PixelCase>
@@ -184,14 +157,11 @@ TEST(ControlGallery, RendersEveryPageInBothAppearances)
 {
     for (const Page page : {Page::Controls, Page::Glyphs, Page::Blocks}) {
         for (const bool dark : {false, true}) {
-            AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
-            ControlGallery gallery(page);
-            showLaidOut(gallery);
-            const QImage image = rendered(gallery);
+            const QImage image = ControlGallery::drawn(page, dark);
             ASSERT_FALSE(image.isNull());
             // The page is painted on the canvas of its appearance.
-            EXPECT_TRUE(colorNear(image.pixelColor(1, 1), dark ? kCanvasDark : kCanvasLight));
-            keepScreenshot(image, page, dark);
+            EXPECT_TRUE(colorNear(image.pixelColor(1, 1), dark ? kCanvasDark : kCanvasLight))
+                << ControlGallery::name(page).toStdString() << (dark ? " (dark)" : " (light)");
         }
     }
 }

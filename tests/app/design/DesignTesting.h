@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/Appearance.h"
+#include "design/FixedDesktopAppearance.h"
 
 #include <QColor>
 #include <QImage>
@@ -18,6 +19,17 @@ public:
     ~AppearanceScope() { Appearance::shared().setPreference(AppearancePreference::System); }
     AppearanceScope(const AppearanceScope &) = delete;
     AppearanceScope &operator=(const AppearanceScope &) = delete;
+};
+
+// Reduced motion while it lives, so opened disclosures are drawn turned rather than in the middle
+// of their turn; full motion again afterwards.
+class ReducedMotionScope final
+{
+public:
+    ReducedMotionScope() { Appearance::shared().setDesktop(std::make_unique<FixedDesktopAppearance>(std::nullopt, true)); }
+    ~ReducedMotionScope() { Appearance::shared().setDesktop(std::make_unique<FixedDesktopAppearance>()); }
+    ReducedMotionScope(const ReducedMotionScope &) = delete;
+    ReducedMotionScope &operator=(const ReducedMotionScope &) = delete;
 };
 
 // Shows a top-level widget at its preferred width and the height its wrapped text needs there.

@@ -158,6 +158,24 @@ TEST(SettingsWindow, PrivacyButtonsAreWhole)
     EXPECT_EQ(clippedLabelTexts(*window), "");
 }
 
+// Each pane gives every label the room its text needs in the window as it opens.
+TEST(SettingsWindow, EveryPaneGivesItsLabelsTheirRoom)
+{
+    LaunchedApp app;
+    app.setup.runJobs();
+    app.delegate.showSettings();
+    SettingsWindowController *settings = app.delegate.settings();
+    ASSERT_NE(settings, nullptr);
+    for (const auto pane : {SettingsWindowController::Pane::General, SettingsWindowController::Pane::Appearance,
+                            SettingsWindowController::Pane::Privacy}) {
+        SCOPED_TRACE(int(pane));
+        settings->show(pane);
+        layOut(*settings->window());
+        ASSERT_EQ(settings->currentPane(), pane);
+        EXPECT_EQ(clippedLabelTexts(*settings->window()), "");
+    }
+}
+
 TEST(SettingsWindow, ShowsTheRequestedPaneAndKeepsTheLastOne)
 {
     LaunchedApp app;

@@ -7,29 +7,22 @@
 #include "design/NativeButton.h"
 #include "design/QuietButton.h"
 #include "design/ThemedLabel.h"
-#include "health/PerformanceSessionStore.h"
 #include "library/MacLibraryStore.h"
 #include "library/MacMaintenanceJournal.h"
 #include "models/HealthModel.h"
 #include "models/SavedMacsModel.h"
-#include "process/DiagnosticsLog.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowController.h"
-#include "testing/FixtureVitalsSource.h"
-#include "testing/ManualCheckpointQueue.h"
-#include "testing/ManualSamplerQueue.h"
 #include "views/common/ScreenBinding.h"
 #include "views/health/HealthView.h"
 #include "views/library/MacLibraryPresenter.h"
 #include "views/overview/OverviewPage.h"
 
-#include "TestPaths.h"
 #include "app/AppTesting.h"
+#include "SavedMacProgram.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QPainter>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -300,76 +293,32 @@ TEST(MacLibrarySheetRedraw, ALibraryChangeRedrawsTheListOnceAndKeepsTheFocus)
     EXPECT_EQ(focused->objectName(), QStringLiteral("library-record-health"));
 }
 
-// The sheet over the main window, as the overview's My Macs button opens it. With
-// TESSARY_SCREENSHOTS set, build/screenshots/my-macs-sheet-{light,dark}.png are written.
-TEST(MacLibrarySheetScreenshot, OpensOverTheMainWindow)
+// The sheet over the main window, as the overview's My Macs button opens it, in both
+// appearances: the window's presenter shows it.
+TEST(MacLibrarySheetShown, OverTheMainWindow)
 {
     for (const bool dark : {false, true}) {
-        AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
-        LaunchedApp app;
-        app.delegate.preferences().setAppearance(dark ? Preferences::Appearance::Dark : Preferences::Appearance::Light);
-        app.setup.runJobs();
-        app.model().library().saveCurrentMacToLibrary();
-        MainWindow *window = app.delegate.mainWindow()->window();
-        window->resize(980, 700);
-        window->show();
-        app.model().library().showLibrary();
-        QCoreApplication::processEvents();
-        auto *presenter = window->findChild<MacLibraryPresenter *>(QStringLiteral("library-presenter"));
+        SavedMacProgram program(dark);
+        program.showLibrary();
+        auto *presenter = program.window()->findChild<MacLibraryPresenter *>(QStringLiteral("library-presenter"));
         ASSERT_NE(presenter, nullptr);
         ASSERT_NE(presenter->sheet(), nullptr);
         EXPECT_TRUE(presenter->sheet()->isVisible());
         EXPECT_EQ(textOf(*presenter->sheet(), "library-capacity"), "1 of 50");
-        if (qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
-            continue;
-        QImage image = rendered(*window);
-        const QImage sheetImage = rendered(*presenter->sheet());
-        QPainter painter(&image);
-        painter.fillRect(image.rect(), QColor(0, 0, 0, dark ? 90 : 40));
-        painter.drawImage((image.width() - sheetImage.width()) / 2, 28, sheetImage);
-        painter.end();
-        const QString folder = (TestPaths::binaryDir() + QStringLiteral("/screenshots"));
-        QDir().mkpath(folder);
-        const QString path = QStringLiteral("%1/my-macs-sheet-%2.png").arg(folder, dark ? "dark" : "light");
-        ASSERT_TRUE(image.save(path)) << path.toStdString();
     }
 }
 
 // Over the Health section the frame presents the sheet itself and the window's presenter stays
-// back, so exactly one sheet shows; each showing is a new sheet. With TESSARY_SCREENSHOTS set,
-// build/screenshots/my-macs-over-health-{light,dark}.png are written.
-TEST(MacLibrarySheetScreenshot, OpensOverHealth)
+// back, so exactly one sheet shows; each showing is a new sheet.
+TEST(MacLibrarySheetShown, OverHealth)
 {
     for (const bool dark : {false, true}) {
-        AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
-        QTemporaryDir sessions;
-        DiagnosticsLog log{sessions.filePath(QStringLiteral("health.log"))};
-        LaunchedApp app(AppSetup::Engine::Shipped, [&sessions, &log](AppModelServices &services) {
-            services.makeHealthServices = [&sessions, &log, executor = services.executor] {
-                HealthModelServices health;
-                health.sampler = std::make_unique<VitalsSampler>(
-                    std::make_shared<FixtureVitalsSource>(), HealthModel::samplerConfiguration(),
-                    std::make_unique<ManualSamplerQueue>(), AppSetup::clock());
-                health.store = std::make_shared<PerformanceSessionStore>(sessions.path(), &log);
-                health.checkpointQueue = std::make_unique<ManualCheckpointQueue>();
-                health.executor = executor;
-                health.now = AppSetup::clock();
-                return health;
-            };
-        });
-        app.delegate.preferences().setAppearance(dark ? Preferences::Appearance::Dark : Preferences::Appearance::Light);
-        app.setup.runJobs();
-        app.model().library().saveCurrentMacToLibrary();
-        MainWindow *window = app.delegate.mainWindow()->window();
-        window->resize(980, 700);
-        window->show();
-        app.model().setSection(AppSection::Health);
-        QCoreApplication::processEvents();
-        auto *health = window->findChild<HealthView *>();
+        SavedMacProgram program(dark);
+        HealthView *health = program.showHealth();
         ASSERT_NE(health, nullptr);
-        app.model().library().showLibrary();
-        QCoreApplication::processEvents();
+        program.showLibrary();
 
+        MainWindow *window = program.window();
         auto *presenter = window->findChild<MacLibraryPresenter *>(QStringLiteral("library-presenter"));
         ASSERT_NE(presenter, nullptr);
         EXPECT_EQ(presenter->sheet(), nullptr);
@@ -383,28 +332,14 @@ TEST(MacLibrarySheetScreenshot, OpensOverHealth)
             shown += each->isVisible() ? 1 : 0;
         EXPECT_EQ(shown, 1);
 
-        if (!qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS")) {
-            QImage image = rendered(*window);
-            const QImage sheetImage = rendered(*sheet);
-            QPainter painter(&image);
-            painter.fillRect(image.rect(), QColor(0, 0, 0, dark ? 90 : 40));
-            painter.drawImage((image.width() - sheetImage.width()) / 2, 28, sheetImage);
-            painter.end();
-            const QString folder = (TestPaths::binaryDir() + QStringLiteral("/screenshots"));
-            QDir().mkpath(folder);
-            const QString path = QStringLiteral("%1/my-macs-over-health-%2.png").arg(folder, dark ? "dark" : "light");
-            ASSERT_TRUE(image.save(path)) << path.toStdString();
-        }
-
         // Done closes it; the next request gets a new sheet, again from the frame alone.
         const QPointer<MacLibrarySheet> first(sheet);
         named<NativeButton>(*sheet, QStringLiteral("library-done"))->activate();
-        EXPECT_FALSE(app.model().navigation().showingMacLibrary());
+        EXPECT_FALSE(program.app.model().navigation().showingMacLibrary());
         EXPECT_EQ(health->macLibrarySheet(), nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(first.isNull());
-        app.model().library().showLibrary();
-        QCoreApplication::processEvents();
+        program.showLibrary();
         ASSERT_NE(health->macLibrarySheet(), nullptr);
         EXPECT_TRUE(health->macLibrarySheet()->isVisible());
         EXPECT_EQ(presenter->sheet(), nullptr);

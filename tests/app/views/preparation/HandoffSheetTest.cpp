@@ -1,17 +1,14 @@
 #include "views/preparation/HandoffSheet.h"
 
+#include "HandoffTesting.h"
 #include "PreparationTesting.h"
-#include "app/design/DesignTesting.h"
 
-#include "TestPaths.h"
 #include "design/DisclosureButton.h"
 #include "design/ExternalLink.h"
 #include "design/LinkButton.h"
 #include "design/NativeButton.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QImage>
 #include <QLabel>
 #include <QUrl>
 
@@ -20,51 +17,11 @@
 namespace corbelan {
 namespace {
 
+using testing::appleUpgradeHandoff;
 using testing::installerDrive;
+using testing::patcherHandoff;
 using testing::preparationAssessment;
 using testing::scanOf;
-
-InstallationGuide::Route route(bool withHelp)
-{
-    InstallationGuide::Route r;
-    r.steps = {{QStringLiteral("Open the installer"), QStringLiteral("From Applications.")},
-               {QStringLiteral("Choose the disk"), QStringLiteral("Macintosh HD.")}};
-    r.restart = QStringLiteral("The Mac restarts several times.");
-    r.missing = QStringLiteral("Check the Applications folder.");
-    r.after = QStringLiteral("Check your apps.");
-    r.reference = QStringLiteral("Apple’s instructions");
-    r.url = QStringLiteral("https://support.apple.com/en-us/108382");
-    if (withHelp) {
-        InstallationGuide::Help help;
-        help.reference = QStringLiteral("Dortania’s troubleshooting");
-        help.url = QStringLiteral("http://dortania.github.io/OpenCore-Legacy-Patcher/TROUBLESHOOTING.html");
-        help.steps = {{QStringLiteral("Reset NVRAM"), QStringLiteral("Hold the keys.")}};
-        r.help = help;
-    }
-    return r;
-}
-
-HandoffInputs appleUpgrade()
-{
-    HandoffInputs in;
-    in.routeKey = QStringLiteral("appleUpgrade");
-    in.guide = route(false);
-    in.safety = QStringLiteral("Keep the Mac on power.");
-    in.crossMacUpdate = QStringLiteral("Run this on the other Mac.");
-    in.crossMac = QStringLiteral("Use the USB on the other Mac.");
-    in.assessment = preparationAssessment(QStringLiteral("official"));
-    return in;
-}
-
-HandoffInputs patcher()
-{
-    HandoffInputs in = appleUpgrade();
-    in.routeKey = QStringLiteral("oclp");
-    in.guide = route(true);
-    in.needsOpenCore = true;
-    in.assessment = preparationAssessment(QStringLiteral("experimental"), true);
-    return in;
-}
 
 QStringList ids(const QList<Fact> &facts)
 {
@@ -76,7 +33,7 @@ QStringList ids(const QList<Fact> &facts)
 
 TEST(HandoffSheet, AppleUpgradeRoute)
 {
-    HandoffInputs in = appleUpgrade();
+    HandoffInputs in = appleUpgradeHandoff();
     EXPECT_TRUE(InstallationHandoffSheet::notices(in).isEmpty()) << "no USB needed on the Apple update route";
     in.manual = true;
     EXPECT_EQ(InstallationHandoffSheet::notices(in),
@@ -110,7 +67,7 @@ TEST(HandoffSheet, AppleUpgradeRoute)
 
 TEST(HandoffSheet, PatcherRoute)
 {
-    HandoffInputs in = patcher();
+    HandoffInputs in = patcherHandoff();
     EXPECT_EQ(ids(InstallationHandoffSheet::notices(in)),
               (QStringList{"installation-guide-usb-needed", "installation-guide-opencore-status"}));
 
@@ -155,28 +112,6 @@ TEST(HandoffSheet, PatcherRoute)
     help->activate();
     EXPECT_EQ(topics, QStringList{"ota"}) << "the route in force when pressed decides the topic";
     ExternalLink::setOpener({});
-}
-
-// TESSARY_SCREENSHOTS=1 build/tests/app_tests --gtest_filter='HandoffSheetScreenshots.*'
-TEST(HandoffSheetScreenshots, PatcherRouteWithHelpOpen)
-{
-    if (qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
-        GTEST_SKIP() << "set TESSARY_SCREENSHOTS to write the screenshots";
-    const QString folder = (TestPaths::binaryDir() + QStringLiteral("/screenshots"));
-    QDir().mkpath(folder);
-    for (const bool dark : {false, true}) {
-        testing::AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
-        HandoffInputs in = patcher();
-        in.useGuide(InstallationGuide::shared(), QStringLiteral("oclp"));
-        in.manual = true;
-        InstallationHandoffSheet sheet(in, {}, nullptr);
-        sheet.findChild<DisclosureButton *>(QStringLiteral("installation-guide-missing"))->activate();
-        sheet.show();
-        QCoreApplication::processEvents();
-        const QImage image = testing::rendered(sheet);
-        ASSERT_TRUE(image.save(folder + QStringLiteral("/prep-workspace-handoff-")
-                               + (dark ? QStringLiteral("dark") : QStringLiteral("light")) + QStringLiteral(".png")));
-    }
 }
 
 } // namespace

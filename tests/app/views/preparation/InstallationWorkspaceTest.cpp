@@ -1,23 +1,18 @@
 #include "views/preparation/InstallationWorkspace.h"
 
 #include "ControlsTesting.h"
+#include "InstallationWorkspaceTesting.h"
 #include "PreparationTesting.h"
-#include "app/design/DesignTesting.h"
 #include "app/models/ModelTesting.h"
 
-#include "TestPaths.h"
 #include "design/DisclosureButton.h"
-#include "design/FixedDesktopAppearance.h"
 #include "design/LinkButton.h"
 #include "design/NativeButton.h"
-#include "design/Theme.h"
 #include "models/NavigationState.h"
 #include "models/PreflightModel.h"
 #include "views/preparation/RouteMap.h"
 
-#include <QDir>
 #include <QLabel>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -25,36 +20,12 @@ namespace corbelan {
 namespace {
 
 using Layout = InstallationWorkspace::Layout;
+using testing::inputsFor;
 using testing::installerDrive;
-using testing::preparationAssessment;
+using testing::onTarget;
 using testing::scanOf;
-
-PreparationInputs inputsFor(const QString &status, bool openCore = false)
-{
-    PreparationInputs in;
-    in.assessment = preparationAssessment(status, openCore);
-    return in;
-}
-
-PreparationInputs onTarget(const QString &status, bool openCore)
-{
-    PreparationInputs in = inputsFor(status, openCore);
-    in.assessment.currentOs = 15;
-    return in;
-}
-
-PreparationInputs unconfirmed()
-{
-    PreparationInputs in = inputsFor(QStringLiteral("official"));
-    in.assessment.assessmentScope = QStringLiteral("catalog-only");
-    return in;
-}
-
-PreparationInputs withInstallerUSB(PreparationInputs in)
-{
-    in.recoveryUSB = scanOf({installerDrive()});
-    return in;
-}
+using testing::unconfirmed;
+using testing::withInstallerUSB;
 
 // The workspace of a snapshot, drawn with the program's controls; draw() builds it again with the
 // view state its controls changed, as the pane does on its next drawing.
@@ -265,69 +236,6 @@ TEST(InstallationWorkspaceSections, PlacedWhereTheLayoutSaysAndKitSavedToUSB)
     EXPECT_FALSE(saving.find<NativeButton>(QStringLiteral("installation-save-kit"))->isEnabled());
     EXPECT_EQ(saving.find<NativeButton>(QStringLiteral("installation-save-kit"))->title(), "Saving…");
     EXPECT_FALSE(saving.find<NativeButton>(QStringLiteral("opencore-check-again"))->isEnabled());
-}
-
-void saveShot(QWidget &widget, const QString &name)
-{
-    const QString folder = (TestPaths::binaryDir() + QStringLiteral("/screenshots"));
-    QDir().mkpath(folder);
-    ASSERT_TRUE(testing::rendered(widget).save(folder + QStringLiteral("/") + name + QStringLiteral(".png")));
-}
-
-// TESSARY_SCREENSHOTS=1 build/tests/app_tests --gtest_filter='InstallationWorkspaceScreenshots.*'
-TEST(InstallationWorkspaceScreenshots, EachLayout)
-{
-    if (qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
-        GTEST_SKIP() << "set TESSARY_SCREENSHOTS to write the screenshots";
-    Appearance::shared().setDesktop(std::make_unique<FixedDesktopAppearance>(std::nullopt, true));
-    PreparationInputs openCore = inputsFor(QStringLiteral("experimental"), true);
-    openCore.assessment.compatibility = CompatibilityRecord{};
-    openCore.assessment.compatibility->oclp.download = PatcherDownloadOffer{};
-    openCore.assessment.compatibility->oclp.download->version = QStringLiteral("2.4.1");
-    openCore.assessment.compatibility->oclp.download->channel = QStringLiteral("stable");
-    openCore.installers = {testing::localInstaller(QStringLiteral("15.1"), 15'200'000'000)};
-    openCore.installers[0].name = QStringLiteral("Install macOS Sequoia");
-    PreparationViewState details;
-    details.journeyDetailsExpanded = true;
-    PreparationInputs found = withInstallerUSB(inputsFor(QStringLiteral("official")));
-    const struct
-    {
-        const char *name;
-        PreparationInputs in;
-        PreparationViewState view;
-    } shots[] = {
-        {"a-already-supported", onTarget(QStringLiteral("official"), false), {}},
-        {"b-post-install", onTarget(QStringLiteral("experimental"), true), {}},
-        {"c-confirm-route", unconfirmed(), {}},
-        {"d-software-update", inputsFor(QStringLiteral("official")), {}},
-        {"e-opencore-steps", openCore, details},
-        {"e-installer-found", found, details},
-    };
-    for (const bool dark : {false, true}) {
-        testing::AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
-        for (const auto &shot : shots) {
-            testing::ProgramControls program;
-            program.view = shot.view;
-            QWidget host;
-            host.setAutoFillBackground(true);
-            QPalette palette = host.palette();
-            palette.setColor(QPalette::Window, Theme::Color::canvas.resolved(dark));
-            host.setPalette(palette);
-            auto *layout = new QVBoxLayout(&host);
-            layout->setContentsMargins(Theme::Space::l, Theme::Space::l, Theme::Space::l, Theme::Space::l);
-            layout->addWidget(
-                new InstallationWorkspace(PreparationState(shot.in), program.view, program.controls, &host));
-            layout->addStretch();
-            host.setFixedWidth(720);
-            host.show();
-            testing::deliver();
-            host.resize(720, host.heightForWidth(720) > 0 ? host.heightForWidth(720) : host.sizeHint().height());
-            testing::deliver();
-            saveShot(host, QStringLiteral("prep-workspace-") + QString::fromUtf8(shot.name)
-                               + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")));
-        }
-    }
-    Appearance::shared().setDesktop(std::make_unique<FixedDesktopAppearance>());
 }
 
 } // namespace

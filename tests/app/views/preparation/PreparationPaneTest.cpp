@@ -1,7 +1,8 @@
 #include "views/preparation/PreparationPane.h"
 
 #include "PaneTesting.h"
-#include "PreparationScenarios.h"
+#include "app/views/ProgramTesting.h"
+#include "PreparationWindow.h"
 #include "app/AppTesting.h"
 #include "app/LayoutChecks.h"
 #include "app/design/DesignTesting.h"
@@ -10,7 +11,6 @@
 
 #include "compat/engine/CompatibilityError.h"
 #include "design/Callout.h"
-#include "design/FixedDesktopAppearance.h"
 #include "design/NativeButton.h"
 #include "models/NavigationState.h"
 #include "models/PlannerModel.h"
@@ -22,15 +22,11 @@
 #include "views/preparation/AreaRail.h"
 #include "views/preparation/CompactActionBar.h"
 
-#include "TestPaths.h"
 #include "design/ThemedLabel.h"
 
 #include <QDialog>
-#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPainter>
-#include <QScrollArea>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -274,125 +270,23 @@ TEST(PreparationPane, ThePreparationSectionShowsThePane)
 } // namespace
 } // namespace corbelan
 
-namespace corbelan {
-namespace {
-
-// The pane in the main window for one scenario of the program, with `press` pressed in the
-// installation area (or, for the installer-USB sheet, the whole window with the sheet over it).
-struct Shot
-{
-    const char *name;
-    testing::Scenario scenario;
-    PreparationArea area = PreparationArea::Installation;
-    QStringList press;
-};
-
-QImage windowWithSheet(QWidget &window)
-{
-    QImage image = testing::rendered(window);
-    for (QDialog *sheet : window.findChildren<QDialog *>()) {
-        if (!sheet->isVisible())
-            continue;
-        QPainter painter(&image);
-        const QPoint at((window.width() - sheet->width()) / 2, 40);
-        painter.drawImage(at, testing::rendered(*sheet));
-    }
-    return image;
-}
-
-// TESSARY_SCREENSHOTS=1 build/tests/app_tests --gtest_filter='PreparationPaneScreenshots.*'
-TEST(PreparationPaneScreenshots, ScenariosOfTheProgram)
-{
-    if (qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
-        GTEST_SKIP() << "set TESSARY_SCREENSHOTS to write the screenshots";
-    const testing::LocaleScope locale(testing::americanEnglish());
-    // Reduced motion, so opened disclosures are drawn turned.
-    Appearance::shared().setDesktop(std::make_unique<FixedDesktopAppearance>(std::nullopt, true));
-    using testing::Kit;
-    using testing::Mac;
-    using testing::scenarioOf;
-    const PreparationArea installation = PreparationArea::Installation;
-    const QList<Shot> shots{
-        {"official-mac", scenarioOf(Mac::Apple), installation, {"installation-usb-alternative"}},
-        {"opencore-without-installer", scenarioOf(Mac::OpenCore), installation, {}},
-        {"offer-without-package", scenarioOf(Mac::OpenCoreWithOffer), installation, {}},
-        {"patcher-with-package",
-         scenarioOf(Mac::OpenCoreWithOffer, true, true),
-         installation,
-         {"installation-recovery-details", "installation-offline-details"}},
-        {"kit-job-step-4", scenarioOf(Mac::OpenCore, false, false, Kit::Saved), installation, {}},
-        {"kit-job-failed-step-4", scenarioOf(Mac::OpenCore, false, false, Kit::Failed), installation, {}},
-        {"recovery-kit-saved", scenarioOf(Mac::OpenCore, false, false, Kit::Saved), PreparationArea::Recovery, {}},
-        {"hand-entered", scenarioOf(Mac::HandEntered), installation, {}},
-        {"already-on-target", scenarioOf(Mac::OnTarget), installation, {}},
-        {"installer-usb-sheet", scenarioOf(Mac::OpenCore, true), installation, {"installer-usb-assistant"}},
-    };
-    const QString folder = (TestPaths::binaryDir() + QStringLiteral("/screenshots"));
-    QDir().mkpath(folder);
-    for (const bool dark : {false, true}) {
-        testing::AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
-        for (const Shot &shot : shots) {
-            testing::ScenarioProgram program(shot.scenario);
-            program.wired.app.delegate.preferences().setAppearance(dark ? Preferences::Appearance::Dark
-                                                                        : Preferences::Appearance::Light);
-            program.wired.showArea(shot.area);
-            for (const QString &name : shot.press)
-                ASSERT_TRUE(program.press(name.toLatin1().constData())) << shot.name << ": " << name.toStdString();
-            QWidget *window = program.wired.app.delegate.mainWindow()->window();
-            const bool sheet = QString::fromLatin1(shot.name) == QLatin1String("installer-usb-sheet");
-            QImage image;
-            if (sheet) {
-                window->resize(1100, 900);
-                program.wired.settle();
-                image = windowWithSheet(*window);
-            } else {
-                auto *scroll = program.wired.pane->findChild<QScrollArea *>(QStringLiteral("preparation"));
-                const int needed = scroll->widget()->heightForWidth(scroll->viewport()->width());
-                window->resize(1100, std::clamp(needed + 120, 760, 2600));
-                program.wired.settle();
-                image = testing::rendered(*program.wired.pane);
-            }
-            ASSERT_TRUE(image.save(folder + QStringLiteral("/prep-pane-") + QString::fromUtf8(shot.name)
-                                   + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"))));
-        }
-    }
-    Appearance::shared().setDesktop(std::make_unique<FixedDesktopAppearance>());
-}
-
-} // namespace
-} // namespace corbelan
-
 namespace corbelan::testing {
 namespace {
 
-// The program's main window with the Preparation section chosen shows the pane with its plan;
-// with TESSARY_SCREENSHOTS set the window is written to build/screenshots/prep-pane-main-window-*.png.
+// The program's main window with the Preparation section chosen shows the pane with its plan,
+// in both appearances.
 TEST(PreparationPaneInTheProgram, ThePreparationSectionShowsThePaneInTheMainWindow)
 {
     for (const bool dark : {false, true}) {
-        AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
-        LaunchedApp app;
-        app.delegate.preferences().setAppearance(dark ? Preferences::Appearance::Dark : Preferences::Appearance::Light);
-        app.setup.runJobs();
-        ASSERT_NE(app.model().planner(), nullptr);
-        app.delegate.mainWindow()->showWindow();
-        app.model().setSection(AppSection::Preparation);
-        QWidget *window = app.delegate.mainWindow()->window();
-        window->resize(1000, 760);
-        layOut(*window);
+        PreparationWindow shown(dark);
+        ASSERT_NE(shown.app.model().planner(), nullptr);
+        QWidget *window = shown.window();
         auto *pane = window->findChild<PreparationPane *>();
         ASSERT_NE(pane, nullptr);
         EXPECT_TRUE(pane->isVisible());
         EXPECT_NE(pane->findChild<QWidget *>(QStringLiteral("preparation-workspace")), nullptr);
         EXPECT_EQ(window->findChild<QWidget *>(QStringLiteral("section-title")), nullptr);
-        const QImage image = rendered(*window);
-        EXPECT_EQ(image.size(), QSize(1000, 760));
-        if (qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
-            continue;
-        const QString folder = (TestPaths::binaryDir() + QStringLiteral("/screenshots"));
-        QDir().mkpath(folder);
-        ASSERT_TRUE(image.save(folder + QStringLiteral("/prep-pane-main-window-")
-                               + (dark ? QStringLiteral("dark.png") : QStringLiteral("light.png"))));
+        EXPECT_EQ(rendered(*window).size(), QSize(1000, 760));
     }
 }
 

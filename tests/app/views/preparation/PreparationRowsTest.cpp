@@ -2,13 +2,11 @@
 #include "views/preparation/PreparationAreaText.h"
 
 #include "ControlsTesting.h"
+#include "PreparationRowsTesting.h"
 #include "PreparationTesting.h"
-#include "app/design/DesignTesting.h"
 #include "app/models/ModelTesting.h"
 
-#include "TestPaths.h"
 #include "design/DisclosureButton.h"
-#include "design/FixedDesktopAppearance.h"
 #include "design/NativeButton.h"
 #include "design/StatusGlyph.h"
 #include "design/SymbolIcon.h"
@@ -16,9 +14,7 @@
 #include "models/PlannerModel.h"
 #include "models/PreflightModel.h"
 
-#include <QDir>
 #include <QLabel>
-#include <QVBoxLayout>
 
 #include <QTimeZone>
 
@@ -27,26 +23,10 @@
 namespace corbelan {
 namespace {
 
-using testing::preparationAssessment;
-
-const QDateTime kNow(QDate(2026, 12, 1), QTime(12, 0), Qt::UTC);
-
-PreparationInputs baseInputs()
-{
-    PreparationInputs in;
-    in.assessment = preparationAssessment(QStringLiteral("official"));
-    in.now = kNow;
-    in.document.checklist = {testing::taskOf(QStringLiteral("storage"))};
-    return in;
-}
-
-TimeMachineStatus timeMachine(TimeMachineStatus::State state)
-{
-    TimeMachineStatus status;
-    status.state = state;
-    status.lastBackup = kNow.addSecs(qint64(-2) * 3600);
-    return status;
-}
+using testing::kRowsNow;
+using testing::rowInputs;
+using testing::storageScene;
+using testing::timeMachineAt;
 
 QStringList texts(const QList<Fact> &facts)
 {
@@ -58,12 +38,12 @@ QStringList texts(const QList<Fact> &facts)
 
 TEST(PreparationRowsBackup, ToneAndFacts)
 {
-    PreparationInputs in = baseInputs();
+    PreparationInputs in = rowInputs();
     EXPECT_EQ(PreparationRows::backupTone(PreparationState(in)), Tone::Neutral);
     EXPECT_EQ(texts(PreparationRows::backupFacts(PreparationState(in))), QStringList{"Checking Time Machine…"});
 
-    TimeMachineStatus running = timeMachine(TimeMachineStatus::State::Running);
-    running.lastBackup = kNow.addDays(-30);
+    TimeMachineStatus running = timeMachineAt(TimeMachineStatus::State::Running);
+    running.lastBackup = kRowsNow.addDays(-30);
     running.runningPercent = 0.426;
     running.localSnapshotCount = 1;
     in.timeMachine = running;
@@ -79,13 +59,13 @@ TEST(PreparationRowsBackup, ToneAndFacts)
     EXPECT_EQ(facts[2].id, QStringLiteral("timemachine-message"));
 
     running.runningPercent.reset();
-    running.lastBackup = kNow.addSecs(-3600);
+    running.lastBackup = kRowsNow.addSecs(-3600);
     running.localSnapshotCount = 0;
     in.timeMachine = running;
     EXPECT_EQ(PreparationRows::backupFacts(PreparationState(in)).first().text, "Backing up now.");
     EXPECT_EQ(PreparationRows::backupTone(PreparationState(in)), Tone::Positive);
 
-    TimeMachineStatus failed = timeMachine(TimeMachineStatus::State::Configured);
+    TimeMachineStatus failed = timeMachineAt(TimeMachineStatus::State::Configured);
     failed.lastAttemptFailed = true;
     in.timeMachine = failed;
     EXPECT_EQ(PreparationRows::backupTone(PreparationState(in)), Tone::Caution);
@@ -124,7 +104,7 @@ TEST(PreparationRowsStorage, ToneFactsAndSummary)
         {"below-with-room", 10 * size, false, false, true, Tone::Caution},
     };
     for (const StorageToneCase &c : cases) {
-        PreparationInputs in = baseInputs();
+        PreparationInputs in = rowInputs();
         in.storage = StorageInventory{};
         in.storage->startupAvailableBytes = c.free;
         in.installers = {testing::localInstaller(QStringLiteral("15.1"), size)};
@@ -137,7 +117,7 @@ TEST(PreparationRowsStorage, ToneFactsAndSummary)
         EXPECT_EQ(PreparationRows::storageTone(PreparationState(in)), c.expected) << c.name;
     }
 
-    PreparationInputs in = baseInputs();
+    PreparationInputs in = rowInputs();
     in.manual = true;
     EXPECT_EQ(PreparationRows::storageSummary(PreparationState(in)),
               (QStringList{"Tessary can’t check the Mac you’re installing on.", "You said you checked its space."}));
@@ -157,28 +137,6 @@ TEST(PreparationRowsStorage, ToneFactsAndSummary)
               (QStringList{"Low", "Below Apple’s 35.5 GB Big Sur reference. Review the requirements.",
                            "912.5 MB free; the installer is 15 GB. More space may be needed to download and unpack it.",
                            "No external drive connected."}));
-}
-
-PreparationInputs storageScene()
-{
-    PreparationInputs in = baseInputs();
-    in.storage = StorageInventory{};
-    in.storage->startupAvailableBytes = 412'300'000'000;
-    ExternalDisk disk;
-    disk.id = QStringLiteral("disk4");
-    disk.name = QStringLiteral("SanDisk Ultra");
-    disk.sizeBytes = 32'000'000'000;
-    disk.connection = QStringLiteral("USB");
-    disk.volumes = {ExternalDisk::Volume{.name = QStringLiteral("Install macOS Sequoia"),
-                                         .mountPoint = QStringLiteral("/Volumes/Install macOS Sequoia"),
-                                         .availableBytes = 14'800'000'000,
-                                         .fileSystem = std::nullopt}};
-    in.storage->externalDisks = QList<ExternalDisk>{disk};
-    in.storage->networkVolumes = QList<NetworkVolume>{NetworkVolume{
-        .name = QStringLiteral("Backups"), .server = QStringLiteral("nas.local"), .isTimeMachineDestination = true}};
-    in.installers = {testing::localInstaller(QStringLiteral("15.1"), 15'200'000'000)};
-    in.document.progress.checks[QStringLiteral("storage")] = true;
-    return in;
 }
 
 // A Mac entered by hand cannot be measured, but the drives and shares around this Mac are still
@@ -236,8 +194,8 @@ TEST(PreparationRowsWidgets, StorageRowWithoutTaskHasNoConfirmation)
 
 TEST(PreparationRowsWidgets, BackupAndAppsControls)
 {
-    PreparationInputs in = baseInputs();
-    TimeMachineStatus running = timeMachine(TimeMachineStatus::State::Running);
+    PreparationInputs in = rowInputs();
+    TimeMachineStatus running = timeMachineAt(TimeMachineStatus::State::Running);
     running.runningPercent = 0.426;
     in.timeMachine = running;
     in.storage = storageScene().storage;
@@ -254,7 +212,7 @@ TEST(PreparationRowsWidgets, BackupAndAppsControls)
     EXPECT_FALSE(backUp->isEnabled()) << "a backup runs";
     EXPECT_EQ(backup->findChild<NativeButton *>(QStringLiteral("task-backup"))->title(), "Backup Plan Reviewed ✓");
 
-    in.timeMachine = timeMachine(TimeMachineStatus::State::Configured);
+    in.timeMachine = timeMachineAt(TimeMachineStatus::State::Configured);
     std::unique_ptr<PreflightRow> idle(PreparationRows::backupRow(PreparationState(in), program.controls, 0));
     auto *idleBackUp = idle->findChild<NativeButton *>(QStringLiteral("timemachine-backup"));
     ASSERT_NE(idleBackUp, nullptr);
@@ -329,63 +287,6 @@ TEST(PreparationWidgets, DeterminateProgressKeepsWithinItsTotal)
     } cases[] = {{0.426, 1, 426}, {50, 200, 250}, {3, 2, 1000}, {-1, 2, 0}, {1, 0, 0}};
     for (const auto &c : cases)
         EXPECT_EQ(DeterminateProgress(c.value, c.total).value(), c.expected) << c.value << "/" << c.total;
-}
-
-void saveShot(QWidget &widget, const QString &name)
-{
-    const QString folder = (TestPaths::binaryDir() + QStringLiteral("/screenshots"));
-    QDir().mkpath(folder);
-    ASSERT_TRUE(testing::rendered(widget).save(folder + QStringLiteral("/") + name + QStringLiteral(".png")));
-}
-
-// TESSARY_SCREENSHOTS=1 build/tests/app_tests --gtest_filter='PreparationRowsScreenshots.*'
-TEST(PreparationRowsScreenshots, StorageDetailsAndBackupRunning)
-{
-    if (qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
-        GTEST_SKIP() << "set TESSARY_SCREENSHOTS to write the screenshots";
-    // Reduced motion, so the opened "Details" chevron is drawn turned.
-    Appearance::shared().setDesktop(std::make_unique<FixedDesktopAppearance>(std::nullopt, true));
-    for (const bool dark : {false, true}) {
-        testing::AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
-        testing::ProgramControls program;
-        const auto shoot = [&](PreflightRow *row, const QString &name) {
-            QWidget host;
-            host.setAutoFillBackground(true);
-            QPalette palette = host.palette();
-            palette.setColor(QPalette::Window, Theme::Color::canvas.resolved(dark));
-            host.setPalette(palette);
-            auto *layout = new QVBoxLayout(&host);
-            layout->addWidget(row);
-            layout->addStretch();
-            host.setFixedWidth(620);
-            host.resize(620, host.heightForWidth(620) > 0 ? host.heightForWidth(620) : host.sizeHint().height());
-            host.show();
-            testing::deliver();
-            host.resize(620, host.sizeHint().height());
-            testing::deliver();
-            saveShot(host, name + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")));
-        };
-        PreflightRow *storage = PreparationRows::storageRow(PreparationState(storageScene()), program.controls, 0);
-        storage->findChild<DisclosureButton *>(QStringLiteral("details-storage"))->activate();
-        shoot(storage, QStringLiteral("preparation-storage-confirmed-details"));
-
-        PreparationInputs in = baseInputs();
-        TimeMachineStatus running = timeMachine(TimeMachineStatus::State::Running);
-        running.runningPercent = 0.426;
-        TimeMachineDestination destination;
-        destination.name = QStringLiteral("Backups");
-        destination.kind = TimeMachineDestination::Kind::Local;
-        destination.mountPoint = QStringLiteral("/Volumes/Backups");
-        destination.encrypted = true;
-        destination.bytesAvailable = 812'400'000'000;
-        destination.isCurrent = true;
-        running.destinations = {destination};
-        running.localSnapshotCount = 3;
-        in.timeMachine = running;
-        shoot(PreparationRows::backupRow(PreparationState(in), program.controls, 0),
-              QStringLiteral("preparation-backup-running"));
-    }
-    Appearance::shared().setDesktop(std::make_unique<FixedDesktopAppearance>());
 }
 
 } // namespace

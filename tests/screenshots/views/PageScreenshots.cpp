@@ -1,12 +1,11 @@
-#include "TestPaths.h"
 #include "app/design/DesignTesting.h"
 #include "app/views/ViewTesting.h"
 #include "design/DisclosureButton.h"
+#include "screenshots/Screenshots.h"
 #include "views/evidence/EvidenceView.h"
 #include "views/troubleshooting/TroubleshootingView.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QScrollArea>
 
 #include <gtest/gtest.h>
@@ -15,16 +14,12 @@ namespace corbelan::testing {
 namespace {
 
 // The evidence and troubleshooting pages of a 2013 MacBook Pro on Big Sur planning Tahoe, drawn
-// through the shipped knowledge package for a person to look at:
-//   TESSARY_SCREENSHOTS=1 build/tests/app_tests --gtest_filter='PageScreenshots.*'
-// writes build/screenshots/evidence-*.png and troubleshooting-*.png.
-class PageScreenshots : public ::testing::Test
+// through the shipped knowledge package: evidence-*.png and troubleshooting-*.png.
+class Pages : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
-            GTEST_SKIP() << "set TESSARY_SCREENSHOTS to draw the pages";
         HardwareProfile profile = macProfile("MacBookPro11,3", "11.7.10");
         profile.modelName = QStringLiteral("MacBook Pro");
         profile.architecture = QStringLiteral("x86_64");
@@ -54,10 +49,7 @@ protected:
                 host.resize(width, needed > 0 ? needed : scroll->widget()->sizeHint().height());
                 QApplication::processEvents();
             }
-            const QString folder = (TestPaths::binaryDir() + QStringLiteral("/screenshots"));
-            QDir().mkpath(folder);
-            const QString path = QStringLiteral("%1/%2-%3.png").arg(folder, name, dark ? "dark" : "light");
-            ASSERT_TRUE(rendered(host).save(path)) << path.toStdString();
+            keepScreenshot(host, inAppearance(name, dark));
             page->setParent(nullptr);
         }
         delete page;
@@ -67,25 +59,25 @@ protected:
     AppModelHarness app;
 };
 
-TEST_F(PageScreenshots, Evidence)
+TEST_F(Pages, Evidence)
 {
     app.preferences->setShowTechnicalDetails(true);
     keep(new EvidenceView(*app.model, *app.preferences), QStringLiteral("evidence"), 900, 0);
 }
 
-TEST_F(PageScreenshots, TroubleshootingIntro)
+TEST_F(Pages, TroubleshootingIntro)
 {
     keep(new TroubleshootingView(*app.model), QStringLiteral("troubleshooting-intro"), 980, 720);
 }
 
-TEST_F(PageScreenshots, TroubleshootingGraphics)
+TEST_F(Pages, TroubleshootingGraphics)
 {
     app.model->setSelectedTopic(QStringLiteral("graphics"));
     auto *page = new TroubleshootingView(*app.model);
     keep(page, QStringLiteral("troubleshooting-graphics"), 980, 720);
 }
 
-TEST_F(PageScreenshots, TroubleshootingBoot)
+TEST_F(Pages, TroubleshootingBoot)
 {
     app.model->setSelectedTopic(QStringLiteral("boot"));
     auto *page = new TroubleshootingView(*app.model);
@@ -95,7 +87,7 @@ TEST_F(PageScreenshots, TroubleshootingBoot)
     keep(page, QStringLiteral("troubleshooting-boot"), 980, 720);
 }
 
-TEST_F(PageScreenshots, TroubleshootingOneColumn)
+TEST_F(Pages, TroubleshootingOneColumn)
 {
     app.model->setSelectedTopic(QStringLiteral("freeze"));
     auto *page = new TroubleshootingView(*app.model);

@@ -1,4 +1,3 @@
-#include "TestPaths.h"
 #include "app/design/DesignTesting.h"
 #include "app/models/ModelTesting.h"
 #include "app/views/ViewTesting.h"
@@ -12,6 +11,7 @@
 #include "health/VitalsUpdate.h"
 #include "models/AppModel.h"
 #include "platform/PlatformServices.h"
+#include "screenshots/Screenshots.h"
 #include "views/health/AlertsPanel.h"
 #include "views/health/HealthPanelBindings.h"
 #include "views/health/HealthView.h"
@@ -36,7 +36,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -52,10 +51,8 @@ namespace {
 using Kind = TemperatureReading::Kind;
 
 // A 2015 MacBook Pro under a build: busy cores, a fan near its top, a warm processor. The
-// instruments and each vitals panel are drawn from it for a person to look at:
-//   scripts/health-screenshots
-// (or TESSARY_SCREENSHOTS=1 build/tests/app_tests --gtest_filter='HealthScreenshots.*') writes
-// build/screenshots/health-*-light.png and health-*-dark.png.
+// instruments and each vitals panel are drawn from it (scripts/health-screenshots):
+// health-*-light.png and health-*-dark.png.
 VitalsUpdate busyIntelUpdate()
 {
     VitalsUpdate update;
@@ -133,15 +130,9 @@ PatchedMacReport::Facts patchedFacts()
     return facts;
 }
 
-class HealthScreenshots : public ::testing::Test
+class Health : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
-            GTEST_SKIP() << "set TESSARY_SCREENSHOTS to draw the health instruments and panels";
-    }
-
     // Draws the widget `make` builds on the canvas at `width`, light and dark, at the height it needs.
     void keep(const std::function<QWidget *()> &make, const QString &name, int width)
     {
@@ -160,10 +151,7 @@ protected:
                                                                     : canvas.sizeHint().height();
             canvas.resize(width, std::max(height, canvas.minimumSizeHint().height()));
             QApplication::processEvents();
-            const QString folder = (TestPaths::binaryDir() + QStringLiteral("/screenshots"));
-            QDir().mkpath(folder);
-            const QString path = QStringLiteral("%1/health-%2-%3.png").arg(folder, name, dark ? "dark" : "light");
-            ASSERT_TRUE(rendered(canvas).save(path)) << path.toStdString();
+            keepScreenshot(canvas, inAppearance(QStringLiteral("health-") + name, dark));
         }
     }
 
@@ -172,7 +160,7 @@ protected:
     HealthLinks links = system.links();
 };
 
-TEST_F(HealthScreenshots, Dials)
+TEST_F(Health, Dials)
 {
     keep(
         [] {
@@ -203,7 +191,7 @@ TEST_F(HealthScreenshots, Dials)
         QStringLiteral("dials"), 820);
 }
 
-TEST_F(HealthScreenshots, Instruments)
+TEST_F(Health, Instruments)
 {
     keep(
         [] {
@@ -246,7 +234,7 @@ TEST_F(HealthScreenshots, Instruments)
         QStringLiteral("instruments"), 460);
 }
 
-TEST_F(HealthScreenshots, ProcessorMemoryAndThermalPanels)
+TEST_F(Health, ProcessorMemoryAndThermalPanels)
 {
     const VitalsUpdate update = busyIntelUpdate();
     keep(
@@ -279,7 +267,7 @@ TEST_F(HealthScreenshots, ProcessorMemoryAndThermalPanels)
         QStringLiteral("thermal-unavailable"), 420);
 }
 
-TEST_F(HealthScreenshots, ThisMacProcessesAlertsAndFootnote)
+TEST_F(Health, ThisMacProcessesAlertsAndFootnote)
 {
     const VitalsUpdate update = busyIntelUpdate();
     keep([this] { return new ThisMacPanel(PatchedMacReport(patchedFacts()), links, [] {}); },
@@ -316,7 +304,7 @@ TEST_F(HealthScreenshots, ThisMacProcessesAlertsAndFootnote)
 
 // The frame over a recording in its second hour, with the vitals panels bound to the model as
 // the page under the tabs.
-TEST_F(HealthScreenshots, Frame)
+TEST_F(Health, Frame)
 {
     HealthModelHarness harness;
     HealthModel &health = *harness.health;
@@ -358,7 +346,7 @@ TEST_F(HealthScreenshots, Frame)
 
 // A session recorded from the fake sampler with a mark, stopped and analysed by the model, then
 // the Workbench list, the detail and a comparison of two recordings.
-TEST_F(HealthScreenshots, Workbench)
+TEST_F(Health, Workbench)
 {
     HealthModelHarness harness;
     HealthModel &health = *harness.health;
@@ -432,15 +420,12 @@ void keepPage(const std::function<QScrollArea *()> &make, const QString &name, i
         QApplication::processEvents();
         canvas.resize(width, std::max(canvas.height(), content->height()));
         QApplication::processEvents();
-        const QString folder = (TestPaths::binaryDir() + QStringLiteral("/screenshots"));
-        QDir().mkpath(folder);
-        const QString path = QStringLiteral("%1/health-%2-%3.png").arg(folder, name, dark ? "dark" : "light");
-        ASSERT_TRUE(rendered(canvas).save(path)) << path.toStdString();
+        keepScreenshot(canvas, inAppearance(QStringLiteral("health-") + name, dark));
     }
 }
 
 // The whole Vitals tab from canned updates with slow readings, compact and wide, light and dark.
-TEST_F(HealthScreenshots, Dashboard)
+TEST_F(Health, Dashboard)
 {
     HealthModelHarness harness;
     HealthModel &health = *harness.health;
@@ -471,7 +456,7 @@ TEST_F(HealthScreenshots, Dashboard)
 
 // The Vitals tab while a Mac entered by hand is assessed: the readings, and the subtitle, stay
 // those of the computer Tessary runs on (a Mac mini read as this Mac).
-TEST_F(HealthScreenshots, DashboardWithAHandEnteredMac)
+TEST_F(Health, DashboardWithAHandEnteredMac)
 {
     HealthModelHarness harness;
     HardwareProfile thisMac = macProfile("Macmini8,1", "14.6");
@@ -504,7 +489,7 @@ double busyWork(int rounds)
 
 // The Vitals tab from this machine's own readings: the system vitals source over the platform's
 // readers, read a few times with work in between.
-TEST_F(HealthScreenshots, LiveDashboard)
+TEST_F(Health, LiveDashboard)
 {
     HealthModelHarness harness;
     HealthModel &health = *harness.health;
@@ -528,7 +513,7 @@ TEST_F(HealthScreenshots, LiveDashboard)
 
 // The Startup Items tab over a fixture tree read by the real inventory, with one row's details
 // open, and the same with Apple's items shown.
-TEST_F(HealthScreenshots, StartupItems)
+TEST_F(Health, StartupItems)
 {
     HealthModelHarness harness;
     StartupItemsTree tree;

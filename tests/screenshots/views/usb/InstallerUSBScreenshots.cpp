@@ -1,8 +1,8 @@
-#include "TestPaths.h"
 #include "app/design/DesignTesting.h"
 #include "app/views/ViewTesting.h"
 #include "app/views/usb/UsbTesting.h"
 #include "design/InteractiveControl.h"
+#include "screenshots/Screenshots.h"
 #include "views/common/PaneLayout.h"
 #include "views/downloads/AppleInstallerProgressView.h"
 #include "views/usb/ConnectedUSBCard.h"
@@ -11,32 +11,20 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 
 namespace corbelan::testing {
 namespace {
 
 using Stage = InstallerUSBGuide::Stage;
 
-// The Installer USB page and the installer-USB sheet at three stages, drawn for a person to
-// look at:
-//   TESSARY_SCREENSHOTS=1 build/tests/app_tests --gtest_filter='InstallerUSBScreenshots.*'
-// writes build/screenshots/installer-usb-*-{light,dark}.png.
-class InstallerUSBScreenshots : public ::testing::Test
+// The Installer USB page and the installer-USB sheet at three stages:
+// installer-usb-*-{light,dark}.png.
+class InstallerUSB : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
-            GTEST_SKIP() << "set TESSARY_SCREENSHOTS to draw the screens";
-    }
-
     static void save(QWidget &widget, const QString &name, bool dark)
     {
-        const QString folder = (TestPaths::binaryDir() + QStringLiteral("/screenshots"));
-        QDir().mkpath(folder);
-        const QString path = QStringLiteral("%1/installer-usb-%2-%3.png").arg(folder, name, dark ? "dark" : "light");
-        ASSERT_TRUE(rendered(widget).save(path)) << path.toStdString();
+        keepScreenshot(widget, inAppearance(QStringLiteral("installer-usb-") + name, dark));
     }
 
     static AppleInstallerUSBCommand::Choice choice(const char *disk, const char *name, qint64 bytes)
@@ -174,19 +162,19 @@ protected:
     LocaleScope locale{americanEnglish()};
 };
 
-TEST_F(InstallerUSBScreenshots, Page)
+TEST_F(InstallerUSB, Page)
 {
     drawPage(QStringLiteral("page"), false);
 }
 
 // "USB details" open: its lines below it.
-TEST_F(InstallerUSBScreenshots, PageWithUSBDetails)
+TEST_F(InstallerUSB, PageWithUSBDetails)
 {
     drawPage(QStringLiteral("page-usb-details"), true);
 }
 
 // The page while Apple's installer downloads: the download block with its bar and stop button.
-TEST_F(InstallerUSBScreenshots, PageDuringAppleDownload)
+TEST_F(InstallerUSB, PageDuringAppleDownload)
 {
     for (const bool dark : {false, true}) {
         AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
@@ -216,12 +204,12 @@ TEST_F(InstallerUSBScreenshots, PageDuringAppleDownload)
     }
 }
 
-TEST_F(InstallerUSBScreenshots, SheetChoose)
+TEST_F(InstallerUSB, SheetChoose)
 {
     sheet(readings(Stage::Choose), QStringLiteral("sheet-choose"));
 }
 
-TEST_F(InstallerUSBScreenshots, SheetCreating)
+TEST_F(InstallerUSB, SheetCreating)
 {
     InstallerUSBSheetReadings creating = readings(Stage::Creating);
     creating.guide.progress.phase = InstallerUSBPhase::Copying;
@@ -232,7 +220,7 @@ TEST_F(InstallerUSBScreenshots, SheetCreating)
     sheet(creating, QStringLiteral("sheet-creating"));
 }
 
-TEST_F(InstallerUSBScreenshots, SheetFinished)
+TEST_F(InstallerUSB, SheetFinished)
 {
     InstallerUSBSheetReadings finished = readings(Stage::Finished);
     finished.guide.outcome = InstallerUSBGuide::Outcome::created(true);

@@ -2,27 +2,24 @@
 #include "views/preparation/InstallationCard.h"
 #include "views/preparation/RecoveryArea.h"
 
-#include "ControlsTesting.h"
-#include "RecoveryTesting.h"
+#include "CanvasColumn.h"
 #include "app/design/DesignTesting.h"
 #include "app/models/ModelTesting.h"
+#include "app/views/preparation/ControlsTesting.h"
+#include "app/views/preparation/RecoveryTesting.h"
+#include "screenshots/Screenshots.h"
 
-#include "TestPaths.h"
 #include "design/Appearance.h"
-#include "design/FixedDesktopAppearance.h"
 #include "design/SurfacePanel.h"
 #include "design/Theme.h"
 #include "design/ThemedLabel.h"
 
-#include <QDir>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
-namespace corbelan {
+namespace corbelan::testing {
 namespace {
-
-using namespace testing;
 
 struct Scene
 {
@@ -84,81 +81,49 @@ QList<Scene> scenes()
     return out;
 }
 
-// TESSARY_SCREENSHOTS=1 build/tests/app_tests --gtest_filter='RecoveryAreaScreenshots.*'
-TEST(RecoveryAreaScreenshots, Fixtures)
+// The recovery area in each scene, on a grouped surface 640 wide:
+// prep-recovery-<scene>-<appearance>.png.
+TEST(RecoveryArea, Fixtures)
 {
-    if (qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
-        GTEST_SKIP() << "set TESSARY_SCREENSHOTS to write the screenshots";
-    Appearance::shared().setDesktop(std::make_unique<FixedDesktopAppearance>(std::nullopt, true));
-    const QString folder = (TestPaths::binaryDir() + QStringLiteral("/screenshots"));
-    QDir().mkpath(folder);
+    const ReducedMotionScope reducedMotion;
     for (const bool dark : {false, true}) {
         AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
         for (const Scene &scene : scenes()) {
             ProgramControls program;
-            QWidget host;
-            host.setAutoFillBackground(true);
-            QPalette palette = host.palette();
-            palette.setColor(QPalette::Window, Theme::Color::canvas.resolved(dark));
-            host.setPalette(palette);
-            auto *layout = new QVBoxLayout(&host);
-            layout->setContentsMargins(Theme::Space::l, Theme::Space::l, Theme::Space::l, Theme::Space::l);
+            CanvasColumn column(dark, 640, QMargins(Theme::Space::l, Theme::Space::l, Theme::Space::l, Theme::Space::l));
             auto *area =
                 RecoveryArea::recoveryWorkspace(PreparationState(scene.inputs), program.controls, program.view);
             area->setContentsMargins(Theme::Space::l, Theme::Space::l, Theme::Space::l, Theme::Space::l);
-            layout->addWidget(groupedSurface(area, &host));
-            layout->addStretch();
-            host.setFixedWidth(640);
-            host.show();
-            deliver();
-            host.resize(640, host.heightForWidth(640) > 0 ? host.heightForWidth(640) : host.sizeHint().height());
-            deliver();
-            const QString name = QStringLiteral("prep-recovery-") + QString::fromLatin1(scene.name)
-                                 + (dark ? QStringLiteral("-dark") : QStringLiteral("-light"));
-            ASSERT_TRUE(rendered(host).save(folder + QStringLiteral("/") + name + QStringLiteral(".png")));
+            column.layout()->addWidget(groupedSurface(area, column.host()));
+            column.layout()->addStretch();
+            column.keep(inAppearance(QStringLiteral("prep-recovery-") + QString::fromLatin1(scene.name), dark));
         }
     }
-    Appearance::shared().setDesktop(std::make_unique<FixedDesktopAppearance>());
 }
 
-// TESSARY_SCREENSHOTS=1 build/tests/app_tests --gtest_filter='RecoveryAreaScreenshots.*'
-TEST(RecoveryAreaScreenshots, InstallationCardAndCompactBar)
+// Two installation cards and the compact action bar of a drive holding the installer:
+// prep-recovery-installation-card-<appearance>.png.
+TEST(RecoveryArea, InstallationCardAndCompactBar)
 {
-    if (qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
-        GTEST_SKIP() << "set TESSARY_SCREENSHOTS to write the screenshots";
-    const QString folder = (TestPaths::binaryDir() + QStringLiteral("/screenshots"));
-    QDir().mkpath(folder);
     PreparationInputs in = recoveryInputs(true);
     in.recoveryUSB = scanOf({installerDrive()});
     for (const bool dark : {false, true}) {
         AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
-        QWidget host;
-        host.setAutoFillBackground(true);
-        QPalette palette = host.palette();
-        palette.setColor(QPalette::Window, Theme::Color::canvas.resolved(dark));
-        host.setPalette(palette);
-        auto *layout = new QVBoxLayout(&host);
-        layout->setContentsMargins(Theme::Space::l, Theme::Space::l, Theme::Space::l, 0);
+        CanvasColumn column(dark, 640, QMargins(Theme::Space::l, Theme::Space::l, Theme::Space::l, 0));
         for (const int number : {4, 12}) {
             auto *content = new ThemedLabel(QStringLiteral("Open OpenCore Legacy Patcher, build OpenCore for this Mac "
                                                            "and install it to the installer USB’s EFI partition."),
                                             Theme::Font::body(), Theme::Color::text);
-            layout->addWidget(new InstallationCard(
+            column.layout()->addWidget(new InstallationCard(
                 number, QStringLiteral("externaldrive"), QStringLiteral("Add OpenCore to the installer USB"),
                 QStringLiteral("Installer found · OpenCore needed"),
-                QStringLiteral("installation-step-") + QString::number(number), content, &host));
+                QStringLiteral("installation-step-") + QString::number(number), content, column.host()));
         }
-        layout->addStretch();
-        layout->addWidget(new CompactInstallationAction(in, {}, {}, &host));
-        host.setFixedWidth(640);
-        host.show();
-        deliver();
-        host.resize(640, host.heightForWidth(640) > 0 ? host.heightForWidth(640) : host.sizeHint().height());
-        deliver();
-        ASSERT_TRUE(rendered(host).save(folder + QStringLiteral("/prep-recovery-installation-card")
-                                        + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"))));
+        column.layout()->addStretch();
+        column.layout()->addWidget(new CompactInstallationAction(in, {}, {}, column.host()));
+        column.keep(inAppearance(QStringLiteral("prep-recovery-installation-card"), dark));
     }
 }
 
 } // namespace
-} // namespace corbelan
+} // namespace corbelan::testing

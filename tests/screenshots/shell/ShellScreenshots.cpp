@@ -1,10 +1,11 @@
-#include "TestPaths.h"
+#include "app/LaunchedInAppearance.h"
 #include "app/design/DesignTesting.h"
 #include "app/views/overview/OverviewWiring.h"
 #include "design/Backdrop.h"
 #include "design/InteractiveControl.h"
 #include "design/NativeButton.h"
 #include "models/Preferences.h"
+#include "screenshots/Screenshots.h"
 #include "shell/AppDelegate.h"
 #include "views/common/TargetPicker.h"
 
@@ -21,26 +22,11 @@
 namespace corbelan::testing {
 namespace {
 
-void save(QWidget &widget, const QString &name)
-{
-    const QString folder = (TestPaths::binaryDir() + QStringLiteral("/screenshots"));
-    QDir().mkpath(folder);
-    const QString path = folder + QStringLiteral("/") + name + QStringLiteral(".png");
-    ASSERT_TRUE(rendered(widget).save(path)) << path.toStdString();
-}
-
-const char *nameOf(bool dark)
-{
-    return dark ? "dark" : "light";
-}
-
 // The overview of an Intel MacBook Pro (Big Sur) planning Sequoia through OpenCore Legacy
 // Patcher, with the patcher installed and a USB holding Sequoia's installer connected: the main
 // window, then the page at its full length.
-TEST(ShellScreenshots, OverviewOnThePatcherRouteWithAUSB)
+TEST(Shell, OverviewOnThePatcherRouteWithAUSB)
 {
-    if (qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
-        GTEST_SKIP() << "set TESSARY_SCREENSHOTS to write the screenshots";
     for (const bool dark : {false, true}) {
         AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
         WiredOverview wired(&WiredOverview::patcherInstalled);
@@ -57,7 +43,7 @@ TEST(ShellScreenshots, OverviewOnThePatcherRouteWithAUSB)
         QWidget *window = page.window();
         window->resize(1180, 860);
         layOut(*window);
-        save(*window, QStringLiteral("shell-overview-patcher-usb-%1").arg(nameOf(dark)));
+        keepScreenshot(*window, inAppearance(QStringLiteral("shell-overview-patcher-usb"), dark));
 
         // The whole page, as tall as its content.
         window->resize(1180, 760);
@@ -68,43 +54,36 @@ TEST(ShellScreenshots, OverviewOnThePatcherRouteWithAUSB)
             window->resize(1180, window->height() + std::max(0, extra));
             layOut(*window);
         }
-        save(*window, QStringLiteral("shell-overview-patcher-usb-full-%1").arg(nameOf(dark)));
+        keepScreenshot(*window, inAppearance(QStringLiteral("shell-overview-patcher-usb-full"), dark));
     }
 }
 
 // The target picker of the Installer USB page, closed and with its list open.
-TEST(ShellScreenshots, TargetPicker)
+TEST(Shell, TargetPicker)
 {
-    if (qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
-        GTEST_SKIP() << "set TESSARY_SCREENSHOTS to write the screenshots";
     for (const bool dark : {false, true}) {
-        AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
-        LaunchedApp app;
-        app.delegate.preferences().setAppearance(dark ? Preferences::Appearance::Dark : Preferences::Appearance::Light);
-        app.setup.runJobs();
+        LaunchedInAppearance launched(dark);
         deliver();
         Backdrop frame;
         auto *layout = new QHBoxLayout(&frame);
-        auto *picker = new TargetPicker(app.model(), TargetPicker::Context::Installer, &frame);
+        auto *picker = new TargetPicker(launched.app.model(), TargetPicker::Context::Installer, &frame);
         layout->addWidget(picker);
         frame.resize(360, 64);
         frame.show();
         deliver();
-        save(frame, QStringLiteral("shell-target-picker-%1").arg(nameOf(dark)));
+        keepScreenshot(frame, inAppearance(QStringLiteral("shell-target-picker"), dark));
         picker->menu()->showPopup();
         deliver();
         QWidget *list = picker->menu()->view()->window();
         ASSERT_NE(list, nullptr);
-        save(*list, QStringLiteral("shell-target-picker-open-%1").arg(nameOf(dark)));
+        keepScreenshot(*list, inAppearance(QStringLiteral("shell-target-picker-open"), dark));
         picker->menu()->hidePopup();
     }
 }
 
 // A primary button with the keyboard focus beside an unfocused one, and a file dialog, in dark.
-TEST(ShellScreenshots, FocusAndFileDialogInDark)
+TEST(Shell, FocusAndFileDialogInDark)
 {
-    if (qEnvironmentVariableIsEmpty("TESSARY_SCREENSHOTS"))
-        GTEST_SKIP() << "set TESSARY_SCREENSHOTS to write the screenshots";
     AppearanceScope scope(AppearancePreference::Dark);
     LaunchedApp app;
     app.delegate.preferences().setAppearance(Preferences::Appearance::Dark);
@@ -127,7 +106,7 @@ TEST(ShellScreenshots, FocusAndFileDialogInDark)
     focused->setFocus(Qt::TabFocusReason);
     deliver();
     ASSERT_TRUE(focused->hasFocus());
-    save(frame, QStringLiteral("shell-focused-primary-dark"));
+    keepScreenshot(frame, QStringLiteral("shell-focused-primary-dark"));
 
     QFileDialog dialog(nullptr, QStringLiteral("Save Phone Plan"), QDir::tempPath());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -135,7 +114,7 @@ TEST(ShellScreenshots, FocusAndFileDialogInDark)
     dialog.resize(720, 460);
     dialog.show();
     deliver();
-    save(dialog, QStringLiteral("shell-file-dialog-dark"));
+    keepScreenshot(dialog, QStringLiteral("shell-file-dialog-dark"));
 }
 
 } // namespace

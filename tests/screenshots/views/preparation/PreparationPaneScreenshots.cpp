@@ -1,0 +1,100 @@
+#include "app/design/DesignTesting.h"
+#include "app/views/ViewTesting.h"
+#include "app/views/preparation/PreparationScenarios.h"
+#include "app/views/preparation/PreparationWindow.h"
+#include "screenshots/Screenshots.h"
+#include "views/preparation/PreparationPane.h"
+
+#include <QDialog>
+#include <QPainter>
+#include <QScrollArea>
+
+#include <gtest/gtest.h>
+
+namespace corbelan::testing {
+namespace {
+
+// The pane in the main window for one scenario of the program, with `press` pressed in the
+// installation area (or, for the installer-USB sheet, the whole window with the sheet over it).
+struct Shot
+{
+    const char *name;
+    Scenario scenario;
+    PreparationArea area = PreparationArea::Installation;
+    QStringList press;
+};
+
+QImage windowWithSheet(QWidget &window)
+{
+    QImage image = rendered(window);
+    for (QDialog *sheet : window.findChildren<QDialog *>()) {
+        if (!sheet->isVisible())
+            continue;
+        QPainter painter(&image);
+        const QPoint at((window.width() - sheet->width()) / 2, 40);
+        painter.drawImage(at, rendered(*sheet));
+    }
+    return image;
+}
+
+// The Preparation pane over the program in its scenarios: prep-pane-<scenario>-<appearance>.png.
+TEST(PreparationPane, ScenariosOfTheProgram)
+{
+    const LocaleScope locale(americanEnglish());
+    const ReducedMotionScope reducedMotion;
+    const PreparationArea installation = PreparationArea::Installation;
+    const QList<Shot> shots{
+        {"official-mac", scenarioOf(Mac::Apple), installation, {"installation-usb-alternative"}},
+        {"opencore-without-installer", scenarioOf(Mac::OpenCore), installation, {}},
+        {"offer-without-package", scenarioOf(Mac::OpenCoreWithOffer), installation, {}},
+        {"patcher-with-package",
+         scenarioOf(Mac::OpenCoreWithOffer, true, true),
+         installation,
+         {"installation-recovery-details", "installation-offline-details"}},
+        {"kit-job-step-4", scenarioOf(Mac::OpenCore, false, false, Kit::Saved), installation, {}},
+        {"kit-job-failed-step-4", scenarioOf(Mac::OpenCore, false, false, Kit::Failed), installation, {}},
+        {"recovery-kit-saved", scenarioOf(Mac::OpenCore, false, false, Kit::Saved), PreparationArea::Recovery, {}},
+        {"hand-entered", scenarioOf(Mac::HandEntered), installation, {}},
+        {"already-on-target", scenarioOf(Mac::OnTarget), installation, {}},
+        {"installer-usb-sheet", scenarioOf(Mac::OpenCore, true), installation, {"installer-usb-assistant"}},
+    };
+    for (const bool dark : {false, true}) {
+        AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
+        for (const Shot &shot : shots) {
+            ScenarioProgram program(shot.scenario);
+            program.wired.app.delegate.preferences().setAppearance(dark ? Preferences::Appearance::Dark
+                                                                        : Preferences::Appearance::Light);
+            program.wired.showArea(shot.area);
+            for (const QString &name : shot.press)
+                ASSERT_TRUE(program.press(name.toLatin1().constData())) << shot.name << ": " << name.toStdString();
+            QWidget *window = program.wired.app.delegate.mainWindow()->window();
+            const bool sheet = QString::fromLatin1(shot.name) == QLatin1String("installer-usb-sheet");
+            QImage image;
+            if (sheet) {
+                window->resize(1100, 900);
+                program.wired.settle();
+                image = windowWithSheet(*window);
+            } else {
+                auto *scroll = program.wired.pane->findChild<QScrollArea *>(QStringLiteral("preparation"));
+                const int needed = scroll->widget()->heightForWidth(scroll->viewport()->width());
+                window->resize(1100, std::clamp(needed + 120, 760, 2600));
+                program.wired.settle();
+                image = rendered(*program.wired.pane);
+            }
+            keepScreenshot(image, inAppearance(QStringLiteral("prep-pane-") + QString::fromUtf8(shot.name), dark));
+        }
+    }
+}
+
+// The main window with the Preparation section chosen: prep-pane-main-window-<appearance>.png.
+TEST(PreparationPane, InTheMainWindow)
+{
+    for (const bool dark : {false, true}) {
+        PreparationWindow shown(dark);
+        ASSERT_NE(shown.app.model().planner(), nullptr);
+        keepScreenshot(*shown.window(), inAppearance(QStringLiteral("prep-pane-main-window"), dark));
+    }
+}
+
+} // namespace
+} // namespace corbelan::testing
