@@ -233,5 +233,29 @@ TEST(PreparationCompositionSheets, TheInstallerUSBSheetOpensOverThePaneAndCancel
     EXPECT_EQ(wired.app.delegate.mainWindow()->window()->findChild<InstallerUSBSheet *>(), nullptr);
 }
 
+// The kit that goes onto a new installer USB is asked for when the USB has been made, long after
+// "Choose USB…" was pressed: it carries the plan as it is then, a package saved meanwhile included.
+TEST(PreparationCompositionKit, TheKitRequestReadsThePlanWhenTheUSBIsMade)
+{
+    Scenario scenario{};
+    scenario.name = "offer without package";
+    scenario.mac = Mac::OpenCoreWithOffer;
+    ScenarioProgram program(scenario);
+    const PreparationControls controls(program.wired.model(), *program.neighbours);
+    const InstallerUSBConfig config = controls.installerUSBConfig();
+    ASSERT_TRUE(config.kitRequest);
+    EXPECT_FALSE(config.patcherAvailable);
+
+    const std::optional<PatcherDownloadOffer> offer = reviewedPatcherOffer(program.wired.model());
+    ASSERT_TRUE(offer);
+    savePackage(program.wired, *offer);
+    const std::optional<PendingKitCopy> request =
+        config.kitRequest(program.volume.selection, RecoveryUSBSummary{}, true);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->context.offer, offer);
+    ASSERT_TRUE(request->context.patcher) << "the package saved after the press goes in";
+    EXPECT_EQ(request->context.patcher->sha256, offer->sha256.toLower());
+}
+
 } // namespace
 } // namespace corbelan::testing
