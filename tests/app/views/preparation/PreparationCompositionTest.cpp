@@ -42,6 +42,9 @@ TEST_P(PreparationComposition, EveryAreaStepAndSheetOfTheScenarioIsDrawn)
         && !program.wired.shown<QWidget>(QStringLiteral("installation-step-1")))
         program.press("installation-preparation-details");
     program.press("installation-kit-contents");
+    // The after-install notes with their technical details, where the patcher's lines are.
+    program.press("installation-after-details");
+    program.press("postinstall-technical");
     expectNames(program.names(), scenario.installation, scenario.notInstallation, "installation area");
 
     // The installation guide opens as a sheet over the pane.
@@ -134,10 +137,23 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  Kit::None,
                  false,
-                 with(kSteps, {"installation-get-oclp", "patcher-status"}),
+                 with(kSteps, {"installation-get-oclp", "installation-oclp-readiness/patcher-status"}),
                  {"installation-oclp-ready", "installation-oclp-unavailable"},
                  {"recovery-download-oclp", "recovery-get-patcher"},
                  {}},
+        // The same Mac already on its target: the post-install checks, whose technical details
+        // carry the package's download lines.
+        Scenario{"opencore_on_target",
+                 Mac::OpenCoreOnTarget,
+                 false,
+                 false,
+                 Kit::None,
+                 false,
+                 {"installation-layout-post-install", "postinstall", "patcher-detail/patcher-status"},
+                 kSteps,
+                 {"recovery-kit-state"},
+                 {},
+                 ""},
         Scenario{"opencore_with_saved_package",
                  Mac::OpenCoreWithOffer,
                  true,
