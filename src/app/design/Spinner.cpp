@@ -138,21 +138,29 @@ void IndeterminateProgress::hideEvent(QHideEvent *event)
 
 void IndeterminateProgress::paintEvent(QPaintEvent *)
 {
-    const Appearance &appearance = Appearance::shared();
     QPainter painter(this);
+    // The bar enters from the left edge and leaves at the right one.
+    paintProgressTrack(painter, rect(), m_style, -m_style.barFraction + m_position * (1 + m_style.barFraction),
+                       m_style.barFraction);
+}
+
+void paintProgressTrack(QPainter &painter, const QRect &bounds, const IndeterminateProgressStyle &style, qreal start,
+                        qreal length)
+{
+    const Appearance &appearance = Appearance::shared();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF track(0, (height() - m_style.height) / 2.0, width(), m_style.height);
-    const qreal radius = m_style.height / 2.0;
+    const QRectF track(bounds.left(), bounds.top() + (bounds.height() - style.height) / 2.0, bounds.width(),
+                       style.height);
+    const qreal radius = style.height / 2.0;
     QPainterPath trackPath;
     trackPath.addRoundedRect(track, radius, radius);
-    painter.fillPath(trackPath, appearance.resolve(m_style.trackColor));
-    // The bar enters from the left edge and leaves at the right one.
-    const qreal barWidth = track.width() * m_style.barFraction;
-    const qreal left = -barWidth + m_position * (track.width() + barWidth);
+    painter.fillPath(trackPath, appearance.resolve(style.trackColor));
     QPainterPath bar;
-    bar.addRoundedRect(QRectF(left, track.top(), barWidth, track.height()), radius, radius);
+    bar.addRoundedRect(
+        QRectF(track.left() + start * track.width(), track.top(), length * track.width(), track.height()), radius,
+        radius);
     painter.setClipPath(trackPath);
-    painter.fillPath(bar, appearance.resolve(m_style.barColor));
+    painter.fillPath(bar, appearance.resolve(style.barColor));
 }
 
 } // namespace corbelan

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 class QVariantAnimation;
 
 namespace corbelan {
@@ -55,5 +57,10 @@ private:
     QVariantAnimation *m_slide = nullptr;
     qreal m_position = 0;
 };
+
+// Paints a progress track across `bounds` and, clipped to it, a bar from `start` for `length`,
+// both in track widths.
+void paintProgressTrack(QPainter &painter, const QRect &bounds, const IndeterminateProgressStyle &style, qreal start,
+                        qreal length);
 
 } // namespace corbelan

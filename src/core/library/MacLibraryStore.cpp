@@ -3,8 +3,8 @@
 #include "foundation/DataFolder.h"
 #include "foundation/IsoDate.h"
 #include "foundation/JsonCoding.h"
-#include "foundation/StoreFile.h"
 #include "health/PerformanceSession.h"
+#include "library/LibraryFile.h"
 #include "library/LibraryJson.h"
 #include "library/MacLibraryError.h"
 #include "library/SavedMacRules.h"
@@ -76,17 +76,7 @@ QString MacLibraryStore::defaultFile(bool development)
 
 QList<SavedMac> MacLibraryStore::load() const
 {
-    const StoreFile::Reading reading = StoreFile(m_file, kMaximumBytes).read();
-    if (reading.state == StoreFile::State::Missing)
-        return {};
-    if (reading.state == StoreFile::State::Unreadable)
-        throw MacLibraryError(Kind::Corrupt);
-    QList<SavedMac> records;
-    try {
-        records = decodeLibrary(reading.bytes);
-    } catch (const JsonDecodeError &) {
-        throw MacLibraryError(Kind::Corrupt);
-    }
+    QList<SavedMac> records = LibraryFile::load(m_file, kMaximumBytes, decodeLibrary);
     checkRecords(records);
     std::stable_sort(records.begin(), records.end(),
                      [](const SavedMac &a, const SavedMac &b) { return a.savedAt > b.savedAt; });
@@ -150,13 +140,7 @@ void MacLibraryStore::write(const QList<SavedMac> &records) const
                           .set(QStringLiteral("schemaVersion"), kSchemaVersion)
                           .setList(QStringLiteral("records"), records, [](const SavedMac &mac) { return toJson(mac); })
                           .object());
-    if (bytes.size() > kMaximumBytes)
-        throw MacLibraryError(Kind::InvalidEntry);
-    try {
-        StoreFile(m_file, kMaximumBytes).write(bytes, StoreFile::State::Readable);
-    } catch (const FileError &) {
-        throw MacLibraryError(Kind::Unavailable);
-    }
+    LibraryFile::write(m_file, kMaximumBytes, bytes);
 }
 
 QString MacLibraryStore::collectionCSV(const QList<SavedMac> &records, const QHash<QUuid, QString> &reviews)

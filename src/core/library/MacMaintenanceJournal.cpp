@@ -2,7 +2,7 @@
 
 #include "foundation/DataFolder.h"
 #include "foundation/JsonCoding.h"
-#include "foundation/StoreFile.h"
+#include "library/LibraryFile.h"
 #include "library/LibraryJson.h"
 #include "library/MacLibraryError.h"
 
@@ -39,17 +39,7 @@ QString MacMaintenanceJournal::defaultFile(bool development)
 
 QList<MacMaintenanceCheckin> MacMaintenanceJournal::load() const
 {
-    const StoreFile::Reading reading = StoreFile(m_file, kMaximumBytes).read();
-    if (reading.state == StoreFile::State::Missing)
-        return {};
-    if (reading.state == StoreFile::State::Unreadable)
-        throw MacLibraryError(Kind::Corrupt);
-    QList<MacMaintenanceCheckin> checkins;
-    try {
-        checkins = decodeJournal(reading.bytes);
-    } catch (const JsonDecodeError &) {
-        throw MacLibraryError(Kind::Corrupt);
-    }
+    QList<MacMaintenanceCheckin> checkins = LibraryFile::load(m_file, kMaximumBytes, decodeJournal);
     std::stable_sort(
         checkins.begin(), checkins.end(),
         [](const MacMaintenanceCheckin &a, const MacMaintenanceCheckin &b) { return a.checkedAt > b.checkedAt; });
@@ -73,13 +63,7 @@ bool MacMaintenanceJournal::record(const MacMaintenanceCheckin &checkin) const
             .set(QStringLiteral("schemaVersion"), kSchemaVersion)
             .setList(QStringLiteral("checks"), checkins, [](const MacMaintenanceCheckin &each) { return toJson(each); })
             .object());
-    if (bytes.size() > kMaximumBytes)
-        throw MacLibraryError(Kind::InvalidEntry);
-    try {
-        StoreFile(m_file, kMaximumBytes).write(bytes, StoreFile::State::Readable);
-    } catch (const FileError &) {
-        throw MacLibraryError(Kind::Unavailable);
-    }
+    LibraryFile::write(m_file, kMaximumBytes, bytes);
     return true;
 }
 

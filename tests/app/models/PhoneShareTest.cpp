@@ -285,7 +285,7 @@ TEST_F(PlannerSharingTest, ExportWritesTheChosenFileAndForgetsItWhenThePlanChang
 
     planner->exportPlan();
     ASSERT_TRUE(asked);
-    EXPECT_EQ(asked->suggestedName, QStringLiteral("Tessary-MacBookPro11,4-macOS_13.html"));
+    EXPECT_EQ(asked->suggestedName, QStringLiteral("Tessary-MacBookPro11,4-Ventura.html"));
     EXPECT_EQ(planner->exportedURL(), QUrl::fromLocalFile(*answer));
     EXPECT_TRUE(QFileInfo(*answer).size() > 0);
     EXPECT_EQ(announced.back().at(0).toString(), QStringLiteral("Phone plan saved."));

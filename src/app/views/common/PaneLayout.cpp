@@ -105,4 +105,13 @@ ThemedLabel *explanationLabel(const QString &text, QWidget *parent, const Titled
     return new ThemedLabel(text, style.explanationFont, style.explanationColor, ThemedLabel::Wrap::On, parent);
 }
 
+NativeButton *fixedButton(const QString &title, NativeButton::Role role, const QString &identifier,
+                          std::function<void()> action, QWidget *parent, bool enabled)
+{
+    auto *button = new NativeButton(title, role, identifier, std::move(action), parent);
+    button->setEnabled(enabled);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return button;
+}
+
 } // namespace corbelan

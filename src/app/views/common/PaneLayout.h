@@ -1,9 +1,12 @@
 #pragma once
 
+#include "design/NativeButton.h"
 #include "views/common/PaneStyles.h"
 
 #include <QMargins>
 #include <QWidget>
+
+#include <functional>
 
 class QFont;
 class QHBoxLayout;
@@ -62,5 +65,9 @@ private:
 // A wrapping line of explanation below a row's control.
 [[nodiscard]] ThemedLabel *explanationLabel(const QString &text, QWidget *parent,
                                             const TitledRowsStyle &style = TitledRowsStyle::standard());
+
+// A button kept at its natural size, so a row never stretches it.
+[[nodiscard]] NativeButton *fixedButton(const QString &title, NativeButton::Role role, const QString &identifier,
+                                        std::function<void()> action, QWidget *parent, bool enabled = true);
 
 } // namespace corbelan

@@ -6,6 +6,7 @@
 #include "design/GlyphMark.h"
 #include "design/NativeButton.h"
 #include "design/ScrollAnchors.h"
+#include "design/Spinner.h"
 #include "design/StatusGlyph.h"
 #include "design/Styles.h"
 #include "design/Theme.h"
@@ -13,7 +14,6 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -244,20 +244,9 @@ QSize DeterminateProgress::minimumSizeHint() const
 
 void DeterminateProgress::paintEvent(QPaintEvent *)
 {
-    const IndeterminateProgressStyle &style = IndeterminateProgressStyle::standard();
-    const Appearance &appearance = Appearance::shared();
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF track(0, (height() - style.height) / 2.0, width(), style.height);
-    const qreal radius = style.height / 2.0;
-    QPainterPath trackPath;
-    trackPath.addRoundedRect(track, radius, radius);
-    painter.fillPath(trackPath, appearance.resolve(style.trackColor));
     const qreal fraction = double(value() - minimum()) / double(std::max(1, maximum() - minimum()));
-    QPainterPath bar;
-    bar.addRoundedRect(QRectF(track.left(), track.top(), track.width() * fraction, track.height()), radius, radius);
-    painter.setClipPath(trackPath);
-    painter.fillPath(bar, appearance.resolve(style.barColor));
+    paintProgressTrack(painter, rect(), IndeterminateProgressStyle::standard(), 0, fraction);
 }
 
 void DeterminateProgress::setProgress(double value, double total)

@@ -43,14 +43,6 @@ ThemedLabel *fact(const QString &message, bool secondary, QWidget *parent, const
                      parent, identifier);
 }
 
-NativeButton *naturalButton(const QString &title, NativeButton::Role role, const QString &identifier,
-                            std::function<void()> action, QWidget *parent)
-{
-    auto *button = new NativeButton(title, role, identifier, std::move(action), parent);
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return button;
-}
-
 // The target's release name, or its major in the shortest general form (12, 10.15).
 QString targetText(double major, const QList<Release> &releases)
 {
@@ -113,7 +105,7 @@ MacLibrarySheet::MacLibrarySheet(AppModel &model, QWidget *parent)
     ThemedLabel *title = headingLabel(QStringLiteral("My Macs"), Theme::Font::paneTitle(), backdrop);
     header->addWidget(title, 0, Qt::AlignBaseline);
     header->addStretch(1);
-    header->addWidget(naturalButton(
+    header->addWidget(fixedButton(
                           QStringLiteral("Done"), NativeButton::Role::Primary, QStringLiteral("library-done"),
                           [this] { m_model.navigation().setShowingMacLibrary(false); }, backdrop),
                       0, Qt::AlignBaseline);
@@ -199,7 +191,7 @@ QWidget *MacLibrarySheet::checkinBlock(const Shown &shown)
         stacked(block, style.checkinSpacing,
                 QMargins(style.sideMargin, style.checkinVertical, style.sideMargin, style.checkinVertical));
     const bool recording = shown.maintenance.recording;
-    NativeButton *button = naturalButton(
+    NativeButton *button = fixedButton(
         recording ? QStringLiteral("Checking…") : QStringLiteral("Check This Mac & Save Changes"),
         NativeButton::Role::Secondary, QStringLiteral("library-record-health"),
         [this] { m_model.library().recordCurrentMacCheckin(); }, block);
@@ -300,7 +292,7 @@ void MacLibrarySheet::addSavedMacsSection(const Shown &shown, QVBoxLayout *colum
     } else if (!saved) {
         auto *saveRow = rowLayout(0);
         saveRow->setContentsMargins(0, style.topMargin, 0, 0);
-        saveRow->addWidget(naturalButton(
+        saveRow->addWidget(fixedButton(
             shown.manual ? QStringLiteral("Save This Scenario") : QStringLiteral("Save This Mac"),
             NativeButton::Role::Secondary, QStringLiteral("library-save-current"),
             [this] { m_model.library().saveCurrentMacToLibrary(); }, parent));
@@ -319,11 +311,11 @@ void MacLibrarySheet::addSavedMacsSection(const Shown &shown, QVBoxLayout *colum
 
     QHBoxLayout *exports = rowLayout(style.rowSpacing);
     exports->setContentsMargins(0, style.topMargin, 0, 0);
-    NativeButton *guides = naturalButton(
+    NativeButton *guides = fixedButton(
         QStringLiteral("Export Offline Field Guides…"), NativeButton::Role::Secondary,
         QStringLiteral("library-export-guides"), [this] { m_model.library().exportOfflineFieldGuides(); }, parent);
     guides->setEnabled(!savedMacs.isEmpty() && !shown.fieldGuides.exporting);
-    NativeButton *report = naturalButton(
+    NativeButton *report = fixedButton(
         QStringLiteral("Export Compatibility Report…"), NativeButton::Role::Secondary, QStringLiteral("library-export"),
         [this] { m_model.library().exportMacCollection(); }, parent);
     report->setEnabled(!savedMacs.isEmpty());
@@ -360,7 +352,7 @@ QWidget *MacLibrarySheet::savedMacRow(const Shown &shown, const SavedMac &mac, Q
             fact(reviews.value(mac.id), true, row, QStringLiteral("library-verdict-") + mac.modelIdentifier));
     layout->addLayout(texts, 1);
     layout->addSpacing(style.blockSpacing);
-    layout->addWidget(naturalButton(
+    layout->addWidget(fixedButton(
                           QStringLiteral("Open Plan"), NativeButton::Role::Secondary,
                           QStringLiteral("library-open-") + mac.modelIdentifier,
                           [this, mac] { m_model.library().openSavedMac(mac); }, row),

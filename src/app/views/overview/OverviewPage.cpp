@@ -38,18 +38,6 @@
 
 namespace corbelan {
 
-namespace {
-
-NativeButton *fixedButton(const QString &title, NativeButton::Role role, const QString &identifier,
-                          std::function<void()> action, QWidget *parent)
-{
-    auto *button = new NativeButton(title, role, identifier, std::move(action), parent);
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return button;
-}
-
-} // namespace
-
 // What the page shows of the models; the health row and the connected-USB card follow their
 // models by themselves.
 struct OverviewPage::Shown

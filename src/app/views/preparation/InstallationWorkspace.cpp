@@ -41,15 +41,6 @@ ThemedLabel *supportingText(const QString &text, QWidget *parent)
     return textLabel(text, Theme::Font::supporting(), Theme::Color::secondaryText, parent);
 }
 
-NativeButton *button(const QString &title, NativeButton::Role role, const QString &id, std::function<void()> action,
-                     bool enabled, QWidget *parent)
-{
-    auto *control = new NativeButton(title, role, id, std::move(action), parent);
-    control->setEnabled(enabled);
-    control->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return control;
-}
-
 QWidget *column(QWidget *parent, int spacing)
 {
     auto *widget = new QWidget(parent);
@@ -472,19 +463,19 @@ QWidget *InstallationWorkspace::usbStep(const InstallationScene &scene, QWidget 
     const bool found = scene.installerFound();
     if (found) {
         addLeading(content,
-                   button(
+                   fixedButton(
                        QStringLiteral("Keep Existing Installer USB"), NativeButton::Role::Secondary,
                        QStringLiteral("installer-use-existing"),
                        [this, offer = scene.state.reviewedOffer()] { m_controls.preflight().verifyRecoveryUSB(offer); },
-                       true, content));
+                       content, true));
     } else {
         const std::optional<LocalInstaller> host = scene.hostInstaller();
         std::function<void()> choose;
         // Without a host installer the button is disabled and does nothing.
         if (host)
             choose = [this, installer = *host] { m_controls.prepareAppleInstallerUSB(installer); };
-        addLeading(content, button(QStringLiteral("Choose USB…"), NativeButton::Role::Primary,
-                                   QStringLiteral("installer-usb-assistant"), choose, host.has_value(), content));
+        addLeading(content, fixedButton(QStringLiteral("Choose USB…"), NativeButton::Role::Primary,
+                                        QStringLiteral("installer-usb-assistant"), choose, content, host.has_value()));
     }
     for (const Fact &fact : driveFacts(scene)) {
         add(content, makeFactLabel(fact, content));
@@ -523,12 +514,12 @@ QWidget *InstallationWorkspace::checkStep(const InstallationScene &scene, QWidge
     const std::optional<PreparationState::KitDestination> destination = scene.state.kitDestination();
     const bool busy = in.verifyingRecoveryUSB || scene.state.inputs().savingKit();
     addLeading(content,
-               button(
+               fixedButton(
                    in.verifyingRecoveryUSB ? QStringLiteral("Checking…") : QStringLiteral("Check USB"),
                    destination ? NativeButton::Role::Secondary : NativeButton::Role::Primary,
                    QStringLiteral("opencore-check-again"),
                    [this, offer = scene.state.reviewedOffer()] { m_controls.preflight().verifyRecoveryUSB(offer); },
-                   !busy, content));
+                   content, !busy));
     add(content, InstallerReadiness::findingsColumn(scene, content));
 
     const std::optional<RecoveryUSBSummary> followed = scene.state.followedUSB();
@@ -540,11 +531,11 @@ QWidget *InstallationWorkspace::checkStep(const InstallationScene &scene, QWidge
             add(content, new RecoveryKitInventory(*followed->kit.report, scene.state.needsOpenCore(), content));
     }
     if (destination) {
-        addLeading(content, button(
+        addLeading(content, fixedButton(
                                 scene.state.inputs().savingKit() ? QStringLiteral("Saving…")
                                                                  : QStringLiteral("Save Recovery Kit to USB"),
                                 NativeButton::Role::Primary, QStringLiteral("installation-save-kit"),
-                                [this] { m_controls.addKitToUSB(); }, !busy, content));
+                                [this] { m_controls.addKitToUSB(); }, content, !busy));
         add(content, supportingText(QStringLiteral("Adds a separate folder without erasing the installer."), content));
     }
     if (in.kitOperation) {

@@ -29,15 +29,6 @@ void addNote(QVBoxLayout *layout, const QString &text, QWidget *parent)
     layout->addWidget(textLabel(text, Theme::Font::supporting(), Theme::Color::secondaryText, parent));
 }
 
-NativeButton *button(const QString &title, NativeButton::Role role, const QString &id, std::function<void()> action,
-                     bool enabled, QWidget *parent)
-{
-    auto *control = new NativeButton(title, role, id, std::move(action), parent);
-    control->setEnabled(enabled);
-    control->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return control;
-}
-
 } // namespace
 
 DownloadAction downloadAction(const InstallationScene &scene)
@@ -145,16 +136,16 @@ QWidget *packageCard(const InstallationScene &scene, const PreparationControls &
         auto *row = rowLayout(Theme::Space::s);
         if (!saved) {
             const bool downloading = scene.state.inputs().isDownloading();
-            row->addWidget(button(
+            row->addWidget(fixedButton(
                 downloading ? QStringLiteral("Downloading OCLP…")
                             : QStringLiteral("Download OCLP ") + offer->version + QStringLiteral("…"),
                 NativeButton::Role::Primary, QStringLiteral("installation-get-oclp"),
-                [controls = &controls, offer = *offer] { controls->preflight().startDownload(offer); }, !downloading,
-                content));
+                [controls = &controls, offer = *offer] { controls->preflight().startDownload(offer); }, content,
+                !downloading));
             if (scene.state.inputs().downloadTransferring())
-                row->addWidget(button(
+                row->addWidget(fixedButton(
                     QStringLiteral("Cancel"), NativeButton::Role::Secondary, QStringLiteral("patcher-cancel"),
-                    [controls = &controls] { controls->preflight().cancelDownload(); }, true, content));
+                    [controls = &controls] { controls->preflight().cancelDownload(); }, content, true));
         } else {
             row->addWidget(
                 makeFactLabel(Fact(QStringLiteral("Official OCLP ") + offer->version
@@ -195,20 +186,20 @@ QWidget *downloadActionControl(const InstallationScene &scene, const Preparation
     case DownloadAction::Kind::None:
         return nullptr;
     case DownloadAction::Kind::FetchApple:
-        return button(
+        return fixedButton(
             action.title, NativeButton::Role::Primary, action.id,
             [controls = &controls, installer = *action.installer] {
                 controls->preflight().fetchAppleInstaller(installer);
             },
-            action.enabled, parent);
+            parent, action.enabled);
     case DownloadAction::Kind::FindApple:
-        return button(
+        return fixedButton(
             action.title, NativeButton::Role::Primary, action.id,
-            [controls = &controls] { controls->preflight().checkAppleInstallers(); }, action.enabled, parent);
+            [controls = &controls] { controls->preflight().checkAppleInstallers(); }, parent, action.enabled);
     case DownloadAction::Kind::OpenPatcher:
-        return button(
+        return fixedButton(
             action.title, NativeButton::Role::Primary, action.id,
-            [controls = &controls] { controls->preflight().openInstalledPatcher(); }, action.enabled, parent);
+            [controls = &controls] { controls->preflight().openInstalledPatcher(); }, parent, action.enabled);
     case DownloadAction::Kind::AppleDownloadsPage:
         return new LinkButton(
             action.title, LinkButton::Kind::External, action.id,
@@ -277,12 +268,12 @@ QWidget *completionReview(const InstallationScene &scene, const PreparationContr
     auto *layout = stacked(column, Theme::Space::s);
     const bool canReview = scene.state.canReviewInstallation();
     layout->addWidget(
-        button(
+        fixedButton(
             guidanceReviewed(scene.state) ? QStringLiteral("Guidance Reviewed ✓")
                                           : QStringLiteral("Mark Guidance Reviewed"),
             NativeButton::Role::Secondary, QStringLiteral("installation-confirm"),
             [controls = &controls, key = toggledReview(scene.state)] { controls->setInstallationReviewed(key); },
-            canReview, column),
+            column, canReview),
         0, Qt::AlignLeft);
     if (!canReview)
         addNote(layout,

@@ -5,7 +5,6 @@
 #include "design/LinkButton.h"
 #include "design/NativeButton.h"
 #include "design/NativeCheckbox.h"
-#include "design/SymbolIcon.h"
 #include "design/Theme.h"
 #include "design/ThemedLabel.h"
 #include "models/PreflightModel.h"
@@ -15,8 +14,8 @@
 #include "views/common/PaneLayout.h"
 #include "views/preparation/InstallerReadiness.h"
 #include "views/preparation/PatcherCard.h"
+#include "views/preparation/RouteMap.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace corbelan::OpenCoreGuidance {
@@ -29,7 +28,6 @@ const QString kBuildGuidePath = QStringLiteral("/OpenCore-Legacy-Patcher/BUILD.h
 const QString kPackagesPath =
     QStringLiteral("/OpenCore-Legacy-Patcher/POST-INSTALL.html#packages-requiring-networking");
 constexpr int kStepSpacing = 7;
-constexpr int kStepTextSpacing = 2;
 
 bool installerFound(const PreparationState &state)
 {
@@ -51,24 +49,6 @@ ThemedLabel *wrapped(const QString &text, const QFont &font, const DynamicColor 
 void addLeading(QVBoxLayout *layout, QWidget *widget)
 {
     layout->addWidget(widget, 0, Qt::AlignLeft);
-}
-
-// A top-aligned step: the symbol in the link colour beside its title and detail.
-QWidget *workflowLine(const QString &symbol, const QString &title, const QString &detail, QWidget *parent)
-{
-    auto *line = new QWidget(parent);
-    auto *row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(Theme::Space::s);
-    auto *icon = new SymbolIcon(symbol, line);
-    icon->setColor(Theme::Color::link);
-    row->addWidget(icon, 0, Qt::AlignTop);
-    auto *texts = new QWidget(line);
-    auto *column = stacked(texts, kStepTextSpacing);
-    column->addWidget(wrapped(title, Theme::Font::label(), Theme::Color::text, texts));
-    column->addWidget(wrapped(detail, Theme::Font::supporting(), Theme::Color::secondaryText, texts));
-    row->addWidget(texts, 1);
-    return line;
 }
 
 // A confirmation whose state is the stored key equalling the current one: switching it on
@@ -300,15 +280,15 @@ QWidget *beginnerOpenCore(const PreparationInputs &in, const PreparationControls
     auto *steps = new QWidget(section);
     steps->setObjectName(QStringLiteral("opencore-instructions"));
     auto *stepsLayout = stacked(steps, kStepSpacing);
-    stepsLayout->addWidget(workflowLine(QStringLiteral("hammer.fill"),
-                                        QStringLiteral("Build and Install OpenCore → Build"),
-                                        QStringLiteral("Wait for the build to finish."), steps));
+    stepsLayout->addWidget(RouteMap::workflowLine(QStringLiteral("hammer.fill"),
+                                                  QStringLiteral("Build and Install OpenCore → Build"),
+                                                  QStringLiteral("Wait for the build to finish."), steps));
     stepsLayout->addWidget(
-        workflowLine(QStringLiteral("externaldrive"), QStringLiteral("Install OpenCore → Install to Disk"),
-                     QStringLiteral("Select the external USB physical disk, not the internal disk."), steps));
+        RouteMap::workflowLine(QStringLiteral("externaldrive"), QStringLiteral("Install OpenCore → Install to Disk"),
+                               QStringLiteral("Select the external USB physical disk, not the internal disk."), steps));
     stepsLayout->addWidget(
-        workflowLine(QStringLiteral("square.stack.3d.up"), QStringLiteral("Select that USB’s EFI partition"),
-                     QStringLiteral("Not the installer data volume. Wait until OCLP finishes."), steps));
+        RouteMap::workflowLine(QStringLiteral("square.stack.3d.up"), QStringLiteral("Select that USB’s EFI partition"),
+                               QStringLiteral("Not the installer data volume. Wait until OCLP finishes."), steps));
     layout->addWidget(steps);
 
     if (found)

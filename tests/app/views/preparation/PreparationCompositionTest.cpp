@@ -42,6 +42,9 @@ TEST_P(PreparationComposition, EveryAreaStepAndSheetOfTheScenarioIsDrawn)
         && !program.wired.shown<QWidget>(QStringLiteral("installation-step-1")))
         program.press("installation-preparation-details");
     program.press("installation-kit-contents");
+    // The after-install notes with their technical details, where the patcher's lines are.
+    program.press("installation-after-details");
+    program.press("postinstall-technical");
     expectNames(program.names(), scenario.installation, scenario.notInstallation, "installation area");
 
     // The installation guide opens as a sheet over the pane.
@@ -134,10 +137,23 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  Kit::None,
                  false,
-                 with(kSteps, {"installation-get-oclp", "patcher-status"}),
+                 with(kSteps, {"installation-get-oclp", "installation-oclp-readiness/patcher-status"}),
                  {"installation-oclp-ready", "installation-oclp-unavailable"},
                  {"recovery-download-oclp", "recovery-get-patcher"},
                  {}},
+        // The same Mac already on its target: the post-install checks, whose technical details
+        // carry the package's download lines.
+        Scenario{"opencore_on_target",
+                 Mac::OpenCoreOnTarget,
+                 false,
+                 false,
+                 Kit::None,
+                 false,
+                 {"installation-layout-post-install", "postinstall", "patcher-detail/patcher-status"},
+                 kSteps,
+                 {"recovery-kit-state"},
+                 {},
+                 ""},
         Scenario{"opencore_with_saved_package",
                  Mac::OpenCoreWithOffer,
                  true,
@@ -231,6 +247,30 @@ TEST(PreparationCompositionSheets, TheInstallerUSBSheetOpensOverThePaneAndCancel
     EXPECT_TRUE(pane->view().recoveryDetailsExpanded);
     EXPECT_EQ(scroll->verticalScrollBar()->value(), position);
     EXPECT_EQ(wired.app.delegate.mainWindow()->window()->findChild<InstallerUSBSheet *>(), nullptr);
+}
+
+// The kit that goes onto a new installer USB is asked for when the USB has been made, long after
+// "Choose USB…" was pressed: it carries the plan as it is then, a package saved meanwhile included.
+TEST(PreparationCompositionKit, TheKitRequestReadsThePlanWhenTheUSBIsMade)
+{
+    Scenario scenario{};
+    scenario.name = "offer without package";
+    scenario.mac = Mac::OpenCoreWithOffer;
+    ScenarioProgram program(scenario);
+    const PreparationControls controls(program.wired.model(), *program.neighbours);
+    const InstallerUSBConfig config = controls.installerUSBConfig();
+    ASSERT_TRUE(config.kitRequest);
+    EXPECT_FALSE(config.patcherAvailable);
+
+    const std::optional<PatcherDownloadOffer> offer = reviewedPatcherOffer(program.wired.model());
+    ASSERT_TRUE(offer);
+    savePackage(program.wired, *offer);
+    const std::optional<PendingKitCopy> request =
+        config.kitRequest(program.volume.selection, RecoveryUSBSummary{}, true);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->context.offer, offer);
+    ASSERT_TRUE(request->context.patcher) << "the package saved after the press goes in";
+    EXPECT_EQ(request->context.patcher->sha256, offer->sha256.toLower());
 }
 
 } // namespace

@@ -33,6 +33,8 @@ enum class Mac {
     OpenCore,
     // The test engine's patched Mac: OpenCore with the reviewed package offer.
     OpenCoreWithOffer,
+    // The same Mac already on that release through OpenCore: the post-install checks.
+    OpenCoreOnTarget,
     // An iMac of 2013 entered by hand, to Sequoia.
     HandEntered,
 };
@@ -85,6 +87,7 @@ inline double targetOf(Mac mac)
     case Mac::HandEntered:
         return 15;
     case Mac::OpenCoreWithOffer:
+    case Mac::OpenCoreOnTarget:
         return 13;
     }
     return 15;
@@ -236,7 +239,8 @@ struct ScenarioProgram
                 hardware->setProfile(macProfile("MacBookPro11,3", "11.7.10"));
                 break;
             case Mac::OpenCoreWithOffer:
-                hardware->setProfile(macProfile("Patched1,1", "12.7"));
+            case Mac::OpenCoreOnTarget:
+                hardware->setProfile(macProfile("Patched1,1", mac == Mac::OpenCoreOnTarget ? "13.7" : "12.7"));
                 services.makeEngine = [] { return std::make_unique<CompatibilityService>(engineFolder("planner")); };
                 break;
             }
@@ -275,13 +279,20 @@ struct ScenarioProgram
         return true;
     }
 
-    // Every object name on screen in the pane.
+    // Every object name on screen in the pane, and each also as "outer/name" under every named
+    // widget it sits in, so a control can be looked for in the section that must hold it.
     [[nodiscard]] QStringList names() const
     {
         QStringList found;
         for (const QWidget *widget : wired.pane->findChildren<QWidget *>()) {
-            if (!widget->objectName().isEmpty() && widget->isVisibleTo(wired.pane))
-                found << widget->objectName();
+            if (widget->objectName().isEmpty() || !widget->isVisibleTo(wired.pane))
+                continue;
+            found << widget->objectName();
+            for (const QWidget *outer = widget->parentWidget(); outer && outer != wired.pane;
+                 outer = outer->parentWidget()) {
+                if (!outer->objectName().isEmpty())
+                    found << outer->objectName() + QLatin1Char('/') + widget->objectName();
+            }
         }
         return found;
     }

@@ -343,7 +343,7 @@ void SessionDetail::drawComparison(const HealthSessionsStatus &status)
     if (made || status.comparison != m_comparison) {
         QWidget *content = comparisonContent(status.comparison);
         if (m_comparisonContent) {
-            m_compare->contentLayout()->replaceWidget(m_comparisonContent, content);
+            delete m_compare->contentLayout()->replaceWidget(m_comparisonContent, content);
             m_comparisonContent->hide();
             m_comparisonContent->deleteLater();
         } else {
