@@ -26,7 +26,10 @@ public:
 class ReducedMotionScope final
 {
 public:
-    ReducedMotionScope() { Appearance::shared().setDesktop(std::make_unique<FixedDesktopAppearance>(std::nullopt, true)); }
+    ReducedMotionScope()
+    {
+        Appearance::shared().setDesktop(std::make_unique<FixedDesktopAppearance>(std::nullopt, true));
+    }
     ~ReducedMotionScope() { Appearance::shared().setDesktop(std::make_unique<FixedDesktopAppearance>()); }
     ReducedMotionScope(const ReducedMotionScope &) = delete;
     ReducedMotionScope &operator=(const ReducedMotionScope &) = delete;

@@ -17,9 +17,9 @@ TEST(DownloadsLayout, EveryLabelGetsTheRoomItsTextNeeds)
     };
     viewDownloadsScreens(whole);
     viewPageWithoutReviewedPackage(whole);
-    EXPECT_EQ(seen, QStringList({"downloads-page", "downloads-kit-empty", "downloads-kit-drive", "downloads-kit-copying",
-                                 "downloads-kit-copied", "downloads-kit-failed", "downloads-kit-confirm",
-                                 "downloads-no-reviewed-package"}));
+    EXPECT_EQ(seen, QStringList({"downloads-page", "downloads-kit-empty", "downloads-kit-drive",
+                                 "downloads-kit-copying", "downloads-kit-copied", "downloads-kit-failed",
+                                 "downloads-kit-confirm", "downloads-no-reviewed-package"}));
 }
 
 } // namespace

@@ -189,8 +189,8 @@ inline void viewPanel(QWidget &panel, const QString &name, const DownloadsSceneV
     host.setFixedWidth(kKitPanelWidth);
     host.show();
     deliver();
-    host.resize(kKitPanelWidth,
-                host.heightForWidth(kKitPanelWidth) > 0 ? host.heightForWidth(kKitPanelWidth) : host.sizeHint().height());
+    host.resize(kKitPanelWidth, host.heightForWidth(kKitPanelWidth) > 0 ? host.heightForWidth(kKitPanelWidth)
+                                                                        : host.sizeHint().height());
     deliver();
     view(host, name);
     panel.setParent(nullptr);
@@ -204,8 +204,8 @@ inline void viewDownloadsScreens(const DownloadsSceneViewer &view)
     const LocaleScope locale(americanEnglish());
     const ReducedMotionScope reducedMotion;
     const DownloadsView::State state = downloadsPageState();
-    viewFullLength(new DownloadsView([state] { return state; }, downloadsPageActions()), QStringLiteral("downloads-page"),
-                   view);
+    viewFullLength(new DownloadsView([state] { return state; }, downloadsPageActions()),
+                   QStringLiteral("downloads-page"), view);
 
     for (const KitPanelScene &scene : kitPanelScenes()) {
         RecoveryUSBPanel panel(panelConfig(), kitPanelActions());

@@ -19,8 +19,8 @@
 #include "views/library/MacLibraryPresenter.h"
 #include "views/overview/OverviewPage.h"
 
-#include "app/AppTesting.h"
 #include "SavedMacProgram.h"
+#include "app/AppTesting.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -5,6 +5,7 @@
 #include "health/PerformanceSessionStore.h"
 #include "models/HealthModel.h"
 #include "models/NavigationState.h"
+#include "models/SavedMacsModel.h"
 #include "process/DiagnosticsLog.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowController.h"
@@ -25,20 +26,19 @@ struct SavedMacProgram
 {
     explicit SavedMacProgram(bool dark)
         : scope(dark ? AppearancePreference::Dark : AppearancePreference::Light)
-        , app(AppSetup::Engine::Shipped,
-              [this](AppModelServices &services) {
-                  services.makeHealthServices = [this, executor = services.executor] {
-                      HealthModelServices health;
-                      health.sampler = std::make_unique<VitalsSampler>(
-                          std::make_shared<FixtureVitalsSource>(), HealthModel::samplerConfiguration(),
-                          std::make_unique<ManualSamplerQueue>(), AppSetup::clock());
-                      health.store = std::make_shared<PerformanceSessionStore>(sessions.path(), &log);
-                      health.checkpointQueue = std::make_unique<ManualCheckpointQueue>();
-                      health.executor = executor;
-                      health.now = AppSetup::clock();
-                      return health;
-                  };
-              })
+        , app(AppSetup::Engine::Shipped, [this](AppModelServices &services) {
+            services.makeHealthServices = [this, executor = services.executor] {
+                HealthModelServices health;
+                health.sampler = std::make_unique<VitalsSampler>(
+                    std::make_shared<FixtureVitalsSource>(), HealthModel::samplerConfiguration(),
+                    std::make_unique<ManualSamplerQueue>(), AppSetup::clock());
+                health.store = std::make_shared<PerformanceSessionStore>(sessions.path(), &log);
+                health.checkpointQueue = std::make_unique<ManualCheckpointQueue>();
+                health.executor = executor;
+                health.now = AppSetup::clock();
+                return health;
+            };
+        })
     {
         app.delegate.preferences().setAppearance(dark ? Preferences::Appearance::Dark : Preferences::Appearance::Light);
         app.setup.runJobs();

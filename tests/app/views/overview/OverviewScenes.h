@@ -50,9 +50,9 @@ inline QList<OverviewMac> verdictMacs()
 inline QList<OverviewMac> mapMacs()
 {
     return {
-        {"all-releases", describedMac("MacBookPro11,3", "10.13.6", "17G14042",
-                                      "Intel(R) Core(TM) i7-4870HQ CPU @ 2.50GHz", 16,
-                                      {"Intel Iris Pro", "NVIDIA GeForce GT 750M"})},
+        {"all-releases",
+         describedMac("MacBookPro11,3", "10.13.6", "17G14042", "Intel(R) Core(TM) i7-4870HQ CPU @ 2.50GHz", 16,
+                      {"Intel Iris Pro", "NVIDIA GeForce GT 750M"})},
         {"unknown-model", macProfile("Mac99,99", "15.7")},
     };
 }

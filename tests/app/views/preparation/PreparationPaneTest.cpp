@@ -1,12 +1,12 @@
 #include "views/preparation/PreparationPane.h"
 
 #include "PaneTesting.h"
-#include "app/views/ProgramTesting.h"
 #include "PreparationWindow.h"
 #include "app/AppTesting.h"
 #include "app/LayoutChecks.h"
 #include "app/design/DesignTesting.h"
 #include "app/models/ModelTesting.h"
+#include "app/views/ProgramTesting.h"
 #include "app/views/ViewTesting.h"
 
 #include "compat/engine/CompatibilityError.h"

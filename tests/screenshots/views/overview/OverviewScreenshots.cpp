@@ -53,11 +53,10 @@ TEST(Overview, EveryReleaseAndAnUnknownModel)
             for (const bool dark : {false, true}) {
                 LaunchedOverview launched(mac.profile, dark);
                 ASSERT_TRUE(launched.model().assessment().has_value()) << mac.name;
-                keepScreenshot(launched.window(size),
-                               inAppearance(QStringLiteral("overview-%1-%2")
-                                                .arg(QLatin1String(mac.name))
-                                                .arg(size.width()),
-                                            dark));
+                keepScreenshot(
+                    launched.window(size),
+                    inAppearance(QStringLiteral("overview-%1-%2").arg(QLatin1String(mac.name)).arg(size.width()),
+                                 dark));
             }
         }
     }

@@ -2,6 +2,7 @@
 #include "app/design/DesignTesting.h"
 #include "app/views/preparation/ControlsTesting.h"
 #include "app/views/preparation/InstallationWorkspaceTesting.h"
+#include "design/Theme.h"
 #include "screenshots/Screenshots.h"
 #include "views/preparation/InstallationWorkspace.h"
 
@@ -45,7 +46,8 @@ TEST(InstallationWorkspace, EachLayout)
         for (const auto &shot : shots) {
             ProgramControls program;
             program.view = shot.view;
-            CanvasColumn column(dark, 720, QMargins(Theme::Space::l, Theme::Space::l, Theme::Space::l, Theme::Space::l));
+            CanvasColumn column(dark, 720,
+                                QMargins(Theme::Space::l, Theme::Space::l, Theme::Space::l, Theme::Space::l));
             column.layout()->addWidget(
                 new InstallationWorkspace(PreparationState(shot.in), program.view, program.controls, column.host()));
             column.layout()->addStretch();

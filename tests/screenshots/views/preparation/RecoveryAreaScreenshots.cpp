@@ -90,7 +90,8 @@ TEST(RecoveryArea, Fixtures)
         AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
         for (const Scene &scene : scenes()) {
             ProgramControls program;
-            CanvasColumn column(dark, 640, QMargins(Theme::Space::l, Theme::Space::l, Theme::Space::l, Theme::Space::l));
+            CanvasColumn column(dark, 640,
+                                QMargins(Theme::Space::l, Theme::Space::l, Theme::Space::l, Theme::Space::l));
             auto *area =
                 RecoveryArea::recoveryWorkspace(PreparationState(scene.inputs), program.controls, program.view);
             area->setContentsMargins(Theme::Space::l, Theme::Space::l, Theme::Space::l, Theme::Space::l);
