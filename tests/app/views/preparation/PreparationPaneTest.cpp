@@ -151,6 +151,38 @@ TEST(PreparationPane, WithoutAPlannerItOffersTryAgainAndNoBar)
     EXPECT_GT(*loads, before) << "Try Again assesses the Mac again";
 }
 
+// The engine loads on the second try, and this Mac then cannot be planned: no plan came or went,
+// so only the assessment's state tells the pane why preparation is still unavailable.
+TEST(PreparationPane, APlanThatCannotBeMadeAfterTryAgainSaysWhy)
+{
+    const auto loads = std::make_shared<int>(0);
+    Pane p({}, [loads](AppModelServices &services) {
+        auto hardware = std::make_shared<testing::FixtureHardware>();
+        hardware->setProfile(testing::macProfile("Unplannable1,1", "12.7"));
+        services.hardware = hardware;
+        services.makeEngine = [loads]() -> std::unique_ptr<CompatibilityService> {
+            if (++*loads == 1)
+                throw CompatibilityError::unavailable();
+            return std::make_unique<CompatibilityService>(testing::engineFolder("planner"));
+        };
+    });
+    p.show({800, 500});
+    ASSERT_FALSE(p.program.model().plannerError().has_value());
+    const auto message = [&p] {
+        auto *title = p.pane->findChild<QLabel *>(QStringLiteral("planner-error"));
+        return title ? qobject_cast<Callout *>(title->parentWidget())->messageLabel()->text() : QString();
+    };
+    const QString before = message();
+
+    p.pane->findChild<NativeButton *>(QStringLiteral("planner-reload"))->activate();
+    p.program.settle();
+    ASSERT_EQ(*loads, 2);
+    ASSERT_EQ(p.program.model().planner(), nullptr);
+    ASSERT_TRUE(p.program.model().plannerError().has_value());
+    EXPECT_NE(message(), before);
+    EXPECT_EQ(message(), *p.program.model().plannerError());
+}
+
 TEST(PreparationPane, EachRefreshTriggerFiresOnce)
 {
     const Counters counters;
