@@ -14,7 +14,7 @@ namespace corbelan {
 namespace {
 
 // Large enough that syscall overhead vanishes next to hashing, small enough to stay in L2.
-constexpr size_t kChunkBytes = size_t{1024} * 1024;
+constexpr size_t kHashChunkBytes = size_t{1024} * 1024;
 
 QString toHex(const unsigned char *digest, unsigned int length)
 {
@@ -67,7 +67,7 @@ std::optional<QString> sha256HexOfFile(const QString &path, const std::function<
             QStringLiteral("Could not read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     }
     ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
-    std::vector<char> buffer(kChunkBytes);
+    std::vector<char> buffer(kHashChunkBytes);
     Sha256 hasher;
     for (;;) {
         if (isCancelled && isCancelled()) {

@@ -21,7 +21,7 @@ constexpr int kMaximumTripPoints = 64;
 constexpr double kLowestCelsius = -40;
 constexpr double kHighestCelsius = 150;
 
-std::optional<QByteArray> readFile(const QString &path)
+std::optional<QByteArray> readTrimmed(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -31,7 +31,7 @@ std::optional<QByteArray> readFile(const QString &path)
 
 std::optional<qint64> readInteger(const QString &path)
 {
-    const std::optional<QByteArray> text = readFile(path);
+    const std::optional<QByteArray> text = readTrimmed(path);
     if (!text)
         return std::nullopt;
     bool ok = false;
@@ -84,7 +84,7 @@ QList<ThermalTripPoint> tripPointsIn(const QString &zone)
         const std::optional<double> celsius = readCelsius(prefix + QStringLiteral("temp"));
         if (!celsius)
             break;
-        const std::optional<QByteArray> typeText = readFile(prefix + QStringLiteral("type"));
+        const std::optional<QByteArray> typeText = readTrimmed(prefix + QStringLiteral("type"));
         const std::optional<ThermalTripPoint::Type> type = typeText ? tripTypeFrom(*typeText) : std::nullopt;
         if (type && *celsius > 0)
             points.append({*type, *celsius});

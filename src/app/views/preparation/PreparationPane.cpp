@@ -41,8 +41,6 @@ namespace corbelan {
 
 namespace {
 
-constexpr std::array kAreas{PreparationArea::Backup, PreparationArea::Storage, PreparationArea::Recovery,
-                            PreparationArea::Apps, PreparationArea::Installation};
 constexpr int kRailSpacing = 4;
 constexpr int kHeaderGap = 8;
 constexpr int kSaveGlyphSize = 13;
@@ -287,7 +285,7 @@ QWidget *PreparationPane::workspace(const PreparationInputs &in, QWidget *parent
     layout->addLayout(header);
 
     auto *rail = rowLayout(kRailSpacing);
-    for (const PreparationArea area : kAreas) {
+    for (const PreparationArea area : kPreparationAreas) {
         rail->addWidget(
             new AreaRailItem(
                 area, state.state(area), area == selected, [this, area] { m_controls.showArea(area); }, space),

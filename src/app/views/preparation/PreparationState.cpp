@@ -72,9 +72,6 @@ bool onTarget(const CompatibilityAssessment &assessment)
     return assessment.currentOs && assessment.targetMajor && *assessment.currentOs == *assessment.targetMajor;
 }
 
-constexpr std::array kAreas{PreparationArea::Backup, PreparationArea::Storage, PreparationArea::Recovery,
-                            PreparationArea::Apps, PreparationArea::Installation};
-
 } // namespace
 
 bool PreparationState::reportedHardware() const
@@ -361,13 +358,13 @@ void PreparationState::jump(const QString &id, PreparationArea &selected, Prepar
 
 std::optional<PreparationArea> PreparationState::moveArea(PreparationArea selected, int offset)
 {
-    for (std::size_t index = 0; index < kAreas.size(); ++index) {
-        if (kAreas[index] != selected)
+    for (std::size_t index = 0; index < kPreparationAreas.size(); ++index) {
+        if (kPreparationAreas[index] != selected)
             continue;
         const long long moved = static_cast<long long>(index) + offset;
-        if (moved < 0 || moved >= static_cast<long long>(kAreas.size()))
+        if (moved < 0 || moved >= static_cast<long long>(kPreparationAreas.size()))
             return std::nullopt;
-        return kAreas[static_cast<std::size_t>(moved)];
+        return kPreparationAreas[static_cast<std::size_t>(moved)];
     }
     return std::nullopt;
 }

@@ -30,11 +30,6 @@ namespace {
 
 const QString kSeparator = QStringLiteral(" · ");
 
-ThemedLabel *supportingText(const QString &text, QWidget *parent)
-{
-    return new ThemedLabel(text, Theme::Font::supporting(), Theme::Color::secondaryText, ThemedLabel::Wrap::On, parent);
-}
-
 // A line of the comparison: cells of a fixed width, or an equal share of the rest where the width
 // is 0.
 void addCells(QHBoxLayout *line, const QList<std::pair<QWidget *, int>> &cells)
@@ -75,6 +70,11 @@ DynamicColor changeColour(SessionComparison::Row::Change change)
 }
 
 } // namespace
+
+ThemedLabel *supportingText(const QString &text, QWidget *parent)
+{
+    return new ThemedLabel(text, Theme::Font::supporting(), Theme::Color::secondaryText, ThemedLabel::Wrap::On, parent);
+}
 
 QString SessionDetail::factLine(const PerformanceSession &session)
 {

@@ -27,6 +27,9 @@ class ThemedLabel;
 // Drawn from the health model's sessions family, whose selected session and analysis it needs;
 // its actions call the model. The highlighted finding is the page's and changes in place.
 //
+// A line of supporting text as the workbench's pages draw it: small, secondary, wrapped.
+[[nodiscard]] ThemedLabel *supportingText(const QString &text, QWidget *parent);
+
 // The detail lasts while the same session with the same analysis is open: a new title, another
 // comparison or another list of sessions is drawn in place (setStatus), so the finding cards, an
 // open explanation in one of them and the focus stay.

@@ -34,11 +34,6 @@ QString everySeconds(double seconds)
     return seconds == 1 ? QStringLiteral("second") : QString::number(seconds) + QStringLiteral(" seconds");
 }
 
-ThemedLabel *supportingText(const QString &text, QWidget *parent)
-{
-    return new ThemedLabel(text, Theme::Font::supporting(), Theme::Color::secondaryText, ThemedLabel::Wrap::On, parent);
-}
-
 } // namespace
 
 QList<std::pair<QString, Tone>> WorkbenchView::chips(const PerformanceSessionSummary &summary)
