@@ -20,6 +20,9 @@ if(NOT EXISTS "${TESSARY_TEST_LIST}" OR "${TESSARY_TEST_PROGRAM}" IS_NEWER_THAN 
   if(NOT listing_status EQUAL 0)
     message(FATAL_ERROR "${TESSARY_TEST_PROGRAM} --gtest_list_tests failed (${listing_status}):\n${listing_errors}")
   endif()
+  # Suites that run far longer than the rest start first, so that a fresh build folder, which has no
+  # timings of an earlier run, does not end waiting on one of them.
+  set(long_suites SessionStoreKill PreparationWiring)
   set(content "")
   string(REPLACE "\n" ";" lines "${listing}")
   foreach(line IN LISTS lines)
@@ -29,6 +32,10 @@ if(NOT EXISTS "${TESSARY_TEST_LIST}" OR "${TESSARY_TEST_PROGRAM}" IS_NEWER_THAN 
       string(APPEND content
         "add_test([==[${suite}]==] [==[${TESSARY_TEST_PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
         "set_tests_properties([==[${suite}]==] PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)\n")
+      list(FIND long_suites "${suite}" long)
+      if(long GREATER -1)
+        string(APPEND content "set_tests_properties([==[${suite}]==] PROPERTIES COST 1000)\n")
+      endif()
     endif()
   endforeach()
   file(WRITE "${TESSARY_TEST_LIST}" "${content}")
