@@ -102,7 +102,7 @@ std::optional<InstallationGuideSnapshot> AppModel::installationGuideSnapshot() c
     const std::optional<PatcherDownloadOffer> offer =
         assessment.requiresOpenCore() ? planOffer(assessment) : std::nullopt;
     snapshot.package =
-        (progress.installerFound && progress.kitVerified) || m_preflight->savedDownload(offer).has_value();
+        (progress.installerFound && progress.kitVerified) || m_preflight->savedPackageFor(offer).has_value();
     return snapshot;
 }
 

@@ -272,7 +272,7 @@ public:
 
     // The newest verified package saved for `offer` among savedPackages(); none for no offer.
     // Reads no file.
-    [[nodiscard]] std::optional<PatcherDownloadRecord> savedDownload(
+    [[nodiscard]] std::optional<PatcherDownloadRecord> savedPackageFor(
         const std::optional<PatcherDownloadOffer> &offer) const;
     // Asks where to save the offer's package, then downloads and verifies it there; nothing
     // while a download or its verification runs.

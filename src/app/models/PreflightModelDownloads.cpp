@@ -77,7 +77,7 @@ std::optional<QDateTime> reviewedHorizon(const QList<ReviewedPatcherRelease> &re
 
 // --- Saved packages and downloads -------------------------------------------------------------
 
-std::optional<PatcherDownloadRecord> PreflightModel::savedDownload(
+std::optional<PatcherDownloadRecord> PreflightModel::savedPackageFor(
     const std::optional<PatcherDownloadOffer> &offer) const
 {
     if (!offer)

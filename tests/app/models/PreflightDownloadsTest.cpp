@@ -134,8 +134,8 @@ protected:
 
 TEST_F(PreflightDownloadsTest, PublishesTheDownloadersStatesAndRecordsTheFinishedPackageOnce)
 {
-    ASSERT_FALSE(model->savedDownload(offer));
-    EXPECT_FALSE(model->savedDownload(std::nullopt));
+    ASSERT_FALSE(model->savedPackageFor(offer));
+    EXPECT_FALSE(model->savedPackageFor(std::nullopt));
 
     model->startDownload(offer);
     ASSERT_EQ(saveRequests.size(), 1);
@@ -165,7 +165,7 @@ TEST_F(PreflightDownloadsTest, PublishesTheDownloadersStatesAndRecordsTheFinishe
     EXPECT_EQ(phases, (QList<Phase>{Phase::Downloading, Phase::Downloading, Phase::Verifying, Phase::Finished}));
     EXPECT_EQ(states[1], State::downloading(1024, bytes.size()));
     EXPECT_EQ(model->savedPackages().size(), 1) << "the finished package is published at once";
-    const std::optional<PatcherDownloadRecord> saved = model->savedDownload(offer);
+    const std::optional<PatcherDownloadRecord> saved = model->savedPackageFor(offer);
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->path, destination());
     EXPECT_EQ(announcements().constLast(), QStringLiteral("OpenCore Legacy Patcher 2.4.1 downloaded and verified."));

@@ -177,7 +177,7 @@ DownloadsView::State DownloadsView::stateOf(const AppModel &model, const Preflig
     state.download = preflight.download();
     state.downloadVersion = preflight.downloadVersion();
     for (const PatcherDownloadOffer &offer : state.offers) {
-        if (const auto record = preflight.savedDownload(offer))
+        if (const auto record = preflight.savedPackageFor(offer))
             state.saved.insert(offer.version, *record);
     }
     state.snapshot = preflight.resourceChecks().releases;

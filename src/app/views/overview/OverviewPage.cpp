@@ -131,7 +131,7 @@ OverviewPage::Shown OverviewPage::snapshot() const
     const std::optional<PatcherDownloadOffer> offer = state.assessment && state.assessment->compatibility
                                                           ? state.assessment->compatibility->oclp.download
                                                           : std::nullopt;
-    shown.patcher.savedDownload = offer && preflight.savedDownload(offer).has_value();
+    shown.patcher.savedDownload = offer && preflight.savedPackageFor(offer).has_value();
     shown.patcher.downloading = preflight.isDownloading();
     const ResourceCheckState &checks = preflight.resourceCheckState();
     shown.updates.checking = checks.checkingMacOSUpdates;

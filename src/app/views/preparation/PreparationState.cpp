@@ -39,7 +39,7 @@ PreparationInputs PreparationInputs::from(const PlannerModel &planner, const Pre
     in.installationReviewedFor = planner.installationReviewedFor();
     in.handoffReviewedFor = planner.handoffReviewedFor();
     in.offlineReviewedFor = planner.offlineReviewedFor();
-    in.savedPackage = preflight.savedDownload(PreparationState(in).reviewedOffer());
+    in.savedPackage = preflight.savedPackageFor(PreparationState(in).reviewedOffer());
     in.hasSavedPackage = in.savedPackage.has_value();
     in.checkingLocalKit = preflight.checkingLocalKit();
     in.localKitMessage = preflight.localKitMessage();

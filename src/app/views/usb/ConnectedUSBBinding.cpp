@@ -39,7 +39,7 @@ ConnectedUSBCard::Readings connectedUSBReadings(const AppModel &model, const Pre
     readings.offer = planPatcherOffer(model);
     readings.context.needsOpenCore = model.assessment() && model.assessment()->requiresOpenCore();
     readings.context.modelId = model.profile() ? model.profile()->modelIdentifier : std::nullopt;
-    readings.context.patcherAvailable = hooks.savedDownload && hooks.savedDownload(readings.offer).has_value();
+    readings.context.patcherAvailable = hooks.savedPackageFor && hooks.savedPackageFor(readings.offer).has_value();
     readings.context.destinations = preflight.usbDestinations();
     readings.installerUSBWorking = preflight.installerUSBWorking();
     return readings;

@@ -88,8 +88,8 @@ UsbScreenHooks modelHooks(AppModel &model, PreflightModel &preflight)
     const QPointer<AppModel> app(&model);
     const QPointer<PreflightModel> controller(&preflight);
     UsbScreenHooks hooks;
-    hooks.savedDownload = [controller](const std::optional<PatcherDownloadOffer> &offer) {
-        return controller ? controller->savedDownload(offer) : std::nullopt;
+    hooks.savedPackageFor = [controller](const std::optional<PatcherDownloadOffer> &offer) {
+        return controller ? controller->savedPackageFor(offer) : std::nullopt;
     };
     hooks.recoveryKitContext = [app](const std::optional<PatcherDownloadOffer> &offer,
                                      const std::optional<PatcherDownloadRecord> &saved) {
@@ -124,7 +124,7 @@ InstallerUSBConfig installerUSBConfig(AppModel &model, const UsbScreenHooks &hoo
     made.targetChosen = assessment && assessment->targetMajor;
     made.needsOpenCore = assessment && assessment->requiresOpenCore();
     made.modelId = assessment ? assessment->modelId : std::nullopt;
-    made.patcherAvailable = hooks.savedDownload && hooks.savedDownload(offer).has_value();
+    made.patcherAvailable = hooks.savedPackageFor && hooks.savedPackageFor(offer).has_value();
     made.offer = offer;
     made.host = QStringLiteral("this Mac");
     // The request reads the plan when the controller asks, after the USB was written.
@@ -133,7 +133,7 @@ InstallerUSBConfig installerUSBConfig(AppModel &model, const UsbScreenHooks &hoo
                                                     bool includePatcher) -> std::optional<PendingKitCopy> {
         const std::optional<PatcherDownloadOffer> currentOffer = planPatcherOffer(*app);
         const std::optional<PatcherDownloadRecord> saved =
-            includePatcher && hooks.savedDownload ? hooks.savedDownload(currentOffer) : std::nullopt;
+            includePatcher && hooks.savedPackageFor ? hooks.savedPackageFor(currentOffer) : std::nullopt;
         const std::optional<OfflineKit::Context> context =
             hooks.recoveryKitContext ? hooks.recoveryKitContext(currentOffer, saved) : std::nullopt;
         if (!context)

@@ -47,7 +47,7 @@ std::optional<InstallerUSBSheetReadings> InstallerUSBSheetPresenter::readings() 
     readings.guide = *guide;
     readings.verifyingRecoveryUSB = m_preflight.verifyingRecoveryUSB();
     readings.recoveryUSB = m_preflight.recoveryUSB();
-    readings.savedPackage = m_preflight.savedDownload(guide->config.offer).has_value();
+    readings.savedPackage = m_preflight.savedPackageFor(guide->config.offer).has_value();
     const std::optional<PatcherStatus> &patcher = m_preflight.patcher();
     readings.oclpInstalled = patcher && (patcher->installedVersion || patcher->appVersion);
     readings.isDownloading = m_preflight.isDownloading();

@@ -21,8 +21,10 @@ namespace corbelan {
 // reads as "none" and leaves its control disabled.
 struct UsbScreenHooks
 {
-    // The saved, verified package for an offer.
-    std::function<std::optional<PatcherDownloadRecord>(const std::optional<PatcherDownloadOffer> &offer)> savedDownload;
+    // The saved, verified package for an offer, among the packages the preparation controller
+    // publishes; reads no file.
+    std::function<std::optional<PatcherDownloadRecord>(const std::optional<PatcherDownloadOffer> &offer)>
+        savedPackageFor;
     // The recovery kit's inputs for the current plan with the given offer and saved package.
     std::function<std::optional<OfflineKit::Context>(const std::optional<PatcherDownloadOffer> &offer,
                                                      const std::optional<PatcherDownloadRecord> &saved)>

@@ -52,7 +52,7 @@ TEST_F(InstallerUSBScreenTest, ConfigurationComesFromThePlanAtThePress)
     record.version = QStringLiteral("2.4.1");
     QList<std::optional<PatcherDownloadRecord>> kitAsked;
     UsbScreenHooks hooks;
-    hooks.savedDownload = [&](const std::optional<PatcherDownloadOffer> &) { return std::optional(record); };
+    hooks.savedPackageFor = [&](const std::optional<PatcherDownloadOffer> &) { return std::optional(record); };
     hooks.recoveryKitContext = [&](const std::optional<PatcherDownloadOffer> &,
                                    const std::optional<PatcherDownloadRecord> &saved) {
         kitAsked << saved;
