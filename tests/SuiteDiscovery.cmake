@@ -24,6 +24,10 @@ if(NOT EXISTS "${TESSARY_TEST_LIST}" OR "${TESSARY_TEST_PROGRAM}" IS_NEWER_THAN 
   # timings of an earlier run, does not end waiting on one of them.
   set(long_suites SessionStoreKill PreparationWiring)
   set(content "")
+  # A bracket in a listed parameter ("https://[::1") would join every line after it into one list
+  # element, and the suites there would never run: only the first column is read, so brackets and
+  # semicolons go before the listing is split into lines.
+  string(REGEX REPLACE "[][;]" "_" listing "${listing}")
   string(REPLACE "\n" ";" lines "${listing}")
   foreach(line IN LISTS lines)
     # Suite lines start in the first column and end in a dot; a typed suite adds a "# TypeParam" comment.
