@@ -1,10 +1,19 @@
 #include "design/ScrollAnchors.h"
 
 #include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVariant>
 
 namespace corbelan {
+
+namespace {
+
+// The property of the outermost scroll area that holds the last jump request it served.
+constexpr const char *kServedRequest = "scrollJumpServed";
+
+} // namespace
 
 ScrollJumpAnchor::ScrollJumpAnchor(QWidget *target)
     : QObject(target)
@@ -24,12 +33,30 @@ void ScrollJumpAnchor::jump()
 {
     if (!m_target || !m_target->window() || !m_target->window()->isVisible())
         return;
-    // Inner scroll areas first, so each outer one sees where the inner one moved the target.
+    QList<QScrollArea *> areas;
     for (QWidget *ancestor = m_target->parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
         if (auto *area = qobject_cast<QScrollArea *>(ancestor);
             area && area->widget() && area->widget()->isAncestorOf(m_target)) {
-            area->ensureWidgetVisible(m_target, 0, 0);
+            areas << area;
         }
+    }
+    if (areas.isEmpty())
+        return;
+    QScrollArea *page = areas.last();
+    if (page->property(kServedRequest).toInt() >= m_lastRequest)
+        return;
+    page->setProperty(kServedRequest, m_lastRequest);
+    // Content placed in this pass is laid out first, so the target's place is where it is drawn.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // Inner scroll areas first, so each outer one sees where the inner one moved the target.
+    for (QScrollArea *area : std::as_const(areas)) {
+        // A target taller than the view starts at its top, where its heading is; the scroll
+        // area's own rule would centre it and cut the heading off.
+        const QRect place(m_target->mapTo(area->widget(), QPoint(0, 0)), m_target->size());
+        if (place.height() > area->viewport()->height())
+            area->verticalScrollBar()->setValue(place.top());
+        else
+            area->ensureWidgetVisible(m_target, 0, 0);
     }
 }
 

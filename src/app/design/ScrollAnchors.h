@@ -12,6 +12,10 @@ namespace corbelan {
 // raises a request number. Requests of 0 or less, and a repeat of the last request, do nothing.
 // The scrolling waits for the current pass of the event loop to finish, and is skipped when the
 // widget has no window by then.
+//
+// A page that builds its content afresh hands the new anchor the request it handed the old one;
+// the outermost scroll area remembers the last request served, so that redraw does not scroll
+// the page back to a jump the person has since scrolled away from.
 class ScrollJumpAnchor final : public QObject
 {
     Q_OBJECT
@@ -20,6 +24,9 @@ public:
     explicit ScrollJumpAnchor(QWidget *target);
 
     void setRequest(int request);
+    // The last positive request handed over; 0 before any.
+    [[nodiscard]] int request() const { return m_lastRequest; }
+    [[nodiscard]] QWidget *target() const { return m_target; }
 
 private:
     void jump();

@@ -62,6 +62,28 @@ TEST_F(ScrollAnchorsTest, JumpScrollsOncePerRaisedRequest)
     EXPECT_EQ(position(), shown);
 }
 
+// A page drawn afresh hands its new anchor the request the old one had: the page stays where the
+// person scrolled since; a new request still scrolls.
+TEST_F(ScrollAnchorsTest, AnAnchorDrawnAgainWithAServedRequestLeavesThePageAlone)
+{
+    {
+        ScrollJumpAnchor first(m_target);
+        first.setRequest(1);
+        finishPass();
+        ASSERT_GT(position(), 0);
+    }
+    scrollTo(0);
+    ScrollJumpAnchor redrawn(m_target);
+    redrawn.setRequest(1);
+    finishPass();
+    EXPECT_EQ(position(), 0);
+    EXPECT_EQ(redrawn.request(), 1) << "the row still carries the jump's highlight";
+
+    redrawn.setRequest(2);
+    finishPass();
+    EXPECT_GT(position(), 0);
+}
+
 TEST_F(ScrollAnchorsTest, JumpWithoutAShownWindowDoesNothing)
 {
     ScrollJumpAnchor anchor(m_target);

@@ -6,6 +6,7 @@
 #include "design/DisclosureButton.h"
 #include "design/LinkButton.h"
 #include "design/NativeButton.h"
+#include "design/ScrollAnchors.h"
 #include "design/SectionHeading.h"
 #include "design/SurfacePanel.h"
 #include "design/Theme.h"
@@ -278,6 +279,7 @@ void InstallationWorkspace::build()
         buildSteps(current, bodyLayout, body);
         break;
     }
+    landUnanchoredJump(body);
     m_layout->addWidget(body);
     m_layout->addWidget(new LinkButton(
                             QStringLiteral("Review compatibility & warnings"), LinkButton::Kind::Command,
@@ -289,6 +291,26 @@ void InstallationWorkspace::build()
                             QStringLiteral("preparation-create-usb"),
                             [this] { m_controls.showSection(AppSection::InstallerUSB); }, this),
                         0, Qt::AlignLeft);
+}
+
+QWidget *InstallationWorkspace::anchored(QWidget *row, const char *id) const
+{
+    (new ScrollJumpAnchor(row))->setRequest(PreparationState::anchor(m_view, QString::fromLatin1(id)));
+    return row;
+}
+
+void InstallationWorkspace::landUnanchoredJump(QWidget *body) const
+{
+    const std::optional<QString> &target = m_view.jumpTarget;
+    if (!target || m_view.jumpRequest <= 0 || PreparationState::areaForJump(*target) != PreparationArea::Installation)
+        return;
+    for (const ScrollJumpAnchor *anchor : body->findChildren<ScrollJumpAnchor *>()) {
+        if (anchor->request() == m_view.jumpRequest)
+            return;
+    }
+    // This layout has no row for the jump (a patcher on Apple's route, an installer step on a Mac
+    // already on its target): it lands on the layout's top, where the area says what applies.
+    (new ScrollJumpAnchor(body))->setRequest(m_view.jumpRequest);
 }
 
 void InstallationWorkspace::buildAlreadySupported(QVBoxLayout *layout, QWidget *owner)
@@ -416,10 +438,17 @@ void InstallationWorkspace::buildSteps(const InstallationScene &scene, QVBoxLayo
         0, Qt::AlignLeft);
     if (!found || m_view.preparationStepsExpanded) {
         if (scene.state.needsOpenCore())
-            layout->addWidget(InstallerReadiness::packageCard(scene, m_controls, owner));
-        for (const StepCard &card : stepCards(scene))
-            layout->addWidget(new InstallationCard(card.number, card.symbol, card.title, card.status, card.id,
-                                                   stepContent(scene, card.number, owner), owner));
+            layout->addWidget(anchored(InstallerReadiness::packageCard(scene, m_controls, owner), "patcher"));
+        for (const StepCard &card : stepCards(scene)) {
+            auto *step = new InstallationCard(card.number, card.symbol, card.title, card.status, card.id,
+                                              stepContent(scene, card.number, owner), owner);
+            // The jumps to getting the installer and to making the USB land on their steps.
+            if (card.number == 1)
+                anchored(step, "installer");
+            else if (card.number == 2)
+                anchored(step, "usb-create");
+            layout->addWidget(step);
+        }
     }
     place(AfterInstall::afterInstallation(m_state.inputs(), m_view, m_controls, owner), layout);
 }

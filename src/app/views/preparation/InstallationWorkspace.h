@@ -71,6 +71,10 @@ private:
     [[nodiscard]] QWidget *usbStep(const InstallationScene &scene, QWidget *owner);
     [[nodiscard]] QWidget *openCoreStep(const InstallationScene &scene, QWidget *owner);
     [[nodiscard]] QWidget *checkStep(const InstallationScene &scene, QWidget *owner);
+    // Hands `row` the jump request when the pane's jump aims at `id`.
+    QWidget *anchored(QWidget *row, const char *id) const;
+    // A jump into the installation area that no row of this layout received lands on its top.
+    void landUnanchoredJump(QWidget *body) const;
     // A disclosure bound to one flag of the view state.
     [[nodiscard]] QWidget *disclosure(const QString &title, bool PreparationViewState::*flag, const QString &id,
                                       QWidget *owner);

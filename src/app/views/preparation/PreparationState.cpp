@@ -350,8 +350,20 @@ PreparationArea PreparationState::areaForJump(const QString &id)
 void PreparationState::jump(const QString &id, PreparationArea &selected, PreparationViewState &view) const
 {
     selected = areaForJump(id);
-    if (route() == Route::Official && (id == QLatin1String("installer") || id == QLatin1String("usb")))
+    const Route current = route();
+    const bool installer = id == QLatin1String("installer");
+    const bool usbCreate = id == QLatin1String("usb-create");
+    if (current == Route::Official && (installer || id == QLatin1String("usb")))
         view.appleOptionsExpanded = true;
+    // The installer steps must be drawn for the jump to land on them: on Apple's route they sit
+    // behind "Use an installer USB instead", and once a USB holds the installer behind "Review
+    // preparation steps"; the patcher's card sits there too.
+    const bool stepTarget = installer || usbCreate || (id == QLatin1String("patcher") && needsOpenCore());
+    if (current == Route::Official && (installer || usbCreate))
+        view.usbAlternativeExpanded = true;
+    if (stepTarget && usbProgress().installerFound
+        && (current == Route::Official || current == Route::Downgrade || current == Route::OpenCore))
+        view.preparationStepsExpanded = true;
     view.jumpTarget = id;
     ++view.jumpRequest;
 }

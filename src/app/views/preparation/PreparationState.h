@@ -193,8 +193,8 @@ public:
 
     // The area a jump to a row or step identifier selects; identifiers compare exactly.
     [[nodiscard]] static PreparationArea areaForJump(const QString &id);
-    // Selects the area of `id`, opens the Apple alternates where the route needs them and
-    // raises the jump request.
+    // Selects the area of `id`, opens what must be drawn for the row to be there (the Apple
+    // alternates, the installer-USB steps) and raises the jump request.
     void jump(const QString &id, PreparationArea &selected, PreparationViewState &view) const;
     // The area `offset` places away from `selected`; none beyond either end.
     [[nodiscard]] static std::optional<PreparationArea> moveArea(PreparationArea selected, int offset);

@@ -177,9 +177,10 @@ inline void connectInstallerDrive(ProgramUnderTest &program, const kittest::Tool
 // The program launched in the scenario, its Preparation section on screen.
 struct ScenarioProgram
 {
-    explicit ScenarioProgram(const Scenario &scenario)
+    // `model`, when given, stands in for the scenario's Mac's model identifier.
+    explicit ScenarioProgram(const Scenario &scenario, const char *model = nullptr)
         : kitFolder(std::make_shared<QString>())
-        , wired(preflightAdjust(scenario, kitFolder), appAdjust(scenario.mac))
+        , wired(preflightAdjust(scenario, kitFolder), appAdjust(scenario.mac, model))
     {
         ProgramUnderTest &program = wired;
         if (scenario.mac == Mac::HandEntered) {
@@ -222,28 +223,32 @@ struct ScenarioProgram
         };
     }
 
-    static std::function<void(AppModelServices &)> appAdjust(Mac mac)
+    static std::function<void(AppModelServices &)> appAdjust(Mac mac, const char *model)
     {
-        return [mac](AppModelServices &services) {
-            auto hardware = std::make_shared<FixtureHardware>();
+        return [mac, model](AppModelServices &services) {
+            HardwareProfile profile;
             switch (mac) {
             case Mac::Apple:
-                hardware->setProfile(macProfile("Mac14,2", "14.7"));
+                profile = macProfile("Mac14,2", "14.7");
                 break;
             case Mac::OnTarget:
             case Mac::Downgrade:
-                hardware->setProfile(macProfile("Mac14,2", "26.1"));
+                profile = macProfile("Mac14,2", "26.1");
                 break;
             case Mac::OpenCore:
             case Mac::HandEntered:
-                hardware->setProfile(macProfile("MacBookPro11,3", "11.7.10"));
+                profile = macProfile("MacBookPro11,3", "11.7.10");
                 break;
             case Mac::OpenCoreWithOffer:
             case Mac::OpenCoreOnTarget:
-                hardware->setProfile(macProfile("Patched1,1", mac == Mac::OpenCoreOnTarget ? "13.7" : "12.7"));
+                profile = macProfile("Patched1,1", mac == Mac::OpenCoreOnTarget ? "13.7" : "12.7");
                 services.makeEngine = [] { return std::make_unique<CompatibilityService>(engineFolder("planner")); };
                 break;
             }
+            if (model)
+                profile.modelIdentifier = QString::fromLatin1(model);
+            auto hardware = std::make_shared<FixtureHardware>();
+            hardware->setProfile(profile);
             services.hardware = hardware;
         };
     }
