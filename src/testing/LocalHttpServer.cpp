@@ -115,6 +115,38 @@ void LocalHttpServer::release()
     m_released.notify_all();
 }
 
+void LocalHttpServer::step(int count)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_steps += count;
+    }
+    m_released.notify_all();
+}
+
+void LocalHttpServer::setStepped(const QByteArray &path, qint64 stepBytes)
+{
+    std::lock_guard lock(m_mutex);
+    m_stepped.insert(path, stepBytes);
+}
+
+void LocalHttpServer::sendSteps(qint64 stepBytes, qint64 size, const std::function<bool(qint64, qint64)> &sendBody)
+{
+    int sent = 0;
+    for (qint64 from = 0; from < size; ++sent) {
+        {
+            std::unique_lock lock(m_mutex);
+            m_released.wait(lock, [this, sent] { return m_steps > sent || m_isReleased; });
+            if (m_stopping)
+                return;
+        }
+        const qint64 to = std::min(size, from + stepBytes);
+        if (!sendBody(from, to))
+            return;
+        from = to;
+    }
+}
+
 QList<LocalHttpServer::Request> LocalHttpServer::requests() const
 {
     std::lock_guard lock(m_mutex);
@@ -160,10 +192,12 @@ void LocalHttpServer::serve(int connection)
             request.userAgent = line.mid(11).trimmed();
     }
     Route route;
+    qint64 stepBytes = 0;
     {
         std::lock_guard lock(m_mutex);
         m_requests.append(request);
         route = m_routes.value(request.path, Route{404, "not here", {}, {}, true, {}, {}});
+        stepBytes = m_stepped.value(request.path, 0);
     }
 
     int file = -1;
@@ -189,6 +223,13 @@ void LocalHttpServer::serve(int connection)
             return sendFileRange(connection, file, static_cast<off_t>(from), to - from);
         return sendAll(connection, route.body.constData() + from, to - from);
     };
+    if (stepBytes > 0) {
+        if (sendAll(connection, response.constData(), response.size()))
+            sendSteps(stepBytes, size, sendBody);
+        if (file >= 0)
+            ::close(file);
+        return;
+    }
     const qint64 firstPart = std::min(size, route.holdAfter.value_or(route.dropAfter.value_or(size)));
     if (sendAll(connection, response.constData(), response.size()) && sendBody(0, firstPart) && firstPart < size) {
         if (route.holdAfter) {

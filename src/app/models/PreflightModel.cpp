@@ -654,10 +654,12 @@ std::optional<QString> PreflightModel::showKit(const QString &folder) const
     return noFileManagerMessage(shown);
 }
 
-void PreflightModel::openKitFolder(const QString &folder)
+std::optional<QString> PreflightModel::openKitFolder(const QString &folder)
 {
-    if (const std::optional<QString> problem = showKit(folder))
-        setKitError(problem);
+    const std::optional<QString> problem = showKit(folder);
+    if (problem)
+        emit announcementRequested(*problem);
+    return problem;
 }
 
 void PreflightModel::setKitError(const std::optional<QString> &message)
@@ -668,6 +670,15 @@ void PreflightModel::setKitError(const std::optional<QString> &message)
 bool PreflightModel::showInFolder(const QString &path) const
 {
     return !m_services.showInFolder || m_services.showInFolder(path);
+}
+
+std::optional<QString> PreflightModel::revealFile(const QString &path)
+{
+    if (showInFolder(path))
+        return std::nullopt;
+    const QString problem = noFileManagerMessage(path);
+    emit announcementRequested(problem);
+    return problem;
 }
 
 QString PreflightModel::noFileManagerMessage(const QString &path)

@@ -227,14 +227,18 @@ public:
     // Asks the running job to stop; a copy or save not yet under way stops as soon as it starts.
     void cancelKitOperation();
     void dismissKitResult();
-    // Selects the kit's guide in the file manager, else the folder; says in kitError when no
-    // file manager could be asked.
-    void openKitFolder(const QString &folder);
+    // Selects the kit's guide in the file manager, else the folder. When no file manager could be
+    // asked it announces why and answers that sentence, for the screen to show beside the
+    // control that asked.
+    [[nodiscard]] std::optional<QString> openKitFolder(const QString &folder);
     // The kit error line; the screens set it when a kit cannot be put together.
     void setKitError(const std::optional<QString> &message);
     // Shows a file selected in the desktop's file manager, else opens its folder; false when no
     // file manager could be asked.
     bool showInFolder(const QString &path) const;
+    // The same for a file the person asked to see: when no file manager could be asked it
+    // announces why and answers that sentence.
+    [[nodiscard]] std::optional<QString> revealFile(const QString &path);
     // What the screens say when showInFolder could not ask a file manager.
     [[nodiscard]] static QString noFileManagerMessage(const QString &path);
     // Asks for a folder and saves a kit into it, remembered for `planKey` when one is given.

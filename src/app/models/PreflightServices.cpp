@@ -113,6 +113,24 @@ void addAppleInstallerServices(PreflightServices &services, const std::shared_pt
 
 } // namespace
 
+PreflightServices::KitOperations PreflightServices::kitOperations(std::shared_ptr<const ToolRunning> runner,
+                                                                  std::shared_ptr<RecoveryKitVerificationCache> cache,
+                                                                  std::shared_ptr<const VolumeIdentityReading> identity,
+                                                                  const QString &mountRoot,
+                                                                  RecoveryKitOperation::Clock clock)
+{
+    return [runner, cache, identity, mountRoot, clock](const OfflineKit::Context &context,
+                                                       const RecoveryKitOperation::Destination &destination) {
+        return std::make_shared<RecoveryKitOperation>(
+            context, destination, RecoveryToolsVolumeInspector(runner, mountRoot),
+            std::make_shared<CopyfileKitCopier>(), QDateTime::currentDateTime(),
+            RecoveryKitOperation::Probes{
+                .volumeIdentity = [identity](const QString &path) { return identity->identity(path); },
+                .clock = clock,
+                .verifyFolder = cachedKitCheck(cache)});
+    };
+}
+
 RecoveryKitOperation::VerifyFolder PreflightServices::cachedKitCheck(
     std::shared_ptr<RecoveryKitVerificationCache> cache)
 {
@@ -170,15 +188,7 @@ PreflightServices PreflightServices::system(const PlatformServices &platform, bo
                                    [cache](const QString &folder) { return cache->verifyIfNeeded(folder); })
             .scan(backups, offer);
     };
-    services.kitOperation = [runner, cache, identity, mountRoot](const OfflineKit::Context &context,
-                                                                 const RecoveryKitOperation::Destination &destination) {
-        return std::make_shared<RecoveryKitOperation>(
-            context, destination, RecoveryToolsVolumeInspector(runner, mountRoot),
-            std::make_shared<CopyfileKitCopier>(), QDateTime::currentDateTime(),
-            RecoveryKitOperation::Probes{
-                .volumeIdentity = [identity](const QString &path) { return identity->identity(path); },
-                .verifyFolder = cachedKitCheck(cache)});
-    };
+    services.kitOperation = kitOperations(runner, cache, identity, mountRoot);
     services.kitLocations = rememberedKits(QFileInfo(ResourceCheckStore::defaultFile(development))
                                                .dir()
                                                .filePath(QStringLiteral("RecoveryKitLocations.json")),

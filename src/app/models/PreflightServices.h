@@ -111,9 +111,9 @@ struct PreflightServices
         macOSUpdates;
 
     // Builds the job that writes a recovery kit to a folder or a USB tools volume and proves it.
-    std::function<std::shared_ptr<RecoveryKitOperation>(const OfflineKit::Context &context,
-                                                        const RecoveryKitOperation::Destination &destination)>
-        kitOperation;
+    using KitOperations = std::function<std::shared_ptr<RecoveryKitOperation>(
+        const OfflineKit::Context &context, const RecoveryKitOperation::Destination &destination)>;
+    KitOperations kitOperation;
     // The folder kits remembered per plan key; nothing is remembered without it.
     std::shared_ptr<const SavedRecoveryKitStore> kitLocations;
 
@@ -178,6 +178,13 @@ struct PreflightServices
                                                   std::shared_ptr<const ToolRunning> runner = {},
                                                   const QString &mountRoot = QStringLiteral("/Volumes"));
 
+    // The kit jobs: read drives with `runner` under `mountRoot`, tell volumes apart by `identity`,
+    // check what they wrote through `cache`, and pace their reports by `clock` (the steady clock
+    // when empty).
+    [[nodiscard]] static KitOperations kitOperations(std::shared_ptr<const ToolRunning> runner,
+                                                     std::shared_ptr<RecoveryKitVerificationCache> cache,
+                                                     std::shared_ptr<const VolumeIdentityReading> identity,
+                                                     const QString &mountRoot, RecoveryKitOperation::Clock clock = {});
     // The kit job's check of the folder it wrote, through `cache`: fingerprinted before and after
     // the hashing, so the result is cached only for the folder it describes.
     [[nodiscard]] static RecoveryKitOperation::VerifyFolder cachedKitCheck(

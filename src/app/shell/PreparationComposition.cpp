@@ -28,6 +28,12 @@ public:
                                           parent);
     }
 
+    void configureConnectedUSBPanel(QWidget &panel, const USBPanelConfig &config) override
+    {
+        if (auto *usb = qobject_cast<RecoveryUSBPanel *>(&panel))
+            usb->setConfig(config);
+    }
+
     QWidget *appleInstallerProgress(QWidget *parent) override
     {
         return AppleInstallerProgressView::forModel(m_model.preflight(), true, parent);

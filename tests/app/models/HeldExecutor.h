@@ -27,6 +27,14 @@ public:
         job();
     }
 
+    // Takes the job at `index` out, for the test to run elsewhere (on a thread of its own).
+    [[nodiscard]] std::function<void()> take(std::size_t index)
+    {
+        auto job = std::move(m_jobs.at(index).job);
+        m_jobs.erase(m_jobs.begin() + static_cast<std::ptrdiff_t>(index));
+        return job;
+    }
+
     void runAll()
     {
         while (!m_jobs.empty())

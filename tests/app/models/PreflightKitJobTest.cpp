@@ -365,7 +365,7 @@ TEST_F(PreflightKitJobTest, DestinationsAreTheLabelledVolumesOfNonBackupDisks)
          QStringLiteral("/Volumes/Install macOS Sonoma"), 11}};
     EXPECT_EQ(model->usbDestinations(), expected);
 
-    model->openKitFolder(root.path());
+    EXPECT_EQ(model->openKitFolder(root.path()), std::nullopt);
     EXPECT_EQ(shown, QStringList{root.path()});
 }
 

@@ -164,8 +164,8 @@ TEST_P(SnapshotsOpenNoFile, AHundredStepsOfADownload)
                                   << opened.value(0).toStdString();
     EXPECT_TRUE(program.preflight().isDownloading());
     if (pane) {
-        // The recovery area draws each step of the download's line.
-        EXPECT_GE(pane->binding().drawCount() - before, 100) << "the pane did not redraw for each step";
+        // The pane took a snapshot at each step and drew none: steps of progress draw no page.
+        EXPECT_EQ(pane->binding().drawCount(), before) << "the pane was drawn again for steps of progress";
     }
 }
 

@@ -93,17 +93,29 @@ QWidget *lineWidget(const Line &line, int glyphSize, const DynamicColor &color, 
 }
 
 // The state with a running job's live progress cleared, keeping what decides the controls: the
-// phase and whether a bar shows.
+// phase and whether a bar shows. A save into a folder shows no progress here at all.
 RecoveryUSBPanel::State withoutLiveProgress(RecoveryUSBPanel::State state)
 {
     if (state.operation && state.operation->isRunning()) {
         const RecoveryKitOperationProgress &live = state.operation->progress;
         RecoveryKitOperationProgress kept;
-        kept.phase = live.phase;
-        kept.totalBytes = showsBar(live) ? 1 : 0;
+        if (state.operation->kind != KitOperation::Kind::SaveToFolder) {
+            kept.phase = live.phase;
+            kept.totalBytes = showsBar(live) ? 1 : 0;
+        }
         state.operation->progress = kept;
     }
     return state;
+}
+
+// Whether two configs say the same of the plan. Their actions are made afresh by each drawing of
+// the embedding screen and call the same operations: only whether one is offered counts.
+bool sameSettings(const USBPanelConfig &a, const USBPanelConfig &b)
+{
+    return a.targetName == b.targetName && a.targetChosen == b.targetChosen && a.needsOpenCore == b.needsOpenCore
+           && a.modelId == b.modelId && a.manual == b.manual && a.host == b.host && a.offer == b.offer
+           && a.patcherAvailable == b.patcherAvailable && bool(a.getPatcher) == bool(b.getPatcher)
+           && a.installerHint == b.installerHint && bool(a.showInstallerStep) == bool(b.showInstallerStep);
 }
 
 } // namespace
@@ -145,7 +157,7 @@ RecoveryUSBPanel *RecoveryUSBPanel::forModel(PreflightModel &preflight, USBPanel
     };
     actions.verifyKit = [&preflight](const RecoveryKitFolderReport &kit, const std::optional<QString> &driveID,
                                      const QString &volumeName) { preflight.verifyKit(kit, driveID, volumeName); };
-    actions.openKitFolder = [&preflight](const QString &folder) { preflight.openKitFolder(folder); };
+    actions.openKitFolder = [&preflight](const QString &folder) { return preflight.openKitFolder(folder); };
     actions.requestKitCopy = [&preflight](const PendingKitCopy &request) { preflight.requestKitCopy(request); };
     actions.cancelKitOperation = [&preflight] { preflight.cancelKitOperation(); };
     actions.dismissKitResult = [&preflight] { preflight.dismissKitResult(); };
@@ -167,9 +179,11 @@ void RecoveryUSBPanel::setState(const State &state)
 {
     if (state == m_state)
         return;
-    // A new job or a cleared result leaves nothing for an earlier privacy answer to explain.
-    if (!state.operation || !m_state.operation || state.operation->id != m_state.operation->id)
+    // A new job or a cleared result leaves nothing for an earlier answer to explain.
+    if (!state.operation || !m_state.operation || state.operation->id != m_state.operation->id) {
         m_privacyProblem.reset();
+        m_folderAnswer.reset();
+    }
     const bool live = onlyProgressMoved(state);
     m_state = state;
     if (live)
@@ -198,8 +212,12 @@ void RecoveryUSBPanel::updateProgress()
 
 void RecoveryUSBPanel::setConfig(USBPanelConfig config)
 {
+    const bool same = sameSettings(config, m_config);
     m_config = std::move(config);
-    rebuild();
+    // The embedding screen hands a config on each of its drawings; the panel is drawn again only
+    // when the plan says something new, so the controls in it keep their focus.
+    if (!same)
+        rebuild();
 }
 
 std::optional<RecoveryUSBReport> RecoveryUSBPanel::shownDrive() const
@@ -253,6 +271,33 @@ void RecoveryUSBPanel::rebuild()
     m_layout->addWidget(content);
     showLaidOut(m_layout);
     m_kept.endRedraw();
+}
+
+void RecoveryUSBPanel::openFolder(const QString &folder, const QString &where)
+{
+    if (!m_actions.openKitFolder)
+        return;
+    if (const std::optional<QString> problem = m_actions.openKitFolder(folder))
+        m_folderAnswer = std::pair(where, *problem);
+    else if (m_folderAnswer && m_folderAnswer->first == where)
+        m_folderAnswer.reset();
+    else
+        return;
+    rebuild();
+}
+
+std::function<void()> RecoveryUSBPanel::opening(const QString &folder, const QString &where)
+{
+    if (!m_actions.openKitFolder)
+        return {};
+    return [this, folder, where] { openFolder(folder, where); };
+}
+
+QWidget *RecoveryUSBPanel::folderAnswer(const QString &where, QWidget *parent) const
+{
+    if (!m_folderAnswer || m_folderAnswer->first != where)
+        return nullptr;
+    return makeFactLabel(Fact(m_folderAnswer->second, false, where + QStringLiteral("-answer")), parent);
 }
 
 bool RecoveryUSBPanel::completedHere(const RecoveryUSBReport &drive) const
@@ -532,6 +577,8 @@ QWidget *RecoveryUSBPanel::actions(const RecoveryUSBSummary &summary, const Reco
         }
         rowLayout->addStretch(1);
         layout->addWidget(row);
+        if (QWidget *answer = folderAnswer(QStringLiteral("usb-actions-") + drive.id, block))
+            layout->addWidget(answer);
     }
     return block;
 }
@@ -550,8 +597,8 @@ void RecoveryUSBPanel::perform(const USBKitAction &action, const RecoveryUSBRepo
             m_actions.verifyKit(*action.kit, drive.id, drive.name);
         return;
     case USBKitAction::Kind::OpenKit:
-        if (action.kit && m_actions.openKitFolder)
-            m_actions.openKitFolder(action.kit->path);
+        if (action.kit)
+            openFolder(action.kit->path, QStringLiteral("usb-actions-") + drive.id);
         return;
     case USBKitAction::Kind::CheckUSB:
         if (m_actions.checkUSB)
@@ -702,11 +749,7 @@ QWidget *RecoveryUSBPanel::failureView(const RecoveryKitFailure &failure)
     case Remedy::OpenLeftFolder:
         controlRow->addWidget(commandLink(QStringLiteral("Open in ") + SystemNames::current().fileManagerTitle,
                                           QStringLiteral("kit-failure-open"),
-                                          m_actions.openKitFolder
-                                              ? std::function<void()>([open = m_actions.openKitFolder,
-                                                                       folder = *failure.leftFolder] { open(folder); })
-                                              : std::function<void()>(),
-                                          controls),
+                                          opening(*failure.leftFolder, QStringLiteral("kit-failure-open")), controls),
                               0, Qt::AlignVCenter);
         break;
     case Remedy::None:
@@ -721,6 +764,8 @@ QWidget *RecoveryUSBPanel::failureView(const RecoveryKitFailure &failure)
     if (m_privacyProblem)
         outerLayout->addWidget(
             makeFactLabel(Fact(*m_privacyProblem, true, QStringLiteral("kit-failure-privacy-note")), outer));
+    if (QWidget *answer = folderAnswer(QStringLiteral("kit-failure-open"), outer))
+        outerLayout->addWidget(answer);
     return outer;
 }
 
@@ -745,10 +790,7 @@ QWidget *RecoveryUSBPanel::completion(const KitCopySuccess &success, const KitOp
     QHBoxLayout *controlRow = rowIn(controls, Theme::Space::l, block);
     controlRow->addWidget(nativeButton(QStringLiteral("Open in ") + SystemNames::current().fileManagerTitle,
                                        NativeButton::Role::Primary, QStringLiteral("kit-open-finder"),
-                                       m_actions.openKitFolder ? std::function<void()>(
-                                           [open = m_actions.openKitFolder, folder = success.folder] { open(folder); })
-                                                               : std::function<void()>(),
-                                       controls),
+                                       opening(success.folder, QStringLiteral("kit-open-finder")), controls),
                           0, Qt::AlignVCenter);
     if (const auto report = copiedKitReport(success, summary)) {
         controlRow->addWidget(commandLink(QStringLiteral("Verify Again"), QStringLiteral("kit-verify-again"),
@@ -764,6 +806,8 @@ QWidget *RecoveryUSBPanel::completion(const KitCopySuccess &success, const KitOp
         Qt::AlignVCenter);
     controlRow->addStretch(1);
     layout->addWidget(controls);
+    if (QWidget *answer = folderAnswer(QStringLiteral("kit-open-finder"), block))
+        layout->addWidget(answer);
 
     auto *next = new QWidget(block);
     QVBoxLayout *nextLayout = stacked(next, Theme::Space::xs, QMargins(0, Theme::Space::xxs, 0, 0));

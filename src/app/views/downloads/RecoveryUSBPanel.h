@@ -31,7 +31,8 @@ class ScreenBinding;
 // the job's outcome and the drive's technical details. It changes no drive itself: every
 // control calls one action. Actions the controller cannot take now (a kit job or a USB check
 // runs) are drawn disabled, with a line that says why. It keeps only the picked drive, the
-// "Technical Details" flag and the last privacy-settings answer; everything else is redrawn
+// "Technical Details" flag and the last privacy-settings and kit-folder answers, each shown
+// beside the control that asked; everything else is redrawn
 // from the state it is given. A redraw keeps the focused control; while the drive picker's list
 // is open the redraw waits for it to close, so the list stays open; while only a running job's
 // progress moved, the bar and its line update in place.
@@ -59,7 +60,8 @@ public:
         std::function<void(const RecoveryKitFolderReport &kit, const std::optional<QString> &driveID,
                            const QString &volumeName)>
             verifyKit;
-        std::function<void(const QString &folder)> openKitFolder;
+        // Shows a kit folder in the file manager; answers why not when none could be asked.
+        std::function<std::optional<QString>(const QString &folder)> openKitFolder;
         std::function<void(const PendingKitCopy &request)> requestKitCopy;
         std::function<void()> cancelKitOperation;
         std::function<void()> dismissKitResult;
@@ -116,6 +118,11 @@ private:
     void requestCopy(const RecoveryToolsVolumeSelection &selection, const RecoveryUSBReport &drive,
                      const RecoveryUSBSummary &summary, bool fresh);
     [[nodiscard]] bool completedHere(const RecoveryUSBReport &drive) const;
+    // Opens a kit folder for the control drawn at `where`, which then shows what it answered.
+    void openFolder(const QString &folder, const QString &where);
+    [[nodiscard]] std::function<void()> opening(const QString &folder, const QString &where);
+    // The answer line for the control drawn at `where`; null when it answered nothing.
+    [[nodiscard]] QWidget *folderAnswer(const QString &where, QWidget *parent) const;
 
     USBPanelConfig m_config;
     Actions m_actions;
@@ -124,6 +131,8 @@ private:
     std::optional<QString> m_selectedDrive;
     bool m_detailsExpanded = false;
     std::optional<QString> m_privacyProblem;
+    // Where the control that last could not open a kit folder is drawn, and what it answered.
+    std::optional<std::pair<QString, QString>> m_folderAnswer;
     QVBoxLayout *m_layout = nullptr;
     ScreenBinding *m_binding = nullptr;
     KeptWidgets m_kept;

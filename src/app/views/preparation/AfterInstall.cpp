@@ -15,6 +15,7 @@
 #include "views/common/PaneLayout.h"
 #include "views/common/TargetTitle.h"
 #include "views/preparation/OpenCoreGuidance.h"
+#include "views/preparation/RecoveryKitStatus.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -54,7 +55,8 @@ void addSoftwareUpdateButton(QVBoxLayout *layout, const PreparationInputs &in, c
                                     Theme::Color::tone(Tone::Caution), parent, identifier + QStringLiteral("-answer")));
 }
 
-QWidget *actionButton(const PreparationInputs &in, const PreparationControls &controls, QWidget *parent)
+QWidget *actionButton(const PreparationInputs &in, const PreparationControls &controls, PreparationViewState &view,
+                      QWidget *parent)
 {
     const std::optional<PatcherDownloadOffer> offer = PreparationState(in).reviewedOffer();
     switch (recoveryAction(in)) {
@@ -70,7 +72,10 @@ QWidget *actionButton(const PreparationInputs &in, const PreparationControls &co
     case RecoveryAction::OpenKit:
         return new LinkButton(
             QStringLiteral("Open Recovery Kit"), LinkButton::Kind::Command, QStringLiteral("postinstall-offline-kit"),
-            [controls = &controls, folder = *in.kitFolder] { controls->preflight().openKitFolder(folder); }, parent);
+            [controls = &controls, view = &view, folder = *in.kitFolder] {
+                controls->openKitFolder(folder, QStringLiteral("postinstall-offline-kit"), *view);
+            },
+            parent);
     case RecoveryAction::GetPatcher: {
         auto *control = new NativeButton(
             in.isDownloading() ? QStringLiteral("Downloading…") : QStringLiteral("Get OCLP"),
@@ -253,7 +258,7 @@ QWidget *postInstallRecovery(const PreparationInputs &in, PreparationViewState &
         textColumn->addWidget(
             makeFactLabel(Fact(*summary, true, QStringLiteral("postinstall-rootpatch-summary")), texts));
     auto *actionsRow = rowLayout(kActionSpacing);
-    if (QWidget *action = actionButton(in, controls, texts))
+    if (QWidget *action = actionButton(in, controls, view, texts))
         actionsRow->addWidget(action, 0, Qt::AlignVCenter);
     actionsRow->addWidget(new LinkButton(QStringLiteral("Dortania: Post-Install Patches"), LinkButton::Kind::External,
                                          QStringLiteral("postinstall-guide"),
@@ -261,6 +266,8 @@ QWidget *postInstallRecovery(const PreparationInputs &in, PreparationViewState &
                           0, Qt::AlignVCenter);
     actionsRow->addStretch(1);
     textColumn->addLayout(actionsRow);
+    if (QWidget *answer = RecoveryKitStatus::controlAnswer(view, QStringLiteral("postinstall-offline-kit"), texts))
+        textColumn->addWidget(answer);
     row->addWidget(texts, 1);
     column->addLayout(row);
 

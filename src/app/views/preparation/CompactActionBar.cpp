@@ -29,15 +29,10 @@ CompactInstallationAction::Texts CompactInstallationAction::texts(const Preparat
 CompactInstallationAction::CompactInstallationAction(const PreparationInputs &inputs, std::function<void()> showGuide,
                                                      std::function<void()> showOpenCoreSteps, QWidget *parent)
     : QWidget(parent)
+    , m_showGuide(std::move(showGuide))
+    , m_showOpenCoreSteps(std::move(showOpenCoreSteps))
 {
     setObjectName(QStringLiteral("installation-compact-action"));
-    if (!visible(inputs)) {
-        m_empty = true;
-        hide();
-        return;
-    }
-    const bool openCoreFirst = InstallationNextStep::addOpenCoreFirst(inputs);
-    const Texts words = texts(inputs);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -47,21 +42,38 @@ CompactInstallationAction::CompactInstallationAction(const PreparationInputs &in
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(Theme::Space::m, Theme::Space::m, Theme::Space::m, Theme::Space::m);
     row->setSpacing(Theme::Space::s);
-    auto *status = new ThemedLabel(words.status, Theme::Font::supporting(), Theme::Color::secondaryText,
-                                   ThemedLabel::Wrap::On, bar);
-    status->setObjectName(QStringLiteral("installation-compact-status"));
-    status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    row->addWidget(status, 1);
+    m_status =
+        new ThemedLabel(QString(), Theme::Font::supporting(), Theme::Color::secondaryText, ThemedLabel::Wrap::On, bar);
+    m_status->setObjectName(QStringLiteral("installation-compact-status"));
+    m_status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    row->addWidget(m_status, 1);
     row->addSpacing(Theme::Space::xxs);
-    std::function<void()> action = openCoreFirst ? std::move(showOpenCoreSteps) : std::move(showGuide);
-    row->addWidget(new NativeButton(
-        words.button, NativeButton::Role::Primary, words.identifier,
-        [action] {
+    m_button = new NativeButton(
+        QString(), NativeButton::Role::Primary, QString(),
+        [this] {
+            const std::function<void()> &action = m_openCoreFirst ? m_showOpenCoreSteps : m_showGuide;
             if (action)
                 action();
         },
-        bar));
+        bar);
+    row->addWidget(m_button);
     outer->addWidget(bar);
+    setInputs(inputs);
+}
+
+void CompactInstallationAction::setInputs(const PreparationInputs &inputs)
+{
+    m_empty = !visible(inputs);
+    if (m_empty) {
+        hide();
+        return;
+    }
+    m_openCoreFirst = InstallationNextStep::addOpenCoreFirst(inputs);
+    const Texts words = texts(inputs);
+    m_status->setText(words.status);
+    m_button->setTitle(words.button);
+    m_button->setIdentifier(words.identifier);
+    show();
 }
 
 void CompactInstallationAction::setVisible(bool visible)

@@ -156,9 +156,7 @@ QWidget *section(const PreparationState &state, const PreparationControls &contr
     layout->addLayout(heading);
 
     if (showsPanel(state)) {
-        QWidget *panel = controls.neighbours().connectedUSBPanel(
-            panelConfig(state, controls, view), [controls = &controls] { return controls->kitContext(); },
-            [controls = &controls] { controls->saveToFolder(); }, section);
+        QWidget *panel = controls.connectedUSBPanel(panelConfig(state, controls, view), section);
         if (panel->objectName().isEmpty())
             panel->setObjectName(QStringLiteral("usb-panel"));
         layout->addWidget(panel);

@@ -568,7 +568,7 @@ QWidget *InstallationWorkspace::checkStep(const InstallationScene &scene, QWidge
         add(content, supportingText(QStringLiteral("Adds a separate folder without erasing the installer."), content));
     }
     if (in.kitOperation) {
-        if (QWidget *status = RecoveryArea::folderKitStatus(*in.kitOperation, scene.state, m_controls, content))
+        if (QWidget *status = RecoveryArea::folderKitStatus(*in.kitOperation, scene.state, m_controls, m_view, content))
             add(content, status);
     }
     addLeading(content, disclosure(QStringLiteral("Offline recovery & patch downloads"),

@@ -167,7 +167,8 @@ QWidget *packageCard(const InstallationScene &scene, const PreparationControls &
                 content));
         if (!saved)
             layout->addWidget(PatcherCard::downloadState(*offer, std::nullopt, scene.state.inputs().download,
-                                                         scene.state.inputs().downloadVersion, content));
+                                                         scene.state.inputs().downloadVersion, content,
+                                                         &controls.preflight()));
     }
     addNote(layout,
             QStringLiteral("The package goes in your recovery kit. Later, use OCLP to install OpenCore on the external "

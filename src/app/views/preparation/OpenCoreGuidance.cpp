@@ -322,7 +322,7 @@ void addPrepareHandoff(QVBoxLayout *layout, const PreparationState &state, const
                    InstallerReadiness::downloadActionControl(InstallationScene{state, view}, controls, section)) {
         addLeading(layout, download);
     }
-    layout->addWidget(controls.neighbours().appleInstallerProgress(section));
+    layout->addWidget(controls.appleInstallerProgress(section));
     auto *check = new NativeButton(
         in.verifyingRecoveryUSB ? QStringLiteral("Checking…") : QStringLiteral("Check Existing USB"),
         NativeButton::Role::Secondary, QStringLiteral("installation-check-existing"),
@@ -461,8 +461,8 @@ QWidget *patcherDetail(const PreparationInputs &in, const PreparationControls &c
         layout->addWidget(makeFactLabel(fact, section));
     const std::optional<PatcherDownloadOffer> offer = state.reviewedOffer();
     if (offer)
-        layout->addWidget(
-            PatcherCard::downloadState(*offer, in.savedPackage, in.download, in.downloadVersion, section));
+        layout->addWidget(PatcherCard::downloadState(*offer, in.savedPackage, in.download, in.downloadVersion, section,
+                                                     &controls.preflight()));
     for (const Fact &fact : thisMacFacts(in))
         layout->addWidget(makeFactLabel(fact, section));
     if (!offer)

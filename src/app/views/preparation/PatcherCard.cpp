@@ -3,9 +3,13 @@
 #include "design/ExternalLink.h"
 #include "design/LinkButton.h"
 #include "design/Theme.h"
+#include "models/PreflightModel.h"
 #include "views/common/Formats.h"
+#include "views/common/ScreenBinding.h"
 
 #include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -38,6 +42,30 @@ Lines restingLines(const PatcherDownloadOffer &offer, const std::optional<Patche
                             + QStringLiteral(": ") + file + QStringLiteral(". SHA-256 and Dortania’s signature match."),
                         false, kStatusId);
     return lines;
+}
+
+// Draws each step of the transfer into the bar and the lines already shown. A new phase changes
+// what the lines say and which controls show: the screen draws that.
+void followTransfer(QWidget &column, PreflightModel &live, const PatcherDownloadOffer &offer, DeterminateProgress &bar,
+                    const QList<QLabel *> &facts)
+{
+    auto *binding = new ScreenBinding(&column);
+    binding->follow(&live, &PreflightModel::patcherDownloadChanged);
+    binding->draw<Lines>(
+        [model = QPointer<PreflightModel>(&live), offer]() -> Lines {
+            if (!model || model->download().phase != Phase::Downloading)
+                return {};
+            return downloadLines(offer, std::nullopt, model->download(), model->downloadVersion());
+        },
+        [bar = &bar, facts](const Lines &next) {
+            if (!next.progress || next.facts.size() != facts.size())
+                return;
+            bar->setProgress(next.progress->value, next.progress->total);
+            bar->setAccessibleDescription(next.progress->spoken);
+            for (qsizetype index = 0; index < facts.size(); ++index)
+                facts.at(index)->setText(next.facts.at(index).text);
+        });
+    binding->redraw();
 }
 
 } // namespace
@@ -81,23 +109,28 @@ Lines downloadLines(const PatcherDownloadOffer &offer, const std::optional<Patch
 
 QWidget *downloadState(const PatcherDownloadOffer &offer, const std::optional<PatcherDownloadRecord> &saved,
                        const PatcherDownloader::State &download, const std::optional<QString> &downloadVersion,
-                       QWidget *parent)
+                       QWidget *parent, PreflightModel *live)
 {
     const Lines lines = downloadLines(offer, saved, download, downloadVersion);
     auto *column = new QWidget(parent);
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(Theme::Space::xs);
+    DeterminateProgress *bar = nullptr;
     if (lines.progress) {
-        auto *bar = new DeterminateProgress(lines.progress->value, lines.progress->total, column);
+        bar = new DeterminateProgress(lines.progress->value, lines.progress->total, column);
         bar->setObjectName(QStringLiteral("patcher-progress"));
         bar->setMaximumWidth(kProgressMaximumWidth);
         bar->setAccessibleName(QStringLiteral("Downloading OpenCore Legacy Patcher"));
         bar->setAccessibleDescription(lines.progress->spoken);
         layout->addWidget(bar);
     }
-    for (const Fact &fact : lines.facts)
-        layout->addWidget(makeFactLabel(fact, column));
+    QList<QLabel *> facts;
+    for (const Fact &fact : lines.facts) {
+        auto *label = static_cast<QLabel *>(makeFactLabel(fact, column));
+        facts << label;
+        layout->addWidget(label);
+    }
     if (lines.releasePageLink) {
         const QString page = offer.releasePage;
         layout->addWidget(new LinkButton(
@@ -105,6 +138,8 @@ QWidget *downloadState(const PatcherDownloadOffer &offer, const std::optional<Pa
                               QStringLiteral("patcher-release-page"), [page] { ExternalLink::open(page); }, column),
                           0, Qt::AlignLeft);
     }
+    if (live && bar)
+        followTransfer(*column, *live, offer, *bar, facts);
     return column;
 }
 

@@ -13,6 +13,8 @@
 
 namespace corbelan {
 
+class PreflightModel;
+
 // The status lines of the patcher package of one offer: what it is before it is downloaded,
 // the running download, the checks after it, a failure or cancellation, and the verified copy.
 // The state counts only for the offer whose version it belongs to; the lines start nothing.
@@ -44,11 +46,13 @@ struct Lines
                                   const QDateTime &now = QDateTime::currentDateTime());
 
 // The lines as widgets: the bar ("patcher-progress", at most 360 wide), the "patcher-status"
-// facts and the "patcher-release-page" link, which opens the offer's release page.
+// facts and the "patcher-release-page" link, which opens the offer's release page. With `live`,
+// a running transfer's bar and line follow that controller's download and move in place.
 [[nodiscard]] QWidget *downloadState(const PatcherDownloadOffer &offer,
                                      const std::optional<PatcherDownloadRecord> &saved,
                                      const PatcherDownloader::State &download,
-                                     const std::optional<QString> &downloadVersion, QWidget *parent = nullptr);
+                                     const std::optional<QString> &downloadVersion, QWidget *parent = nullptr,
+                                     PreflightModel *live = nullptr);
 
 } // namespace PatcherCard
 

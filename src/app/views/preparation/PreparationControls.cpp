@@ -61,6 +61,27 @@ PreparationControls::PreparationControls(AppModel &app, PreparationNeighbours &n
 {
 }
 
+QWidget *PreparationControls::connectedUSBPanel(const USBPanelConfig &config, QWidget *parent) const
+{
+    bool made = false;
+    const auto make = [this, &config, &made](QWidget *owner) {
+        made = true;
+        return m_neighbours.connectedUSBPanel(
+            config, [controls = this] { return controls->kitContext(); },
+            [controls = this] { controls->saveToFolder(); }, owner);
+    };
+    QWidget *panel = m_keeper ? m_keeper(QStringLiteral("connected-usb-panel"), parent, make) : make(parent);
+    if (!made)
+        m_neighbours.configureConnectedUSBPanel(*panel, config);
+    return panel;
+}
+
+QWidget *PreparationControls::appleInstallerProgress(QWidget *parent) const
+{
+    const auto make = [this](QWidget *owner) { return m_neighbours.appleInstallerProgress(owner); };
+    return m_keeper ? m_keeper(QStringLiteral("apple-installer-progress"), parent, make) : make(parent);
+}
+
 PreflightModel &PreparationControls::preflight() const
 {
     return m_app.preflight();
@@ -284,10 +305,24 @@ void PreparationControls::checkForNewerRelease(const PatcherDownloadOffer &offer
     preflight().checkForNewerRelease(offer, m_app.scenario().reviewedPatcherReleases());
 }
 
-void PreparationControls::showInFolder(const QString &path) const
+void PreparationControls::openKitFolder(const QString &folder, const QString &control, PreparationViewState &view) const
 {
-    if (!preflight().showInFolder(path))
-        preflight().setKitError(PreflightModel::noFileManagerMessage(path));
+    answer(control, preflight().openKitFolder(folder), view);
+}
+
+void PreparationControls::showInFolder(const QString &path, const QString &control, PreparationViewState &view) const
+{
+    answer(control, preflight().revealFile(path), view);
+}
+
+void PreparationControls::answer(const QString &control, const std::optional<QString> &text,
+                                 PreparationViewState &view) const
+{
+    if (text)
+        view.answer = ControlAnswer{control, *text};
+    else if (view.answer && view.answer->control == control)
+        view.answer.reset();
+    viewChanged();
 }
 
 } // namespace corbelan

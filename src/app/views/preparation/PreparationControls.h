@@ -37,6 +37,9 @@ public:
     [[nodiscard]] virtual QWidget *connectedUSBPanel(const USBPanelConfig &config,
                                                      std::function<std::optional<OfflineKit::Context>()> kitContext,
                                                      std::function<void()> saveToFolder, QWidget *parent) = 0;
+    // Hands a panel made above the plan's config as it is now; the panel keeps the drive picked
+    // in it and its open disclosures.
+    virtual void configureConnectedUSBPanel(QWidget &panel, const USBPanelConfig &config) = 0;
     // The status block of Apple's installer download, with the last list error; it follows the
     // controller by itself.
     [[nodiscard]] virtual QWidget *appleInstallerProgress(QWidget *parent) = 0;
@@ -75,6 +78,15 @@ public:
     // menu survives. Without it each call makes a new one.
     void setSharePlanButtons(std::function<QWidget *(QWidget *parent)> make) { m_shareButtons = std::move(make); }
     [[nodiscard]] QWidget *sharePlanButton(QWidget *parent) const;
+    // How widgets that hold what the person set are kept across the pane's redraws: the widget
+    // kept under a key, made the first time. Without it each call makes a new one.
+    using Keeper =
+        std::function<QWidget *(const QString &key, QWidget *parent, const std::function<QWidget *(QWidget *)> &make)>;
+    void setKeeper(Keeper keep) { m_keeper = std::move(keep); }
+    // The connected-USB panel for `config`, the same one across the pane's redraws.
+    [[nodiscard]] QWidget *connectedUSBPanel(const USBPanelConfig &config, QWidget *parent) const;
+    // The status block of Apple's installer download, the same one across the pane's redraws.
+    [[nodiscard]] QWidget *appleInstallerProgress(QWidget *parent) const;
 
     // --- The planner ---------------------------------------------------------------------
 
@@ -116,14 +128,19 @@ public:
     void revealSavedPackage() const;
     void openSavedInstaller() const;
     void checkForNewerRelease(const PatcherDownloadOffer &offer) const;
-    // Shows a file in the file manager; says in the kit error line when none could be asked.
-    void showInFolder(const QString &path) const;
+    // Show a kit folder, or a file, in the file manager. When none could be asked, `view` keeps
+    // the sentence that says so for the control named `control`, which shows it beside itself.
+    void openKitFolder(const QString &folder, const QString &control, PreparationViewState &view) const;
+    void showInFolder(const QString &path, const QString &control, PreparationViewState &view) const;
 
 private:
+    void answer(const QString &control, const std::optional<QString> &text, PreparationViewState &view) const;
+
     AppModel &m_app;
     PreparationNeighbours &m_neighbours;
     std::function<void()> m_viewChanged;
     std::function<QWidget *(QWidget *parent)> m_shareButtons;
+    Keeper m_keeper;
 };
 
 // The snapshot the Preparation screen draws for the app model now; none without a planner.

@@ -79,6 +79,12 @@ PreparationPane::PreparationPane(AppModel &app, std::unique_ptr<PreparationNeigh
         });
     });
 
+    // The connected-USB panel and Apple's download block keep the drive picked and the
+    // disclosures opened in them across redraws.
+    m_controls.setKeeper([this](const QString &key, QWidget *parent, const std::function<QWidget *(QWidget *)> &make) {
+        return m_kept.get<QWidget>(key, parent, make);
+    });
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -169,6 +175,14 @@ void PreparationPane::applicationActivated()
 void PreparationPane::rebuild()
 {
     m_binding->redrawAlways();
+}
+
+bool PreparationPane::Snapshot::operator==(const Snapshot &other) const
+{
+    if (plannerError != other.plannerError || area != other.area || view != other.view
+        || inputs.has_value() != other.inputs.has_value())
+        return false;
+    return !inputs || withoutLiveValues(*inputs) == withoutLiveValues(*other.inputs);
 }
 
 PreparationPane::Snapshot PreparationPane::snapshot() const
@@ -371,16 +385,22 @@ QWidget *PreparationPane::saveStatus(const PreparationInputs &in, QWidget *paren
 
 void PreparationPane::updateCompactBar(const std::optional<PreparationInputs> &in)
 {
-    if (m_bar) {
-        // Deleted later: one of its controls may be what asked for this drawing.
-        m_bar->hide();
-        m_bar->setParent(nullptr);
-        m_bar->deleteLater();
-    }
-    m_bar = nullptr;
     const bool installation = m_area == PreparationArea::Installation;
-    if (!m_view.compact || !in || !installation)
+    if (!m_view.compact || !in || !installation) {
+        if (m_bar) {
+            // Deleted later: one of its controls may be what asked for this drawing.
+            m_bar->hide();
+            m_bar->setParent(nullptr);
+            m_bar->deleteLater();
+        }
+        m_bar = nullptr;
         return;
+    }
+    // One bar while it shows, told each new drawing: its button keeps the focus.
+    if (m_bar) {
+        m_bar->setInputs(*in);
+        return;
+    }
     const auto raise = [this](bool PreparationViewState::*flag) {
         return [this, flag] {
             m_view.*flag = true;

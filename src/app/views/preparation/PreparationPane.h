@@ -14,6 +14,7 @@ class QVBoxLayout;
 namespace corbelan {
 
 class AppModel;
+class CompactInstallationAction;
 class InstallationHandoffSheet;
 class PaneScrollArea;
 class ScreenBinding;
@@ -52,7 +53,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // One drawing's worth of what the pane shows.
+    // One drawing's worth of what the pane shows. Snapshots that differ only in what live widgets
+    // draw in place (withoutLiveValues) are equal: progress never draws the page again.
     struct Snapshot
     {
         std::optional<PreparationInputs> inputs;
@@ -60,7 +62,7 @@ private:
         PreparationArea area = PreparationArea::Backup;
         PreparationViewState view;
 
-        bool operator==(const Snapshot &) const = default;
+        bool operator==(const Snapshot &other) const;
     };
 
     [[nodiscard]] Snapshot snapshot() const;
@@ -86,7 +88,7 @@ private:
     std::optional<PreparationArea> m_area;
     PaneScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_barHolder = nullptr;
-    QPointer<QWidget> m_bar;
+    QPointer<CompactInstallationAction> m_bar;
     QPointer<InstallationHandoffSheet> m_guideSheet;
 };
 

@@ -292,10 +292,11 @@ PreparationState::AreaState PreparationState::state(PreparationArea area) const
     case PreparationArea::Recovery: {
         const RecoveryUSBProgress progress = usbProgress();
         if (m_in.savedLocalKit && m_in.savedLocalKit->state == RecoveryKitState::Verified) {
-            if (!needsOpenCore() || m_in.savedLocalKit->includesPatcher || progress.kitVerified)
+            // A package this version cannot offer is no fault of the kit saved: it is as complete
+            // as a kit can be here.
+            if (!needsOpenCore() || m_in.savedLocalKit->includesPatcher || progress.kitVerified || !reviewedOffer())
                 return AreaState::Ready;
-            // A package this version cannot offer is no fault of the kit saved.
-            return reviewedOffer() ? AreaState::NeedsAttention : AreaState::Optional;
+            return AreaState::NeedsAttention;
         }
         if (progress.kitVerified)
             return AreaState::Ready;
@@ -303,9 +304,9 @@ PreparationState::AreaState PreparationState::state(PreparationArea area) const
             return AreaState::Optional;
         const KitOperation::Result &result = *m_in.kitOperation->result;
         if (const auto *copied = std::get_if<KitCopySuccess>(&result)) {
-            if (!needsOpenCore() || copied->includesPatcher)
+            if (!needsOpenCore() || copied->includesPatcher || !reviewedOffer())
                 return AreaState::Ready;
-            return reviewedOffer() ? AreaState::NeedsAttention : AreaState::Optional;
+            return AreaState::NeedsAttention;
         }
         if (std::holds_alternative<RecoveryKitFailure>(result))
             return AreaState::NeedsAttention;
@@ -332,6 +333,20 @@ PreparationState::AreaState PreparationState::state(PreparationArea area) const
     }
     }
     return AreaState::NotChecked;
+}
+
+PreparationInputs withoutLiveValues(PreparationInputs inputs)
+{
+    if (inputs.download.phase == PatcherDownloader::State::Phase::Downloading) {
+        inputs.download.received = 0;
+        inputs.download.expected = 0;
+    }
+    if (inputs.kitOperation && inputs.kitOperation->isRunning())
+        inputs.kitOperation->progress = {};
+    // Relative dates change at most by the minute; they are brought up to date with the next
+    // drawing the models ask for, not on their own.
+    inputs.now = {};
+    return inputs;
 }
 
 PreparationArea PreparationState::areaForJump(const QString &id)

@@ -125,6 +125,21 @@ struct PreparationInputs
     bool operator==(const PreparationInputs &) const = default;
 };
 
+// `inputs` without what widgets of the screen draw in place as work runs: a transfer's byte
+// counts, a running kit job's progress, and the clock. Two snapshots equal after this draw the
+// same controls.
+[[nodiscard]] PreparationInputs withoutLiveValues(PreparationInputs inputs);
+
+// What a control of the screen could not do, said beside it: the control's identifier and the
+// sentence.
+struct ControlAnswer
+{
+    QString control;
+    QString text;
+
+    bool operator==(const ControlAnswer &) const = default;
+};
+
 // What the Preparation screen keeps across its redraws: the jump request, the disclosures, the
 // sheets it shows and the Apple installer version picked among the alternates; all start closed.
 struct PreparationViewState
@@ -146,6 +161,8 @@ struct PreparationViewState
     bool kitContentsExpanded = false;
     // One flag for both offline-recovery disclosures; they never show at the same time.
     bool recoveryDetailsExpanded = false;
+    // The last answer of a control that shows a folder, until that control is used again.
+    std::optional<ControlAnswer> answer;
 
     bool operator==(const PreparationViewState &) const = default;
 };

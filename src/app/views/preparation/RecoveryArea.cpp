@@ -66,7 +66,9 @@ std::optional<ChipRule> kitDestinationRule(const PreparationState &state)
 QList<ChipRule> chipRules(const PreparationState &state)
 {
     const PreparationInputs &in = state.inputs();
-    const bool needsOpenCore = state.needsOpenCore();
+    // A kit lacks the patcher only when this version offers a package it could hold; without
+    // one the kit is as complete as it can be, as the area rail says.
+    const bool needsOpenCore = state.needsOpenCore() && state.reviewedOffer();
     const bool usbKitVerified = state.usbProgress().kitVerified;
     QList<ChipRule> rules;
     if (const RecoveryKitFolderReport *kit = verifiedSavedKit(state)) {
@@ -138,6 +140,9 @@ void addSavedKit(QVBoxLayout *layout, QWidget *area, const PreparationState &sta
         [controls = &controls, planKey] { controls->preflight().restoreLocalKit(planKey, true, true); }, area);
     open->setEnabled(!in.checkingLocalKit);
     addButton(layout, open);
+    // While the kit verifies, the remembered kit's line is the button's answer: said beside it.
+    if (in.localKitMessage)
+        addFact(layout, area, Fact(*in.localKitMessage, false, QStringLiteral("local-kit-warning")));
     addFact(layout, area,
             Fact(QStringLiteral("Saved to: ") + kit->path, true, QStringLiteral("local-kit-destination")));
     auto *inventory = new RecoveryKitInventory(*kit, state.needsOpenCore(), area);
@@ -175,11 +180,12 @@ void addPatcherLines(QVBoxLayout *layout, QWidget *area, const PreparationState 
     row->addStretch();
     layout->addLayout(row);
     if (offer && in.isDownloading())
-        layout->addWidget(PatcherCard::downloadState(*offer, std::nullopt, in.download, in.downloadVersion, area));
+        layout->addWidget(PatcherCard::downloadState(*offer, std::nullopt, in.download, in.downloadVersion, area,
+                                                     &controls.preflight()));
 }
 
 void addPlanCopies(QVBoxLayout *layout, QWidget *area, const PreparationState &state,
-                   const PreparationControls &controls)
+                   const PreparationControls &controls, PreparationViewState &view)
 {
     const PreparationInputs &in = state.inputs();
     addButton(layout, controls.sharePlanButton(area));
@@ -190,10 +196,15 @@ void addPlanCopies(QVBoxLayout *layout, QWidget *area, const PreparationState &s
         addFact(layout, area, Fact(*in.shareStatus, false, QStringLiteral("planner-share-status")));
     if (in.exportedURL) {
         const QString path = in.exportedURL->toLocalFile();
-        addButton(layout,
-                  new LinkButton(
-                      QStringLiteral("Show saved plan"), LinkButton::Kind::Command, QStringLiteral("reveal-export"),
-                      [controls = &controls, path] { controls->showInFolder(path); }, area));
+        const QString reveal = QStringLiteral("reveal-export");
+        addButton(layout, new LinkButton(
+                              QStringLiteral("Show saved plan"), LinkButton::Kind::Command, reveal,
+                              [controls = &controls, view = &view, path, reveal] {
+                                  controls->showInFolder(path, reveal, *view);
+                              },
+                              area));
+        if (QWidget *answer = RecoveryKitStatus::controlAnswer(view, reveal, area))
+            layout->addWidget(answer);
     }
     if (in.exportError)
         addFact(layout, area, Fact(*in.exportError, false, QStringLiteral("planner-export-error")));
@@ -258,12 +269,12 @@ std::optional<Fact> incompleteKitLine(const PreparationState &state)
 }
 
 QWidget *folderKitStatus(const KitOperation &job, const PreparationState &state, const PreparationControls &controls,
-                         QWidget *parent)
+                         PreparationViewState &view, QWidget *parent)
 {
     if (!job.result)
-        return RecoveryKitStatus::runningContents(job, parent);
+        return RecoveryKitStatus::runningContents(job, parent, &controls.preflight());
     if (const auto *copied = std::get_if<KitCopySuccess>(&*job.result))
-        return RecoveryKitStatus::savedContents(*copied, state.inputs().savedLocalKit, controls, parent);
+        return RecoveryKitStatus::savedContents(*copied, state.inputs().savedLocalKit, controls, view, parent);
     if (const auto *failure = std::get_if<RecoveryKitFailure>(&*job.result)) {
         const bool cancelled = failure->kind == RecoveryKitFailure::Kind::Cancelled;
         return new Callout(cancelled ? Tone::Neutral : Tone::Critical, cancelled ? GlyphMark::Info : GlyphMark::Cross,
@@ -302,10 +313,10 @@ QWidget *recoveryWorkspace(const PreparationState &state, const PreparationContr
     if (in.checkingLocalKit)
         addFact(layout, area,
                 Fact(QStringLiteral("Checking saved recovery kit…"), true, QStringLiteral("local-kit-checking")));
-    if (in.localKitMessage)
+    if (in.localKitMessage && !verifiedSavedKit(state))
         addFact(layout, area, Fact(*in.localKitMessage, false, QStringLiteral("local-kit-warning")));
     if (const KitOperation *job = folderJob(state)) {
-        if (QWidget *status = folderKitStatus(*job, state, controls, area))
+        if (QWidget *status = folderKitStatus(*job, state, controls, view, area))
             layout->addWidget(status);
     }
     if (in.recoveryUSB && !in.recoveryUSB->drives.isEmpty()) {
@@ -344,7 +355,7 @@ QWidget *recoveryWorkspace(const PreparationState &state, const PreparationContr
     addButton(layout, save);
 
     layout->addWidget(new Divider(Qt::Horizontal, area));
-    addPlanCopies(layout, area, state, controls);
+    addPlanCopies(layout, area, state, controls, view);
     layout->addWidget(new Divider(Qt::Horizontal, area));
     layout->addWidget(ConnectedUSBSection::section(state, controls, view, area));
     (new ScrollJumpAnchor(area))->setRequest(PreparationState::anchor(view, QStringLiteral("recovery")));

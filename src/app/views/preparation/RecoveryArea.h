@@ -34,7 +34,8 @@ namespace RecoveryArea {
 // The status lines of one kit job: the running save, the saved contents, or the failure.
 // Verification results show nothing.
 [[nodiscard]] QWidget *folderKitStatus(const KitOperation &job, const PreparationState &state,
-                                       const PreparationControls &controls, QWidget *parent = nullptr);
+                                       const PreparationControls &controls, PreparationViewState &view,
+                                       QWidget *parent = nullptr);
 
 // The whole area, top to bottom. A jump to "recovery", "kit-contents" or "usb" in `view` brings
 // the area, the saved kit's contents or the USB section into view.

@@ -14,11 +14,13 @@
 #include "design/ThemedLabel.h"
 #include "views/common/Formats.h"
 #include "views/common/PreflightWidgets.h"
+#include "views/common/ScreenBinding.h"
 #include "views/preparation/InstallationNextStep.h"
 
 #include <QHBoxLayout>
-
+#include <QPointer>
 #include <QVBoxLayout>
+
 #include <algorithm>
 
 namespace corbelan {
@@ -57,28 +59,56 @@ QString phaseText(const RecoveryKitOperationProgress &progress)
     return {};
 }
 
-QWidget *runningContents(const KitOperation &job, QWidget *parent)
+QWidget *runningContents(const KitOperation &job, QWidget *parent, PreflightModel *live)
 {
     auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(Theme::Space::s);
-    if (const std::optional<double> fraction = job.progress.fraction()) {
-        auto *bar = new DeterminateProgress(*fraction, 1, row);
-        bar->setObjectName(QStringLiteral("kit-folder-progress"));
-        bar->setFixedWidth(kFolderProgressWidth);
-        layout->addWidget(bar);
-    } else {
-        auto *spinner = new Spinner(row);
-        spinner->setObjectName(QStringLiteral("kit-folder-progress"));
-        spinner->setFixedSize(kSpinnerSide, kSpinnerSide);
-        layout->addWidget(spinner);
-    }
-    auto *phase = new ThemedLabel(phaseText(job.progress), Theme::Font::supporting(), Theme::Color::secondaryText,
-                                  ThemedLabel::Wrap::On, row);
+    // Both are made once; the row switches between them as the job learns its size.
+    auto *bar = new DeterminateProgress(0, 1, row);
+    bar->setObjectName(QStringLiteral("kit-folder-progress"));
+    bar->setFixedWidth(kFolderProgressWidth);
+    layout->addWidget(bar);
+    auto *spinner = new Spinner(row);
+    spinner->setObjectName(QStringLiteral("kit-folder-progress"));
+    spinner->setFixedSize(kSpinnerSide, kSpinnerSide);
+    layout->addWidget(spinner);
+    auto *phase =
+        new ThemedLabel(QString(), Theme::Font::supporting(), Theme::Color::secondaryText, ThemedLabel::Wrap::On, row);
     phase->setObjectName(QStringLiteral("kit-folder-phase"));
     phase->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     layout->addWidget(phase, 1);
+
+    const auto show = [bar, spinner, phase](const RecoveryKitOperationProgress &progress) {
+        const std::optional<double> fraction = progress.fraction();
+        if (fraction)
+            bar->setProgress(*fraction, 1);
+        bar->setVisible(fraction.has_value());
+        spinner->setVisible(!fraction);
+        phase->setText(phaseText(progress));
+    };
+    show(job.progress);
+    if (!live)
+        return row;
+    // Each step of the job is drawn here, in place; the screen around the row draws again only
+    // when the job ends.
+    auto *binding = new ScreenBinding(row);
+    binding->follow(live, &PreflightModel::kitJobsChanged);
+    binding->draw<std::optional<RecoveryKitOperationProgress>>(
+        [model = QPointer<PreflightModel>(live), id = job.id]() -> std::optional<RecoveryKitOperationProgress> {
+            if (!model)
+                return std::nullopt;
+            const std::optional<KitOperation> &current = model->kitOperation();
+            if (!current || current->id != id || !current->isRunning())
+                return std::nullopt;
+            return current->progress;
+        },
+        [show](const std::optional<RecoveryKitOperationProgress> &progress) {
+            if (progress)
+                show(*progress);
+        });
+    binding->redraw();
     return row;
 }
 
@@ -101,28 +131,42 @@ SavedKitCheck savedKitCheck(const KitCopySuccess &success, const std::optional<R
 }
 
 QWidget *savedContents(const KitCopySuccess &success, const std::optional<RecoveryKitFolderReport> &savedLocalKit,
-                       const PreparationControls &controls, QWidget *parent)
+                       const PreparationControls &controls, PreparationViewState &view, QWidget *parent)
 {
-    auto *row = new QWidget(parent);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *block = new QWidget(parent);
+    auto *column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(Theme::Space::xs);
+    auto *layout = new QHBoxLayout;
     layout->setSpacing(Theme::Space::s);
     const SavedKitCheck check = savedKitCheck(success, savedLocalKit);
-    auto *glyph = new StatusGlyph(glyphMark(check.tone), check.tone, kSavedGlyphSize, row);
+    auto *glyph = new StatusGlyph(glyphMark(check.tone), check.tone, kSavedGlyphSize, block);
     glyph->setObjectName(QStringLiteral("planner-kit-saved-glyph"));
     markDecorative(glyph);
     layout->addWidget(glyph);
-    auto *chip = new StatusChip(check.text, check.tone, row);
+    auto *chip = new StatusChip(check.text, check.tone, block);
     chip->setObjectName(QStringLiteral("planner-kit-saved"));
     layout->addWidget(chip);
+    const QString reveal = QStringLiteral("reveal-kit");
     if (!savedLocalKit || savedLocalKit->path != success.folder) {
         const QString folder = success.folder;
         layout->addWidget(new NativeButton(
-            QStringLiteral("Open Recovery Kit"), NativeButton::Role::Primary, QStringLiteral("reveal-kit"),
-            [controls = &controls, folder] { controls->preflight().openKitFolder(folder); }, row));
+            QStringLiteral("Open Recovery Kit"), NativeButton::Role::Primary, reveal,
+            [controls = &controls, view = &view, folder, reveal] { controls->openKitFolder(folder, reveal, *view); },
+            block));
     }
     layout->addStretch();
-    return row;
+    column->addLayout(layout);
+    if (QWidget *answer = controlAnswer(view, reveal, block))
+        column->addWidget(answer);
+    return block;
+}
+
+QWidget *controlAnswer(const PreparationViewState &view, const QString &control, QWidget *parent)
+{
+    if (!view.answer || view.answer->control != control)
+        return nullptr;
+    return makeFactLabel(Fact(view.answer->text, false, control + QStringLiteral("-answer")), parent);
 }
 
 bool InventoryEntry::caution() const

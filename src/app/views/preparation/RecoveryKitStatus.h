@@ -26,8 +26,10 @@ inline constexpr const char *kContextFailed = "The offline plan couldn’t be cr
 // The phase line of a running save.
 [[nodiscard]] QString phaseText(const RecoveryKitOperationProgress &progress);
 // A spinner until the progress has a fraction ("kit-folder-progress" bar after), and the phase
-// line ("kit-folder-phase").
-[[nodiscard]] QWidget *runningContents(const KitOperation &job, QWidget *parent = nullptr);
+// line ("kit-folder-phase"). With `live`, the row follows that controller's progress of this job
+// and draws each step in place.
+[[nodiscard]] QWidget *runningContents(const KitOperation &job, QWidget *parent = nullptr,
+                                       PreflightModel *live = nullptr);
 // What the latest check of a saved kit found: the save's own check, or a later check of the
 // remembered kit when that is this very folder.
 struct SavedKitCheck
@@ -40,10 +42,16 @@ struct SavedKitCheck
 [[nodiscard]] SavedKitCheck savedKitCheck(const KitCopySuccess &success,
                                           const std::optional<RecoveryKitFolderReport> &savedLocalKit);
 // The latest check's mark and chip ("planner-kit-saved") and "Open Recovery Kit" ("reveal-kit"),
-// which is left out when the remembered kit is this very folder.
+// which is left out when the remembered kit is this very folder; under them what that button
+// answered, when it could not show the kit.
 [[nodiscard]] QWidget *savedContents(const KitCopySuccess &success,
                                      const std::optional<RecoveryKitFolderReport> &savedLocalKit,
-                                     const PreparationControls &controls, QWidget *parent = nullptr);
+                                     const PreparationControls &controls, PreparationViewState &view,
+                                     QWidget *parent = nullptr);
+// The line ("<control>-answer") that says beside the control named `control` what it could not
+// do; null when it answered nothing.
+[[nodiscard]] QWidget *controlAnswer(const PreparationViewState &view, const QString &control,
+                                     QWidget *parent = nullptr);
 
 // One line of "What’s included".
 struct InventoryEntry

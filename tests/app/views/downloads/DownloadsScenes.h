@@ -91,7 +91,7 @@ inline RecoveryUSBPanel::Actions kitPanelActions()
     RecoveryUSBPanel::Actions actions;
     actions.checkUSB = [](const std::optional<PatcherDownloadOffer> &) {};
     actions.verifyKit = [](const RecoveryKitFolderReport &, const std::optional<QString> &, const QString &) {};
-    actions.openKitFolder = [](const QString &) {};
+    actions.openKitFolder = [](const QString &) { return std::optional<QString>(); };
     actions.requestKitCopy = [](const PendingKitCopy &) {};
     actions.cancelKitOperation = [] {};
     actions.dismissKitResult = [] {};

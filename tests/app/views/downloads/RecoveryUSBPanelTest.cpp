@@ -27,7 +27,10 @@ struct PanelRecorder
                                    const QString &volume) {
             verified << kit.path + "|" + driveID.value_or("") + "|" + volume;
         };
-        actions.openKitFolder = [this](const QString &folder) { opened << folder; };
+        actions.openKitFolder = [this](const QString &folder) {
+            opened << folder;
+            return std::optional<QString>();
+        };
         actions.requestKitCopy = [this](const PendingKitCopy &request) { requests << request; };
         actions.cancelKitOperation = [this] { ++cancels; };
         actions.dismissKitResult = [this] { ++dismissals; };

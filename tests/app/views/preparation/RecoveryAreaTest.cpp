@@ -93,6 +93,19 @@ TEST(RecoveryAreaChip, TextAndToneFollowTheFirstRuleThatApplies)
          "Verified on USB", Tone::Positive},
         {"OpenCore, saved kit without patcher", true, [](PreparationInputs &in) { savedKit(in, false); },
          "Local kit incomplete", Tone::Caution},
+        // No package can be had in this version: the kit holds all it can, as the area rail says.
+        {"OpenCore without a reviewed package, saved kit without patcher", true,
+         [](PreparationInputs &in) {
+             in.assessment.compatibility.reset();
+             savedKit(in, false);
+         },
+         "Saved locally", Tone::Positive},
+        {"OpenCore without a reviewed package, finished save without patcher", true,
+         [](PreparationInputs &in) {
+             in.assessment.compatibility.reset();
+             in.kitOperation = kitJob(Kind::SaveToFolder, copied(false));
+         },
+         "Verified", Tone::Positive},
         {"saved kit not verified goes on", false,
          [](PreparationInputs &in) {
              in.savedLocalKit = kitFolder(RecoveryKitState::Incomplete, false);
@@ -304,7 +317,7 @@ TEST(RecoveryAreaWorkspace, OpenCoreWithoutAnOfferShowsOnlyTheChipAndDetails)
     EXPECT_TRUE(child<QWidget>(*drawn.widget, "recovery-get-patcher"));
 
     // A saved kit without OCLP while this version reviewed no package: the line says where OCLP
-    // comes from and the area is rated no worse than before the kit was saved.
+    // comes from, and the kit, holding all it can here, makes the area ready.
     savedKit(in, false);
     drawn.draw(in);
     auto *line = child<QLabel>(*drawn.widget, "recovery-local-kit-incomplete");
@@ -312,10 +325,20 @@ TEST(RecoveryAreaWorkspace, OpenCoreWithoutAnOfferShowsOnlyTheChipAndDetails)
     EXPECT_FALSE(line->text().contains(QStringLiteral("Download and verify it")));
     EXPECT_TRUE(line->text().contains(QStringLiteral("official release page")));
     EXPECT_TRUE(child<QWidget>(*drawn.widget, "recovery-oclp-releases"));
-    EXPECT_EQ(PreparationState(in).state(PreparationArea::Recovery), PreparationState::AreaState::Optional);
+    EXPECT_EQ(PreparationState(in).state(PreparationArea::Recovery), PreparationState::AreaState::Ready);
+    EXPECT_EQ(RecoveryArea::recoveryStatus(PreparationState(in)), QStringLiteral("Saved locally"))
+        << "the chip says what the rail says";
     in.assessment.compatibility->oclp.download = patcherOffer();
     EXPECT_EQ(PreparationState(in).state(PreparationArea::Recovery), PreparationState::AreaState::NeedsAttention)
         << "with a reviewed package the kit can be completed";
+}
+
+// Whether the row shows its widget of this kind named `name` (both the spinner and the bar are
+// made; one shows).
+template <typename T> bool showsPart(QWidget &row, const char *name)
+{
+    const T *part = child<T>(row, name);
+    return part && !part->isHidden();
 }
 
 TEST(RecoveryAreaFolderStatus, RunningSavedAndFailed)
@@ -323,25 +346,25 @@ TEST(RecoveryAreaFolderStatus, RunningSavedAndFailed)
     testing::ProgramControls program;
     PreparationInputs in = recoveryInputs(false);
     const PreparationControls &controls = program.controls;
+    PreparationViewState &view = program.view;
 
     KitOperation job = kitJob(Kind::SaveToFolder);
-    std::unique_ptr<QWidget> status(RecoveryArea::folderKitStatus(job, PreparationState(in), controls));
-    EXPECT_TRUE(child<Spinner>(*status, "kit-folder-progress"));
-    EXPECT_FALSE(child<DeterminateProgress>(*status, "kit-folder-progress"));
+    std::unique_ptr<QWidget> status(RecoveryArea::folderKitStatus(job, PreparationState(in), controls, view));
+    EXPECT_TRUE(showsPart<Spinner>(*status, "kit-folder-progress"));
+    EXPECT_FALSE(showsPart<DeterminateProgress>(*status, "kit-folder-progress"));
     EXPECT_EQ(child<QLabel>(*status, "kit-folder-phase")->text(), QStringLiteral("Preparing the kit…"));
 
     job.progress.phase = RecoveryKitPhase::Copying;
     job.progress.totalBytes = 0;
-    status.reset(RecoveryArea::folderKitStatus(job, PreparationState(in), controls));
-    EXPECT_TRUE(child<Spinner>(*status, "kit-folder-progress")) << "nothing to count yet";
+    status.reset(RecoveryArea::folderKitStatus(job, PreparationState(in), controls, view));
+    EXPECT_TRUE(showsPart<Spinner>(*status, "kit-folder-progress")) << "nothing to count yet";
 
     job.progress.doneBytes = 5'000'000;
     job.progress.totalBytes = 10'000'000;
-    status.reset(RecoveryArea::folderKitStatus(job, PreparationState(in), controls));
-    EXPECT_FALSE(child<Spinner>(*status, "kit-folder-progress"));
-    auto *bar = child<DeterminateProgress>(*status, "kit-folder-progress");
-    ASSERT_TRUE(bar);
-    EXPECT_EQ(bar->value(), DeterminateProgress::kSteps / 2);
+    status.reset(RecoveryArea::folderKitStatus(job, PreparationState(in), controls, view));
+    EXPECT_FALSE(showsPart<Spinner>(*status, "kit-folder-progress"));
+    ASSERT_TRUE(showsPart<DeterminateProgress>(*status, "kit-folder-progress"));
+    EXPECT_EQ(child<DeterminateProgress>(*status, "kit-folder-progress")->value(), DeterminateProgress::kSteps / 2);
     EXPECT_EQ(child<QLabel>(*status, "kit-folder-phase")->text(), QStringLiteral("Copying files… 5 MB of 10 MB"));
     job.progress.phase = RecoveryKitPhase::Verifying;
     EXPECT_EQ(RecoveryKitStatus::phaseText(job.progress), QStringLiteral("Verifying integrity…"));
@@ -349,13 +372,15 @@ TEST(RecoveryAreaFolderStatus, RunningSavedAndFailed)
     KitCopySuccess success = copied(false);
     success.folder = QStringLiteral("/home/me/Kits/Kit");
     success.checkedFiles = 0;
-    status.reset(RecoveryArea::folderKitStatus(kitJob(Kind::SaveToFolder, success), PreparationState(in), controls));
+    status.reset(
+        RecoveryArea::folderKitStatus(kitJob(Kind::SaveToFolder, success), PreparationState(in), controls, view));
     EXPECT_EQ(child<StatusChip>(*status, "planner-kit-saved")->title(), QStringLiteral("0 files verified"));
     child<NativeButton>(*status, "reveal-kit")->activate();
     EXPECT_EQ(program.program.asked, QStringList{"/home/me/Kits/Kit"}) << "the new folder in the file manager";
     // The remembered kit is already this folder: it opens from its own button.
     savedKit(in, false);
-    status.reset(RecoveryArea::folderKitStatus(kitJob(Kind::SaveToFolder, success), PreparationState(in), controls));
+    status.reset(
+        RecoveryArea::folderKitStatus(kitJob(Kind::SaveToFolder, success), PreparationState(in), controls, view));
     EXPECT_FALSE(child<QWidget>(*status, "reveal-kit"));
 
     const struct
@@ -367,7 +392,7 @@ TEST(RecoveryAreaFolderStatus, RunningSavedAndFailed)
                     {RecoveryKitFailure::Kind::NoSpace, Tone::Critical, GlyphMark::Cross}};
     for (const auto &f : failures) {
         status.reset(RecoveryArea::folderKitStatus(kitJob(Kind::SaveToFolder, kitFailure(f.kind, "Not enough room.")),
-                                                   PreparationState(in), controls));
+                                                   PreparationState(in), controls, view));
         auto *callout = qobject_cast<Callout *>(status.get());
         ASSERT_TRUE(callout);
         EXPECT_EQ(callout->titleLabel()->objectName(), QStringLiteral("planner-kit-error"));
@@ -376,7 +401,7 @@ TEST(RecoveryAreaFolderStatus, RunningSavedAndFailed)
         EXPECT_EQ(callout->titleLabel()->text(), QStringLiteral("The recovery kit wasn’t saved"));
     }
     EXPECT_EQ(RecoveryArea::folderKitStatus(kitJob(Kind::SaveToFolder, KitOperation::Verified{}), PreparationState(in),
-                                            controls),
+                                            controls, view),
               nullptr);
 }
 
