@@ -1,10 +1,12 @@
 #include "app/design/DesignTesting.h"
+#include "app/views/LiveWork.h"
 #include "app/views/ViewTesting.h"
 #include "app/views/preparation/PreparationScenarios.h"
 #include "app/views/preparation/PreparationWindow.h"
 #include "screenshots/Screenshots.h"
 #include "views/preparation/PreparationPane.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QPainter>
 #include <QScrollArea>
@@ -82,6 +84,50 @@ TEST(PreparationPane, ScenariosOfTheProgram)
                 image = rendered(*program.wired.pane);
             }
             keepScreenshot(image, inAppearance(QStringLiteral("prep-pane-") + QString::fromUtf8(shot.name), dark));
+        }
+    }
+}
+
+// The pane while work runs, as the person sees it in the window: the recovery area during a kit
+// copy with the second stick picked and its Technical Details open (prep-pane-live-kit-copy-*),
+// and the installation area after the recovery area's "Details" (prep-pane-after-details-*).
+TEST(PreparationPane, WhileWorkRuns)
+{
+    const LocaleScope locale(americanEnglish());
+    const ReducedMotionScope reducedMotion;
+    for (const bool dark : {false, true}) {
+        AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
+        {
+            LiveProgram live;
+            live.program.app.delegate.preferences().setAppearance(dark ? Preferences::Appearance::Dark
+                                                                       : Preferences::Appearance::Light);
+            live.window()->resize(1100, 1300);
+            live.show(AppSection::Preparation, PreparationArea::Recovery);
+            auto *picker = live.shown<QComboBox>(QStringLiteral("usb-drive-picker"));
+            ASSERT_NE(picker, nullptr);
+            picker->setCurrentIndex(1);
+            emit picker->activated(1);
+            live.program.settle();
+            ASSERT_TRUE(live.press(QStringLiteral("usb-details-disk5")));
+            ASSERT_TRUE(live.press(QStringLiteral("planner-kit")));
+            live.runKitJob();
+            for (int step = 0; step < 4; ++step)
+                ASSERT_TRUE(live.kitStep());
+            live.program.settle();
+            layOut(*live.window());
+            keepScreenshot(*live.window(), inAppearance(QStringLiteral("prep-pane-live-kit-copy"), dark));
+            live.finish();
+        }
+        {
+            LiveProgram live;
+            live.program.app.delegate.preferences().setAppearance(dark ? Preferences::Appearance::Dark
+                                                                       : Preferences::Appearance::Light);
+            live.show(AppSection::Preparation, PreparationArea::Recovery);
+            ASSERT_TRUE(live.press(QStringLiteral("recovery-get-patcher")));
+            live.program.settle();
+            layOut(*live.window());
+            live.program.settle();
+            keepScreenshot(*live.window(), inAppearance(QStringLiteral("prep-pane-after-details"), dark));
         }
     }
 }
