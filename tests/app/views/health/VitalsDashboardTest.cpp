@@ -6,6 +6,7 @@
 #include "design/InteractiveControl.h"
 #include "design/NativeCheckbox.h"
 #include "design/StatusChip.h"
+#include "design/StatusGlyph.h"
 #include "design/TextField.h"
 #include "design/ThemedLabel.h"
 #include "health/SessionAnalyzerWording.h"
@@ -394,13 +395,18 @@ const DashboardWiring kDashboardWiring[] = {
                     : QStringLiteral("not recording");
      },
      "recording"},
-    {"the inventory's graphics drivers in the This Mac panel",
+    {"the inventory's graphics drivers in the This Mac panel, critical with the exclamation mark",
      [](HealthModelHarness &h) { h.source->inventory.graphicsAccelerators = 0; }, [](HealthModelHarness &) {},
      [](const VitalsDashboard &d) {
-         return d.findChild<QWidget *>(QStringLiteral("health-this-mac-graphics")) ? QStringLiteral("shown")
-                                                                                   : QStringLiteral("missing");
+         const auto *line = d.findChild<QWidget *>(QStringLiteral("health-this-mac-graphics"));
+         const auto *glyph = line ? line->findChild<StatusGlyph *>() : nullptr;
+         if (!glyph)
+             return QStringLiteral("missing");
+         return glyph->tone() == Tone::Critical && glyph->mark() == GlyphMark::Exclamation
+                    ? QStringLiteral("critical, exclamation mark")
+                    : QStringLiteral("another tone or mark");
      },
-     "shown"},
+     "critical, exclamation mark"},
     {"the inventory in the footnote",
      [](HealthModelHarness &h) { h.source->inventory.battery = MetricAvailability::notPresent(); },
      [](HealthModelHarness &) {},
