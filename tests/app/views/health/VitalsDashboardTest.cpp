@@ -466,7 +466,7 @@ TEST(VitalsDashboardWiring, AnOpenExplanationAndTheFocusOutlastNewReadings)
 }
 
 // The readings are always of the computer Tessary runs on: with a Mac entered by hand, the
-// subtitle still names this computer as it was read, never the hand-entered model.
+// subtitle still names this computer, as the catalog names it, never the hand-entered model.
 TEST(VitalsDashboardWiring, AHandEnteredMacLeavesTheSubtitleNamingThisComputer)
 {
     HealthModelHarness harness;
@@ -485,8 +485,10 @@ TEST(VitalsDashboardWiring, AHandEnteredMacLeavesTheSubtitleNamingThisComputer)
     turnEventLoop();
     ASSERT_TRUE(harness.app.model->manual());
     const QString entered = labelText(*dashboardOf(*view), QStringLiteral("health-vitals-subtitle"));
-    EXPECT_EQ(entered, QStringLiteral("Macmini8,1 · macOS 14.6 · Updates every 1.5 seconds while this screen is open"));
-    EXPECT_FALSE(entered.contains(QStringLiteral("MacBook")));
+    EXPECT_EQ(entered, read) << "one name, the catalog's";
+    EXPECT_EQ(
+        entered,
+        QStringLiteral("Mac mini (2018 or 2020) · macOS 14.6 · Updates every 1.5 seconds while this screen is open"));
     EXPECT_EQ(DashboardContent::subtitle(std::nullopt, std::nullopt),
               QStringLiteral("Updates every 1.5 seconds while this screen is open"))
         << "a computer that was not read is not named";
