@@ -249,5 +249,33 @@ TEST(SettingsWindow, SaysOnceThatSettingsCantBeSavedAndWhere)
     EXPECT_EQ(remember->isChecked(), !now);
 }
 
+// The General pane follows the failure itself, not only its own settings: a save that fails from
+// the Appearance pane shows the notice there, and the next save that works takes it away.
+TEST(SettingsWindow, TheGeneralPaneFollowsASaveThatFailedElsewhere)
+{
+    LaunchedApp app;
+    app.delegate.showSettings();
+    SettingsWindowController *settings = app.delegate.settings();
+    QWidget *window = settings->window();
+    auto *notice = window->findChild<ThemedLabel *>(QStringLiteral("settings-save-failure"));
+    ASSERT_NE(notice, nullptr);
+    settings->show(SettingsWindowController::Pane::Appearance);
+    auto *expanded = window->findChild<NativeCheckbox *>(QStringLiteral("settings-technical-details"));
+    ASSERT_NE(expanded, nullptr);
+
+    const QString file = app.setup.folder.filePath(QStringLiteral("defaults.json"));
+    QFile::remove(file);
+    ASSERT_TRUE(QDir().mkdir(file));
+    expanded->activate();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(notice->isHidden());
+    EXPECT_TRUE(notice->text().contains(file)) << notice->text().toStdString();
+
+    ASSERT_TRUE(QDir().rmdir(file));
+    expanded->activate();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(notice->isHidden());
+}
+
 } // namespace
 } // namespace corbelan::testing

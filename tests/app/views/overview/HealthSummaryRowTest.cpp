@@ -107,5 +107,34 @@ TEST(HealthSummaryRow, OnTheOverviewFollowsTheHealthFamilies)
     }
 }
 
+// The row follows the recording family by itself. With alerts on the sampler already runs, so a
+// recording that starts and stops changes nothing the vitals family holds: only the recording
+// family can bring the title and take it away.
+TEST(HealthSummaryRow, OnTheOverviewFollowsARecordingThatChangesNoReading)
+{
+    testing::HealthModelHarness harness;
+    harness.health->setAlertsEnabled(true);
+    testing::turnEventLoop();
+    ASSERT_TRUE(harness.health->vitalsStatus().monitoring);
+    OverviewPage page(*harness.app.model, *harness.app.preferences);
+    testing::turnEventLoop();
+    const auto title = [&page] {
+        const auto *shown = page.findChild<HealthSummaryRow *>();
+        return shown ? shown->findChildren<QLabel *>().value(0)->text() : QStringLiteral("(no row)");
+    };
+    EXPECT_EQ(title(), QStringLiteral("Health"));
+
+    const HealthVitalsStatus vitals = harness.health->vitalsStatus();
+    harness.health->startRecording();
+    testing::turnEventLoop();
+    ASSERT_EQ(harness.health->vitalsStatus(), vitals);
+    EXPECT_EQ(title(), QStringLiteral("Health: recording a performance session"));
+
+    harness.health->stopRecording(PerformanceSession::EndReason::Stopped);
+    testing::turnEventLoop();
+    ASSERT_EQ(harness.health->vitalsStatus(), vitals);
+    EXPECT_EQ(title(), QStringLiteral("Health"));
+}
+
 } // namespace
 } // namespace corbelan
