@@ -255,12 +255,12 @@ void SavedMacsModel::applyCheckin(const CheckinOutcome &outcome)
     maintenance.recording = false;
     if (!outcome.confirmed) {
         maintenance.message =
-            QStringLiteral("This Mac’s model or macOS version wasn’t confirmed. No history was saved.");
+            QStringLiteral("This Mac's model or macOS version wasn't confirmed. No history was saved.");
     } else if (outcome.error) {
         maintenance.message = QStringLiteral("The update journal couldn't be saved: ") + *outcome.error;
     } else {
         maintenance.checks = outcome.checks;
-        maintenance.message = outcome.written ? QStringLiteral("Saved this Mac’s current readings. ")
+        maintenance.message = outcome.written ? QStringLiteral("Saved this Mac's current readings. ")
                                                     + outcome.changes.join(QLatin1Char(' '))
                                               : QStringLiteral("No tracked changes since the previous check.");
     }

@@ -17,7 +17,6 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -138,13 +137,21 @@ SettingsWindowController::SettingsWindowController(AppModel &model, Preferences 
     layout->addWidget(strip);
     layout->addWidget(new Divider(Qt::Horizontal, content));
 
-    m_panes = new QStackedWidget(content);
-    m_panes->addWidget(new GeneralSettingsView(model, preferences, updater, m_panes));
-    m_panes->addWidget(new AppearanceSettingsView(preferences, m_panes));
-    m_panes->addWidget(new PrivacySettingsView(model, m_panes));
-    for (int index = 0; index < m_panes->count(); ++index)
-        m_panes->widget(index)->setFixedWidth(style.paneWidth);
-    layout->addWidget(m_panes);
+    m_paneHolder = new QWidget(content);
+    auto *paneLayout = new QVBoxLayout(m_paneHolder);
+    paneLayout->setContentsMargins(0, 0, 0, 0);
+    paneLayout->setSpacing(0);
+    m_panes = {new GeneralSettingsView(model, preferences, updater, m_paneHolder),
+               new AppearanceSettingsView(preferences, m_paneHolder), new PrivacySettingsView(model, m_paneHolder)};
+    for (QWidget *pane : std::as_const(m_panes)) {
+        pane->setFixedWidth(style.paneWidth);
+        pane->hide();
+        paneLayout->addWidget(pane);
+    }
+    layout->addWidget(m_paneHolder);
+    // A pane that grows or shrinks while shown asks its holder for a new layout: the window
+    // follows it.
+    m_paneHolder->installEventFilter(this);
     m_window->setCentralWidget(content);
     // The window's top strip carries only the brand, in the toolbar's colour.
     followThemePalette(m_window->menuBar(), style.toolbarFill);
@@ -160,7 +167,7 @@ SettingsWindowController::~SettingsWindowController()
 
 SettingsWindowController::Pane SettingsWindowController::currentPane() const
 {
-    return Pane(m_panes->currentIndex());
+    return m_current;
 }
 
 void SettingsWindowController::show(std::optional<Pane> pane)
@@ -178,21 +185,38 @@ void SettingsWindowController::select(Pane pane)
     // The focus goes with the choice: left on the tab chosen before, its ring would mark a second
     // tab, and left in the pane going away it would be nowhere to be seen.
     const QWidget *focused = m_window->focusWidget();
-    const bool focusStays = focused && m_panes->widget(index)->isAncestorOf(focused);
-    m_panes->setCurrentIndex(index);
+    const bool focusStays = focused && m_panes.at(index)->isAncestorOf(focused);
+    m_current = pane;
+    for (int i = 0; i < m_panes.size(); ++i)
+        m_panes.at(i)->setVisible(i == index);
     for (int i = 0; i < m_tabs.size(); ++i)
         m_tabs.at(i)->setSelected(i == index);
     if (!focusStays)
         m_tabs.at(index)->setFocus(Qt::OtherFocusReason);
-    // The window takes the shown pane's own height, as the panes differ in length.
-    for (int i = 0; i < m_panes->count(); ++i) {
-        QSizePolicy policy = m_panes->widget(i)->sizePolicy();
-        policy.setVerticalPolicy(i == index ? QSizePolicy::Preferred : QSizePolicy::Ignored);
-        m_panes->widget(i)->setSizePolicy(policy);
-    }
-    m_panes->adjustSize();
-    m_window->centralWidget()->adjustSize();
-    m_window->setFixedSize(m_window->sizeHint());
+    fitToPane();
+}
+
+bool SettingsWindowController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_paneHolder && event->type() == QEvent::LayoutRequest)
+        fitToPane();
+    return QObject::eventFilter(watched, event);
+}
+
+// The panes wrap their explanations, so the shown pane's height is asked for at the panes' width.
+void SettingsWindowController::fitToPane()
+{
+    QLayout *content = m_window->centralWidget()->layout();
+    content->activate();
+    const int width = SettingsStyle::standard().paneWidth;
+    const int contentHeight =
+        content->hasHeightForWidth() ? content->totalHeightForWidth(width) : content->totalSizeHint().height();
+    // The strip above the panes that carries the brand; a native menu bar takes no room here.
+    const QMenuBar *bar = m_window->menuBar();
+    const int barHeight = bar->isNativeMenuBar() ? 0 : bar->sizeHint().height();
+    const QSize size(width, contentHeight + barHeight);
+    if (m_window->minimumSize() != size || m_window->maximumSize() != size)
+        m_window->setFixedSize(size);
 }
 
 } // namespace corbelan

@@ -5,7 +5,6 @@
 #include <optional>
 
 class QMainWindow;
-class QStackedWidget;
 
 namespace corbelan {
 
@@ -15,8 +14,9 @@ class InteractiveControl;
 class Preferences;
 
 // The settings window: a strip of three panes (General, Appearance, Privacy) over the shown
-// pane. Created once, on the first request, and kept: closing the window only hides it, and
-// every later request shows it again as it was. Main thread only.
+// pane, the window as tall as that pane needs (also when a pane grows, as with the notice that
+// settings can't be saved). Created once, on the first request, and kept: closing the window
+// only hides it, and every later request shows it again as it was. Main thread only.
 class SettingsWindowController final : public QObject
 {
     Q_OBJECT
@@ -39,11 +39,19 @@ public:
     // front and makes it active.
     void show(std::optional<Pane> pane = std::nullopt);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void select(Pane pane);
+    // Gives the window the width of the panes and the height of the shown one.
+    void fitToPane();
 
     QMainWindow *m_window = nullptr;
-    QStackedWidget *m_panes = nullptr;
+    // Holds the panes; only the shown one is visible, so only it counts in the window's size.
+    QWidget *m_paneHolder = nullptr;
+    QList<QWidget *> m_panes;
+    Pane m_current = Pane::General;
     QList<InteractiveControl *> m_tabs;
 };
 

@@ -90,21 +90,28 @@ struct MarkReadings
     QStringList clauses;
     std::optional<double> averageCPU;
     bool notable = false;
+    // Which of CPU, memory and temperature were read, in that order, for the sentence that calls
+    // them ordinary: one never read is not vouched for.
+    QStringList ordinary;
 };
 
 void addSystemReadings(const QList<const SessionPoint *> &points, const ThermalProfile &profile, MarkReadings &readings)
 {
     readings.averageCPU = mean(valuesOf(points, [](const SessionPoint &p) { return p.cpu; }));
-    if (readings.averageCPU)
+    if (readings.averageCPU) {
         readings.clauses.append(QStringLiteral("CPU averaged ") + percent(*readings.averageCPU));
+        readings.ordinary.append(QStringLiteral("CPU"));
+    }
     if (const auto pressure = largest(valuesOf(points, [](const SessionPoint &p) { return p.pressure; }))) {
         if (const auto level = memoryPressureFromRaw(static_cast<qint64>(*pressure))) {
             readings.clauses.append(QStringLiteral("memory pressure was ") + title(*level).toLower());
+            readings.ordinary.append(QStringLiteral("memory"));
             readings.notable = readings.notable || *level != MemoryPressure::Normal;
         }
     }
     if (const auto hottest = largest(valuesOf(points, [](const SessionPoint &p) { return p.cpuCelsius; }))) {
         readings.clauses.append(QStringLiteral("the CPU reached ") + celsius(*hottest));
+        readings.ordinary.append(QStringLiteral("temperature"));
         const auto limit = hotLimit(profile);
         readings.notable = readings.notable || (limit && *hottest >= *limit);
     }
@@ -276,10 +283,12 @@ SessionFinding markerFinding(const SessionEvent &mark, const PerformanceSession 
                 QLatin1Char(' ') + named->name
                 + QStringLiteral(" was using the most CPU then — a candidate to check, not a confirmed cause.");
         finding.contributors = rows.first(std::min(rows.size(), kMarkContributors));
-    } else if (!readings.clauses.isEmpty() && !readings.notable) {
-        finding.nextSteps.append(
-            QStringLiteral("CPU, memory and temperature looked ordinary here, so the delay may come "
-                           "from the network, a single app, or the disk."));
+    } else if (!readings.clauses.isEmpty() && !readings.notable && !readings.ordinary.isEmpty()) {
+        QString read = list(readings.ordinary);
+        read[0] = read[0].toUpper();
+        finding.nextSteps.append(read
+                                 + QStringLiteral(" looked ordinary here, so the delay may come from the network, a "
+                                                  "single app, or the disk."));
     }
     finding.why = QStringLiteral("Measurements from ") + measured + QLatin1Char('.');
     return finding;

@@ -197,7 +197,7 @@ TEST_F(SavedMacsModelTest, CheckInsRecordChangesOnceAndNeverForAHandEnteredMac)
     EXPECT_EQ(harness.executor->pending(), 1u);
     harness.settle();
     EXPECT_FALSE(library().recordingMaintenance());
-    EXPECT_EQ(library().maintenanceMessage(), "Saved this Mac’s current readings. First saved health check.");
+    EXPECT_EQ(library().maintenanceMessage(), "Saved this Mac's current readings. First saved health check.");
     EXPECT_EQ(library().maintenanceChecks().size(), 1);
 
     library().recordCurrentMacCheckin();
@@ -208,14 +208,14 @@ TEST_F(SavedMacsModelTest, CheckInsRecordChangesOnceAndNeverForAHandEnteredMac)
     harness.checkinReading.profile.osBuild = QStringLiteral("21H1123");
     library().recordCurrentMacCheckin();
     harness.settle();
-    EXPECT_EQ(library().maintenanceMessage(), "Saved this Mac’s current readings. macOS version or build changed.");
+    EXPECT_EQ(library().maintenanceMessage(), "Saved this Mac's current readings. macOS version or build changed.");
     EXPECT_EQ(library().maintenanceChecks().size(), 2);
 
     harness.checkinReading.profile.modelIdentifier = QStringLiteral("Mac-Pro");
     library().recordCurrentMacCheckin();
     harness.settle();
     EXPECT_EQ(library().maintenanceMessage(),
-              "This Mac’s model or macOS version wasn’t confirmed. No history was saved.");
+              "This Mac's model or macOS version wasn't confirmed. No history was saved.");
 
     enterManually("Macmini8,1", "11.7");
     library().recordCurrentMacCheckin();
@@ -256,7 +256,7 @@ TEST_F(SavedMacsModelTest, EachActionPublishesEachFamilyItChangedOnce)
     const MaintenanceState recorded = journals.last().at(0).value<MaintenanceState>();
     EXPECT_FALSE(recorded.recording);
     EXPECT_EQ(recorded.checks.size(), 1);
-    EXPECT_EQ(recorded.message, "Saved this Mac’s current readings. First saved health check.");
+    EXPECT_EQ(recorded.message, "Saved this Mac's current readings. First saved health check.");
     EXPECT_EQ(libraries.count(), 1);
     EXPECT_EQ(guides.count(), 0);
 }

@@ -249,5 +249,80 @@ TEST(SettingsWindow, SaysOnceThatSettingsCantBeSavedAndWhere)
     EXPECT_EQ(remember->isChecked(), !now);
 }
 
+// The General pane follows the failure itself, not only its own settings: a save that fails from
+// the Appearance pane shows the notice there, and the next save that works takes it away.
+TEST(SettingsWindow, TheGeneralPaneFollowsASaveThatFailedElsewhere)
+{
+    LaunchedApp app;
+    app.delegate.showSettings();
+    SettingsWindowController *settings = app.delegate.settings();
+    QWidget *window = settings->window();
+    auto *notice = window->findChild<ThemedLabel *>(QStringLiteral("settings-save-failure"));
+    ASSERT_NE(notice, nullptr);
+    settings->show(SettingsWindowController::Pane::Appearance);
+    auto *expanded = window->findChild<NativeCheckbox *>(QStringLiteral("settings-technical-details"));
+    ASSERT_NE(expanded, nullptr);
+
+    const QString file = app.setup.folder.filePath(QStringLiteral("defaults.json"));
+    QFile::remove(file);
+    ASSERT_TRUE(QDir().mkdir(file));
+    expanded->activate();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(notice->isHidden());
+    EXPECT_TRUE(notice->text().contains(file)) << notice->text().toStdString();
+
+    ASSERT_TRUE(QDir().rmdir(file));
+    expanded->activate();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(notice->isHidden());
+}
+
+// The window is as tall as the shown pane needs, no taller: each pane fills the window below the
+// tab strip with its whole content, and the window follows a pane that grows while shown (the
+// notice that settings can't be saved).
+TEST(SettingsWindow, TakesTheHeightOfTheShownPane)
+{
+    LaunchedApp app;
+    app.setup.runJobs();
+    app.delegate.showSettings();
+    SettingsWindowController *settings = app.delegate.settings();
+    QMainWindow *window = settings->window();
+    const struct
+    {
+        SettingsWindowController::Pane pane;
+        const char *name;
+    } panes[] = {{SettingsWindowController::Pane::General, "settings-general"},
+                 {SettingsWindowController::Pane::Appearance, "settings-appearance-pane"},
+                 {SettingsWindowController::Pane::Privacy, "settings-privacy"}};
+    QList<int> heights;
+    for (const auto &[pane, name] : panes) {
+        SCOPED_TRACE(name);
+        settings->show(pane);
+        layOut(*window);
+        auto *shown = window->findChild<QWidget *>(QString::fromLatin1(name));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->height(), shown->heightForWidth(shown->width())) << "the pane's own height";
+        EXPECT_EQ(shown->mapTo(window, QPoint(0, shown->height())).y(), window->height()) << "nothing below it";
+        heights << window->height();
+    }
+    EXPECT_LT(heights.at(1), heights.at(0)) << "Appearance is the shortest pane";
+    EXPECT_LT(heights.at(0), heights.at(2)) << "Privacy is the longest";
+
+    settings->show(SettingsWindowController::Pane::General);
+    layOut(*window);
+    const int before = window->height();
+    const QString file = app.setup.folder.filePath(QStringLiteral("defaults.json"));
+    QFile::remove(file);
+    ASSERT_TRUE(QDir().mkdir(file));
+    window->findChild<NativeCheckbox *>(QStringLiteral("settings-remember-target"))->activate();
+    layOut(*window);
+    auto *notice = window->findChild<ThemedLabel *>(QStringLiteral("settings-save-failure"));
+    ASSERT_TRUE(notice->isVisible());
+    EXPECT_GT(window->height(), before);
+    EXPECT_EQ(clippedLabelTexts(*window), "");
+    EXPECT_EQ(shownPart(*notice, *window).size(), notice->size());
+    ASSERT_TRUE(QDir().rmdir(file));
+}
+
 } // namespace
 } // namespace corbelan::testing

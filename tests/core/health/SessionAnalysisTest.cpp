@@ -230,7 +230,8 @@ struct MarkCase
     QList<SessionPoint> points;
     std::optional<ThermalProfile> profile;
     QString evidence;
-    bool ordinaryStep;
+    // The next step of a quiet mark, which names what was read; none when something stood out.
+    const char *ordinary;
 };
 
 SessionPoint point(double t, double cpu)
@@ -253,33 +254,51 @@ TEST(MarkerFinding, DescribesTheMomentBeforeTheMark)
     appleSilicon.architecture = ThermalProfile::Architecture::AppleSilicon;
     // The recording's last point is at 5 s, so the mark at 12 s looks back 12 s and on no further.
     const QString before = QStringLiteral("In the 12 seconds before your mark, ");
+    const auto step = [](const char *read) {
+        return QString::fromUtf8(read)
+               + QStringLiteral(" looked ordinary here, so the delay may come from the network, a single "
+                                "app, or the disk.");
+    };
+    SessionPoint pressureOnly;
+    pressureOnly.t = 5;
+    pressureOnly.pressure = 1;
     const MarkCase cases[] = {
         {"nothing",
          {point(100, 0.3)},
          {},
          QStringLiteral("Tessary didn’t record measurements around this moment."),
-         false},
-        {"ordinary", {point(5, 0.3)}, {}, before + QStringLiteral("CPU averaged 30%."), true},
+         nullptr},
+        {"ordinary", {point(5, 0.3)}, {}, before + QStringLiteral("CPU averaged 30%."), "CPU"},
         {"elevated",
          {with(point(5, 0.3), [](SessionPoint &p) { p.pressure = 2; })},
          {},
          before + QStringLiteral("CPU averaged 30% and memory pressure was elevated."),
-         false},
+         nullptr},
         {"normal_pressure",
          {with(point(5, 0.3), [](SessionPoint &p) { p.pressure = 1; })},
          {},
          before + QStringLiteral("CPU averaged 30% and memory pressure was normal."),
-         true},
+         "CPU and memory"},
+        {"pressure_only", {pressureOnly}, {}, before + QStringLiteral("memory pressure was normal."), "Memory"},
+        {"all_three_ordinary",
+         {with(point(5, 0.3),
+               [](SessionPoint &p) {
+                   p.pressure = 1;
+                   p.cpuCelsius = 70;
+               })},
+         {},
+         before + QStringLiteral("CPU averaged 30%, memory pressure was normal and the CPU reached 70 °C."),
+         "CPU, memory and temperature"},
         {"hot_without_profile",
          {with(point(5, 0.3), [](SessionPoint &p) { p.cpuCelsius = 95; })},
          {},
          before + QStringLiteral("CPU averaged 30% and the CPU reached 95 °C."),
-         false},
+         nullptr},
         {"hot_on_apple_silicon",
          {with(point(5, 0.3), [](SessionPoint &p) { p.cpuCelsius = 105; })},
          appleSilicon,
          before + QStringLiteral("CPU averaged 30% and the CPU reached 105 °C."),
-         true},
+         "CPU and temperature"},
         {"limited_and_graphics",
          {with(point(5, 0.3),
                [](SessionPoint &p) {
@@ -291,7 +310,7 @@ TEST(MarkerFinding, DescribesTheMomentBeforeTheMark)
          before
              + QStringLiteral("CPU averaged 30%, the CPU was limited to 99% speed and the graphics processor averaged "
                               "60% utilization."),
-         false},
+         nullptr},
     };
     for (const MarkCase &row : cases) {
         PerformanceSession session = sessionOf(row.points);
@@ -299,7 +318,7 @@ TEST(MarkerFinding, DescribesTheMomentBeforeTheMark)
         const SessionFinding finding =
             SessionAnalyzer::markerFinding({12, SessionEvent::Kind::Marker, QStringLiteral("x")}, session);
         EXPECT_EQ(finding.evidence, row.evidence) << row.name;
-        EXPECT_EQ(finding.nextSteps.size(), row.ordinaryStep ? 1 : 0) << row.name;
+        EXPECT_EQ(finding.nextSteps, row.ordinary ? QStringList{step(row.ordinary)} : QStringList()) << row.name;
         EXPECT_EQ(finding.id(), QStringLiteral("marker--18.0"));
         EXPECT_EQ(finding.end, 22);
     }

@@ -3,6 +3,7 @@
 #include "app/design/DesignTesting.h"
 #include "app/shell/HandEnteredIMac.h"
 #include "design/Backdrop.h"
+#include "design/NativeCheckbox.h"
 #include "screenshots/Screenshots.h"
 #include "settings/SettingsWindowController.h"
 #include "shell/CompactSectionBar.h"
@@ -10,6 +11,8 @@
 #include "shell/MainWindowController.h"
 #include "shell/ManualEntrySheet.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMainWindow>
 #include <QVBoxLayout>
 
@@ -30,7 +33,7 @@ TEST(MainWindow, HandEnteredModelInBothAppearances)
 }
 
 // The other screens of the window side: the knowledge error in a narrow window (sidebar
-// collapsed), the manual-entry sheet and the three settings panes.
+// collapsed) and the manual-entry sheet.
 TEST(MainWindow, OtherScreens)
 {
     for (const bool dark : {false, true}) {
@@ -49,7 +52,17 @@ TEST(MainWindow, OtherScreens)
         auto *sheet = delegate.mainWindow()->window()->findChild<ManualEntrySheet *>();
         ASSERT_NE(sheet, nullptr);
         keepScreenshot(*sheet, inAppearance(QStringLiteral("manual-entry-sheet"), dark));
+    }
+}
 
+// The settings window on each of its panes, each as tall as the pane, and the General pane once
+// more with the notice that settings can't be saved (the settings file is a folder):
+// settings-<pane>-<appearance>.png and settings-general-save-failure-<appearance>.png.
+TEST(Settings, EveryPane)
+{
+    for (const bool dark : {false, true}) {
+        LaunchedInAppearance assessed(dark);
+        AppDelegate &delegate = assessed.app.delegate;
         delegate.showSettings();
         SettingsWindowController *settings = delegate.settings();
         const std::pair<SettingsWindowController::Pane, const char *> panes[] = {
@@ -61,6 +74,17 @@ TEST(MainWindow, OtherScreens)
             layOut(*settings->window());
             keepScreenshot(*settings->window(), inAppearance(QString::fromLatin1(name), dark));
         }
+
+        settings->show(SettingsWindowController::Pane::General);
+        const QString file = assessed.app.setup.folder.filePath(QStringLiteral("defaults.json"));
+        QFile::remove(file);
+        ASSERT_TRUE(QDir().mkdir(file));
+        auto *remember = settings->window()->findChild<NativeCheckbox *>(QStringLiteral("settings-remember-target"));
+        ASSERT_NE(remember, nullptr);
+        remember->activate();
+        layOut(*settings->window());
+        keepScreenshot(*settings->window(), inAppearance(QStringLiteral("settings-general-save-failure"), dark));
+        ASSERT_TRUE(QDir().rmdir(file));
     }
 }
 

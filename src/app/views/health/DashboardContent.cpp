@@ -224,8 +224,15 @@ QString subtitle(const std::optional<HardwareProfile> &thisMac, const std::optio
     return parts.join(QStringLiteral(" · "));
 }
 
-QString readName(const HardwareProfile &profile)
+QString readName(const HardwareProfile &profile, const QList<MacModel> &catalog)
 {
+    if (profile.modelIdentifier) {
+        const auto listed = std::find_if(catalog.cbegin(), catalog.cend(), [&profile](const MacModel &model) {
+            return model.id == *profile.modelIdentifier;
+        });
+        if (listed != catalog.cend())
+            return MacNaming::display(listed->name);
+    }
     if (profile.modelName)
         return MacNaming::display(*profile.modelName);
     return profile.modelIdentifier.value_or(QStringLiteral("Mac not identified"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "compat/engine/MacModel.h"
 #include "foundation/Tone.h"
 #include "health/SensorInventory.h"
 #include "health/SlowVitals.h"
@@ -44,8 +45,10 @@ struct Dial
 // readings update. The readings are always of the computer Tessary runs on, whatever Mac is
 // assessed: `thisMac` is its own reading, named `name`; neither when it was not read.
 [[nodiscard]] QString subtitle(const std::optional<HardwareProfile> &thisMac, const std::optional<QString> &name);
-// A Mac's name as its reading gives it: the model name in display form, else the identifier.
-[[nodiscard]] QString readName(const HardwareProfile &profile);
+// A Mac's name in the form the other screens give it, the catalog's: the catalog's name for its
+// model identifier in display form; for a model the catalog does not list, the model name read,
+// else the identifier.
+[[nodiscard]] QString readName(const HardwareProfile &profile, const QList<MacModel> &catalog);
 
 // The CPU and memory dials, the temperature or thermal dial, then the fan or graphics dial when
 // there is one. `activeProcessors` names the cores while the sample has no per-core loads.

@@ -15,6 +15,7 @@
 #include "design/Theme.h"
 #include "design/ThemedLabel.h"
 #include "models/HealthModel.h"
+#include "platform/SystemNames.h"
 #include "views/common/ClearLayout.h"
 #include "views/common/ScreenBinding.h"
 #include "views/common/WrappingRowLayout.h"
@@ -403,20 +404,21 @@ QWidget *StartupItemsView::details(const StartupItem &item, QWidget *parent)
     buttons->setSpacing(Theme::Space::s);
     const QString plist = item.plist;
     buttons->addWidget(new NativeButton(
-        QStringLiteral("Show File in Finder"), NativeButton::Role::Secondary, QStringLiteral("startup-reveal"),
-        [this, plist] { m_reveal(plist); }, box));
+        QStringLiteral("Show File in ") + SystemNames::current().fileManagerTitle, NativeButton::Role::Secondary,
+        QStringLiteral("startup-reveal"), [this, plist] { m_reveal(plist); }, box));
     if (const std::optional<QString> app = appBundle(item)) {
         const QString bundle = *app;
         buttons->addWidget(new NativeButton(
-            QStringLiteral("Show App in Finder"), NativeButton::Role::Secondary, QStringLiteral("startup-reveal-app"),
-            [this, bundle] { m_reveal(bundle); }, box));
+            QStringLiteral("Show App in ") + SystemNames::current().fileManagerTitle, NativeButton::Role::Secondary,
+            QStringLiteral("startup-reveal-app"), [this, bundle] { m_reveal(bundle); }, box));
     }
     buttons->addStretch(1);
     column->addLayout(buttons);
     if (isLeftover(item))
         column->addWidget(note(QStringLiteral("Its app appears to have been removed. You can move this file to the "
-                                              "Trash in Finder (you’ll be asked for an administrator password), then "
-                                              "restart."),
+                                              "Trash in ")
+                                   + SystemNames::current().fileManager
+                                   + QStringLiteral(" (you’ll be asked for an administrator password), then restart."),
                                Theme::Color::secondaryText, box));
     if (item.category == StartupItem::Category::Patcher)
         column->addWidget(note(QStringLiteral("Removing OpenCore Legacy Patcher’s items stops it from re-applying root "

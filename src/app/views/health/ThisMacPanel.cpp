@@ -15,8 +15,14 @@ namespace corbelan {
 
 namespace {
 
-// A line without a verdict of its own (neutral) still asks to be looked at.
-constexpr QuietMarks kLineMarks{GlyphMark::Exclamation, GlyphMark::Info};
+// The panel asks for a look rather than declaring a failure: a critical line (root patches that
+// don't match, no graphics acceleration) draws the exclamation mark in its tone, as a caution line
+// and a line without a verdict of its own (neutral) do.
+GlyphMark lineMark(Tone tone)
+{
+    return tone == Tone::Critical ? GlyphMark::Exclamation
+                                  : glyphMark(tone, QuietMarks{GlyphMark::Exclamation, GlyphMark::Info});
+}
 
 } // namespace
 
@@ -77,7 +83,7 @@ QWidget *ThisMacPanel::lineRow(const PatchedMacReport::Line &line)
     layout->setSpacing(m_style.lineSpacing);
     auto *glyphColumn = new QVBoxLayout;
     glyphColumn->setContentsMargins(0, m_style.lineGlyphDrop, 0, 0);
-    glyphColumn->addWidget(new StatusGlyph(glyphMark(line.tone, kLineMarks), line.tone, m_style.lineGlyphSize, row));
+    glyphColumn->addWidget(new StatusGlyph(lineMark(line.tone), line.tone, m_style.lineGlyphSize, row));
     glyphColumn->addStretch(1);
     layout->addLayout(glyphColumn);
     auto *texts = new QVBoxLayout;

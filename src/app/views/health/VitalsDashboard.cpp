@@ -10,6 +10,7 @@
 #include "health/HealthLevel.h"
 #include "models/AppModel.h"
 #include "models/HealthModel.h"
+#include "models/ScenarioAssessment.h"
 #include "views/common/ClearLayout.h"
 #include "views/common/ScreenBinding.h"
 #include "views/health/AlertsPanel.h"
@@ -254,15 +255,18 @@ void VitalsDashboard::bindModels()
     m_thisMac = new ScreenBinding(this);
     m_thisMac->follow(&m_model, &AppModel::macChanged)
         .follow(&m_model, &AppModel::assessmentStateChanged)
+        .follow(&m_model.scenario(), &ScenarioAssessment::modelsChanged)
         .follow(&m_health, &HealthModel::vitalsStatusChanged);
     m_thisMac->draw<ThisMacInputs>(
         [this] {
-            // A Mac entered by hand is assessed, but the readings stay this computer's.
+            // A Mac entered by hand is assessed, but the readings stay this computer's, named as
+            // the catalog names it, as when it is assessed itself.
             const bool manual = m_model.manual();
             const std::optional<HardwareProfile> &thisMac = manual ? m_model.reading().detected() : m_model.profile();
             std::optional<QString> name;
             if (thisMac)
-                name = manual ? DashboardContent::readName(*thisMac) : m_model.displayName();
+                name =
+                    manual ? DashboardContent::readName(*thisMac, m_model.scenario().models()) : m_model.displayName();
             return ThisMacInputs{DashboardContent::subtitle(thisMac, name), m_model.profile(), m_model.assessment(),
                                  m_health.inventory().graphicsAccelerators};
         },

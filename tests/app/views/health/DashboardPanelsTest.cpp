@@ -3,6 +3,7 @@
 #include "design/NativeCheckbox.h"
 #include "design/QuietButton.h"
 #include "design/StatusChip.h"
+#include "design/StatusGlyph.h"
 #include "design/TextField.h"
 #include "design/ThemedLabel.h"
 #include "health/VitalsFormat.h"
@@ -127,6 +128,35 @@ TEST(ThisMacPanelView, ButtonsOnlyWhenThePatcherIsInvolvedOrAttentionIsNeeded)
     // The patcher is involved but its app is nowhere: the button is left out, not disabled.
     ThisMacPanel patched(PatchedMacReport(patchedFacts()), links, [] {});
     EXPECT_EQ(buttonIds(patched), QStringList{"health-open-troubleshooting"});
+}
+
+// Every line that is not positive or informational asks for a look with the exclamation mark,
+// in its own tone: a critical line (root patches that don't match, no graphics acceleration) draws
+// no cross here.
+TEST(ThisMacPanelView, LinesMarkOnlyGoodNewsAndInformationApart)
+{
+    const struct
+    {
+        Tone tone;
+        GlyphMark mark;
+    } cases[] = {{Tone::Positive, GlyphMark::Check},
+                 {Tone::Info, GlyphMark::Info},
+                 {Tone::Caution, GlyphMark::Exclamation},
+                 {Tone::Critical, GlyphMark::Exclamation},
+                 {Tone::Neutral, GlyphMark::Exclamation}};
+    const FakeLinkHost host(14);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.tone));
+        PatchedMacReport report;
+        report.lines = {{PatchedMacReport::Line::Topic::Graphics, c.tone, QStringLiteral("Graphics"),
+                         QStringLiteral("What macOS loaded.")}};
+        const ThisMacPanel panel(report, host.links(), [] {});
+        const auto *glyph =
+            panel.findChild<QWidget *>(QStringLiteral("health-this-mac-graphics"))->findChild<StatusGlyph *>();
+        ASSERT_NE(glyph, nullptr);
+        EXPECT_EQ(glyph->mark(), c.mark);
+        EXPECT_EQ(glyph->tone(), c.tone);
+    }
 }
 
 TEST(HealthLinksOpeners, SettingsPanesByMacOSRelease)

@@ -45,8 +45,14 @@ inline void turnEventLoop()
 // through the program's own queue into a temporary sessions folder.
 struct HealthModelHarness
 {
-    HealthModelHarness()
+    // The knowledge the app model assesses with: the small fixture engine, or the package the
+    // program ships.
+    enum class Knowledge { Fixture, Shipped };
+
+    explicit HealthModelHarness(Knowledge knowledge = Knowledge::Fixture)
     {
+        if (knowledge == Knowledge::Shipped)
+            app.makeEngine = [] { return std::make_unique<CompatibilityService>(); };
         app.adjustServices = [this](AppModelServices &services) {
             services.makeHealthServices = [this] { return healthServices(); };
             // The save panel of an export answers at once.

@@ -6,6 +6,7 @@
 #include "design/InteractiveControl.h"
 #include "design/NativeCheckbox.h"
 #include "design/StatusChip.h"
+#include "design/StatusGlyph.h"
 #include "design/TextField.h"
 #include "design/ThemedLabel.h"
 #include "health/SessionAnalyzerWording.h"
@@ -394,13 +395,18 @@ const DashboardWiring kDashboardWiring[] = {
                     : QStringLiteral("not recording");
      },
      "recording"},
-    {"the inventory's graphics drivers in the This Mac panel",
+    {"the inventory's graphics drivers in the This Mac panel, critical with the exclamation mark",
      [](HealthModelHarness &h) { h.source->inventory.graphicsAccelerators = 0; }, [](HealthModelHarness &) {},
      [](const VitalsDashboard &d) {
-         return d.findChild<QWidget *>(QStringLiteral("health-this-mac-graphics")) ? QStringLiteral("shown")
-                                                                                   : QStringLiteral("missing");
+         const auto *line = d.findChild<QWidget *>(QStringLiteral("health-this-mac-graphics"));
+         const auto *glyph = line ? line->findChild<StatusGlyph *>() : nullptr;
+         if (!glyph)
+             return QStringLiteral("missing");
+         return glyph->tone() == Tone::Critical && glyph->mark() == GlyphMark::Exclamation
+                    ? QStringLiteral("critical, exclamation mark")
+                    : QStringLiteral("another tone or mark");
      },
-     "shown"},
+     "critical, exclamation mark"},
     {"the inventory in the footnote",
      [](HealthModelHarness &h) { h.source->inventory.battery = MetricAvailability::notPresent(); },
      [](HealthModelHarness &) {},
@@ -460,7 +466,7 @@ TEST(VitalsDashboardWiring, AnOpenExplanationAndTheFocusOutlastNewReadings)
 }
 
 // The readings are always of the computer Tessary runs on: with a Mac entered by hand, the
-// subtitle still names this computer as it was read, never the hand-entered model.
+// subtitle still names this computer, as the catalog names it, never the hand-entered model.
 TEST(VitalsDashboardWiring, AHandEnteredMacLeavesTheSubtitleNamingThisComputer)
 {
     HealthModelHarness harness;
@@ -479,8 +485,10 @@ TEST(VitalsDashboardWiring, AHandEnteredMacLeavesTheSubtitleNamingThisComputer)
     turnEventLoop();
     ASSERT_TRUE(harness.app.model->manual());
     const QString entered = labelText(*dashboardOf(*view), QStringLiteral("health-vitals-subtitle"));
-    EXPECT_EQ(entered, QStringLiteral("Macmini8,1 · macOS 14.6 · Updates every 1.5 seconds while this screen is open"));
-    EXPECT_FALSE(entered.contains(QStringLiteral("MacBook")));
+    EXPECT_EQ(entered, read) << "one name, the catalog's";
+    EXPECT_EQ(
+        entered,
+        QStringLiteral("Mac mini (2018 or 2020) · macOS 14.6 · Updates every 1.5 seconds while this screen is open"));
     EXPECT_EQ(DashboardContent::subtitle(std::nullopt, std::nullopt),
               QStringLiteral("Updates every 1.5 seconds while this screen is open"))
         << "a computer that was not read is not named";

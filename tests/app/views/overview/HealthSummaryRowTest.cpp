@@ -62,6 +62,13 @@ TEST(HealthSummaryRow, OpenVitalsRunsItsAction)
     EXPECT_EQ(opened, 1);
 }
 
+// The title of the overview's health row.
+QString rowTitle(const OverviewPage &page)
+{
+    const auto *shown = page.findChild<HealthSummaryRow *>();
+    return shown ? shown->findChildren<QLabel *>().value(0)->text() : QStringLiteral("(no row)");
+}
+
 // On the overview the row follows the health model's families by itself: a recording (the
 // recording family) and a reading that limits performance (the vitals family) each show after a
 // turn of the event loop.
@@ -96,15 +103,36 @@ TEST(HealthSummaryRow, OnTheOverviewFollowsTheHealthFamilies)
         testing::HealthModelHarness harness;
         OverviewPage page(*harness.app.model, *harness.app.preferences);
         testing::turnEventLoop();
-        const auto title = [&page] {
-            const auto *shown = page.findChild<HealthSummaryRow *>();
-            return shown ? shown->findChildren<QLabel *>().value(0)->text() : QStringLiteral("(no row)");
-        };
-        EXPECT_EQ(title(), QStringLiteral("Health"));
+        EXPECT_EQ(rowTitle(page), QStringLiteral("Health"));
         row.change(harness);
         testing::turnEventLoop();
-        EXPECT_EQ(title(), QString::fromUtf8(row.title));
+        EXPECT_EQ(rowTitle(page), QString::fromUtf8(row.title));
     }
+}
+
+// The row follows the recording family by itself. With alerts on the sampler already runs, so a
+// recording that starts and stops changes nothing the vitals family holds: only the recording
+// family can bring the title and take it away.
+TEST(HealthSummaryRow, OnTheOverviewFollowsARecordingThatChangesNoReading)
+{
+    testing::HealthModelHarness harness;
+    harness.health->setAlertsEnabled(true);
+    testing::turnEventLoop();
+    ASSERT_TRUE(harness.health->vitalsStatus().monitoring);
+    OverviewPage page(*harness.app.model, *harness.app.preferences);
+    testing::turnEventLoop();
+    EXPECT_EQ(rowTitle(page), QStringLiteral("Health"));
+
+    const HealthVitalsStatus vitals = harness.health->vitalsStatus();
+    harness.health->startRecording();
+    testing::turnEventLoop();
+    ASSERT_EQ(harness.health->vitalsStatus(), vitals);
+    EXPECT_EQ(rowTitle(page), QStringLiteral("Health: recording a performance session"));
+
+    harness.health->stopRecording(PerformanceSession::EndReason::Stopped);
+    testing::turnEventLoop();
+    ASSERT_EQ(harness.health->vitalsStatus(), vitals);
+    EXPECT_EQ(rowTitle(page), QStringLiteral("Health"));
 }
 
 } // namespace

@@ -118,15 +118,27 @@ WorkbenchView::WorkbenchView(AppModel &, HealthModel &health, QWidget *parent, W
         .follow(&health, &HealthModel::sessionsStatusChanged);
     m_binding->draw<Shown>(
         [this] {
-            return Shown{m_health.recordingStatus(), m_health.sessionsStatus(), m_highlighted};
+            return Shown{m_health.recordingStatus(), m_health.sessionsStatus(), highlighted()};
         },
         [this](const Shown &shown) { draw(shown); });
     m_binding->redraw();
 }
 
+std::optional<QString> WorkbenchView::highlighted() const
+{
+    const std::optional<PerformanceSession> &open = m_health.sessionsStatus().selected;
+    if (!m_highlighted || !open || open->id != m_highlighted->session)
+        return std::nullopt;
+    return m_highlighted->finding;
+}
+
 void WorkbenchView::setHighlighted(const std::optional<QString> &highlighted)
 {
-    m_highlighted = highlighted;
+    const std::optional<PerformanceSession> &open = m_health.sessionsStatus().selected;
+    if (highlighted && open)
+        m_highlighted = Highlight{open->id, *highlighted};
+    else
+        m_highlighted.reset();
     m_binding->redraw();
 }
 

@@ -24,11 +24,11 @@ class SessionDetail;
 // The Workbench tab: the header, the model's message, and either the recording card with the
 // list of recorded sessions or, while a session is open and nothing records, its detail. It
 // draws the health model's recording and sessions families through one binding and keeps only
-// the highlighted finding. A redraw changes only what changed: a recording's card, with its
-// buttons, is the same for the whole recording and takes each new reading in place; the list is
-// built again only when the sessions change, and the detail only when another session or
-// analysis is open (a rename, a comparison or a message is drawn in place). The model's message
-// shows above either face. Main thread.
+// the highlighted finding, with the session it was chosen on. A redraw changes only what
+// changed: a recording's card, with its buttons, is the same for the whole recording and takes
+// each new reading in place; the list is built again only when the sessions change, and the
+// detail only when another session or analysis is open (a rename, a comparison or a message is
+// drawn in place). The model's message shows above either face. Main thread.
 class WorkbenchView final : public QWidget
 {
     Q_OBJECT
@@ -40,7 +40,9 @@ public:
     WorkbenchView(AppModel &model, HealthModel &health, QWidget *parent = nullptr,
                   WorkbenchPrompts prompts = WorkbenchPrompts::standard());
 
-    [[nodiscard]] const std::optional<QString> &highlighted() const { return m_highlighted; }
+    // The finding highlighted on the open session's timeline; none while no session is open, and
+    // none on a session other than the one it was chosen on.
+    [[nodiscard]] std::optional<QString> highlighted() const;
     void setHighlighted(const std::optional<QString> &highlighted);
     // The page's content below the message: the detail, or the card with the list.
     [[nodiscard]] QWidget *body() const { return m_body; }
@@ -76,7 +78,14 @@ private:
 
     HealthModel &m_health;
     WorkbenchPrompts m_prompts;
-    std::optional<QString> m_highlighted;
+    // The highlighted finding, with the session it was chosen on: it comes back with that session
+    // and is not carried to another one.
+    struct Highlight
+    {
+        QUuid session;
+        QString finding;
+    };
+    std::optional<Highlight> m_highlighted;
     ScreenBinding *m_binding = nullptr;
     KeptWidgets m_kept{this};
     std::optional<Shown> m_shown;

@@ -39,6 +39,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -149,6 +150,71 @@ TEST_F(WorkbenchViewTest, RecordStopAndOpenMovesThroughTheThreeFaces)
     turnEventLoop();
     EXPECT_EQ(view.body()->findChildren<InteractiveControl *>(QStringLiteral("workbench-session-row")).size(), 1);
     EXPECT_TRUE(named<QuietButton>(view.body(), QStringLiteral("workbench-delete-all")));
+}
+
+// What the timeline's legend says beside "Your marks".
+QStringList legendWords(const WorkbenchView &view)
+{
+    const auto *timeline = view.body()->findChild<SessionTimeline *>(QStringLiteral("workbench-timeline"));
+    if (!timeline)
+        return {QStringLiteral("<no timeline>")};
+    QStringList words;
+    for (const Legend *legend : timeline->findChildren<Legend *>())
+        words << legend->title();
+    for (const ThemedLabel *label : timeline->findChildren<ThemedLabel *>())
+        if (label->text().startsWith(QLatin1String("Click a finding")))
+            words << label->text();
+    return words;
+}
+
+// A finding highlighted on one session is that session's: another session opens with nothing
+// highlighted and its legend invites a click, and going back to the first brings the highlight
+// back with it.
+TEST_F(WorkbenchViewTest, AHighlightStaysWithTheSessionItWasChosenOn)
+{
+    HealthModel &health = *harness.health;
+    for (const double offset : {0.0, 900.0}) {
+        harness.now = harness.start.addSecs(qint64(offset));
+        recordMinute(harness, offset);
+    }
+    WorkbenchView view(*harness.app.model, health, nullptr, prompts.prompts());
+    turnEventLoop();
+    const QUuid newest = health.sessionsStatus().selected->id;
+    const QList<SessionFinding> newestFindings = health.sessionsStatus().analysis->findings;
+    const auto other = std::find_if(health.sessionsStatus().sessions.cbegin(), health.sessionsStatus().sessions.cend(),
+                                    [newest](const PerformanceSessionSummary &s) { return s.id != newest; });
+    ASSERT_NE(other, health.sessionsStatus().sessions.cend());
+    const QUuid older = other->id;
+    health.open(older);
+    const QList<SessionFinding> olderFindings = health.sessionsStatus().analysis->findings;
+    health.open(newest);
+    turnEventLoop();
+
+    // The mark's finding: both minutes were marked at the same moment of their recording, so the
+    // older session has a finding of the same id, which must not light up there.
+    const auto marker = std::find_if(newestFindings.cbegin(), newestFindings.cend(),
+                                     [](const SessionFinding &f) { return f.kind == Kind::Marker; });
+    ASSERT_NE(marker, newestFindings.cend());
+    const QString chosen = marker->id();
+    ASSERT_TRUE(std::any_of(olderFindings.cbegin(), olderFindings.cend(),
+                            [&chosen](const SessionFinding &f) { return f.id() == chosen; }));
+    view.body()->findChildren<FindingCard *>().at(marker - newestFindings.cbegin())->head()->activate();
+    turnEventLoop();
+    ASSERT_EQ(view.highlighted(), chosen);
+    EXPECT_EQ(legendWords(view), (QStringList{"Your marks", "Selected finding"}));
+
+    health.open(older);
+    turnEventLoop();
+    EXPECT_FALSE(view.highlighted());
+    EXPECT_FALSE(named<SessionTimeline>(view.body(), QStringLiteral("workbench-timeline"))->highlighted());
+    for (const FindingCard *card : view.body()->findChildren<FindingCard *>())
+        EXPECT_FALSE(card->isSelected());
+    EXPECT_EQ(legendWords(view), (QStringList{"Your marks", "Click a finding below to highlight its time."}));
+
+    health.open(newest);
+    turnEventLoop();
+    EXPECT_EQ(view.highlighted(), chosen);
+    EXPECT_EQ(legendWords(view), (QStringList{"Your marks", "Selected finding"}));
 }
 
 TEST_F(WorkbenchViewTest, ARecordingWinsOverAnOpenSessionAndMessagesShowOnEitherFace)
@@ -880,6 +946,46 @@ TEST(WorkbenchLayout, NothingInASessionIsCut)
         for (const QWidget *row : view.findChildren<QWidget *>(QStringLiteral("workbench-contributor")))
             EXPECT_GE(row->height(), row->minimumSizeHint().height()) << row->accessibleName().toStdString();
     }
+}
+
+} // namespace
+} // namespace corbelan::testing
+
+namespace corbelan::testing {
+namespace {
+
+// The six figures of a session's summary share the strip equally; where the page is too narrow
+// for their natural width they shrink, to no less than four fifths of it, and are never cut by
+// the page. Below the strip's own narrowest (its one-line titles) the page runs out of room for
+// the row whatever the figures do; the narrowing stops there.
+TEST(WorkbenchLayout, SummaryFiguresShrinkToFourFifthsWhereSpaceIsShort)
+{
+    HealthModelHarness harness;
+    recordMinute(harness);
+    WorkbenchView view(*harness.app.model, *harness.health);
+    view.show();
+    bool shrank = false;
+    for (int width = 1100; width >= 420; width -= 20) {
+        SCOPED_TRACE(width);
+        view.resize(width, 3000);
+        layOut(view);
+        const auto *strip = named<QWidget>(&view, QStringLiteral("workbench-summary"));
+        ASSERT_NE(strip, nullptr);
+        const int room =
+            named<QScrollArea>(&view, QStringLiteral("health-workbench"))->viewport()->width() - 2 * Theme::Space::xl;
+        if (strip->minimumSizeHint().width() > room)
+            break;
+        const QList<FittedLabel *> figures = strip->findChildren<FittedLabel *>(QStringLiteral("workbench-stat-value"));
+        ASSERT_EQ(figures.size(), 6);
+        for (const FittedLabel *figure : figures) {
+            SCOPED_TRACE(figure->text().toStdString());
+            const int natural = figure->sizeHint().width();
+            EXPECT_GE(figure->width(), int(std::ceil(natural * 0.8)));
+            EXPECT_EQ(shownPart(*figure, view).size(), figure->size()) << "cut by the page";
+            shrank = shrank || figure->width() < natural;
+        }
+    }
+    EXPECT_TRUE(shrank) << "no width of the page made a figure shrink";
 }
 
 } // namespace

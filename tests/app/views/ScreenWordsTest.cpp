@@ -1,0 +1,180 @@
+#include "app/views/health/HealthModelHarness.h"
+#include "design/NativeButton.h"
+#include "design/QuietButton.h"
+#include "design/ThemedLabel.h"
+#include "models/NavigationState.h"
+#include "models/SavedMacsModel.h"
+#include "platform/SystemNames.h"
+#include "views/library/MacLibrarySheet.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace corbelan::testing {
+namespace {
+
+const char *const kQuietMark =
+    " looked ordinary here, so the delay may come from the network, a single app, or the disk.";
+const char *const kVitalsCadence = " · Updates every 1.5 seconds while this screen is open";
+
+// A screen's text as the person reads it: a label's, or a button's title.
+QString shownText(const QWidget &root, const QString &name)
+{
+    if (const auto *label = root.findChild<QLabel *>(name))
+        return label->text();
+    if (const auto *button = root.findChild<NativeButton *>(name))
+        return button->title();
+    return QStringLiteral("<no ") + name + QLatin1Char('>');
+}
+
+// The Health section's screen as the window builds it, on the chosen tab.
+std::unique_ptr<HealthView> healthOn(HealthModelHarness &harness, HealthTab tab)
+{
+    std::unique_ptr<HealthView> view = harness.screen();
+    harness.health->setTab(tab);
+    harness.executor->runAll();
+    turnEventLoop();
+    return view;
+}
+
+// The My Macs sheet as the window builds it, after a check-in of this Mac read as `reading`.
+QString checkinMessage(HealthModelHarness &harness, const HardwareProfile &reading)
+{
+    harness.app.checkinReading.profile = reading;
+    MacLibrarySheet sheet(*harness.app.model);
+    sheet.show();
+    auto *checkIn = sheet.findChild<NativeButton *>(QStringLiteral("library-record-health"));
+    if (!checkIn)
+        return QStringLiteral("<no check-in button>");
+    checkIn->activate();
+    harness.app.settle();
+    turnEventLoop();
+    return shownText(sheet, QStringLiteral("library-maintenance-message"));
+}
+
+// The next step of the finding about a slowdown marked in a quiet minute of `reading`s, on the
+// Workbench page that opens when the recording stops.
+QString quietMarkStep(HealthModelHarness &harness, const VitalsSample &reading)
+{
+    const std::unique_ptr<HealthView> view = healthOn(harness, HealthTab::Workbench);
+    harness.source->fast = reading;
+    harness.health->startRecording();
+    for (int sample = 0; sample < 40; ++sample) {
+        harness.sample();
+        if (sample == 25)
+            harness.health->markSlowdown();
+    }
+    harness.health->stopRecording(PerformanceSession::EndReason::Stopped);
+    turnEventLoop();
+    const QWidget *card = view->findChild<QWidget *>(QStringLiteral("workbench-finding-marker"));
+    const QWidget *steps = card ? card->findChild<QWidget *>(QStringLiteral("workbench-finding-steps")) : nullptr;
+    if (!steps)
+        return QStringLiteral("<no next step>");
+    return steps->findChildren<ThemedLabel *>().constLast()->text();
+}
+
+// The Vitals subtitle, this Mac read as a MacBook Air (M2, 2022) on Sonoma; with `handEntered`,
+// while a Mac typed in by hand is assessed.
+QString vitalsSubtitle(HealthModelHarness &harness, bool handEntered)
+{
+    const std::unique_ptr<HealthView> view = healthOn(harness, HealthTab::Vitals);
+    if (handEntered) {
+        harness.app.model->navigation().setDraftModel(QStringLiteral("MacBookPro11,3"));
+        harness.app.model->navigation().setDraftOS(QStringLiteral("11.7.10"));
+        harness.app.model->applyManual();
+        harness.app.settle();
+        turnEventLoop();
+        if (!harness.app.model->manual())
+            return QStringLiteral("<not assessing the hand-entered Mac>");
+    }
+    return shownText(*view, QStringLiteral("health-vitals-subtitle"));
+}
+
+// A startup item whose program is inside an app, present or removed.
+StartupItem itemOfAnApp(bool programExists)
+{
+    StartupItem item;
+    item.label = QStringLiteral("com.example.sync.agent");
+    item.plist = QStringLiteral("/Library/LaunchAgents/com.example.sync.agent.plist");
+    item.program = QStringLiteral("/Applications/Example Sync.app/Contents/MacOS/agent");
+    item.programExists = programExists;
+    item.summary = QStringLiteral("Keeps Example Sync running.");
+    return item;
+}
+
+// The words of the item's open details on the Startup Items tab: `name` is a button or a note.
+QString startupDetail(HealthModelHarness &harness, bool programExists, const QString &name)
+{
+    harness.startupItems = {itemOfAnApp(programExists)};
+    const std::unique_ptr<HealthView> view = healthOn(harness, HealthTab::Startup);
+    auto *details = view->findChild<QuietButton *>(QStringLiteral("startup-details-com.example.sync.agent"));
+    if (!details)
+        return QStringLiteral("<no details button>");
+    details->activate();
+    turnEventLoop();
+    if (!name.isEmpty())
+        return shownText(*view, name);
+    // The leftover's note: the last text of the details.
+    const auto *box = view->findChild<QWidget *>(QStringLiteral("startup-item-details"));
+    return box ? box->findChildren<ThemedLabel *>().constLast()->text() : QStringLiteral("<no details>");
+}
+
+struct WordsCase
+{
+    const char *name;
+    std::function<QString(HealthModelHarness &)> shown;
+    QString expected;
+};
+
+// The words a new user meets on these screens, each built as the program builds it (the app
+// model over the shipped knowledge, the Health section from the window's screen factory, the My
+// Macs sheet) and read off the screen: texts as the design quotes them, sentences that name only
+// what was read, one name for this computer, and the system's own file manager.
+TEST(ScreenWords, ReadAsTheDesignWordsThem)
+{
+    const SystemNames &system = SystemNames::current();
+    const QString macBookAir =
+        QStringLiteral("MacBook Air (M2, 2022) · macOS 14.6") + QString::fromUtf8(kVitalsCadence);
+    VitalsSample cpuOnly;
+    cpuOnly.cpu = 0.3;
+    VitalsSample cpuAndMemory = cpuOnly;
+    cpuAndMemory.memory = MemoryReading{16ULL << 30, 6ULL << 30, 1ULL << 30, 0, 4ULL << 30, 0, MemoryPressure::Normal};
+    const WordsCase cases[] = {
+        {"a check-in of an unconfirmed Mac", [](HealthModelHarness &h) { return checkinMessage(h, HardwareProfile{}); },
+         QStringLiteral("This Mac's model or macOS version wasn't confirmed. No history was saved.")},
+        {"a first check-in", [](HealthModelHarness &h) { return checkinMessage(h, macProfile("Mac14,2", "14.6")); },
+         QStringLiteral("Saved this Mac's current readings. First saved health check.")},
+        {"a quiet mark with only the CPU read", [cpuOnly](HealthModelHarness &h) { return quietMarkStep(h, cpuOnly); },
+         QStringLiteral("CPU") + QString::fromUtf8(kQuietMark)},
+        {"a quiet mark with the CPU and memory read",
+         [cpuAndMemory](HealthModelHarness &h) { return quietMarkStep(h, cpuAndMemory); },
+         QStringLiteral("CPU and memory") + QString::fromUtf8(kQuietMark)},
+        {"the Vitals subtitle for this Mac", [](HealthModelHarness &h) { return vitalsSubtitle(h, false); },
+         macBookAir},
+        {"the Vitals subtitle while a hand-entered Mac is assessed",
+         [](HealthModelHarness &h) { return vitalsSubtitle(h, true); }, macBookAir},
+        {"a startup item's file button",
+         [](HealthModelHarness &h) { return startupDetail(h, true, QStringLiteral("startup-reveal")); },
+         QStringLiteral("Show File in ") + system.fileManagerTitle},
+        {"a startup item's app button",
+         [](HealthModelHarness &h) { return startupDetail(h, true, QStringLiteral("startup-reveal-app")); },
+         QStringLiteral("Show App in ") + system.fileManagerTitle},
+        {"a leftover startup item's note", [](HealthModelHarness &h) { return startupDetail(h, false, {}); },
+         QStringLiteral("Its app appears to have been removed. You can move this file to the Trash in ")
+             + system.fileManager + QStringLiteral(" (you’ll be asked for an administrator password), then restart.")},
+    };
+    for (const WordsCase &row : cases) {
+        SCOPED_TRACE(row.name);
+        HealthModelHarness harness(HealthModelHarness::Knowledge::Shipped);
+        harness.app.hardware->setProfile(macProfile("Mac14,2", "14.6"));
+        harness.app.model->scan();
+        harness.app.settle();
+        EXPECT_EQ(row.shown(harness).toStdString(), row.expected.toStdString());
+    }
+}
+
+} // namespace
+} // namespace corbelan::testing
