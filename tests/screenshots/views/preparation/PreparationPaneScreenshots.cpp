@@ -111,7 +111,13 @@ TEST(PreparationPane, WhileWorkRuns)
             ASSERT_TRUE(live.press(QStringLiteral("usb-details-disk5")));
             ASSERT_TRUE(live.press(QStringLiteral("planner-kit")));
             live.runKitJob();
-            for (int step = 0; step < 4; ++step)
+            // On to a moment of the copy with part of its bar filled.
+            const auto partWay = [&live] {
+                const std::optional<KitOperation> &job = live.program.preflight().kitOperation();
+                const std::optional<double> fraction = job ? job->progress.fraction() : std::nullopt;
+                return job && job->progress.phase == RecoveryKitPhase::Copying && fraction && *fraction > 0.25;
+            };
+            for (int step = 0; step < 200 && !partWay(); ++step)
                 ASSERT_TRUE(live.kitStep());
             live.program.settle();
             layOut(*live.window());
