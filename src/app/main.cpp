@@ -1,10 +1,7 @@
 #include "foundation/DataFolder.h"
 #include "models/Preferences.h"
-#include "process/DiagnosticsLog.h"
 #include "shell/AppDelegate.h"
 #include "shell/CommandLineModes.h"
-#include "shell/MainWindow.h"
-#include "shell/MainWindowController.h"
 #include "shell/SingleInstance.h"
 
 #include <QApplication>
@@ -34,17 +31,6 @@ void sayAlreadyRunning()
                                         "quit it and open Tessary again.");
     std::fprintf(stderr, "%s\n", text.toUtf8().constData());
     QMessageBox::information(nullptr, QStringLiteral("Tessary"), text);
-}
-
-void bringForward(const corbelan::AppDelegate &delegate)
-{
-    corbelan::MainWindowController *controller = delegate.mainWindow();
-    if (!controller)
-        return;
-    controller->window()->setWindowState(controller->window()->windowState() & ~Qt::WindowMinimized);
-    controller->showWindow();
-    corbelan::DiagnosticsLog::shared().record(QStringLiteral("app"),
-                                              QStringLiteral("Tessary was opened again; its window came forward."));
 }
 
 } // namespace
@@ -83,7 +69,7 @@ int main(int argc, char *argv[])
         corbelan::Preferences::makeDefault(), [] { return corbelan::AppModelServices::system(); },
         [] { QCoreApplication::quit(); });
     QObject::connect(&instance, &corbelan::SingleInstance::raiseRequested, &delegate,
-                     [&delegate] { bringForward(delegate); });
+                     &corbelan::AppDelegate::bringForward);
     delegate.applicationDidFinishLaunching();
     QApplication::exec();
     return 0;
