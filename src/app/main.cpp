@@ -27,10 +27,13 @@ int runCommandLineMode(corbelan::CommandLineModes::Mode mode, int argc, char *ar
 // A copy that holds the data folder and did not answer: said plainly, since nothing else shows.
 void sayAlreadyRunning()
 {
-    const QString text = QStringLiteral("Tessary is already running, but it didn’t respond. Switch to its window, or "
-                                        "quit it and open Tessary again.");
-    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
-    QMessageBox::information(nullptr, QStringLiteral("Tessary"), text);
+    const QString text = QStringLiteral("Tessary is already running but isn’t responding.");
+    const QString next =
+        QStringLiteral("Switch to its window. If it stays unresponsive, force it to quit, then open Tessary again.");
+    std::fprintf(stderr, "%s %s\n", text.toUtf8().constData(), next.toUtf8().constData());
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tessary"), text, QMessageBox::Ok);
+    box.setInformativeText(next);
+    box.exec();
 }
 
 } // namespace
