@@ -31,7 +31,7 @@ public:
 
     // A copy idle in its event loop answers in milliseconds; one that has not answered by then is
     // stopped, hung or cut off, and the person is told so while they still wait for a window.
-    static constexpr std::chrono::milliseconds kAnswerWait{1000};
+    static constexpr std::chrono::milliseconds kAnswerWait{750};
 
     // `socketFolder` is a folder only this user can reach (the runtime folder).
     SingleInstance(QString dataFolder, QString socketFolder, QObject *parent = nullptr);
