@@ -1,10 +1,7 @@
 #include "foundation/DataFolder.h"
 #include "models/Preferences.h"
-#include "process/DiagnosticsLog.h"
 #include "shell/AppDelegate.h"
 #include "shell/CommandLineModes.h"
-#include "shell/MainWindow.h"
-#include "shell/MainWindowController.h"
 #include "shell/SingleInstance.h"
 
 #include <QApplication>
@@ -30,21 +27,13 @@ int runCommandLineMode(corbelan::CommandLineModes::Mode mode, int argc, char *ar
 // A copy that holds the data folder and did not answer: said plainly, since nothing else shows.
 void sayAlreadyRunning()
 {
-    const QString text = QStringLiteral("Tessary is already running, but it didn’t respond. Switch to its window, or "
-                                        "quit it and open Tessary again.");
-    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
-    QMessageBox::information(nullptr, QStringLiteral("Tessary"), text);
-}
-
-void bringForward(const corbelan::AppDelegate &delegate)
-{
-    corbelan::MainWindowController *controller = delegate.mainWindow();
-    if (!controller)
-        return;
-    controller->window()->setWindowState(controller->window()->windowState() & ~Qt::WindowMinimized);
-    controller->showWindow();
-    corbelan::DiagnosticsLog::shared().record(QStringLiteral("app"),
-                                              QStringLiteral("Tessary was opened again; its window came forward."));
+    const QString text = QStringLiteral("Tessary is already running but isn’t responding.");
+    const QString next =
+        QStringLiteral("Switch to its window. If it stays unresponsive, force it to quit, then open Tessary again.");
+    std::fprintf(stderr, "%s %s\n", text.toUtf8().constData(), next.toUtf8().constData());
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tessary"), text, QMessageBox::Ok);
+    box.setInformativeText(next);
+    box.exec();
 }
 
 } // namespace
@@ -83,7 +72,7 @@ int main(int argc, char *argv[])
         corbelan::Preferences::makeDefault(), [] { return corbelan::AppModelServices::system(); },
         [] { QCoreApplication::quit(); });
     QObject::connect(&instance, &corbelan::SingleInstance::raiseRequested, &delegate,
-                     [&delegate] { bringForward(delegate); });
+                     &corbelan::AppDelegate::bringForward);
     delegate.applicationDidFinishLaunching();
     QApplication::exec();
     return 0;

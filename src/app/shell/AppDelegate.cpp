@@ -24,6 +24,7 @@
 #include "models/PreflightModel.h"
 #include "platform/CodeSignatureChecking.h"
 #include "platform/PlatformServices.h"
+#include "process/DiagnosticsLog.h"
 #include "settings/SettingsWindowController.h"
 #include "system/BuildProvenance.h"
 #include "views/common/ScreenBinding.h"
@@ -484,6 +485,15 @@ void AppDelegate::showMainWindow()
 {
     if (m_mainWindow)
         m_mainWindow->showWindow();
+}
+
+void AppDelegate::bringForward()
+{
+    if (!m_mainWindow)
+        return;
+    m_mainWindow->showWindow();
+    DiagnosticsLog::shared().record(QStringLiteral("app"),
+                                    QStringLiteral("Tessary was opened again; its window came forward."));
 }
 
 void AppDelegate::showSettings(std::optional<int> pane)

@@ -49,6 +49,10 @@ public:
     [[nodiscard]] MenuState menuState() const;
     void perform(MenuCommand command, const std::optional<QString> &represented);
 
+    // The program was started again on this data folder: the main window comes forward, with
+    // the sheet open over it, if any, holding the keyboard.
+    void bringForward();
+
     void showSettings(std::optional<int> pane = std::nullopt);
     // Shows the About panel; asked for again while it is open, it is brought to the front with
     // its credits brought up to date.

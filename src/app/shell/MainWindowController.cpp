@@ -11,6 +11,7 @@
 #include "design/ToolbarButton.h"
 #include "foundation/UserDefaults.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -27,6 +28,22 @@ namespace {
 
 const QString kSidebarWidth = QStringLiteral("sidebarWidth");
 const QString kCollapsed = QStringLiteral("collapsed");
+
+// The topmost modal dialog that blocks `window`: a sheet over it (or over a sheet of it), or one
+// that blocks the whole application.
+QWidget *blockingSheet(const QWidget *window)
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible())
+        return nullptr;
+    if (modal->windowModality() == Qt::ApplicationModal)
+        return modal;
+    for (const QWidget *owner = modal->parentWidget(); owner; owner = owner->window()->parentWidget()) {
+        if (owner->window() == window)
+            return modal;
+    }
+    return nullptr;
+}
 
 QRect visibleScreenFrame(const MainWindowStyle &style)
 {
@@ -199,9 +216,16 @@ void MainWindowController::setSubtitle(const QString &subtitle)
 
 void MainWindowController::showWindow()
 {
+    m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
+    // A sheet open over the window takes every key: it comes forward with the keyboard, or what
+    // the person types would go to a window that ignores it.
+    if (QWidget *sheet = blockingSheet(m_window)) {
+        sheet->raise();
+        sheet->activateWindow();
+    }
 }
 
 void MainWindowController::saveWindowState()

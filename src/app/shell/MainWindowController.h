@@ -47,7 +47,8 @@ public:
     void setSubtitle(const QString &subtitle);
     [[nodiscard]] QString subtitle() const { return m_subtitle; }
 
-    // Shows the window, brings it to the front and makes it active.
+    // Shows the window (a minimized one restored), brings it to the front and makes it active;
+    // a sheet open over it comes forward with the keyboard.
     void showWindow();
     // Writes the frame and the sidebar state now (they are also written when the application
     // quits).

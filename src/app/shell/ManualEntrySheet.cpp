@@ -11,6 +11,7 @@
 #include <QAbstractItemView>
 #include <QHBoxLayout>
 #include <QRegularExpression>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace corbelan {
@@ -207,6 +208,11 @@ void ManualEntrySheet::showEvent(QShowEvent *event)
                                                                    : QStringLiteral("Choose Another Mac");
     setWindowTitle(title);
     m_title->setText(title);
+    // Each opening starts on the first field, not on whatever held the keyboard when the sheet
+    // closed (Cancel, which would then answer Return). A window brought back from the Dock shows
+    // the sheet again without opening it: the keyboard stays where the person left it.
+    if (!event->spontaneous())
+        m_modelField->setFocus(Qt::OtherFocusReason);
     QDialog::showEvent(event);
 }
 

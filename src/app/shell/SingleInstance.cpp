@@ -6,11 +6,11 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -36,6 +36,13 @@ bool isSameUser(qintptr descriptor)
            && peer.uid == ::getuid();
 }
 
+QString socketPathFor(const QString &socketFolder, const struct stat &folder)
+{
+    const QByteArray identity =
+        QByteArray::number(quint64(folder.st_dev)) + ':' + QByteArray::number(quint64(folder.st_ino));
+    return QDir(socketFolder).filePath(QStringLiteral("tessary-") + sha256Hex(identity).left(kSocketDigestCharacters));
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(QString dataFolder, QString socketFolder, QObject *parent)
@@ -49,20 +56,18 @@ SingleInstance::~SingleInstance()
 {
     if (m_server)
         m_server->close();
-    if (m_lock >= 0)
-        ::close(m_lock);
-}
-
-QString SingleInstance::lockFile() const
-{
-    return QDir(m_dataFolder).filePath(QStringLiteral("Tessary.lock"));
+    if (m_folder >= 0)
+        ::close(m_folder);
 }
 
 QString SingleInstance::socketPath() const
 {
-    const QString folder = QFileInfo(m_dataFolder).absoluteFilePath();
-    return QDir(m_socketFolder)
-        .filePath(QStringLiteral("tessary-") + sha256Hex(QFile::encodeName(folder)).left(kSocketDigestCharacters));
+    struct stat folder
+    {
+    };
+    if (::stat(QFile::encodeName(m_dataFolder).constData(), &folder) != 0 || !S_ISDIR(folder.st_mode))
+        return {};
+    return socketPathFor(m_socketFolder, folder);
 }
 
 SingleInstance::Outcome SingleInstance::claim(std::chrono::milliseconds answerWait)
@@ -70,46 +75,68 @@ SingleInstance::Outcome SingleInstance::claim(std::chrono::milliseconds answerWa
     try {
         createOwnerOnlyFolder(m_dataFolder);
     } catch (const FileError &) {
-        return Outcome::Unguarded;
+        // What stands in the folder's place is looked at below.
     }
-    // A regular file only, never through a link and never waiting on a FIFO; kept, never removed,
-    // so that no copy can lock a file another has just unlinked.
-    m_lock = ::open(QFile::encodeName(lockFile()).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                    S_IRUSR | S_IWUSR);
-    struct stat attributes
+    // The lock is on the folder the stores are written in: through a link, that is the folder it
+    // leads to, so copies that reach it by different paths still exclude each other.
+    m_folder = ::open(QFile::encodeName(m_dataFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat folder
     {
     };
-    if (m_lock < 0 || ::fstat(m_lock, &attributes) != 0 || !S_ISREG(attributes.st_mode)) {
-        if (m_lock >= 0)
-            ::close(m_lock);
-        m_lock = -1;
-        return Outcome::Unguarded;
+    if (m_folder >= 0 && ::fstat(m_folder, &folder) != 0) {
+        ::close(m_folder);
+        m_folder = -1;
     }
-    if (::flock(m_lock, LOCK_EX | LOCK_NB) == 0) {
-        // Without a socket later copies cannot reach this one; they then say it is running.
-        if (!listen())
-            qWarning("Tessary could not listen at %s", qPrintable(socketPath()));
+    if (m_folder < 0)
+        return claimWithoutLock(socketPath(), answerWait);
+    const QString path = socketPathFor(m_socketFolder, folder);
+    if (::flock(m_folder, LOCK_EX | LOCK_NB) == 0) {
+        // Without a socket later copies cannot reach this one; they then say it is not answering.
+        if (!listen(path))
+            qWarning("Tessary could not listen at %s", qPrintable(path));
         return Outcome::Running;
     }
     const int error = errno;
-    ::close(m_lock);
-    m_lock = -1;
+    ::close(m_folder);
+    m_folder = -1;
     if (error != EWOULDBLOCK)
-        return Outcome::Unguarded;
-    return askToRaise(answerWait) ? Outcome::HandedOver : Outcome::Unreachable;
+        return claimWithoutLock(path, answerWait);
+    return askToRaise(path, answerWait, answerWait) == Answer::Raised ? Outcome::HandedOver : Outcome::Unreachable;
 }
 
-// The lock is held, so a socket left at the path is a dead copy's: it is replaced.
-bool SingleInstance::listen()
+// A folder whose file system keeps no locks on folders, or that this copy cannot open: a copy
+// listening on its socket is live, so the socket guards it instead. Nothing at all guards a data
+// folder that is not a folder, where no copy can keep anything.
+SingleInstance::Outcome SingleInstance::claimWithoutLock(const QString &path, std::chrono::milliseconds answerWait)
+{
+    if (path.isEmpty())
+        return Outcome::Unguarded;
+    // A live copy listens already: one try at connecting tells.
+    switch (askToRaise(path, answerWait, std::chrono::milliseconds::zero())) {
+    case Answer::Raised:
+        return Outcome::HandedOver;
+    case Answer::Silent:
+        return Outcome::Unreachable;
+    case Answer::Absent:
+        break;
+    }
+    if (!listen(path))
+        qWarning("Tessary could not listen at %s", qPrintable(path));
+    return Outcome::Unguarded;
+}
+
+// The lock is held (or none can be had and nobody answered), so a socket left at the path is a
+// dead copy's: it is replaced.
+bool SingleInstance::listen(const QString &path)
 {
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(socketPath());
+    QLocalServer::removeServer(path);
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *socket = m_server->nextPendingConnection())
             answer(socket);
     });
-    return m_server->listen(socketPath());
+    return m_server->listen(path);
 }
 
 void SingleInstance::answer(QLocalSocket *socket)
@@ -131,26 +158,29 @@ void SingleInstance::answer(QLocalSocket *socket)
     });
 }
 
-bool SingleInstance::askToRaise(std::chrono::milliseconds answerWait) const
+SingleInstance::Answer SingleInstance::askToRaise(const QString &path, std::chrono::milliseconds answerWait,
+                                                  std::chrono::milliseconds connectWait) const
 {
     const QDeadlineTimer deadline(answerWait);
-    // The copy holding the lock may still be starting: its socket comes a moment after its lock.
-    while (!deadline.hasExpired()) {
+    const QDeadlineTimer connecting(std::min(connectWait, answerWait));
+    while (true) {
         QLocalSocket socket;
-        socket.connectToServer(socketPath());
+        socket.connectToServer(path);
         if (!socket.waitForConnected(int(deadline.remainingTime()))) {
-            QThread::msleep(static_cast<unsigned long>(kRetryInterval.count()));
+            if (connecting.hasExpired())
+                return Answer::Absent;
+            QThread::msleep(
+                static_cast<unsigned long>(std::min<qint64>(kRetryInterval.count(), connecting.remainingTime())));
             continue;
         }
         if (!isSameUser(socket.socketDescriptor()))
-            return false;
+            return Answer::Silent;
         socket.write(kRaise);
         if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
-            return false;
+            return Answer::Silent;
         while (!socket.canReadLine() && socket.waitForReadyRead(int(deadline.remainingTime()))) {}
-        return socket.readLine(kRaised.size() + 1) == kRaised;
+        return socket.readLine(kRaised.size() + 1) == kRaised ? Answer::Raised : Answer::Silent;
     }
-    return false;
 }
 
 } // namespace corbelan

@@ -1,8 +1,10 @@
 #include "shell/AppDelegate.h"
 
+#include "CaseName.h"
 #include "app/AppTesting.h"
 #include "app/design/DesignTesting.h"
 #include "app/views/ProgramTesting.h"
+#include "app/views/library/SavedMacProgram.h"
 #include "design/Announcer.h"
 #include "design/ApplicationStyle.h"
 #include "design/DesktopAppearance.h"
@@ -21,8 +23,11 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
+#include <QTest>
+#include <QWindow>
 
 #include <cmath>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -311,6 +316,95 @@ TEST(AppDelegate, StartsTheUpdaterOffOnThisSystem)
     const MenuState state = app.delegate.menuState();
     EXPECT_TRUE(state.updaterExists);
     EXPECT_EQ(state.updaterCanCheck, AppBrand::newerVersion().has_value());
+}
+
+// A second start of the program on its data folder.
+struct SecondStartCase
+{
+    const char *name;
+    const char *sheet; // what comes forward with the keyboard: a sheet's name, or none for the window
+    std::function<void(SavedMacProgram &)> open;
+};
+
+void PrintTo(const SecondStartCase &entry, std::ostream *out)
+{
+    *out << entry.name;
+}
+
+class SecondStartBringsForward : public ::testing::TestWithParam<SecondStartCase>
+{
+};
+
+// The person works in another window and has minimized Tessary's; a second start brings the
+// window back and in front, and a sheet open over it takes the keyboard, not the window it
+// blocks.
+TEST_P(SecondStartBringsForward, TheWindowOrItsSheet)
+{
+    const SecondStartCase &entry = GetParam();
+    SavedMacProgram program(false);
+    entry.open(program);
+    MainWindow *window = program.window();
+    QWidget *expected = entry.sheet ? window->findChild<QWidget *>(QLatin1String(entry.sheet)) : window;
+    ASSERT_NE(expected, nullptr);
+    ASSERT_TRUE(expected->isVisible());
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &elsewhere);
+    window->showMinimized();
+    QCoreApplication::processEvents();
+
+    program.app.delegate.bringForward();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_EQ(QApplication::activeWindow(), expected);
+    ASSERT_NE(QGuiApplication::focusWindow(), nullptr);
+    EXPECT_EQ(QGuiApplication::focusWindow(), expected->windowHandle());
+    if (entry.sheet) {
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_TRUE(expected->isAncestorOf(QApplication::focusWidget()))
+            << QApplication::focusWidget()->objectName().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, SecondStartBringsForward,
+                         ::testing::Values(SecondStartCase{"no_sheet", nullptr, [](SavedMacProgram &) {}},
+                                           SecondStartCase{"manual_entry", "manual-entry-sheet",
+                                                           [](SavedMacProgram &program) {
+                                                               program.app.model().beginManualEntry();
+                                                               QCoreApplication::processEvents();
+                                                           }},
+                                           SecondStartCase{"my_macs", "library-sheet",
+                                                           [](SavedMacProgram &program) { program.showLibrary(); }},
+                                           SecondStartCase{"my_macs_over_health", "library-sheet",
+                                                           [](SavedMacProgram &program) {
+                                                               ASSERT_NE(program.showHealth(), nullptr);
+                                                               program.showLibrary();
+                                                           }}),
+                         CaseName());
+
+// What the person types after the second start goes into the sheet's field, not nowhere.
+TEST(SecondStartBringsForward, TypingReachesTheManualEntrySheet)
+{
+    SavedMacProgram program(false);
+    program.app.model().beginManualEntry();
+    QCoreApplication::processEvents();
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    QCoreApplication::processEvents();
+
+    program.app.delegate.bringForward();
+    QCoreApplication::processEvents();
+    program.app.model().navigation().setDraftModel(QString());
+    QCoreApplication::processEvents();
+    // Typed as a person types: at the window that has the keyboard.
+    QWindow *focused = QGuiApplication::focusWindow();
+    ASSERT_NE(focused, nullptr);
+    for (const char key : std::string_view("iMac14,2"))
+        QTest::keyClick(focused, key);
+    EXPECT_EQ(program.app.model().navigation().draftModel(), QStringLiteral("iMac14,2"));
 }
 
 } // namespace

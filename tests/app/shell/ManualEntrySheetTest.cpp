@@ -312,6 +312,36 @@ TEST(ManualEntrySheet, FollowsTheDraftsAndTheCatalog)
     EXPECT_EQ(sheet->catalogPicker()->currentData().toString(), QStringLiteral("iMac14,2"));
 }
 
+// Each opening starts on the first field: a sheet closed from its Cancel button does not reopen
+// with the keyboard there, where Return would cancel it again.
+TEST(ManualEntrySheet, ReopensOnItsFirstField)
+{
+    LaunchedApp app;
+    ManualEntrySheet *sheet = openSheet(app);
+    ASSERT_NE(sheet, nullptr);
+    // The window system hands a new sheet the keyboard.
+    QApplication::setActiveWindow(sheet);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), sheet->modelField());
+    // The person tabs to Cancel and presses Space.
+    sheet->cancelButton()->setFocus(Qt::TabFocusReason);
+    QWindow *focused = QGuiApplication::focusWindow();
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClick(focused, Qt::Key_Space);
+    ASSERT_FALSE(sheet->isVisible());
+
+    app.model().beginManualEntry();
+    ASSERT_TRUE(sheet->isVisible());
+    QApplication::setActiveWindow(sheet);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), sheet->modelField());
+    focused = QGuiApplication::focusWindow();
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClick(focused, Qt::Key_Return);
+    EXPECT_FALSE(app.model().navigation().showingManualEntry());
+    EXPECT_TRUE(app.model().manual()) << "Return assessed the entry";
+}
+
 TEST(ManualEntrySheet, TitleNamesWhatOpenedIt)
 {
     LaunchedApp app;

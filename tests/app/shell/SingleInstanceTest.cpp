@@ -1,8 +1,10 @@
 // One running copy per data folder: the real program is started twice on one folder, and the
-// second hands over to the first, which keeps running with its data as it was.
+// second hands over to the first, or says within two seconds that the first is not answering.
+// Nothing put in the data folder, and no path that leads to it, lets both run.
 
 #include "shell/SingleInstance.h"
 
+#include "CaseName.h"
 #include "core/library/LibraryTesting.h"
 #include "library/MacLibraryStore.h"
 
@@ -10,20 +12,29 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <functional>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace corbelan {
@@ -31,6 +42,14 @@ namespace {
 
 // How long a started program may take to answer; it only bounds a wait that would hang.
 constexpr std::chrono::seconds kProgramLimit{60};
+// A second copy ends, or says why it cannot, within this of its start.
+constexpr qint64 kSaysWithinMilliseconds = 2000;
+const QByteArray kNotAnswering = QStringLiteral("Tessary is already running but isn’t responding.").toUtf8();
+const QByteArray kCameForward = "Tessary was opened again; its window came forward.";
+// How long each watched copy is waited on in turn.
+constexpr int kPollMilliseconds = 20;
+// Who the program runs as where the test runs as root and needs a folder the program cannot open.
+constexpr uid_t kNobody = 65534;
 
 // Waits, turning nothing, until `done` answers true or the limit passes.
 bool within(const std::function<bool()> &done, std::chrono::milliseconds limit = kProgramLimit)
@@ -57,18 +76,53 @@ public:
 
     [[nodiscard]] QString path(const char *relative) const { return m_root.filePath(QString::fromLatin1(relative)); }
     [[nodiscard]] QString dataFolder() const { return path("data/Corbelan"); }
+    [[nodiscard]] QString lockPath() const { return dataFolder() + QStringLiteral("/Tessary.lock"); }
+    [[nodiscard]] QString socketPath() const { return SingleInstance(dataFolder(), path("run")).socketPath(); }
 
-    void start(QProcess &process, const QStringList &arguments = {QStringLiteral("--ui-testing")}) const
+    // `dataHome` holds the data folder the program takes (`Corbelan` in it).
+    void start(QProcess &process, const QStringList &arguments = {QStringLiteral("--ui-testing")},
+               const QString &dataHome = {}) const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome.isEmpty() ? path("data") : dataHome);
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("run"));
         environment.insert(QStringLiteral("HOME"), path("home"));
         environment.insert(QStringLiteral("TMPDIR"), path("tmp"));
         process.setProcessEnvironment(environment);
         process.start(TestPaths::tessaryProgram(), arguments);
+    }
+
+    // How often a later start brought the running copy's window forward, by its log.
+    [[nodiscard]] qsizetype timesCameForward() const
+    {
+        return librarytest::readBytes(dataFolder() + QStringLiteral("/Logs/Tessary.log")).count(kCameForward);
+    }
+
+    // Whether a copy listens for the data folder and answers from its event loop. It is asked
+    // nothing it acts on (a second start's request would bring its window forward): it only
+    // hangs up on a line it does not know.
+    [[nodiscard]] bool answered() const
+    {
+        const QString socket = socketPath();
+        if (socket.isEmpty())
+            return false;
+        QLocalSocket asking;
+        asking.connectToServer(socket);
+        constexpr int kTurn = 1000;
+        return asking.waitForConnected(kTurn) && asking.write("hello\n") > 0 && asking.waitForBytesWritten(kTurn)
+               && asking.waitForDisconnected(kTurn);
+    }
+
+    // Hands the whole home to `user`, so that a program run as that user can reach it.
+    void giveTo(uid_t user) const
+    {
+        QDirIterator entries(m_root.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                             QDirIterator::Subdirectories);
+        while (entries.hasNext())
+            ASSERT_EQ(::lchown(QFile::encodeName(entries.next()).constData(), user, user), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(m_root.path()).constData(), user, user), 0);
     }
 
 private:
@@ -79,6 +133,7 @@ void stop(QProcess &process)
 {
     if (process.state() == QProcess::NotRunning)
         return;
+    ::kill(pid_t(process.processId()), SIGCONT);
     process.kill();
     process.waitForFinished(-1);
 }
@@ -98,6 +153,59 @@ public:
 private:
     QProcess &m_process;
 };
+
+// What a copy started beside another did, and how long after its start.
+struct SecondStart
+{
+    enum class Kind {
+        HandedOver,       // ended at once, with success
+        SaidNotAnswering, // said the other copy is running but not answering
+        Ran,              // neither, within the limit: it runs beside the other
+        Failed,           // ended otherwise
+    };
+    Kind kind = Kind::Ran;
+    qint64 milliseconds = 0;
+    QByteArray said;
+};
+
+std::string describe(const SecondStart &start)
+{
+    static const std::array<const char *, 4> names{"handed over", "said not answering", "ran", "failed"};
+    return std::string(names.at(std::size_t(start.kind))) + " after " + std::to_string(start.milliseconds)
+           + " ms; it said: " + start.said.toStdString();
+}
+
+// Watches copies started together (at `since`) until one of them hands over or says the other is
+// not answering, or the limit passes. Returns which one, or -1, and what it did.
+std::pair<int, SecondStart> firstToGiveWay(QList<QProcess *> copies, const QElapsedTimer &since)
+{
+    QList<QByteArray> said(copies.size());
+    const QDeadlineTimer deadline(kProgramLimit);
+    while (!deadline.hasExpired()) {
+        for (int index = 0; index < copies.size(); ++index) {
+            QProcess &copy = *copies.at(index);
+            copy.waitForReadyRead(kPollMilliseconds);
+            said[index] += copy.readAllStandardError();
+            if (said.at(index).contains(kNotAnswering))
+                return {index, {SecondStart::Kind::SaidNotAnswering, since.elapsed(), said.at(index)}};
+            if (copy.state() == QProcess::NotRunning) {
+                const bool success = copy.exitStatus() == QProcess::NormalExit && copy.exitCode() == 0;
+                return {index,
+                        {success ? SecondStart::Kind::HandedOver : SecondStart::Kind::Failed, since.elapsed(),
+                         said.at(index)}};
+            }
+        }
+    }
+    return {-1, {SecondStart::Kind::Ran, since.elapsed(), {}}};
+}
+
+SecondStart startSecond(const ProgramHome &home, QProcess &second, const QString &dataHome = {})
+{
+    QElapsedTimer since;
+    since.start();
+    home.start(second, {QStringLiteral("--ui-testing")}, dataHome);
+    return firstToGiveWay({&second}, since).second;
+}
 
 // The store files of the data folder and the settings lock, each a FIFO that an ordinary open
 // would wait on for ever: the first copy must start anyway to answer the second.
@@ -127,27 +235,17 @@ TEST(SingleInstanceProgram, ASecondCopyHandsOverAndTheFirstKeepsRunningWithItsDa
     const Started firstRuns(first);
     home.start(first);
     ASSERT_TRUE(first.waitForStarted());
-    // Its socket is there as soon as it holds the data folder, before its start is done; the
-    // second waits for the first to answer, which it can only do from its event loop, so an
-    // answer shows the first got through its start.
-    ASSERT_TRUE(within([&] {
-        return QFileInfo::exists(SingleInstance(home.dataFolder(), home.path("run")).socketPath());
-    })) << first.readAllStandardError().toStdString();
+    ASSERT_TRUE(within([&] { return home.answered(); })) << first.readAllStandardError().toStdString();
+    const qsizetype before = home.timesCameForward();
     for (int copy = 0; copy < 2; ++copy) {
         QProcess second;
-        home.start(second);
-        const bool ended = second.waitForFinished(int(std::chrono::milliseconds(kProgramLimit).count()));
-        stop(second);
-        ASSERT_TRUE(ended) << "the second copy did not end: " << second.readAllStandardError().toStdString()
-                           << "\nthe first said: " << first.readAllStandardError().toStdString();
-        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+        const Started secondRuns(second);
+        const SecondStart started = startSecond(home, second);
+        EXPECT_EQ(started.kind, SecondStart::Kind::HandedOver) << describe(started);
+        EXPECT_LE(started.milliseconds, kSaysWithinMilliseconds) << describe(started);
     }
     EXPECT_EQ(first.state(), QProcess::Running) << first.readAllStandardError().toStdString();
-    const QString log = home.dataFolder() + QStringLiteral("/Logs/Tessary.log");
-    EXPECT_TRUE(within([&] {
-        return librarytest::readBytes(log).count("Tessary was opened again; its window came forward.") == 2;
-    })) << librarytest::readBytes(log).toStdString();
+    EXPECT_TRUE(within([&] { return home.timesCameForward() == before + 2; })) << home.timesCameForward();
 
     // The checks that write no store run beside it.
     QProcess check;
@@ -157,6 +255,209 @@ TEST(SingleInstanceProgram, ASecondCopyHandsOverAndTheFirstKeepsRunningWithItsDa
 
     stop(first);
     EXPECT_EQ(librarytest::readBytes(library), saved);
+}
+
+// What stands at the path where a lock file used to be kept; none of it is the program's.
+struct LockPathItem
+{
+    const char *name;
+    std::function<void(const ProgramHome &)> plant;
+};
+
+void boundSocket(const QString &path)
+{
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(descriptor, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_LT(std::size_t(name.size()), sizeof address.sun_path);
+    std::copy(name.begin(), name.end(), address.sun_path);
+    ASSERT_EQ(::bind(descriptor, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    ::close(descriptor);
+}
+
+void PrintTo(const LockPathItem &item, std::ostream *out)
+{
+    *out << item.name;
+}
+
+class SingleInstanceLockPath : public ::testing::TestWithParam<LockPathItem>
+{
+};
+
+// Both copies start at once: exactly one runs the window, the other hands over to it or says it
+// is not answering, within two seconds of its start.
+TEST_P(SingleInstanceLockPath, ExactlyOneOfTwoCopiesRuns)
+{
+    ProgramHome home;
+    GetParam().plant(home);
+    std::array<QProcess, 2> copies;
+    const Started firstRuns(copies[0]);
+    const Started secondRuns(copies[1]);
+    QElapsedTimer since;
+    since.start();
+    for (QProcess &copy : copies)
+        home.start(copy);
+
+    const auto [gaveWay, started] = firstToGiveWay({&copies[0], &copies[1]}, since);
+    ASSERT_GE(gaveWay, 0) << "both copies run";
+    EXPECT_NE(started.kind, SecondStart::Kind::Failed) << describe(started);
+    EXPECT_LE(started.milliseconds, kSaysWithinMilliseconds) << describe(started);
+    stop(copies[std::size_t(gaveWay)]);
+    QProcess &running = copies[std::size_t(1 - gaveWay)];
+    EXPECT_TRUE(within([&] { return home.answered(); })) << running.readAllStandardError().toStdString();
+    EXPECT_EQ(running.state(), QProcess::Running) << running.readAllStandardError().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, SingleInstanceLockPath,
+    ::testing::Values(LockPathItem{"nothing", [](const ProgramHome &) {}},
+                      LockPathItem{"regular_file",
+                                   [](const ProgramHome &home) {
+                                       QFile file(home.lockPath());
+                                       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                                   }},
+                      LockPathItem{"fifo",
+                                   [](const ProgramHome &home) {
+                                       ASSERT_EQ(::mkfifo(QFile::encodeName(home.lockPath()).constData(), 0600), 0);
+                                   }},
+                      LockPathItem{"folder",
+                                   [](const ProgramHome &home) { ASSERT_TRUE(QDir().mkpath(home.lockPath())); }},
+                      LockPathItem{"link_elsewhere",
+                                   [](const ProgramHome &home) {
+                                       QFile elsewhere(home.path("home/elsewhere"));
+                                       ASSERT_TRUE(elsewhere.open(QIODevice::WriteOnly));
+                                       ASSERT_TRUE(QFile::link(elsewhere.fileName(), home.lockPath()));
+                                   }},
+                      LockPathItem{"dangling_link",
+                                   [](const ProgramHome &home) {
+                                       ASSERT_TRUE(QFile::link(home.path("home/missing"), home.lockPath()));
+                                   }},
+                      LockPathItem{"socket", [](const ProgramHome &home) { boundSocket(home.lockPath()); }},
+                      LockPathItem{"mode_000_file",
+                                   [](const ProgramHome &home) {
+                                       QFile file(home.lockPath());
+                                       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                                       ASSERT_TRUE(file.setPermissions(QFileDevice::Permissions()));
+                                   }}),
+    CaseName());
+
+// A second start while the first copy cannot answer, or reaches it by another path.
+struct SecondStartCase
+{
+    const char *name;
+    enum class First { Answering, Stopped, SocketBlocked } first;
+    bool throughLink; // the second reaches the data folder through a link to it
+    SecondStart::Kind expected;
+};
+
+void PrintTo(const SecondStartCase &entry, std::ostream *out)
+{
+    *out << entry.name;
+}
+
+class SingleInstanceSecondStart : public ::testing::TestWithParam<SecondStartCase>
+{
+};
+
+TEST_P(SingleInstanceSecondStart, EndsOrSaysWhyWithinTwoSeconds)
+{
+    const SecondStartCase &entry = GetParam();
+    ProgramHome home;
+    if (entry.first == SecondStartCase::First::SocketBlocked)
+        ASSERT_TRUE(QDir().mkpath(home.socketPath()));
+    QString dataHome;
+    if (entry.throughLink) {
+        dataHome = home.path("home/linked");
+        ASSERT_TRUE(QDir().mkpath(dataHome));
+        ASSERT_TRUE(QFile::link(home.dataFolder(), dataHome + QStringLiteral("/Corbelan")));
+    }
+
+    QProcess first;
+    const Started firstRuns(first);
+    home.start(first);
+    ASSERT_TRUE(first.waitForStarted());
+    if (entry.first == SecondStartCase::First::SocketBlocked) {
+        // It holds the folder once it says it cannot listen.
+        QByteArray said;
+        ASSERT_TRUE(within([&] {
+            first.waitForReadyRead(0);
+            said += first.readAllStandardError();
+            return said.contains("could not listen");
+        })) << said.toStdString();
+    } else {
+        ASSERT_TRUE(within([&] { return home.answered(); })) << first.readAllStandardError().toStdString();
+    }
+    if (entry.first == SecondStartCase::First::Stopped)
+        ASSERT_EQ(::kill(pid_t(first.processId()), SIGSTOP), 0);
+    const qsizetype before = home.timesCameForward();
+
+    QProcess second;
+    const Started secondRuns(second);
+    const SecondStart started = startSecond(home, second, dataHome);
+    EXPECT_EQ(started.kind, entry.expected) << describe(started);
+    EXPECT_LE(started.milliseconds, kSaysWithinMilliseconds) << describe(started);
+    if (entry.expected == SecondStart::Kind::SaidNotAnswering)
+        EXPECT_TRUE(started.said.contains("Switch to its window")) << "what to do: " << started.said.toStdString();
+    stop(second);
+
+    // A stopped copy that goes on finds the request waiting and comes forward.
+    if (entry.first == SecondStartCase::First::Stopped)
+        ASSERT_EQ(::kill(pid_t(first.processId()), SIGCONT), 0);
+    if (entry.first != SecondStartCase::First::SocketBlocked) {
+        EXPECT_TRUE(within([&] { return home.timesCameForward() == before + 1; })) << home.timesCameForward();
+        EXPECT_TRUE(within([&] { return home.answered(); })) << "it answered a copy that had gone";
+    }
+    EXPECT_EQ(first.state(), QProcess::Running) << first.readAllStandardError().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SingleInstanceSecondStart,
+                         ::testing::Values(SecondStartCase{"through_a_link", SecondStartCase::First::Answering, true,
+                                                           SecondStart::Kind::HandedOver},
+                                           SecondStartCase{"stopped", SecondStartCase::First::Stopped, false,
+                                                           SecondStart::Kind::SaidNotAnswering},
+                                           SecondStartCase{"socket_path_blocked", SecondStartCase::First::SocketBlocked,
+                                                           false, SecondStart::Kind::SaidNotAnswering}),
+                         CaseName());
+
+// A data folder the program cannot open takes no lock; the running copy's socket keeps the next
+// one out instead. Run as another user where the test is root, whom no folder mode stops.
+TEST(SingleInstanceProgram, AFolderThatTakesNoLockIsGuardedByTheRunningCopysSocket)
+{
+    ProgramHome home;
+    const bool asNobody = ::getuid() == 0;
+    if (asNobody)
+        home.giveTo(kNobody);
+    ASSERT_EQ(::chmod(QFile::encodeName(home.dataFolder()).constData(), S_IXUSR), 0);
+    const auto reopen = qScopeGuard([&home] { ::chmod(QFile::encodeName(home.dataFolder()).constData(), S_IRWXU); });
+    std::array<QProcess, 2> copies;
+    for (QProcess &copy : copies) {
+        if (asNobody) {
+            copy.setChildProcessModifier([] {
+                // Only async-signal-safe calls here; a failure leaves the copy root, and the test fails.
+                (void)::setgroups(0, nullptr);
+                (void)::setgid(kNobody);
+                (void)::setuid(kNobody);
+            });
+        }
+    }
+    const Started firstRuns(copies[0]);
+    const Started secondRuns(copies[1]);
+    home.start(copies[0]);
+    ASSERT_TRUE(copies[0].waitForStarted());
+    const QString socket = home.socketPath();
+    ASSERT_FALSE(socket.isEmpty());
+    ASSERT_TRUE(within([&] { return QFileInfo::exists(socket); })) << copies[0].readAllStandardError().toStdString();
+
+    QElapsedTimer since;
+    since.start();
+    home.start(copies[1]);
+    const SecondStart started = firstToGiveWay({&copies[1]}, since).second;
+    EXPECT_TRUE(started.kind == SecondStart::Kind::HandedOver || started.kind == SecondStart::Kind::SaidNotAnswering)
+        << describe(started);
+    EXPECT_LE(started.milliseconds, kSaysWithinMilliseconds) << describe(started);
+    EXPECT_EQ(copies[0].state(), QProcess::Running) << copies[0].readAllStandardError().toStdString();
 }
 
 // The lock goes with the process however it ends, and the socket it leaves is replaced.
@@ -178,31 +479,40 @@ TEST(SingleInstanceProgram, ACopyKilledOutrightLeavesNothingThatStopsTheNext)
     EXPECT_TRUE(socket.waitForConnected(5000)) << "the new copy does not listen";
 }
 
-// A copy that holds the lock but never answers is reported, not waited for without end.
-TEST(SingleInstance, ALockHeldWithoutAnAnswerIsUnreachable)
+// A copy that holds the folder but never answers is reported, not waited for without end; one
+// that reaches the folder through a link meets the same lock and the same socket.
+TEST(SingleInstance, TheLockIsOnTheFolderWhateverPathLeadsThere)
 {
     QTemporaryDir root;
     const QString data = root.filePath(QStringLiteral("Corbelan"));
-    SingleInstance copy(data, root.path());
+    const QString link = root.filePath(QStringLiteral("Linked"));
     ASSERT_TRUE(QDir().mkpath(data));
-    const int held = ::open(QFile::encodeName(copy.lockFile()).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_TRUE(QFile::link(data, link));
+    SingleInstance direct(data, root.path());
+    SingleInstance linked(link, root.path());
+    EXPECT_EQ(linked.socketPath(), direct.socketPath());
+    EXPECT_NE(SingleInstance(root.path(), root.path()).socketPath(), direct.socketPath());
+
+    const int held = ::open(QFile::encodeName(data).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
-
-    EXPECT_EQ(copy.claim(std::chrono::milliseconds(300)), SingleInstance::Outcome::Unreachable);
+    EXPECT_EQ(linked.claim(std::chrono::milliseconds(300)), SingleInstance::Outcome::Unreachable);
     ::close(held);
-    EXPECT_EQ(copy.claim(std::chrono::milliseconds(300)), SingleInstance::Outcome::Running);
+
+    ASSERT_EQ(linked.claim(std::chrono::milliseconds(300)), SingleInstance::Outcome::Running);
+    EXPECT_EQ(direct.claim(std::chrono::milliseconds(300)), SingleInstance::Outcome::Unreachable)
+        << "this thread's own copy cannot answer, but it holds the folder";
 }
 
-// Only a regular file is taken as the lock; anything else there leaves the copy unguarded, never
-// waiting on it.
-TEST(SingleInstance, AFifoAtTheLockIsNotOpenedAsALock)
+// Where the data folder is not a folder no copy keeps anything, and nothing needs guarding.
+TEST(SingleInstance, ADataFolderThatIsNoFolderLeavesTheCopyUnguarded)
 {
     QTemporaryDir root;
     const QString data = root.filePath(QStringLiteral("Corbelan"));
+    QFile file(data);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     SingleInstance copy(data, root.path());
-    ASSERT_TRUE(QDir().mkpath(data));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(copy.lockFile()).constData(), 0600), 0);
+    EXPECT_TRUE(copy.socketPath().isEmpty());
     EXPECT_EQ(copy.claim(std::chrono::milliseconds(300)), SingleInstance::Outcome::Unguarded);
 }
 
