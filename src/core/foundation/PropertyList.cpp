@@ -1,5 +1,7 @@
 #include "foundation/PropertyList.h"
 
+#include "foundation/PropertyListLimits.h"
+
 #include <QDateTime>
 #include <QVariantList>
 #include <QVariantMap>
@@ -20,14 +22,6 @@ namespace {
 
 // Property-list dates count seconds from 2001-01-01T00:00:00Z.
 constexpr qint64 kPlistEpochOffsetSeconds = 978307200;
-
-// The deepest node read (the root is at 0). libplist builds, converts and frees its tree by
-// recursion, and a worker thread may have a small stack (512 KiB on macOS): a document nested
-// deeper is refused before libplist sees it. Tool answers and Info.plist files nest a dozen deep.
-constexpr int kMaximumDepth = 64;
-// The most nodes a binary property list may unfold into. A document that shares no container
-// unfolds into at most one node per reference it holds.
-constexpr quint64 kMaximumNodes = quint64{1} << 20;
 
 struct PlistDeleter
 {
@@ -157,7 +151,7 @@ QVariant NodeReader::toVariant(plist_t node, int depth)
     if (!node)
         return {};
     // Refused before parsing already; kept so no path here can recurse without bound.
-    if (depth > kMaximumDepth) {
+    if (depth > PropertyListLimits::kMaximumDepth) {
         m_refused = true;
         return {};
     }
@@ -325,12 +319,27 @@ bool binaryStringsAreNulFree(const BinaryTable &table)
     return true;
 }
 
-// Whether the tree below the top object nests no deeper than kMaximumDepth, without a cycle, and
-// unfolds into no more than kMaximumNodes nodes: libplist copies an object each time it is
-// referred to, so a few hundred bytes of shared arrays would otherwise unfold into billions.
-// Walked with a stack of its own, each object measured once, so neither the depth nor shared
-// objects cost more than one visit per reference.
-bool binaryTreeIsBounded(const BinaryTable &table)
+// The characters of a string object or the bytes of a data object at `index`, 0 for any other
+// object; nothing when they do not fit in the data.
+std::optional<quint64> binaryTextBytes(const BinaryTable &table, quint64 index)
+{
+    const quint64 offset = table.offset(index);
+    const int kind = table.kind(offset);
+    if (kind != 0x4 && kind != 0x5 && kind != 0x6)
+        return quint64{0};
+    const auto length = table.lengthAt(offset);
+    const quint64 unitBytes = kind == 0x6 ? 2 : 1;
+    if (!length || length->first > (table.end() - length->second) / unitBytes)
+        return std::nullopt;
+    return length->first;
+}
+
+// Whether the tree below the top object nests no deeper than the limit, without a cycle, and
+// unfolds into no more nodes and text than `limits` allow: libplist copies an object each time it
+// is referred to, so a few kilobytes of shared arrays and strings would otherwise unfold into
+// gigabytes. Walked with a stack of its own, each object measured once, so neither the depth nor
+// shared objects cost more than one visit per reference.
+bool binaryTreeIsBounded(const BinaryTable &table, const PropertyListLimits &limits)
 {
     constexpr int kUnknown = -1;
     constexpr int kOnPath = -2;
@@ -338,29 +347,37 @@ bool binaryTreeIsBounded(const BinaryTable &table)
     {
         int height = kUnknown;
         quint64 nodes = 0;
+        quint64 textBytes = 0;
     };
     struct Frame
     {
         quint64 index;
         std::vector<quint64> children;
+        Measure measure;
         size_t next = 0;
-        Measure measure{0, 1};
     };
-    // Adds a child's measure to its parent's; false once the parent unfolds too far.
-    const auto include = [](Measure &parent, const Measure &child) {
+    const auto withinLimits = [&](const Measure &measure) {
+        return measure.nodes <= limits.nodes && measure.textBytes <= limits.textBytes;
+    };
+    // Adds a child's measure to its parent's; false once the parent unfolds too far. Every
+    // measure kept is within the limits, so the sums cannot overflow.
+    const auto include = [&](Measure &parent, const Measure &child) {
         parent.height = std::max(parent.height, child.height + 1);
         parent.nodes += child.nodes;
-        return parent.nodes <= kMaximumNodes;
+        parent.textBytes += child.textBytes;
+        return withinLimits(parent);
     };
     std::vector<Measure> measures(static_cast<size_t>(table.count()));
     std::vector<Frame> path;
     const auto enter = [&](quint64 index) {
         std::optional<std::vector<quint64>> children = table.children(index);
-        if (!children)
+        const std::optional<quint64> textBytes = binaryTextBytes(table, index);
+        if (!children || !textBytes)
             return false;
         measures[static_cast<size_t>(index)].height = kOnPath;
-        path.push_back(Frame{index, std::move(*children)});
-        return path.size() <= static_cast<size_t>(kMaximumDepth) + 1;
+        path.push_back(Frame{index, std::move(*children), Measure{0, 1, *textBytes}});
+        return path.size() <= static_cast<size_t>(PropertyListLimits::kMaximumDepth) + 1
+               && withinLimits(path.back().measure);
     };
     if (!enter(table.top()))
         return false;
@@ -386,11 +403,11 @@ bool binaryTreeIsBounded(const BinaryTable &table)
         if (!include(frame.measure, known))
             return false;
     }
-    return measures[static_cast<size_t>(table.top())].height <= kMaximumDepth;
+    return measures[static_cast<size_t>(table.top())].height <= PropertyListLimits::kMaximumDepth;
 }
 
 // Scans an XML document the way libplist's parser reads it and answers whether its elements nest
-// no deeper than a tree of kMaximumDepth allows (the plist element and a leaf element included),
+// no deeper than a tree of PropertyListLimits::kMaximumDepth allows (the plist element and a leaf element included),
 // with every end tag closing the element it should; a document that does not hold together that
 // far is refused too. Iterative, so no document can exhaust the stack here either.
 class XmlNesting final
@@ -414,7 +431,7 @@ public:
 
 private:
     // The plist element, kMaximumDepth + 1 nodes down to the deepest, no more.
-    static constexpr size_t kMaximumElements = kMaximumDepth + 2;
+    static constexpr size_t kMaximumElements = PropertyListLimits::kMaximumDepth + 2;
 
     [[nodiscard]] const char *find(char character) const
     {
@@ -523,13 +540,14 @@ std::optional<QVariant> parsePropertyList(const QByteArray &bytes)
 {
     if (bytes.isEmpty() || bytes.size() > std::numeric_limits<uint32_t>::max())
         return std::nullopt;
+    const PropertyListLimits limits = PropertyListLimits::forInput(bytes.size());
     plist_t root = nullptr;
     const auto length = static_cast<uint32_t>(bytes.size());
     if (plist_is_binary(bytes.constData(), length)) {
         // A table that does not hold together is refused, since what libplist would make of it
         // cannot be vetted.
         const std::optional<BinaryTable> table = BinaryTable::from(bytes);
-        if (!table || !binaryStringsAreNulFree(*table) || !binaryTreeIsBounded(*table))
+        if (!table || !binaryStringsAreNulFree(*table) || !binaryTreeIsBounded(*table, limits))
             return std::nullopt;
         plist_from_bin(bytes.constData(), length, &root);
     } else {
