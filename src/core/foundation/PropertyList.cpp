@@ -1,6 +1,7 @@
 #include "foundation/PropertyList.h"
 
 #include "foundation/PropertyListLimits.h"
+#include "foundation/XmlPropertyList.h"
 
 #include <QDateTime>
 #include <QVariantList>
@@ -406,134 +407,6 @@ bool binaryTreeIsBounded(const BinaryTable &table, const PropertyListLimits &lim
     return measures[static_cast<size_t>(table.top())].height <= PropertyListLimits::kMaximumDepth;
 }
 
-// Scans an XML document the way libplist's parser reads it and answers whether its elements nest
-// no deeper than a tree of PropertyListLimits::kMaximumDepth allows (the plist element and a leaf element included),
-// with every end tag closing the element it should; a document that does not hold together that
-// far is refused too. Iterative, so no document can exhaust the stack here either.
-class XmlNesting final
-{
-public:
-    explicit XmlNesting(const QByteArray &document)
-        : m_position(document.constData())
-        , m_end(document.constData() + document.size())
-    {
-    }
-
-    [[nodiscard]] bool isShallow()
-    {
-        while (const char *tag = find('<')) {
-            m_position = tag + 1;
-            if (!readMarkup())
-                return false;
-        }
-        return true;
-    }
-
-private:
-    // The plist element, kMaximumDepth + 1 nodes down to the deepest, no more.
-    static constexpr size_t kMaximumElements = PropertyListLimits::kMaximumDepth + 2;
-
-    [[nodiscard]] const char *find(char character) const
-    {
-        return static_cast<const char *>(std::memchr(m_position, character, size_t(m_end - m_position)));
-    }
-    [[nodiscard]] bool startsWith(const char *text) const
-    {
-        const auto length = qsizetype(std::strlen(text));
-        return m_end - m_position >= length && std::memcmp(m_position, text, size_t(length)) == 0;
-    }
-    // Moves past the quoted text that starts at the position; false when it never ends.
-    bool skipQuoted()
-    {
-        const char quote = *m_position;
-        ++m_position;
-        const char *close = find(quote);
-        if (!close)
-            return false;
-        m_position = close + 1;
-        return true;
-    }
-    // Moves past `terminator`, skipping quoted text when `quotes` is set; false at the end.
-    bool skipPast(const char *terminator, bool quotes)
-    {
-        while (m_position < m_end) {
-            if (quotes && (*m_position == '"' || *m_position == '\'')) {
-                if (!skipQuoted())
-                    return false;
-            } else if (startsWith(terminator)) {
-                m_position += std::strlen(terminator);
-                return true;
-            } else {
-                ++m_position;
-            }
-        }
-        return false;
-    }
-    // A document type, with an internal subset in brackets that may hold '>'.
-    bool skipDeclaration()
-    {
-        int brackets = 0;
-        while (m_position < m_end) {
-            const char character = *m_position;
-            if (character == '"' || character == '\'') {
-                if (!skipQuoted())
-                    return false;
-                continue;
-            }
-            ++m_position;
-            if (character == '[')
-                ++brackets;
-            else if (character == ']')
-                --brackets;
-            else if (character == '>' && brackets <= 0)
-                return true;
-        }
-        return false;
-    }
-    // What follows a '<': a comment, text section, instruction, declaration or tag.
-    bool readMarkup()
-    {
-        if (startsWith("!--")) {
-            m_position += 3;
-            return skipPast("-->", false);
-        }
-        if (startsWith("![CDATA[")) {
-            m_position += 8;
-            return skipPast("]]>", false);
-        }
-        if (startsWith("?"))
-            return skipPast("?>", true);
-        if (startsWith("!"))
-            return skipDeclaration();
-        return readTag();
-    }
-    bool readTag()
-    {
-        const bool closing = startsWith("/");
-        if (closing)
-            ++m_position;
-        const char *name = m_position;
-        while (m_position < m_end && std::strchr(">/ \t\r\n", *m_position) == nullptr)
-            ++m_position;
-        const QByteArray element(name, m_position - name);
-        const char *attributes = m_position;
-        if (element.isEmpty() || !skipPast(">", true))
-            return false;
-        if (closing) {
-            if (m_open.empty() || m_open.back() != element)
-                return false;
-            m_open.pop_back();
-        } else if (m_position - 2 < attributes || m_position[-2] != '/') {
-            m_open.push_back(element);
-        }
-        return m_open.size() <= kMaximumElements;
-    }
-
-    const char *m_position;
-    const char *const m_end;
-    std::vector<QByteArray> m_open;
-};
-
 } // namespace
 
 std::optional<QVariant> parsePropertyList(const QByteArray &bytes)
@@ -541,21 +414,16 @@ std::optional<QVariant> parsePropertyList(const QByteArray &bytes)
     if (bytes.isEmpty() || bytes.size() > std::numeric_limits<uint32_t>::max())
         return std::nullopt;
     const PropertyListLimits limits = PropertyListLimits::forInput(bytes.size());
-    plist_t root = nullptr;
     const auto length = static_cast<uint32_t>(bytes.size());
-    if (plist_is_binary(bytes.constData(), length)) {
-        // A table that does not hold together is refused, since what libplist would make of it
-        // cannot be vetted.
-        const std::optional<BinaryTable> table = BinaryTable::from(bytes);
-        if (!table || !binaryStringsAreNulFree(*table) || !binaryTreeIsBounded(*table, limits))
-            return std::nullopt;
-        plist_from_bin(bytes.constData(), length, &root);
-    } else {
-        // NUL is not allowed anywhere in an XML document; in a key it would reach libplist's assert.
-        if (bytes.contains('\0') || !XmlNesting(bytes).isShallow())
-            return std::nullopt;
-        plist_from_xml(bytes.constData(), length, &root);
-    }
+    if (!plist_is_binary(bytes.constData(), length))
+        return readXmlPropertyList(bytes, limits);
+    // A table that does not hold together is refused, since what libplist would make of it
+    // cannot be vetted.
+    const std::optional<BinaryTable> table = BinaryTable::from(bytes);
+    if (!table || !binaryStringsAreNulFree(*table) || !binaryTreeIsBounded(*table, limits))
+        return std::nullopt;
+    plist_t root = nullptr;
+    plist_from_bin(bytes.constData(), length, &root);
     if (!root)
         return std::nullopt;
     const PlistPtr owner(root);

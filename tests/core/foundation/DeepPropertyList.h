@@ -148,6 +148,70 @@ inline QList<NamedPropertyList> unfoldingBinaries()
             {"rows_81k", sharedRowsBinary(20000, 50, binaryString(QByteArray(1000, 'r')))}};
 }
 
+// The places where a scanner and an XML parser could read a document differently.
+enum class XmlDecoy {
+    SingleQuotedAttribute,
+    DoubleQuotedAttribute,
+    Declaration,
+    DocumentType,
+    Comment,
+    ProcessingInstruction,
+    CharacterData,
+    ArraysInsideAttribute,
+};
+
+// `depth` nested arrays around a string, with markup-like text in the decoy's place that misleads a
+// scanner which does not read it as an XML parser does. Well-formed XML but for
+// ArraysInsideAttribute: a single-quoted attribute holding '>' and, after it, the arrays; a parser
+// that ends the tag at that '>' sees them nested, a scanner that skips quoted text does not, and
+// XML allows no '<' there.
+inline QByteArray decoyedArraysXml(XmlDecoy decoy, int depth)
+{
+    QByteArray declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const QByteArray documentType = "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                                    "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"";
+    QByteArray internalSubset;
+    QByteArray plist = "<plist version=\"1.0\">";
+    QByteArray open = "<array>";
+    QByteArray innermost = "deep";
+    QByteArray afterArrays;
+    switch (decoy) {
+    case XmlDecoy::SingleQuotedAttribute:
+        open = "<array x='\"/>]]>-->?>'>";
+        break;
+    case XmlDecoy::DoubleQuotedAttribute:
+        open = "<array x=\"'/>]]>-->?>\">";
+        break;
+    case XmlDecoy::Declaration:
+        declaration = "<?xml version='1.0' encoding='UTF-16' standalone='yes' ?>\n";
+        break;
+    case XmlDecoy::DocumentType:
+        internalSubset = " [\n<!-- ]> <array> -->\n<!ATTLIST array x CDATA '>]>'>\n<?decoy ]> <array> ?>\n]";
+        break;
+    case XmlDecoy::Comment:
+        open = "<!-- </array><array> ]]> ?> '\" --><array>";
+        break;
+    case XmlDecoy::ProcessingInstruction:
+        open = "<?decoy </array><array> ]]> --> '\" ?><array>";
+        break;
+    case XmlDecoy::CharacterData:
+        innermost = "<![CDATA[</array></array><array> --> ?> '\"]]>";
+        break;
+    case XmlDecoy::ArraysInsideAttribute:
+        plist = "<plist version='1.0>";
+        afterArrays = "'>";
+        break;
+    }
+    QByteArray xml = declaration + documentType + internalSubset + ">\n" + plist;
+    xml.reserve(xml.size() + qsizetype(depth) * (open.size() + 8) + 64);
+    for (int level = 0; level < depth; ++level)
+        xml += open;
+    xml += "<string>" + innermost + "</string>";
+    for (int level = 0; level < depth; ++level)
+        xml += "</array>";
+    return xml + afterArrays + "</plist>\n";
+}
+
 inline QByteArray deepInfoPlistBinary(int count)
 {
     QList<QByteArray> objects{QByteArray("\xd2\0\0\0\x01\0\0\0\x02\0\0\0\x03\0\0\0\x04", 17),

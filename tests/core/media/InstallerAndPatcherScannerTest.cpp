@@ -253,6 +253,10 @@ TEST_F(InstallerAndPatcherScannerTest, DeeplyNestedInfoPlistsAreSkippedOnASmallS
         writeFile(applications() + QStringLiteral("/Install macOS Deep binary %1.app/Contents/Info.plist").arg(count),
                   deepInfoPlistBinary(count));
     }
+    // 3 MB whose arrays stand after a single-quoted attribute holding '>': a scan that skipped
+    // quoted text once let them through to a parser that nested them.
+    writeFile(applications() + QStringLiteral("/Install macOS Quoted.app/Contents/Info.plist"),
+              decoyedArraysXml(XmlDecoy::ArraysInsideAttribute, 200000));
     QList<LocalInstaller> installers;
     std::unique_ptr<QThread> thread(QThread::create([&] { installers = scanner().localInstallers(); }));
     thread->setStackSize(512 * 1024);
