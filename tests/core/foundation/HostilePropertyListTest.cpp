@@ -4,24 +4,20 @@
 #include "CaseName.h"
 #include "core/foundation/DeepPropertyList.h"
 #include "core/foundation/PeakMemory.h"
+#include "core/foundation/SmallStack.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <memory>
 #include <ostream>
 #include <tuple>
 
 namespace corbelan {
 namespace {
 
-// A worker thread may have a small stack: 512 KiB is what macOS gives one.
-constexpr uint kSmallStack = 512 * 1024;
 // A hostile list is refused at once; a second is the deadline on that refusal, not a speed goal.
 constexpr qint64 kDeadlineMilliseconds = 1000;
 constexpr qint64 kMemoryCeilingBytes = qint64{64} * 1024 * 1024;
@@ -31,19 +27,6 @@ QByteArray fixture(const char *name)
     QFile file((TestPaths::fixturesDir() + QStringLiteral("/plist/")) + QString::fromLatin1(name));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
     return file.readAll();
-}
-
-// Runs `work` on a thread of its own with a 512 KiB stack; false when it has not ended by the
-// deadline (it is still waited for, so that no thread outlives the test).
-bool onSmallStackWithin(qint64 milliseconds, const std::function<void()> &work)
-{
-    std::unique_ptr<QThread> thread(QThread::create(work));
-    thread->setStackSize(kSmallStack);
-    thread->start();
-    const bool inTime = thread->wait(QDeadlineTimer(milliseconds));
-    if (!inTime)
-        thread->wait();
-    return inTime;
 }
 
 // The Info.plist of an installer app as Apple ships it, read as the installer scan reads it.
@@ -93,7 +76,7 @@ TEST_P(HostileXmlPropertyListTest, IsReadOrRefusedByDepthAloneOnASmallStack)
     const auto &[decoy, depth] = GetParam();
     const QByteArray document = decoyedArraysXml(decoy.decoy, depth);
     std::optional<QVariant> parsed;
-    EXPECT_TRUE(onSmallStackWithin(kDeadlineMilliseconds, [&] { parsed = parsePropertyList(document); }));
+    EXPECT_TRUE(onSmallStack([&] { parsed = parsePropertyList(document); }, QDeadlineTimer(kDeadlineMilliseconds)));
     EXPECT_EQ(parsed.has_value(), decoy.wellFormed && depth <= 64);
     if (parsed) {
         QVariant level = *parsed;
@@ -104,10 +87,12 @@ TEST_P(HostileXmlPropertyListTest, IsReadOrRefusedByDepthAloneOnASmallStack)
 
     const QByteArray xml = fixture("installer-info.plist");
     const QByteArray binary = fixture("installer-info.bplist");
-    EXPECT_TRUE(onSmallStackWithin(kDeadlineMilliseconds, [&] {
-        expectInstallerInfoReads(xml);
-        expectInstallerInfoReads(binary);
-    }));
+    EXPECT_TRUE(onSmallStack(
+        [&] {
+            expectInstallerInfoReads(xml);
+            expectInstallerInfoReads(binary);
+        },
+        QDeadlineTimer(kDeadlineMilliseconds)));
 }
 
 INSTANTIATE_TEST_SUITE_P(DecoysByDepth, HostileXmlPropertyListTest,

@@ -3,11 +3,11 @@
 
 #include "CaseName.h"
 #include "core/foundation/DeepPropertyList.h"
+#include "core/foundation/SmallStack.h"
 
 #include <QDateTime>
 #include <QDirIterator>
 #include <QFile>
-#include <QThread>
 
 #include <gtest/gtest.h>
 #include <plist/plist.h>
@@ -113,18 +113,6 @@ TEST_P(PropertyListIntegerTest, KeepsTheSignOfIntegers)
 INSTANTIATE_TEST_SUITE_P(Formats, PropertyListIntegerTest,
                          testing::Values("integers-xml.plist", "integers-binary.plist"));
 
-// A worker thread may have a small stack: 512 KiB is what macOS gives one.
-constexpr uint kSmallStack = 512 * 1024;
-
-// Runs `work` on a thread of its own with a 512 KiB stack and waits for it.
-void onSmallStack(const std::function<void()> &work)
-{
-    std::unique_ptr<QThread> thread(QThread::create(work));
-    thread->setStackSize(kSmallStack);
-    thread->start();
-    ASSERT_TRUE(thread->wait());
-}
-
 struct NestingCase
 {
     const char *name;
@@ -141,7 +129,7 @@ class PropertyListNestingTest : public testing::TestWithParam<NestingCase>
 TEST_P(PropertyListNestingTest, IsReadOrRefusedWithoutCrashing)
 {
     std::optional<QVariant> parsed;
-    onSmallStack([&] { parsed = parsePropertyList(GetParam().document); });
+    ASSERT_TRUE(onSmallStack([&] { parsed = parsePropertyList(GetParam().document); }));
     EXPECT_EQ(parsed.has_value(), GetParam().read);
 }
 

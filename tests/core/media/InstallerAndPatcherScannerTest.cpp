@@ -3,6 +3,7 @@
 #include "TestPaths.h"
 #include "core/foundation/DeepPropertyList.h"
 #include "core/foundation/PeakMemory.h"
+#include "core/foundation/SmallStack.h"
 #include "media/AppleInstallerVerification.h"
 #include "testing/FixtureToolRunner.h"
 
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -258,10 +258,7 @@ TEST_F(InstallerAndPatcherScannerTest, DeeplyNestedInfoPlistsAreSkippedOnASmallS
     writeFile(applications() + QStringLiteral("/Install macOS Quoted.app/Contents/Info.plist"),
               decoyedArraysXml(XmlDecoy::ArraysInsideAttribute, 200000));
     QList<LocalInstaller> installers;
-    std::unique_ptr<QThread> thread(QThread::create([&] { installers = scanner().localInstallers(); }));
-    thread->setStackSize(512 * 1024);
-    thread->start();
-    ASSERT_TRUE(thread->wait());
+    ASSERT_TRUE(onSmallStack([&] { installers = scanner().localInstallers(); }));
     ASSERT_EQ(installers.size(), 1);
     EXPECT_EQ(installers.first().name, QStringLiteral("Install macOS Sonoma"));
 }
