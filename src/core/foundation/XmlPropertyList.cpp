@@ -126,6 +126,9 @@ std::optional<QByteArray> dataValue(const QString &text)
     QByteArray encoded = text.toLatin1();
     encoded.removeIf(
         [](char character) { return character == ' ' || character == '\t' || character == '\r' || character == '\n'; });
+    // Qt takes base64 without its padding; libplist would drop the incomplete group.
+    if (encoded.size() % 4 != 0)
+        return std::nullopt;
     QByteArray::FromBase64Result decoded =
         QByteArray::fromBase64Encoding(std::move(encoded), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)

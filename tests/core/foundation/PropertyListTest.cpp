@@ -307,6 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
         XmlValueCase{"nul_reference", inPlist("<string>a&#0;b</string>"), QVariant()},
         XmlValueCase{"date_without_time", inPlist("<date>2024-05-01</date>"), QVariant()},
         XmlValueCase{"data_not_base64", inPlist("<data>AA*H</data>"), QVariant()},
+        XmlValueCase{"data_unpadded", inPlist("<data>AAH/AA</data>"), QVariant()},
         XmlValueCase{"plist_inside_value", inPlist("<array><plist><true/></plist></array>"), QVariant()},
         XmlValueCase{"plist_empty", inPlist(""), QVariant()},
         XmlValueCase{"end_tag_mismatched", inPlist("<array></dict>"), QVariant()},
