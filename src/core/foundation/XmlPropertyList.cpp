@@ -19,7 +19,7 @@ namespace corbelan {
 namespace {
 
 // Some writers leave control characters in text as they are: XML allows none, libplist reads them.
-// They pass the parser as private-use characters and are restored in strings and keys.
+// They pass the parser as private-use characters and are restored in the text of every value.
 constexpr char16_t kControlStandIn = 0xE000;
 
 bool isStoodInControl(char16_t character)
@@ -314,12 +314,10 @@ std::optional<QString> XmlPropertyListReader::leafText(bool isText)
         case QXmlStreamReader::Comment:
             break;
         case QXmlStreamReader::EndElement:
-            if (isText) {
-                if (m_controlsStoodIn)
-                    restoreControls(text);
-                if (!spend(0, quint64(text.size())))
-                    return std::nullopt;
-            }
+            if (m_controlsStoodIn)
+                restoreControls(text);
+            if (isText && !spend(0, quint64(text.size())))
+                return std::nullopt;
             return text;
         default:
             return std::nullopt;

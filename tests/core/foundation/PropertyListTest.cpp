@@ -243,6 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
     Documents, XmlPropertyListValueTest,
     testing::Values(
         XmlValueCase{"integer_spaced", inPlist("<integer>\n 42 </integer>"), number(42)},
+        XmlValueCase{"integer_after_vertical_tab", inPlist("<integer>\n\v42</integer>"), number(42)},
         XmlValueCase{"integer_plus", inPlist("<integer>+5</integer>"), number(5)},
         XmlValueCase{"integer_hexadecimal", inPlist("<integer>0x10</integer>"), number(16)},
         XmlValueCase{"integer_octal", inPlist("<integer>010</integer>"), number(8)},
