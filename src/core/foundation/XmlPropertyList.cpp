@@ -32,23 +32,28 @@ bool isStandIn(char16_t character)
     return character > kControlStandIn && character < kControlStandIn + 0x20;
 }
 
-// Replaces the control characters in `text`; nullopt when it also holds one of the stand-ins,
-// which could then not be told apart. NUL is left for the parser to refuse.
-std::optional<QString> standInForControls(QString text, bool &replaced)
+// In UTF-8 a control character is one byte of its own, and a stand-in the bytes EE 80 81 to EE 80 9F.
+bool holdsControl(QByteArrayView bytes)
 {
-    const auto holds = [&](bool (*test)(char16_t)) {
-        return std::any_of(text.cbegin(), text.cend(), [test](QChar character) { return test(character.unicode()); });
-    };
-    replaced = holds(isStoodInControl);
-    if (!replaced)
-        return text;
-    if (holds(isStandIn))
-        return std::nullopt;
+    return std::any_of(bytes.begin(), bytes.end(), [](char byte) { return isStoodInControl(uchar(byte)); });
+}
+
+bool holdsStandIn(QByteArrayView bytes)
+{
+    for (qsizetype at = bytes.indexOf("\xee\x80"); at >= 0 && at + 2 < bytes.size();
+         at = bytes.indexOf("\xee\x80", at + 1)) {
+        if (isStandIn(char16_t(kControlStandIn + (uchar(bytes[at + 2]) - 0x80))))
+            return true;
+    }
+    return false;
+}
+
+void standInForControls(QString &text)
+{
     for (QChar &character : text) {
         if (isStoodInControl(character.unicode()))
             character = QChar(char16_t(kControlStandIn + character.unicode()));
     }
-    return text;
 }
 
 void restoreControls(QString &text)
@@ -160,8 +165,8 @@ std::optional<Leaf> leafNamed(QStringView name)
 class XmlPropertyListReader final
 {
 public:
-    XmlPropertyListReader(const QString &document, bool controlsStoodIn, const PropertyListLimits &limits)
-        : m_xml(document)
+    XmlPropertyListReader(const QByteArray &document, bool controlsStoodIn, const PropertyListLimits &limits)
+        : m_document(document)
         , m_controlsStoodIn(controlsStoodIn)
         , m_limits(limits)
     {
@@ -179,6 +184,8 @@ private:
         std::optional<QString> key;
     };
 
+    QXmlStreamReader::TokenType readNext();
+    bool feed();
     bool startElement();
     bool endContainer();
     std::optional<QVariant> leafValue(Leaf leaf);
@@ -187,6 +194,8 @@ private:
     bool attach(QVariant value);
     bool spend(quint64 nodes, quint64 textBytes);
 
+    const QByteArray &m_document;
+    qsizetype m_fed = 0;
     QXmlStreamReader m_xml;
     const bool m_controlsStoodIn;
     const PropertyListLimits m_limits;
@@ -196,11 +205,42 @@ private:
     std::optional<QVariant> m_root;
 };
 
+// The parser is given the document a piece at a time, so that reading stops as soon as a limit is
+// passed, however much follows.
+QXmlStreamReader::TokenType XmlPropertyListReader::readNext()
+{
+    for (;;) {
+        const QXmlStreamReader::TokenType token = m_xml.readNext();
+        if (token != QXmlStreamReader::Invalid || m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError
+            || !feed())
+            return token;
+    }
+}
+
+// libplist takes the bytes as UTF-8 whatever the declaration says, invalid sequences replaced; text
+// given to the parser is taken as it stands.
+bool XmlPropertyListReader::feed()
+{
+    constexpr qsizetype kPieceBytes = 64 * 1024;
+    if (m_fed >= m_document.size())
+        return false;
+    qsizetype end = std::min(m_document.size(), m_fed + kPieceBytes);
+    // Never between the bytes of one character.
+    for (int step = 0; step < 3 && end < m_document.size() && (uchar(m_document[end]) & 0xC0) == 0x80; ++step)
+        --end;
+    QString text = QString::fromUtf8(m_document.constData() + m_fed, end - m_fed);
+    m_fed = end;
+    if (m_controlsStoodIn)
+        standInForControls(text);
+    m_xml.addData(text);
+    return true;
+}
+
 // Reads until the top value is complete and leaves what follows it unread, as libplist does.
 std::optional<QVariant> XmlPropertyListReader::read()
 {
     while (!m_root) {
-        switch (m_xml.readNext()) {
+        switch (readNext()) {
         case QXmlStreamReader::StartDocument:
         case QXmlStreamReader::Comment:
         case QXmlStreamReader::ProcessingInstruction:
@@ -307,7 +347,7 @@ std::optional<QString> XmlPropertyListReader::leafText(bool isText)
 {
     QString text;
     for (;;) {
-        switch (m_xml.readNext()) {
+        switch (readNext()) {
         case QXmlStreamReader::Characters:
             text += m_xml.text();
             break;
@@ -360,12 +400,11 @@ bool XmlPropertyListReader::spend(quint64 nodes, quint64 textBytes)
 
 std::optional<QVariant> readXmlPropertyList(const QByteArray &bytes, const PropertyListLimits &limits)
 {
-    // libplist takes the bytes as UTF-8 whatever the declaration says, invalid sequences replaced.
-    bool controlsStoodIn = false;
-    const std::optional<QString> document = standInForControls(QString::fromUtf8(bytes), controlsStoodIn);
-    if (!document)
+    // A document that holds a stand-in as well as a control character could not be told apart.
+    const bool controls = holdsControl(bytes);
+    if (controls && holdsStandIn(bytes))
         return std::nullopt;
-    return XmlPropertyListReader(*document, controlsStoodIn, limits).read();
+    return XmlPropertyListReader(bytes, controls, limits).read();
 }
 
 } // namespace corbelan
