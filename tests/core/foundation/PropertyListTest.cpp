@@ -15,6 +15,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <ostream>
 
 namespace corbelan {
 namespace {
@@ -213,6 +214,21 @@ struct XmlValueCase
     QVariant expected;
 };
 
+void PrintTo(const XmlValueCase &valueCase, std::ostream *out)
+{
+    *out << valueCase.name;
+}
+
+// A string whose `character` (UTF-8) starts `before` bytes ahead of the 64 KiB mark of the document,
+// where the reader hands the parser its next piece.
+XmlValueCase straddlingString(const char *name, const QByteArray &character, int before)
+{
+    const QByteArray head = inPlist("<string>").chopped(QByteArrayView("</plist>\n").size());
+    const QByteArray filler(64 * 1024 - before - head.size(), 'a');
+    return {name, inPlist("<string>" + filler + character + "\x01</string>"),
+            QString::fromUtf8(filler + character + "\x01")};
+}
+
 class XmlPropertyListValueTest : public testing::TestWithParam<XmlValueCase>
 {
 };
@@ -272,6 +288,9 @@ INSTANTIATE_TEST_SUITE_P(
                      QString::fromUtf8("a&b<>'\"A\xe2\x98\xba")},
         XmlValueCase{"string_sections_and_comments", inPlist("<string>x<![CDATA[<y>&amp;]]><!-- c -->z</string>"),
                      QStringLiteral("x<y>&amp;z")},
+        straddlingString("string_across_pieces_two_bytes", "\xc3\xa9", 1),
+        straddlingString("string_across_pieces_three_bytes", "\xe2\x98\xba", 2),
+        straddlingString("string_across_pieces_four_bytes", "\xf0\x9f\x98\x80", 1),
         XmlValueCase{"string_spaces_kept", inPlist("<string>  spaced  </string>"), QStringLiteral("  spaced  ")},
         XmlValueCase{"string_control_characters",
                      inPlist("<string>a\x01"
