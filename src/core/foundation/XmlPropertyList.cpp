@@ -221,7 +221,7 @@ QXmlStreamReader::TokenType XmlPropertyListReader::readNext()
 // given to the parser is taken as it stands.
 bool XmlPropertyListReader::feed()
 {
-    constexpr qsizetype kPieceBytes = 64 * 1024;
+    constexpr qsizetype kPieceBytes = qsizetype{64} * 1024;
     if (m_fed >= m_document.size())
         return false;
     qsizetype end = std::min(m_document.size(), m_fed + kPieceBytes);
