@@ -1,5 +1,8 @@
 #include "foundation/PropertyList.h"
 
+#include "foundation/PropertyListLimits.h"
+#include "foundation/XmlPropertyList.h"
+
 #include <QDateTime>
 #include <QVariantList>
 #include <QVariantMap>
@@ -20,14 +23,6 @@ namespace {
 
 // Property-list dates count seconds from 2001-01-01T00:00:00Z.
 constexpr qint64 kPlistEpochOffsetSeconds = 978307200;
-
-// The deepest node read (the root is at 0). libplist builds, converts and frees its tree by
-// recursion, and a worker thread may have a small stack (512 KiB on macOS): a document nested
-// deeper is refused before libplist sees it. Tool answers and Info.plist files nest a dozen deep.
-constexpr int kMaximumDepth = 64;
-// The most nodes a binary property list may unfold into. A document that shares no container
-// unfolds into at most one node per reference it holds.
-constexpr quint64 kMaximumNodes = quint64{1} << 20;
 
 struct PlistDeleter
 {
@@ -157,7 +152,7 @@ QVariant NodeReader::toVariant(plist_t node, int depth)
     if (!node)
         return {};
     // Refused before parsing already; kept so no path here can recurse without bound.
-    if (depth > kMaximumDepth) {
+    if (depth > PropertyListLimits::kMaximumDepth) {
         m_refused = true;
         return {};
     }
@@ -325,12 +320,27 @@ bool binaryStringsAreNulFree(const BinaryTable &table)
     return true;
 }
 
-// Whether the tree below the top object nests no deeper than kMaximumDepth, without a cycle, and
-// unfolds into no more than kMaximumNodes nodes: libplist copies an object each time it is
-// referred to, so a few hundred bytes of shared arrays would otherwise unfold into billions.
-// Walked with a stack of its own, each object measured once, so neither the depth nor shared
-// objects cost more than one visit per reference.
-bool binaryTreeIsBounded(const BinaryTable &table)
+// The characters of a string object or the bytes of a data object at `index`, 0 for any other
+// object; nothing when they do not fit in the data.
+std::optional<quint64> binaryTextBytes(const BinaryTable &table, quint64 index)
+{
+    const quint64 offset = table.offset(index);
+    const int kind = table.kind(offset);
+    if (kind != 0x4 && kind != 0x5 && kind != 0x6)
+        return quint64{0};
+    const auto length = table.lengthAt(offset);
+    const quint64 unitBytes = kind == 0x6 ? 2 : 1;
+    if (!length || length->first > (table.end() - length->second) / unitBytes)
+        return std::nullopt;
+    return length->first;
+}
+
+// Whether the tree below the top object nests no deeper than the limit, without a cycle, and
+// unfolds into no more nodes and text than `limits` allow: libplist copies an object each time it
+// is referred to, so a few kilobytes of shared arrays and strings would otherwise unfold into
+// gigabytes. Walked with a stack of its own, each object measured once, so neither the depth nor
+// shared objects cost more than one visit per reference.
+bool binaryTreeIsBounded(const BinaryTable &table, const PropertyListLimits &limits)
 {
     constexpr int kUnknown = -1;
     constexpr int kOnPath = -2;
@@ -338,29 +348,37 @@ bool binaryTreeIsBounded(const BinaryTable &table)
     {
         int height = kUnknown;
         quint64 nodes = 0;
+        quint64 textBytes = 0;
     };
     struct Frame
     {
         quint64 index;
         std::vector<quint64> children;
+        Measure measure;
         size_t next = 0;
-        Measure measure{0, 1};
     };
-    // Adds a child's measure to its parent's; false once the parent unfolds too far.
-    const auto include = [](Measure &parent, const Measure &child) {
+    const auto withinLimits = [&](const Measure &measure) {
+        return measure.nodes <= limits.nodes && measure.textBytes <= limits.textBytes;
+    };
+    // Adds a child's measure to its parent's; false once the parent unfolds too far. Every
+    // measure kept is within the limits, so the sums cannot overflow.
+    const auto include = [&](Measure &parent, const Measure &child) {
         parent.height = std::max(parent.height, child.height + 1);
         parent.nodes += child.nodes;
-        return parent.nodes <= kMaximumNodes;
+        parent.textBytes += child.textBytes;
+        return withinLimits(parent);
     };
     std::vector<Measure> measures(static_cast<size_t>(table.count()));
     std::vector<Frame> path;
     const auto enter = [&](quint64 index) {
         std::optional<std::vector<quint64>> children = table.children(index);
-        if (!children)
+        const std::optional<quint64> textBytes = binaryTextBytes(table, index);
+        if (!children || !textBytes)
             return false;
         measures[static_cast<size_t>(index)].height = kOnPath;
-        path.push_back(Frame{index, std::move(*children)});
-        return path.size() <= static_cast<size_t>(kMaximumDepth) + 1;
+        path.push_back(Frame{index, std::move(*children), Measure{0, 1, *textBytes}});
+        return path.size() <= static_cast<size_t>(PropertyListLimits::kMaximumDepth) + 1
+               && withinLimits(path.back().measure);
     };
     if (!enter(table.top()))
         return false;
@@ -386,136 +404,8 @@ bool binaryTreeIsBounded(const BinaryTable &table)
         if (!include(frame.measure, known))
             return false;
     }
-    return measures[static_cast<size_t>(table.top())].height <= kMaximumDepth;
+    return measures[static_cast<size_t>(table.top())].height <= PropertyListLimits::kMaximumDepth;
 }
-
-// Scans an XML document the way libplist's parser reads it and answers whether its elements nest
-// no deeper than a tree of kMaximumDepth allows (the plist element and a leaf element included),
-// with every end tag closing the element it should; a document that does not hold together that
-// far is refused too. Iterative, so no document can exhaust the stack here either.
-class XmlNesting final
-{
-public:
-    explicit XmlNesting(const QByteArray &document)
-        : m_position(document.constData())
-        , m_end(document.constData() + document.size())
-    {
-    }
-
-    [[nodiscard]] bool isShallow()
-    {
-        while (const char *tag = find('<')) {
-            m_position = tag + 1;
-            if (!readMarkup())
-                return false;
-        }
-        return true;
-    }
-
-private:
-    // The plist element, kMaximumDepth + 1 nodes down to the deepest, no more.
-    static constexpr size_t kMaximumElements = kMaximumDepth + 2;
-
-    [[nodiscard]] const char *find(char character) const
-    {
-        return static_cast<const char *>(std::memchr(m_position, character, size_t(m_end - m_position)));
-    }
-    [[nodiscard]] bool startsWith(const char *text) const
-    {
-        const auto length = qsizetype(std::strlen(text));
-        return m_end - m_position >= length && std::memcmp(m_position, text, size_t(length)) == 0;
-    }
-    // Moves past the quoted text that starts at the position; false when it never ends.
-    bool skipQuoted()
-    {
-        const char quote = *m_position;
-        ++m_position;
-        const char *close = find(quote);
-        if (!close)
-            return false;
-        m_position = close + 1;
-        return true;
-    }
-    // Moves past `terminator`, skipping quoted text when `quotes` is set; false at the end.
-    bool skipPast(const char *terminator, bool quotes)
-    {
-        while (m_position < m_end) {
-            if (quotes && (*m_position == '"' || *m_position == '\'')) {
-                if (!skipQuoted())
-                    return false;
-            } else if (startsWith(terminator)) {
-                m_position += std::strlen(terminator);
-                return true;
-            } else {
-                ++m_position;
-            }
-        }
-        return false;
-    }
-    // A document type, with an internal subset in brackets that may hold '>'.
-    bool skipDeclaration()
-    {
-        int brackets = 0;
-        while (m_position < m_end) {
-            const char character = *m_position;
-            if (character == '"' || character == '\'') {
-                if (!skipQuoted())
-                    return false;
-                continue;
-            }
-            ++m_position;
-            if (character == '[')
-                ++brackets;
-            else if (character == ']')
-                --brackets;
-            else if (character == '>' && brackets <= 0)
-                return true;
-        }
-        return false;
-    }
-    // What follows a '<': a comment, text section, instruction, declaration or tag.
-    bool readMarkup()
-    {
-        if (startsWith("!--")) {
-            m_position += 3;
-            return skipPast("-->", false);
-        }
-        if (startsWith("![CDATA[")) {
-            m_position += 8;
-            return skipPast("]]>", false);
-        }
-        if (startsWith("?"))
-            return skipPast("?>", true);
-        if (startsWith("!"))
-            return skipDeclaration();
-        return readTag();
-    }
-    bool readTag()
-    {
-        const bool closing = startsWith("/");
-        if (closing)
-            ++m_position;
-        const char *name = m_position;
-        while (m_position < m_end && std::strchr(">/ \t\r\n", *m_position) == nullptr)
-            ++m_position;
-        const QByteArray element(name, m_position - name);
-        const char *attributes = m_position;
-        if (element.isEmpty() || !skipPast(">", true))
-            return false;
-        if (closing) {
-            if (m_open.empty() || m_open.back() != element)
-                return false;
-            m_open.pop_back();
-        } else if (m_position - 2 < attributes || m_position[-2] != '/') {
-            m_open.push_back(element);
-        }
-        return m_open.size() <= kMaximumElements;
-    }
-
-    const char *m_position;
-    const char *const m_end;
-    std::vector<QByteArray> m_open;
-};
 
 } // namespace
 
@@ -523,21 +413,17 @@ std::optional<QVariant> parsePropertyList(const QByteArray &bytes)
 {
     if (bytes.isEmpty() || bytes.size() > std::numeric_limits<uint32_t>::max())
         return std::nullopt;
-    plist_t root = nullptr;
+    const PropertyListLimits limits = PropertyListLimits::forInput(bytes.size());
     const auto length = static_cast<uint32_t>(bytes.size());
-    if (plist_is_binary(bytes.constData(), length)) {
-        // A table that does not hold together is refused, since what libplist would make of it
-        // cannot be vetted.
-        const std::optional<BinaryTable> table = BinaryTable::from(bytes);
-        if (!table || !binaryStringsAreNulFree(*table) || !binaryTreeIsBounded(*table))
-            return std::nullopt;
-        plist_from_bin(bytes.constData(), length, &root);
-    } else {
-        // NUL is not allowed anywhere in an XML document; in a key it would reach libplist's assert.
-        if (bytes.contains('\0') || !XmlNesting(bytes).isShallow())
-            return std::nullopt;
-        plist_from_xml(bytes.constData(), length, &root);
-    }
+    if (!plist_is_binary(bytes.constData(), length))
+        return readXmlPropertyList(bytes, limits);
+    // A table that does not hold together is refused, since what libplist would make of it
+    // cannot be vetted.
+    const std::optional<BinaryTable> table = BinaryTable::from(bytes);
+    if (!table || !binaryStringsAreNulFree(*table) || !binaryTreeIsBounded(*table, limits))
+        return std::nullopt;
+    plist_t root = nullptr;
+    plist_from_bin(bytes.constData(), length, &root);
     if (!root)
         return std::nullopt;
     const PlistPtr owner(root);

@@ -11,8 +11,10 @@ namespace corbelan {
 // Reads an XML or binary property list into Qt values: dictionaries become QVariantMap, arrays
 // QVariantList, strings QString, integers qint64 (quint64 for unsigned values above its range), reals double,
 // Booleans bool, dates QDateTime in UTC and data QByteArray. Anything that is not a property
-// list gives nullopt, and so does one nested more than 64 arrays or dictionaries deep, which is
-// refused before it is parsed: safe on a thread with a small stack, whatever the input.
+// list gives nullopt, and so does one nested more than 64 arrays or dictionaries deep or one that
+// would build more nodes or text than its size allows (PropertyListLimits): XML is read by a parser
+// that stops at the limits, binary lists are measured before anything is built. Safe on a thread
+// with a small stack, whatever the input.
 [[nodiscard]] std::optional<QVariant> parsePropertyList(const QByteArray &bytes);
 // The property list when it is a dictionary, as the tools' -plist answers are; nullopt otherwise.
 [[nodiscard]] std::optional<QVariantMap> parsePropertyListDictionary(const QByteArray &bytes);

@@ -3,15 +3,19 @@
 
 #include "CaseName.h"
 #include "core/foundation/DeepPropertyList.h"
+#include "core/foundation/SmallStack.h"
 
 #include <QDateTime>
+#include <QDirIterator>
 #include <QFile>
-#include <QThread>
 
 #include <gtest/gtest.h>
+#include <plist/plist.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
+#include <ostream>
 
 namespace corbelan {
 namespace {
@@ -110,18 +114,6 @@ TEST_P(PropertyListIntegerTest, KeepsTheSignOfIntegers)
 INSTANTIATE_TEST_SUITE_P(Formats, PropertyListIntegerTest,
                          testing::Values("integers-xml.plist", "integers-binary.plist"));
 
-// A worker thread may have a small stack: 512 KiB is what macOS gives one.
-constexpr uint kSmallStack = 512 * 1024;
-
-// Runs `work` on a thread of its own with a 512 KiB stack and waits for it.
-void onSmallStack(const std::function<void()> &work)
-{
-    std::unique_ptr<QThread> thread(QThread::create(work));
-    thread->setStackSize(kSmallStack);
-    thread->start();
-    ASSERT_TRUE(thread->wait());
-}
-
 struct NestingCase
 {
     const char *name;
@@ -138,7 +130,7 @@ class PropertyListNestingTest : public testing::TestWithParam<NestingCase>
 TEST_P(PropertyListNestingTest, IsReadOrRefusedWithoutCrashing)
 {
     std::optional<QVariant> parsed;
-    onSmallStack([&] { parsed = parsePropertyList(GetParam().document); });
+    ASSERT_TRUE(onSmallStack([&] { parsed = parsePropertyList(GetParam().document); }));
     EXPECT_EQ(parsed.has_value(), GetParam().read);
 }
 
@@ -182,6 +174,202 @@ TEST(PropertyList, TheDeepestDocumentReadKeepsItsInnermostValue)
         }
         EXPECT_EQ(level, QVariant(QStringLiteral("deep")));
     }
+}
+
+// Equal values of the same types all the way down (QVariant's own == takes 1 and 1.0 for equal).
+bool sameValue(const QVariant &left, const QVariant &right)
+{
+    if (left.typeId() != right.typeId())
+        return false;
+    switch (left.typeId()) {
+    case QMetaType::QVariantMap: {
+        const QVariantMap leftMap = left.toMap();
+        const QVariantMap rightMap = right.toMap();
+        return leftMap.keys() == rightMap.keys()
+               && std::all_of(leftMap.keyBegin(), leftMap.keyEnd(),
+                              [&](const QString &key) { return sameValue(leftMap[key], rightMap[key]); });
+    }
+    case QMetaType::QVariantList: {
+        const QVariantList leftList = left.toList();
+        const QVariantList rightList = right.toList();
+        return std::equal(leftList.begin(), leftList.end(), rightList.begin(), rightList.end(), sameValue);
+    }
+    case QMetaType::Double:
+        return left.toDouble() == right.toDouble() || (std::isnan(left.toDouble()) && std::isnan(right.toDouble()));
+    default:
+        return left == right;
+    }
+}
+
+QByteArray inPlist(const QByteArray &body)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + body + "</plist>\n";
+}
+
+struct XmlValueCase
+{
+    const char *name;
+    QByteArray document;
+    // Invalid when the document is refused.
+    QVariant expected;
+};
+
+void PrintTo(const XmlValueCase &valueCase, std::ostream *out)
+{
+    *out << valueCase.name;
+}
+
+// A string whose `character` (UTF-8) starts `before` bytes ahead of the 64 KiB mark of the document,
+// where the reader hands the parser its next piece.
+XmlValueCase straddlingString(const char *name, const QByteArray &character, int before)
+{
+    const QByteArray head = inPlist("<string>").chopped(QByteArrayView("</plist>\n").size());
+    const QByteArray filler(64 * 1024 - before - head.size(), 'a');
+    return {name, inPlist("<string>" + filler + character + "\x01</string>"),
+            QString::fromUtf8(filler + character + "\x01")};
+}
+
+class XmlPropertyListValueTest : public testing::TestWithParam<XmlValueCase>
+{
+};
+
+// XML is read by the core's own parser into the values libplist builds for the same document, its
+// leniencies included (numbers read as far as they go, a key where a value is due taken as a string,
+// whatever follows the top value left unread); past libplist, a date is read whole, and what libplist
+// would have guessed at (a malformed date or base64, a plist inside a value) is refused.
+TEST_P(XmlPropertyListValueTest, ReadsWhatLibplistReads)
+{
+    const std::optional<QVariant> parsed = parsePropertyList(GetParam().document);
+    ASSERT_EQ(parsed.has_value(), GetParam().expected.isValid());
+    if (parsed)
+        EXPECT_TRUE(sameValue(*parsed, GetParam().expected)) << parsed->toString().toStdString();
+}
+
+QVariant number(qint64 value)
+{
+    return QVariant::fromValue(value);
+}
+
+QVariantMap map(const QString &key, const QVariant &value)
+{
+    return {{key, value}};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, XmlPropertyListValueTest,
+    testing::Values(
+        XmlValueCase{"integer_spaced", inPlist("<integer>\n 42 </integer>"), number(42)},
+        XmlValueCase{"integer_after_vertical_tab", inPlist("<integer>\n\v42</integer>"), number(42)},
+        XmlValueCase{"integer_plus", inPlist("<integer>+5</integer>"), number(5)},
+        XmlValueCase{"integer_hexadecimal", inPlist("<integer>0x10</integer>"), number(16)},
+        XmlValueCase{"integer_octal", inPlist("<integer>010</integer>"), number(8)},
+        XmlValueCase{"integer_trailing_text", inPlist("<integer>42abc</integer>"), number(42)},
+        XmlValueCase{"integer_without_digits", inPlist("<integer>abc</integer>"), number(0)},
+        XmlValueCase{"integer_empty", inPlist("<integer/>"), number(0)},
+        XmlValueCase{"integer_smallest", inPlist("<integer>-9223372036854775808</integer>"),
+                     number(std::numeric_limits<qint64>::min())},
+        XmlValueCase{"integer_above_unsigned", inPlist("<integer>18446744073709551616</integer>"),
+                     QVariant::fromValue(std::numeric_limits<quint64>::max())},
+        XmlValueCase{"real_comma", inPlist("<real>1,5</real>"), 1.0},
+        XmlValueCase{"real_exponent_and_text", inPlist("<real> 1.5e3xyz</real>"), 1500.0},
+        XmlValueCase{"real_empty", inPlist("<real/>"), 0.0},
+        XmlValueCase{"real_infinite", inPlist("<real>-inf</real>"), -std::numeric_limits<double>::infinity()},
+        XmlValueCase{"booleans_with_text", inPlist("<array><true>no</true><false/></array>"),
+                     QVariantList{true, false}},
+        XmlValueCase{"date", inPlist("<date> 2024-05-01T09:30:00Z </date>"),
+                     QDateTime(QDate(2024, 5, 1), QTime(9, 30), Qt::UTC)},
+        XmlValueCase{"date_without_zone_letter", inPlist("<date>2024-05-01T09:30:00</date>"),
+                     QDateTime(QDate(2024, 5, 1), QTime(9, 30), Qt::UTC)},
+        XmlValueCase{"date_after_2069", inPlist("<date>2100-01-01T00:00:00Z</date>"),
+                     QDateTime(QDate(2100, 1, 1), QTime(0, 0), Qt::UTC)},
+        XmlValueCase{"data_over_lines", inPlist("<data>\n\tAA\n\tH/ \n</data>"), QByteArray("\x00\x01\xff", 3)},
+        XmlValueCase{"data_empty", inPlist("<data/>"), QByteArray()},
+        XmlValueCase{"string_entities", inPlist("<string>a&amp;b&lt;&gt;&apos;&quot;&#65;&#x263A;</string>"),
+                     QString::fromUtf8("a&b<>'\"A\xe2\x98\xba")},
+        XmlValueCase{"string_sections_and_comments", inPlist("<string>x<![CDATA[<y>&amp;]]><!-- c -->z</string>"),
+                     QStringLiteral("x<y>&amp;z")},
+        straddlingString("string_across_pieces_two_bytes", "\xc3\xa9", 1),
+        straddlingString("string_across_pieces_three_bytes", "\xe2\x98\xba", 2),
+        straddlingString("string_across_pieces_four_bytes", "\xf0\x9f\x98\x80", 1),
+        XmlValueCase{"string_spaces_kept", inPlist("<string>  spaced  </string>"), QStringLiteral("  spaced  ")},
+        XmlValueCase{"string_control_characters",
+                     inPlist("<string>a\x01"
+                             "b\x1f"
+                             "c</string>"),
+                     QStringLiteral("a\x01"
+                                    "b\x1f"
+                                    "c")},
+        XmlValueCase{"key_where_value_is_due", inPlist("<dict><key>a</key><key>b</key></dict>"),
+                     map(QStringLiteral("a"), QStringLiteral("b"))},
+        XmlValueCase{"key_in_array", inPlist("<array><key>k</key></array>"), QVariantList{QStringLiteral("k")}},
+        XmlValueCase{"key_without_value", inPlist("<dict><key>a</key><true/><key>b</key></dict>"),
+                     map(QStringLiteral("a"), true)},
+        XmlValueCase{"key_repeated",
+                     inPlist("<dict><key>a</key><integer>1</integer><key>a</key><integer>2</integer></dict>"),
+                     map(QStringLiteral("a"), number(2))},
+        XmlValueCase{"uid_dictionary_kept", inPlist("<dict><key>CF$UID</key><integer>7</integer></dict>"),
+                     map(QStringLiteral("CF$UID"), number(7))},
+        XmlValueCase{"without_plist_element", "<dict><key>a</key><true/></dict>", map(QStringLiteral("a"), true)},
+        XmlValueCase{"second_value_unread", inPlist("<string>a</string><string>b</string>"), QStringLiteral("a")},
+        XmlValueCase{"text_after_value_unread", "<plist><array></array>junk <<", QVariantList()},
+        XmlValueCase{"unknown_element", inPlist("<foo/>"), QVariant()},
+        XmlValueCase{"value_without_key", inPlist("<dict><string>x</string></dict>"), QVariant()},
+        XmlValueCase{"text_between_values", inPlist("<array> text <true/></array>"), QVariant()},
+        XmlValueCase{"section_between_values", inPlist("<array><![CDATA[x]]><true/></array>"), QVariant()},
+        XmlValueCase{"instruction_inside_string", inPlist("<string>x<?pi y?>z</string>"), QVariant()},
+        XmlValueCase{"element_inside_string", inPlist("<string>x<y/>z</string>"), QVariant()},
+        XmlValueCase{"undeclared_entity",
+                     "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                     "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"><plist><string>a&nbsp;b</string></plist>",
+                     QVariant()},
+        XmlValueCase{"declared_entity", "<!DOCTYPE plist [<!ENTITY e \"x\">]><plist><string>&e;</string></plist>",
+                     QVariant()},
+        XmlValueCase{"nul_reference", inPlist("<string>a&#0;b</string>"), QVariant()},
+        XmlValueCase{"date_without_time", inPlist("<date>2024-05-01</date>"), QVariant()},
+        XmlValueCase{"data_not_base64", inPlist("<data>AA*H</data>"), QVariant()},
+        XmlValueCase{"data_unpadded", inPlist("<data>AAH/AA</data>"), QVariant()},
+        XmlValueCase{"plist_inside_value", inPlist("<array><plist><true/></plist></array>"), QVariant()},
+        XmlValueCase{"plist_empty", inPlist(""), QVariant()},
+        XmlValueCase{"end_tag_mismatched", inPlist("<array></dict>"), QVariant()},
+        XmlValueCase{"document_cut_short", "<plist><array><true/>", QVariant()}),
+    CaseName());
+
+// Every XML property list among the fixtures (tool answers, preferences, Info.plist files, patcher
+// records, launchd jobs) reads as libplist reads it: libplist parses it and writes it as a binary
+// list, which the core reads through libplist, and the two readings must agree.
+TEST(PropertyListFixtures, XmlReadsAsLibplistReadsIt)
+{
+    int compared = 0;
+    QDirIterator files(TestPaths::fixturesDir(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        if (!bytes.trimmed().startsWith("<?xml") || !bytes.contains("<plist"))
+            continue;
+        const std::optional<QVariant> parsed = parsePropertyList(bytes);
+        plist_t oracle = nullptr;
+        plist_from_xml(bytes.constData(), uint32_t(bytes.size()), &oracle);
+        // XML allows no NUL; libplist cuts a key short at one, the core refuses the document.
+        if (!oracle || bytes.contains('\0')) {
+            plist_free(oracle);
+            EXPECT_FALSE(parsed) << path.toStdString();
+            continue;
+        }
+        char *binary = nullptr;
+        uint32_t length = 0;
+        plist_to_bin(oracle, &binary, &length);
+        plist_free(oracle);
+        ASSERT_TRUE(binary) << path.toStdString();
+        const std::optional<QVariant> expected = parsePropertyList(QByteArray(binary, qsizetype(length)));
+        plist_to_bin_free(binary);
+        ASSERT_TRUE(parsed) << path.toStdString();
+        ASSERT_TRUE(expected) << path.toStdString();
+        EXPECT_TRUE(sameValue(*parsed, *expected)) << path.toStdString();
+        ++compared;
+    }
+    EXPECT_GE(compared, 50);
 }
 
 } // namespace

@@ -2,14 +2,16 @@
 
 #include "TestPaths.h"
 #include "core/foundation/DeepPropertyList.h"
+#include "core/foundation/PeakMemory.h"
+#include "core/foundation/SmallStack.h"
 #include "media/AppleInstallerVerification.h"
 #include "testing/FixtureToolRunner.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -251,11 +253,12 @@ TEST_F(InstallerAndPatcherScannerTest, DeeplyNestedInfoPlistsAreSkippedOnASmallS
         writeFile(applications() + QStringLiteral("/Install macOS Deep binary %1.app/Contents/Info.plist").arg(count),
                   deepInfoPlistBinary(count));
     }
+    // 3 MB whose arrays stand after a single-quoted attribute holding '>': a scan that skipped
+    // quoted text once let them through to a parser that nested them.
+    writeFile(applications() + QStringLiteral("/Install macOS Quoted.app/Contents/Info.plist"),
+              decoyedArraysXml(XmlDecoy::ArraysInsideAttribute, 200000));
     QList<LocalInstaller> installers;
-    std::unique_ptr<QThread> thread(QThread::create([&] { installers = scanner().localInstallers(); }));
-    thread->setStackSize(512 * 1024);
-    thread->start();
-    ASSERT_TRUE(thread->wait());
+    ASSERT_TRUE(onSmallStack([&] { installers = scanner().localInstallers(); }));
     ASSERT_EQ(installers.size(), 1);
     EXPECT_EQ(installers.first().name, QStringLiteral("Install macOS Sonoma"));
 }
@@ -267,6 +270,33 @@ TEST_F(InstallerAndPatcherScannerTest, AnInfoPlistNestedWithinTheLimitIsRead)
     writeFile(applications() + QStringLiteral("/Install macOS Nested binary.app/Contents/Info.plist"),
               deepInfoPlistBinary(20));
     EXPECT_EQ(scanner().localInstallers().size(), 2);
+}
+
+// Info.plist files of a few kilobytes whose objects refer to the same objects over and over, which
+// would unfold into gigabytes, are skipped within a second and far below 64 MB, measured from the
+// kernel's counters for this process; Apple's installer beside them is listed.
+TEST_F(InstallerAndPatcherScannerTest, InfoPlistsThatUnfoldIntoGigabytesAreSkippedQuickly)
+{
+    writeFile(applications() + QStringLiteral("/Install macOS Sonoma.app/Contents/Info.plist"),
+              fixture(QStringLiteral("plist/installer-info.bplist")));
+    for (const NamedPropertyList &hostile : unfoldingBinaries())
+        writeFile(applications() + QStringLiteral("/Install macOS %1.app/Contents/Info.plist").arg(hostile.name),
+                  hostile.document);
+
+    QList<LocalInstaller> installers;
+    qint64 elapsed = 0;
+    const std::optional<qint64> growth = peakMemoryGrowth([&] {
+        QElapsedTimer clock;
+        clock.start();
+        installers = scanner().localInstallers();
+        elapsed = clock.elapsed();
+    });
+    ASSERT_EQ(installers.size(), 1);
+    EXPECT_EQ(installers.first().name, QStringLiteral("Install macOS Sonoma"));
+    EXPECT_EQ(installers.first().version, QStringLiteral("14.4"));
+    EXPECT_LT(elapsed, 1000);
+    ASSERT_TRUE(growth) << "the peak of resident memory could not be reset";
+    EXPECT_LT(*growth, qint64{64} * 1024 * 1024);
 }
 
 // Neither a property list that once aborted the process (a NUL in a string or key) nor a FIFO in

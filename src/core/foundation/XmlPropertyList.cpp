@@ -1,0 +1,410 @@
+#include "foundation/XmlPropertyList.h"
+
+#include <QDateTime>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QXmlStreamReader>
+
+#include <locale.h>
+#include <stdlib.h>
+#if __has_include(<xlocale.h>)
+#include <xlocale.h>
+#endif
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace corbelan {
+namespace {
+
+// Some writers leave control characters in text as they are: XML allows none, libplist reads them.
+// They pass the parser as private-use characters and are restored in the text of every value.
+constexpr char16_t kControlStandIn = 0xE000;
+
+bool isStoodInControl(char16_t character)
+{
+    return character > 0 && character < 0x20 && character != u'\t' && character != u'\n' && character != u'\r';
+}
+
+bool isStandIn(char16_t character)
+{
+    return character > kControlStandIn && character < kControlStandIn + 0x20;
+}
+
+// In UTF-8 a control character is one byte of its own, and a stand-in the bytes EE 80 81 to EE 80 9F.
+bool holdsControl(QByteArrayView bytes)
+{
+    return std::any_of(bytes.begin(), bytes.end(), [](char byte) { return isStoodInControl(uchar(byte)); });
+}
+
+bool holdsStandIn(QByteArrayView bytes)
+{
+    for (qsizetype at = bytes.indexOf("\xee\x80"); at >= 0 && at + 2 < bytes.size();
+         at = bytes.indexOf("\xee\x80", at + 1)) {
+        if (isStandIn(char16_t(kControlStandIn + (uchar(bytes[at + 2]) - 0x80))))
+            return true;
+    }
+    return false;
+}
+
+void standInForControls(QString &text)
+{
+    for (QChar &character : text) {
+        if (isStoodInControl(character.unicode()))
+            character = QChar(char16_t(kControlStandIn + character.unicode()));
+    }
+}
+
+void restoreControls(QString &text)
+{
+    for (QChar &character : text) {
+        if (isStandIn(character.unicode()))
+            character = QChar(char16_t(character.unicode() - kControlStandIn));
+    }
+}
+
+// libplist skips this white space before a number, a date or data.
+const char *skipXmlSpace(const char *text)
+{
+    while (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n')
+        ++text;
+    return text;
+}
+
+// As libplist reads an integer: one sign, then the digits strtoull takes in the base it recognises
+// (0x…, 0…, decimal) up to the first that does not fit, saturating; nothing readable is 0. A
+// negative value is signed, a positive one unsigned only above the range of qint64.
+QVariant integerValue(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    const char *digits = skipXmlSpace(bytes.constData());
+    const bool negative = *digits == '-';
+    if (*digits == '-' || *digits == '+')
+        ++digits;
+    const quint64 magnitude = std::strtoull(digits, nullptr, 0);
+    if (negative)
+        return QVariant::fromValue<qint64>(static_cast<qint64>(0 - magnitude));
+    if (magnitude > static_cast<quint64>(std::numeric_limits<qint64>::max()))
+        return QVariant::fromValue<quint64>(magnitude);
+    return QVariant::fromValue<qint64>(static_cast<qint64>(magnitude));
+}
+
+// As libplist reads a real (atof), but always with the C locale's decimal point, whatever locale
+// the program runs in.
+double realValue(const QString &text)
+{
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+    const QByteArray bytes = text.toUtf8();
+    return strtod_l(bytes.constData(), nullptr, cLocale);
+}
+
+// Apple writes 2024-05-01T09:30:00Z; libplist also takes the form without the zone letter.
+std::optional<QDateTime> dateValue(const QString &text)
+{
+    QStringView date = QStringView(text).trimmed();
+    if (date.endsWith(u'Z'))
+        date.chop(1);
+    constexpr qsizetype kLength = 19;
+    if (date.size() != kLength || date[4] != u'-' || date[7] != u'-' || date[10] != u'T' || date[13] != u':'
+        || date[16] != u':')
+        return std::nullopt;
+    const auto number = [&](qsizetype from, qsizetype length) {
+        int value = 0;
+        for (const QChar digit : date.mid(from, length)) {
+            if (digit < u'0' || digit > u'9')
+                return -1;
+            value = value * 10 + digit.digitValue();
+        }
+        return value;
+    };
+    const QDate day(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2));
+    if (!day.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(day, time, Qt::UTC);
+}
+
+// Base64 split over lines and indented, as writers lay it out; anything else in it refuses the list.
+std::optional<QByteArray> dataValue(const QString &text)
+{
+    QByteArray encoded = text.toLatin1();
+    encoded.removeIf(
+        [](char character) { return character == ' ' || character == '\t' || character == '\r' || character == '\n'; });
+    // Qt takes base64 without its padding; libplist would drop the incomplete group.
+    if (encoded.size() % 4 != 0)
+        return std::nullopt;
+    QByteArray::FromBase64Result decoded =
+        QByteArray::fromBase64Encoding(std::move(encoded), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return std::move(decoded.decoded);
+}
+
+enum class Leaf { Text, Integer, Real, True, False, Date, Data };
+
+std::optional<Leaf> leafNamed(QStringView name)
+{
+    if (name == u"string" || name == u"key")
+        return Leaf::Text;
+    if (name == u"integer")
+        return Leaf::Integer;
+    if (name == u"real")
+        return Leaf::Real;
+    if (name == u"true")
+        return Leaf::True;
+    if (name == u"false")
+        return Leaf::False;
+    if (name == u"date")
+        return Leaf::Date;
+    if (name == u"data")
+        return Leaf::Data;
+    return std::nullopt;
+}
+
+class XmlPropertyListReader final
+{
+public:
+    XmlPropertyListReader(const QByteArray &document, bool controlsStoodIn, const PropertyListLimits &limits)
+        : m_document(document)
+        , m_controlsStoodIn(controlsStoodIn)
+        , m_limits(limits)
+    {
+        m_xml.setNamespaceProcessing(false);
+    }
+
+    std::optional<QVariant> read();
+
+private:
+    struct Container
+    {
+        bool isDictionary = false;
+        QVariantList array;
+        QVariantMap dictionary;
+        std::optional<QString> key;
+    };
+
+    QXmlStreamReader::TokenType readNext();
+    bool feed();
+    bool startElement();
+    bool endContainer();
+    std::optional<QVariant> leafValue(Leaf leaf);
+    std::optional<QString> leafText(bool isText);
+    [[nodiscard]] bool awaitsValue() const;
+    bool attach(QVariant value);
+    bool spend(quint64 nodes, quint64 textBytes);
+
+    const QByteArray &m_document;
+    qsizetype m_fed = 0;
+    QXmlStreamReader m_xml;
+    const bool m_controlsStoodIn;
+    const PropertyListLimits m_limits;
+    PropertyListLimits m_spent;
+    bool m_insidePlist = false;
+    std::vector<Container> m_open;
+    std::optional<QVariant> m_root;
+};
+
+// The parser is given the document a piece at a time, so that reading stops as soon as a limit is
+// passed, however much follows.
+QXmlStreamReader::TokenType XmlPropertyListReader::readNext()
+{
+    for (;;) {
+        const QXmlStreamReader::TokenType token = m_xml.readNext();
+        if (token != QXmlStreamReader::Invalid || m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError
+            || !feed())
+            return token;
+    }
+}
+
+// libplist takes the bytes as UTF-8 whatever the declaration says, invalid sequences replaced; text
+// given to the parser is taken as it stands.
+bool XmlPropertyListReader::feed()
+{
+    constexpr qsizetype kPieceBytes = qsizetype{64} * 1024;
+    if (m_fed >= m_document.size())
+        return false;
+    qsizetype end = std::min(m_document.size(), m_fed + kPieceBytes);
+    // Never between the bytes of one character.
+    for (int step = 0; step < 3 && end < m_document.size() && (uchar(m_document[end]) & 0xC0) == 0x80; ++step)
+        --end;
+    QString text = QString::fromUtf8(m_document.constData() + m_fed, end - m_fed);
+    m_fed = end;
+    if (m_controlsStoodIn)
+        standInForControls(text);
+    m_xml.addData(text);
+    return true;
+}
+
+// Reads until the top value is complete and leaves what follows it unread, as libplist does.
+std::optional<QVariant> XmlPropertyListReader::read()
+{
+    while (!m_root) {
+        switch (readNext()) {
+        case QXmlStreamReader::StartDocument:
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::ProcessingInstruction:
+            break;
+        case QXmlStreamReader::DTD:
+            // Entities declared in the document would expand beyond what its size says.
+            if (!m_xml.entityDeclarations().isEmpty())
+                return std::nullopt;
+            break;
+        case QXmlStreamReader::Characters:
+            if (m_xml.isCDATA() || !m_xml.isWhitespace())
+                return std::nullopt;
+            break;
+        case QXmlStreamReader::StartElement:
+            if (!startElement())
+                return std::nullopt;
+            break;
+        case QXmlStreamReader::EndElement:
+            if (!endContainer())
+                return std::nullopt;
+            break;
+        default: // a parse error, an undeclared entity, or the end before a value
+            return std::nullopt;
+        }
+    }
+    return m_root;
+}
+
+bool XmlPropertyListReader::startElement()
+{
+    const QStringView name = m_xml.qualifiedName();
+    // The plist element wraps the document's value and nothing else.
+    if (name == u"plist") {
+        if (m_insidePlist || !m_open.empty())
+            return false;
+        m_insidePlist = true;
+        return true;
+    }
+    // Checked before anything is built, so the parser never goes deeper than the limit either.
+    if (m_open.size() > static_cast<size_t>(PropertyListLimits::kMaximumDepth) || !spend(1, 0))
+        return false;
+    if (name == u"dict" || name == u"array") {
+        if (!awaitsValue())
+            return false;
+        m_open.push_back(Container{name == u"dict", {}, {}, std::nullopt});
+        return true;
+    }
+    // libplist reads a key where a value is due as a string.
+    if (name == u"key" && !m_open.empty() && m_open.back().isDictionary && !m_open.back().key) {
+        std::optional<QString> key = leafText(true);
+        m_open.back().key = std::move(key);
+        return m_open.back().key.has_value();
+    }
+    const std::optional<Leaf> leaf = leafNamed(name);
+    if (!leaf || !awaitsValue())
+        return false;
+    std::optional<QVariant> value = leafValue(*leaf);
+    return value && attach(std::move(*value));
+}
+
+// A leaf's end is read with its text, so what ends here is a container, or the plist element
+// before it held a value.
+bool XmlPropertyListReader::endContainer()
+{
+    if (m_open.empty())
+        return false;
+    Container container = std::move(m_open.back());
+    m_open.pop_back();
+    if (container.isDictionary)
+        return attach(std::move(container.dictionary));
+    return attach(std::move(container.array));
+}
+
+std::optional<QVariant> XmlPropertyListReader::leafValue(Leaf leaf)
+{
+    std::optional<QString> text = leafText(leaf == Leaf::Text);
+    if (!text)
+        return std::nullopt;
+    switch (leaf) {
+    case Leaf::Text:
+        return *text;
+    case Leaf::Integer:
+        return integerValue(*text);
+    case Leaf::Real:
+        return realValue(*text);
+    case Leaf::True:
+    case Leaf::False:
+        return leaf == Leaf::True;
+    case Leaf::Date:
+        if (std::optional<QDateTime> date = dateValue(*text))
+            return *date;
+        return std::nullopt;
+    case Leaf::Data:
+        if (std::optional<QByteArray> data = dataValue(*text); data && spend(0, quint64(data->size())))
+            return *data;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The text up to the element's end, comments left out; an element, an instruction or an
+// undeclared entity inside a value refuses the list, as in libplist.
+std::optional<QString> XmlPropertyListReader::leafText(bool isText)
+{
+    QString text;
+    for (;;) {
+        switch (readNext()) {
+        case QXmlStreamReader::Characters:
+            text += m_xml.text();
+            break;
+        case QXmlStreamReader::Comment:
+            break;
+        case QXmlStreamReader::EndElement:
+            if (m_controlsStoodIn)
+                restoreControls(text);
+            if (isText && !spend(0, quint64(text.size())))
+                return std::nullopt;
+            return text;
+        default:
+            return std::nullopt;
+        }
+    }
+}
+
+// A dictionary takes a value only after its key.
+bool XmlPropertyListReader::awaitsValue() const
+{
+    return m_open.empty() || !m_open.back().isDictionary || m_open.back().key.has_value();
+}
+
+bool XmlPropertyListReader::attach(QVariant value)
+{
+    if (m_open.empty()) {
+        m_root = std::move(value);
+        return true;
+    }
+    Container &parent = m_open.back();
+    if (!parent.isDictionary) {
+        parent.array.append(std::move(value));
+        return true;
+    }
+    if (!parent.key)
+        return false;
+    parent.dictionary.insert(*parent.key, std::move(value));
+    parent.key.reset();
+    return true;
+}
+
+bool XmlPropertyListReader::spend(quint64 nodes, quint64 textBytes)
+{
+    m_spent.nodes += nodes;
+    m_spent.textBytes += textBytes;
+    return m_spent.nodes <= m_limits.nodes && m_spent.textBytes <= m_limits.textBytes;
+}
+
+} // namespace
+
+std::optional<QVariant> readXmlPropertyList(const QByteArray &bytes, const PropertyListLimits &limits)
+{
+    // A document that holds a stand-in as well as a control character could not be told apart.
+    const bool controls = holdsControl(bytes);
+    if (controls && holdsStandIn(bytes))
+        return std::nullopt;
+    return XmlPropertyListReader(bytes, controls, limits).read();
+}
+
+} // namespace corbelan
