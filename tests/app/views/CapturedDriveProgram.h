@@ -18,8 +18,7 @@ struct CapturedDriveProgram : ShownProgram
 {
     usbtest::CapturedDrive drive;
 
-    CapturedDriveProgram(const HardwareProfile &mac, usbtest::CapturedDrive captured,
-                         qint64 freeBytes = 8'000'000'000)
+    CapturedDriveProgram(const HardwareProfile &mac, usbtest::CapturedDrive captured, qint64 freeBytes = 8'000'000'000)
         : ShownProgram(mac)
         , drive(std::move(captured))
     {

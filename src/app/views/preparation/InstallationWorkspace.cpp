@@ -414,7 +414,8 @@ void InstallationWorkspace::buildSteps(const InstallationScene &scene, QVBoxLayo
                    &PreparationViewState::preparationStepsExpanded, QStringLiteral("installation-preparation-details"),
                    owner),
         0, Qt::AlignLeft);
-    // Until then the disclosure cannot fold the steps: say why, so a press that changes nothing is explained.
+    // Before an installer is found the disclosure cannot fold the steps: say so, so that a press
+    // that changes nothing is explained.
     if (!found)
         layout->addWidget(textLabel(QStringLiteral("These steps stay open until the installer is found on a USB; then "
                                                    "they can be folded here."),

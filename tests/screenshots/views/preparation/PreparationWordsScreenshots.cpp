@@ -85,8 +85,8 @@ TEST(PreparationWords, DrivesPackagesAndTheKitConfirmation)
             if (scene.drive < 0) {
                 program = std::make_unique<ShownProgram>(mac);
             } else {
-                auto withDrive = std::make_unique<CapturedDriveProgram>(
-                    mac, usbtest::capturedDrives().at(scene.drive), scene.freeBytes);
+                auto withDrive = std::make_unique<CapturedDriveProgram>(mac, usbtest::capturedDrives().at(scene.drive),
+                                                                        scene.freeBytes);
                 if (scene.kitOnDrive)
                     ASSERT_FALSE(withDrive->writeKit().isEmpty()) << scene.name;
                 ASSERT_TRUE(withDrive->press(QStringLiteral("usb-check"))) << scene.name;
