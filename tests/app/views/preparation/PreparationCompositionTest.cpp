@@ -295,6 +295,12 @@ TEST(PreparationCompositionKit, AKitSavedToAFolderIsFoundAgainAfterARestart)
         services.kitLocations = PreflightServices::rememberedKits(locations, services.kitVerifications,
                                                                   std::make_shared<FixtureVolumeIdentity>());
     };
+    // A Mac Apple supports, so a kit is complete without the patcher package.
+    const auto appleMac = [](AppModelServices &services) {
+        auto hardware = std::make_shared<FixtureHardware>();
+        hardware->setProfile(macProfile("Mac14,2", "14.7"));
+        services.hardware = hardware;
+    };
     const auto savedTo = [](WiredPreparation &run) -> std::string {
         const auto *line = run.shown<QLabel>(QStringLiteral("local-kit-destination"));
         return line ? line->text().toStdString() : std::string();
@@ -302,7 +308,7 @@ TEST(PreparationCompositionKit, AKitSavedToAFolderIsFoundAgainAfterARestart)
 
     QString folder;
     {
-        WiredPreparation first(adjust, ScenarioProgram::appAdjust(Mac::Apple));
+        WiredPreparation first(adjust, appleMac);
         first.showArea(PreparationArea::Recovery);
         auto *save = first.shown<InteractiveControl>(QStringLiteral("planner-kit"));
         ASSERT_NE(save, nullptr);
@@ -318,7 +324,7 @@ TEST(PreparationCompositionKit, AKitSavedToAFolderIsFoundAgainAfterARestart)
         EXPECT_EQ(savedTo(first), "Saved to: " + folder.toStdString()) << "not found again right after saving";
     }
 
-    WiredPreparation second(adjust, ScenarioProgram::appAdjust(Mac::Apple));
+    WiredPreparation second(adjust, appleMac);
     second.showArea(PreparationArea::Recovery);
     EXPECT_EQ(second.preflight().localKitMessage(), std::nullopt);
     ASSERT_TRUE(second.preflight().savedLocalKit()) << "the saved kit was not found again";
