@@ -105,8 +105,7 @@ void RecoveryKitConfirmationSheet::rebuild()
     }
     m_layout->addWidget(bullets);
     // Said before the choice, not only in the details: a copy from this request would be refused.
-    const std::optional<QString> shortfall = confirmShortfall(m_request);
-    if (shortfall)
+    if (const std::optional<QString> shortfall = confirmShortfall(m_request))
         m_layout->addWidget(
             makeFactLabel(Fact(*shortfall, false, QStringLiteral("kit-confirm-space"), Tone::Caution), content));
 
@@ -149,7 +148,7 @@ void RecoveryKitConfirmationSheet::rebuild()
             accept();
         },
         buttons));
-    add->setEnabled(!m_blocked && !shortfall);
+    add->setEnabled(!m_blocked && !confirmShortfall(m_request));
     buttonRow->addWidget(add);
     m_layout->addWidget(buttons);
     showLaidOut(m_layout);
