@@ -40,6 +40,8 @@ struct PendingKitCopy
     // Words for the Mac the kit is made on ("this preparation Mac"), and what it is for.
     QString host;
     QString planFor;
+    // The free space the copy will ask of the volume: the kit's need, and never less than every
+    // tools volume is held to. The controller works it out when the request comes without it.
     std::optional<qint64> requiredBytes;
     // The kit folders the last scan found on the selected volume, filled in by the controller when
     // it takes the request: the new folder takes the first name free of them, as the copy does.

@@ -409,8 +409,12 @@ void PreflightModel::requestKitCopy(const PendingKitCopy &request)
 {
     if (savingKit() || m_usb.verifyingRecoveryUSB)
         return;
+    // The confirmation shows the one figure the copy will check: the kit's own need, and never
+    // less than every tools volume is asked for.
     PendingKitCopy held = request;
     held.takenFolderNames = kitFoldersOn(request.selection);
+    if (request.requiredBytes)
+        held.requiredBytes = RecoveryToolsVolumeInspector::copyRequiredFreeBytes(*request.requiredBytes);
     publish(m_kits, &KitJobState::kitError, std::optional<QString>());
     publish(m_kits, &KitJobState::pendingKitCopy, std::optional<PendingKitCopy>(std::move(held)));
     if (request.requiredBytes)
@@ -420,7 +424,8 @@ void PreflightModel::requestKitCopy(const PendingKitCopy &request)
         *m_services.executor, this, Executor::Priority::UserInitiated,
         [context = request.context]() -> std::optional<qint64> {
             try {
-                return OfflineKitSpacePlanner::required(context).requiredFreeBytes;
+                return RecoveryToolsVolumeInspector::copyRequiredFreeBytes(
+                    OfflineKitSpacePlanner::required(context).requiredFreeBytes);
             } catch (const Error &) {
                 // The confirmation then shows no space figure; the copy checks the space itself.
                 return std::nullopt;

@@ -151,6 +151,11 @@ bool RecoveryToolsVolumeInspector::isCopyDestinationLabel(const QString &label)
     return isToolsLabel(label) || isInstallerLabel(label);
 }
 
+qint64 RecoveryToolsVolumeInspector::copyRequiredFreeBytes(qint64 kitRequiredFreeBytes)
+{
+    return std::max(kitRequiredFreeBytes, kMinimumFreeBytes + 1);
+}
+
 std::optional<QVariantMap> RecoveryToolsVolumeInspector::plist(const QStringList &arguments) const
 {
     if (!m_runner)

@@ -37,6 +37,12 @@ public:
     [[nodiscard]] static bool isInstallerLabel(const QString &label);
     [[nodiscard]] static bool isCopyDestinationLabel(const QString &label);
 
+    // The free space a copy onto a tools volume asks of it, for a kit that needs
+    // `kitRequiredFreeBytes` (OfflineKitSpacePlanner): inspect() wants more than
+    // kMinimumFreeBytes on every volume, and the copy then the kit's own need. A volume with less
+    // free is refused for want of space; one with at least this much is not.
+    [[nodiscard]] static qint64 copyRequiredFreeBytes(qint64 kitRequiredFreeBytes);
+
     [[nodiscard]] RecoveryToolsEligibility inspect(const RecoveryToolsVolumeSelection &selection,
                                                    const std::optional<TimeMachineStatus> &timeMachine) const;
 

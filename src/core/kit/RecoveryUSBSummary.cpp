@@ -177,20 +177,31 @@ USBSummaryRow installerRow(const USBInstallerFinding &finding, const std::option
                QStringLiteral("Its volume isn’t mounted. Reconnect the USB and check again."), Tone::Caution);
 }
 
-QString incompleteDetail(const RecoveryKitFolderReport &kit, bool needsOpenCore)
+// What to do about an incomplete kit, offering only what can be done: a fresh kit goes onto this
+// USB only with a GUID layout (else into a folder), and a package is downloaded only where this
+// version reviewed one (a plan that needs OpenCore and names no version has none; the screen
+// says where OCLP comes from instead).
+QString incompleteDetail(const RecoveryKitFolderReport &kit, const RecoveryUSBSummary::Context &context,
+                         bool acceptsKit)
 {
-    if (kit.missing.isEmpty() && needsOpenCore) {
-        return QStringLiteral("Files verified · OCLP package missing or not verified for this target. Download it, "
-                              "then add a fresh kit.");
+    if (kit.missing.isEmpty() && context.needsOpenCore) {
+        const QString known = QStringLiteral("Files verified · OCLP package missing or not verified for this target.");
+        if (!context.requiredPatcherVersion)
+            return known;
+        return known
+               + (acceptsKit ? QStringLiteral(" Download it, then add a fresh kit.")
+                             : QStringLiteral(" Download it, then save a fresh kit to a folder."));
     }
     // A kit can be incomplete with nothing named, for instance when its guide is gone; an empty
     // list would read "Missing: .".
     if (kit.missing.isEmpty())
-        return QStringLiteral("Some of its parts are missing. Add a fresh kit.");
+        return acceptsKit ? QStringLiteral("Some of its parts are missing. Add a fresh kit.")
+                          : QStringLiteral("Some of its parts are missing. Save a fresh kit to a folder.");
     return QStringLiteral("Missing: ") + kit.missing.join(QStringLiteral(", ")) + QStringLiteral(".");
 }
 
-USBSummaryRow kitRow(const USBKitFinding &finding, const RecoveryUSBSummary::Context &context)
+// `acceptsKit`: the drive's layout lets a kit be copied onto it.
+USBSummaryRow kitRow(const USBKitFinding &finding, const RecoveryUSBSummary::Context &context, bool acceptsKit)
 {
     const auto row = [](const QString &value, const QString &detail, Tone tone) {
         return USBSummaryRow{USBSummaryRow::Kind::Kit, QStringLiteral("Recovery kit"), value, detail, tone};
@@ -210,7 +221,7 @@ USBSummaryRow kitRow(const USBKitFinding &finding, const RecoveryUSBSummary::Con
                    Tone::Positive);
     }
     case KitKind::Incomplete:
-        return row(QStringLiteral("Offline kit incomplete"), incompleteDetail(*finding.report, context.needsOpenCore),
+        return row(QStringLiteral("Offline kit incomplete"), incompleteDetail(*finding.report, context, acceptsKit),
                    Tone::Caution);
     case KitKind::Failed:
         return row(QStringLiteral("Failed verification"),
@@ -222,10 +233,15 @@ USBSummaryRow kitRow(const USBKitFinding &finding, const RecoveryUSBSummary::Con
         break;
     }
     return row(QStringLiteral("Not on this USB"),
-               QStringLiteral("Add your plan and Tessary in their own folder. Nothing else changes."), Tone::Neutral);
+               acceptsKit ? QStringLiteral("Add your plan and Tessary in their own folder. Nothing else changes.")
+                          : QStringLiteral("Tessary adds a kit only to a USB with the GUID partition layout, so none "
+                                           "can be added to this one."),
+               Tone::Neutral);
 }
 
-USBSummaryRow openCoreRow(const USBOpenCoreFinding &finding, const std::optional<QString> &confirmedModel)
+// `layout`: the drive's partition-map evidence, which says why an EFI partition was not confirmed.
+USBSummaryRow openCoreRow(const USBOpenCoreFinding &finding, const std::optional<QString> &confirmedModel,
+                          USBEvidence layout)
 {
     const auto row = [](const QString &value, const QString &detail, Tone tone) {
         return USBSummaryRow{USBSummaryRow::Kind::OpenCore, QStringLiteral("OpenCore on the USB’s EFI"), value, detail,
@@ -244,6 +260,13 @@ USBSummaryRow openCoreRow(const USBOpenCoreFinding &finding, const std::optional
                                           : QStringLiteral("The EFI was readable and OpenCore’s files aren’t on it."),
                    Tone::Caution);
     case OpenCoreKind::Unknown:
+        if (!finding.efiMounted && layout == USBEvidence::Missing) {
+            // The partition map was read: it is not GUID, and no EFI partition is listed on it.
+            return row(notChecked,
+                       QStringLiteral("This USB doesn’t use the GUID partition layout and has no EFI partition for "
+                                      "OpenCore."),
+                       Tone::Neutral);
+        }
         if (!finding.efiMounted) {
             return row(notChecked,
                        QStringLiteral("No EFI partition confirmed; the USB’s layout could not be inspected."),
@@ -443,10 +466,12 @@ RecoveryUSBSummary RecoveryUSBSummary::make(const RecoveryUSBReport &report, con
     summary.installer = installerFinding(report, context.targetName);
     summary.kit = kitFinding(report, context);
     summary.openCore = openCoreFinding(report, context.needsOpenCore, context.modelId);
-    summary.rows = {installerRow(summary.installer, context.targetName), kitRow(summary.kit, context)};
+    // A kit goes only onto a GUID disk (the copy re-checks the layout and refuses any other).
+    const bool acceptsKit = report.gptLayout == USBEvidence::Found;
+    summary.rows = {installerRow(summary.installer, context.targetName), kitRow(summary.kit, context, acceptsKit)};
     if (context.needsOpenCore) {
-        summary.rows.append(
-            openCoreRow(summary.openCore, report.openCoreBuild ? report.openCoreBuild->model : std::nullopt));
+        summary.rows.append(openCoreRow(
+            summary.openCore, report.openCoreBuild ? report.openCoreBuild->model : std::nullopt, report.gptLayout));
     }
     summary.contents = contentsLine(summary.installer, summary.kit, summary.openCore);
     if (report.protectedReason) {
@@ -456,9 +481,8 @@ RecoveryUSBSummary RecoveryUSBSummary::make(const RecoveryUSBReport &report, con
         return summary;
     }
     summary.destination = destinationOf(report, context.destinations);
-    // A kit goes only onto a GUID disk (the copy re-checks the layout and refuses any other), so a
-    // drive the scan already shows without one is offered no copy, and is told why.
-    const bool outsideGUID = summary.destination && report.gptLayout != USBEvidence::Found;
+    // A drive the scan already shows without a GUID layout is offered no copy, and is told why.
+    const bool outsideGUID = summary.destination && !acceptsKit;
     if (outsideGUID)
         summary.destination.reset();
     chooseActions(summary, report, context, outsideGUID);

@@ -43,7 +43,8 @@ struct RecoveryUSBSummary
         bool needsOpenCore = false;
         // The destination Mac's model identifier.
         std::optional<QString> modelId;
-        // The patcher version a kit must carry when the plan needs OpenCore.
+        // The patcher version a kit must carry when the plan needs OpenCore; absent when this
+        // version reviewed no package, so the kit row asks for no download.
         std::optional<QString> requiredPatcherVersion;
         // A verified patcher package is at hand, so a fresh kit would include it.
         bool patcherAvailable = false;

@@ -230,7 +230,7 @@ struct PreflightHarness
                             .arg(mount)
                             .toUtf8());
         table.close();
-        const auto identity = std::make_shared<FixtureVolumeIdentity>();
+        const auto identity = std::make_shared<FixtureVolumeIdentity>(mountTable);
         services.kitVerifications = std::make_shared<RecoveryKitVerificationCache>(
             [identity](const QString &path) { return identity->identity(path); });
         services.kitLocations =

@@ -3,13 +3,9 @@
 // read the program's own scans of three drives described as the disk utility describes them.
 
 #include "CaseName.h"
-#include "app/models/ModelTesting.h"
-#include "app/views/ShownProgram.h"
-#include "core/kit/CapturedDrives.h"
+#include "app/views/CapturedDriveProgram.h"
 
 #include "design/InteractiveControl.h"
-#include "kit/CopyfileKitCopier.h"
-#include "kit/OfflineKit.h"
 #include "views/downloads/RecoveryKitConfirmationSheet.h"
 #include "views/downloads/RecoveryUSBPanel.h"
 #include "views/usb/ConnectedUSBCard.h"
@@ -33,46 +29,12 @@ HardwareProfile appleSiliconMac()
     return macProfile("Mac14,2", "13.6.7");
 }
 
-// That Mac with one captured drive connected, its TESSARY volume a folder under the program's
-// mount root, and the recovery area on screen.
-struct ProgramWithADrive : ShownProgram
+// That Mac with one captured drive connected and the recovery area on screen.
+struct ProgramWithADrive : CapturedDriveProgram
 {
-    CapturedDrive drive;
-
-    explicit ProgramWithADrive(CapturedDrive captured)
-        : ShownProgram(appleSiliconMac())
-        , drive(std::move(captured))
+    explicit ProgramWithADrive(usbtest::CapturedDrive captured)
+        : CapturedDriveProgram(appleSiliconMac(), std::move(captured))
     {
-        const QHash<QString, QByteArray> answers = usbtest::capturedAnswers(drive, mountRoot());
-        for (auto answer = answers.cbegin(); answer != answers.cend(); ++answer)
-            runner->responses.insert(FixtureToolRunner::commandKey(QStringLiteral("/usr/sbin/diskutil"),
-                                                                   answer.key().split(QLatin1Char(' '))),
-                                     CommandResult{0, answer.value(), {}});
-        EXPECT_TRUE(QDir().mkpath(volume()));
-        VolumeMount mount;
-        mount.mountPoint = volume();
-        mount.name = QStringLiteral("TESSARY");
-        mount.local = true;
-        mount.fileSystem = QStringLiteral("vfat");
-        mount.device = QStringLiteral("8:17");
-        mounts->mountList = QList<VolumeMount>{mount};
-        mounts->capacities.insert(mount.mountPoint, VolumeCapacity{8'000'000'000, 31'000'000'000, std::nullopt});
-        show(AppSection::Preparation, PreparationArea::Recovery);
-    }
-
-    [[nodiscard]] QString volume() const { return mountRoot() + QStringLiteral("/TESSARY"); }
-
-    // The kit the program writes for its plan, written onto the drive's volume and dated, as the
-    // program's own kit jobs date theirs, today.
-    [[nodiscard]] QString writeKit()
-    {
-        const std::optional<OfflineKit::Context> context = model().recoveryKitContext(std::nullopt, std::nullopt);
-        if (!context)
-            return {};
-        return OfflineKit::write(
-                   *context, volume(), QDateTime::currentDateTime(), CopyfileKitCopier(), [] { return true; },
-                   [](const KitWriteProgress &) { return true; })
-            .folder;
     }
 };
 

@@ -28,10 +28,10 @@ namespace corbelan::testing {
 // what cannot run here is replaced in those services: the executor (jobs are held until the test
 // runs them), the timers (moved by hand), the clock, the files (in a temporary folder) and the
 // dialogs (they answer at once and record what was asked). Drives are looked into under a folder
-// of its own (mountRoot()), and every existing path is on one file system, since this system
-// lists no file-system UUIDs. `adjust` may move what stands in for this machine further (a stand-in
-// for one of Apple's tools) before the controller is built; `adjustApp` the app model's (the Mac
-// read, the knowledge package).
+// of its own (mountRoot()), and each mount of this system's mount table is a file system of its
+// own (FixtureVolumeIdentity), since this system lists no file-system UUIDs. `adjust` may move what stands in for this
+// machine further (a stand-in for one of Apple's tools) before the controller is built; `adjustApp` the app model's
+// (the Mac read, the knowledge package).
 struct ProgramUnderTest
 {
     explicit ProgramUnderTest(std::function<void(PreflightServices &)> adjust = {},

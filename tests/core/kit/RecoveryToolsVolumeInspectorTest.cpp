@@ -216,6 +216,21 @@ TEST(ToolsVolumeSpaceTest, NeedsMoreThanOneGigabyte)
     EXPECT_EQ(Eligibility::ready().reason(), std::nullopt);
 }
 
+// The one figure a copy's confirmation shows is the edge of what the copy accepts: for a small kit
+// the inspection's floor, for a kit larger than that floor its own need.
+TEST(ToolsVolumeSpaceTest, TheCopysFigureIsWhereTheRefusalEnds)
+{
+    QTemporaryDir root;
+    ToolsVolume volume = ToolsVolume::make(root.path(), 0);
+    const qint64 smallKit = 536'934'912;
+    const qint64 figure = RecoveryToolsVolumeInspector::copyRequiredFreeBytes(smallKit);
+    volume.selection.availableBytes = figure - 1;
+    EXPECT_EQ(volume.inspector().inspect(volume.selection, std::nullopt).kind, Eligibility::Kind::LowSpace);
+    volume.selection.availableBytes = figure;
+    EXPECT_EQ(volume.inspector().inspect(volume.selection, std::nullopt), Eligibility::ready());
+    EXPECT_EQ(RecoveryToolsVolumeInspector::copyRequiredFreeBytes(3'000'000'000), 3'000'000'000);
+}
+
 TEST(ToolsVolumeSpaceTest, OnThisSystemDiskutilIsMissingSoTheLayoutCheckRefuses)
 {
     if (QFile::exists(RecoveryToolsVolumeInspector::kDiskutil))

@@ -33,7 +33,8 @@ RecoveryToolsVolumeSelection volumeOn(const QString &disk, const QString &name)
 }
 
 // A drive with a Sequoia installer, OpenCore and an empty kit list.
-RecoveryUSBReport drive(const std::function<void(RecoveryUSBReport &)> &change = {})
+RecoveryUSBReport drive(const std::function<void(RecoveryUSBReport &)> &change = {},
+                        const std::function<void(RecoveryUSBReport &)> &further = {})
 {
     RecoveryUSBReport report;
     report.id = QStringLiteral("disk4");
@@ -48,7 +49,19 @@ RecoveryUSBReport drive(const std::function<void(RecoveryUSBReport &)> &change =
     report.efiMounted = true;
     if (change)
         change(report);
+    if (further)
+        further(report);
     return report;
+}
+
+// An MBR drive as the scan reads it: the layout is not GUID, no EFI partition is listed and
+// OpenCore's files could not be looked for.
+void outsideGUID(RecoveryUSBReport &report)
+{
+    report.gptLayout = USBEvidence::Missing;
+    report.efiPartition = USBEvidence::Unknown;
+    report.openCoreFiles = USBEvidence::Unknown;
+    report.efiMounted.reset();
 }
 
 std::function<void(RecoveryUSBReport &)> withKit(const RecoveryKitFolderReport &kit)
@@ -286,6 +299,11 @@ TEST_P(RecoveryUSBSummaryNextStepTest, TakesTheFirstMatchingLine)
 }
 
 const Context kOpenCorePlan = plan([](Context &c) { c.needsOpenCore = true; });
+// The plan as it reads with a reviewed package: the version a kit must carry.
+const Context kOfferedPlan = plan([](Context &c) {
+    c.needsOpenCore = true;
+    c.requiredPatcherVersion = QStringLiteral("2.1.0");
+});
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RecoveryUSBSummaryNextStepTest,
@@ -405,10 +423,20 @@ INSTANTIATE_TEST_SUITE_P(
                 Kind::Kit, "Recovery kit", "Files verified",
                 "4 files match their checksums · no OCLP installer. This checks the copy, not startup.",
                 Tone::Positive},
-        RowCase{"verified_without_patcher_for_opencore", drive(withKit(kWithoutPatcher)), kOpenCorePlan, Kind::Kit,
+        RowCase{"verified_without_patcher_for_opencore", drive(withKit(kWithoutPatcher)), kOfferedPlan, Kind::Kit,
                 "Recovery kit", "Offline kit incomplete",
                 "Files verified · OCLP package missing or not verified for this target. Download it, then add a "
                 "fresh kit.",
+                Tone::Caution},
+        // No package reviewed in this version: nothing to download; the screen says where OCLP comes from.
+        RowCase{"without_patcher_none_reviewed", drive(withKit(kWithoutPatcher)), kOpenCorePlan, Kind::Kit,
+                "Recovery kit", "Offline kit incomplete",
+                "Files verified · OCLP package missing or not verified for this target.", Tone::Caution},
+        // A drive without a GUID layout takes no kit: the row offers a folder instead.
+        RowCase{"without_patcher_outside_guid", drive(withKit(kWithoutPatcher), outsideGUID), kOfferedPlan, Kind::Kit,
+                "Recovery kit", "Offline kit incomplete",
+                "Files verified · OCLP package missing or not verified for this target. Download it, then save a "
+                "fresh kit to a folder.",
                 Tone::Caution},
         RowCase{"verified_with_older_patcher", drive(withKit(kVerified)), plan([](Context &c) {
                     c.needsOpenCore = true;
@@ -426,12 +454,24 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"incomplete_nothing_named", drive(withKit(kitNamed(kThisKit, RecoveryKitState::Incomplete))), plan(),
                 Kind::Kit, "Recovery kit", "Offline kit incomplete", "Some of its parts are missing. Add a fresh kit.",
                 Tone::Caution},
+        RowCase{"incomplete_nothing_named_outside_guid",
+                drive(withKit(kitNamed(kThisKit, RecoveryKitState::Incomplete)), outsideGUID), plan(), Kind::Kit,
+                "Recovery kit", "Offline kit incomplete",
+                "Some of its parts are missing. Save a fresh kit to a folder.", Tone::Caution},
         RowCase{"failed", drive(withKit(kFailed)), plan(), Kind::Kit, "Recovery kit", "Failed verification",
                 "One or more files no longer match their checksums.", Tone::Critical},
         RowCase{"unreadable", drive(withKit(kUnreadable)), plan(), Kind::Kit, "Recovery kit", "Couldn’t be checked",
                 "The kit folder or its checksum list couldn’t be read.", Tone::Caution},
         RowCase{"not_present", drive(), plan(), Kind::Kit, "Recovery kit", "Not on this USB",
-                "Add your plan and Tessary in their own folder. Nothing else changes.", Tone::Neutral}),
+                "Add your plan and Tessary in their own folder. Nothing else changes.", Tone::Neutral},
+        // The layout refuses a kit, whatever volumes the drive lists: the row invites none.
+        RowCase{"not_present_outside_guid", drive(outsideGUID), plan(), Kind::Kit, "Recovery kit", "Not on this USB",
+                "Tessary adds a kit only to a USB with the GUID partition layout, so none can be added to this one.",
+                Tone::Neutral},
+        RowCase{"not_present_layout_unread", drive([](RecoveryUSBReport &r) { r.gptLayout = USBEvidence::Unknown; }),
+                kNoDestination, Kind::Kit, "Recovery kit", "Not on this USB",
+                "Tessary adds a kit only to a USB with the GUID partition layout, so none can be added to this one.",
+                Tone::Neutral}),
     CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
@@ -456,9 +496,14 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"efi_unconfirmed", drive([](RecoveryUSBReport &r) {
                     r.openCoreFiles = USBEvidence::Unknown;
                     r.efiPartition = USBEvidence::Unknown;
+                    r.gptLayout = USBEvidence::Unknown;
                 }),
                 kOpenCorePlan, Kind::OpenCore, "OpenCore on the USB’s EFI", "Not checked",
                 "No EFI partition confirmed; the USB’s layout could not be inspected.", Tone::Neutral},
+        // The layout was read and is not GUID: the row says so rather than that it could not be read.
+        RowCase{"layout_not_guid", drive(outsideGUID), kOpenCorePlan, Kind::OpenCore, "OpenCore on the USB’s EFI",
+                "Not checked", "This USB doesn’t use the GUID partition layout and has no EFI partition for OpenCore.",
+                Tone::Neutral},
         RowCase{"efi_inaccessible", drive([](RecoveryUSBReport &r) { r.openCoreFiles = USBEvidence::Unknown; }),
                 kOpenCorePlan, Kind::OpenCore, "OpenCore on the USB’s EFI", "Not checked",
                 "EFI partition found · inaccessible. OpenCore files were not checked.", Tone::Neutral},

@@ -29,7 +29,7 @@ struct USBPanelConfig
     bool patcherAvailable = false;
     // Gets the patcher package; offered after a copy without it.
     std::function<void()> getPatcher;
-    // Hint for a USB with neither installer nor kit.
+    // Hint for a USB with neither installer nor kit, whose layout takes a kit.
     std::optional<QString> installerHint;
     // Shows the installer step; target of the "Show Me" links.
     std::function<void()> showInstallerStep;

@@ -21,6 +21,7 @@
 #include "views/common/OfficialLinks.h"
 #include "views/common/PaneHeader.h"
 #include "views/common/PaneLayout.h"
+#include "views/common/PatcherReleaseNote.h"
 #include "views/common/PreflightWidgets.h"
 #include "views/common/ScreenBinding.h"
 #include "views/downloads/DownloadsWidgets.h"
@@ -298,14 +299,9 @@ QWidget *DownloadsView::patcherSection(const State &state)
     if (state.offers.isEmpty()) {
         QWidget *note = nullptr;
         QVBoxLayout *noteLayout = paddedColumn(note, Theme::Space::s, card);
-        noteLayout->addWidget(makeFactLabel(Fact(QString::fromUtf8(OfficialLinks::noReviewedPatcherPackage), true,
-                                                 QStringLiteral("downloads-no-reviewed-package")),
-                                            note));
-        noteLayout->addWidget(link(QStringLiteral("OCLP Releases on GitHub"), LinkButton::Kind::External,
-                                   QStringLiteral("downloads-oclp-releases"),
-                                   bound(m_actions.openLink, QString::fromLatin1(OfficialLinks::oclpReleases)), true,
-                                   note),
-                              0, Qt::AlignLeft);
+        noteLayout->addWidget(patcherReleaseNote(Fact(QString::fromUtf8(OfficialLinks::noReviewedPatcherPackage), true,
+                                                      QStringLiteral("downloads-no-reviewed-package")),
+                                                 QStringLiteral("downloads-oclp-releases"), m_actions.openLink, note));
         rows->addWidget(note);
     }
     layout->addWidget(groupedSurface(card, section));

@@ -104,6 +104,10 @@ void RecoveryKitConfirmationSheet::rebuild()
         bulletLayout->addWidget(bullet);
     }
     m_layout->addWidget(bullets);
+    // Said before the choice, not only in the details: a copy from this request would be refused.
+    if (const std::optional<QString> shortfall = confirmShortfall(m_request))
+        m_layout->addWidget(
+            makeFactLabel(Fact(*shortfall, false, QStringLiteral("kit-confirm-space"), Tone::Caution), content));
 
     auto *disclosure =
         new DisclosureButton(QStringLiteral("Details"), m_details, QStringLiteral("kit-confirm-details"), content);
@@ -132,7 +136,7 @@ void RecoveryKitConfirmationSheet::rebuild()
     auto *add = natural(new NativeButton(
         confirmButtonTitle(m_request), NativeButton::Role::Primary, QStringLiteral("kit-confirm-add"),
         [this] {
-            if (m_answered || m_blocked)
+            if (m_answered || m_blocked || confirmShortfall(m_request))
                 return;
             if (m_confirm)
                 m_confirm();
@@ -144,7 +148,7 @@ void RecoveryKitConfirmationSheet::rebuild()
             accept();
         },
         buttons));
-    add->setEnabled(!m_blocked);
+    add->setEnabled(!m_blocked && !confirmShortfall(m_request));
     buttonRow->addWidget(add);
     m_layout->addWidget(buttons);
     showLaidOut(m_layout);

@@ -23,8 +23,9 @@ class ScreenBinding;
 // The window-modal question asked before a recovery kit is copied to a USB drive: which volume,
 // which new folder, what stays untouched, whether the verified patcher package goes with it,
 // and on request the details of the checks. It copies nothing itself: its buttons hand the
-// decision to `confirm` and `cancel`; Escape and closing the window cancel too. A redraw keeps
-// the details as they are and the focused control.
+// decision to `confirm` and `cancel`; Escape and closing the window cancel too. Where the volume's
+// known free space is below what the copy asks, it says so and offers no confirmation, since the
+// copy would be refused. A redraw keeps the details as they are and the focused control.
 class RecoveryKitConfirmationSheet final : public QDialog
 {
     Q_OBJECT

@@ -512,6 +512,17 @@ QStringList confirmDetails(const PendingKitCopy &request)
     return lines;
 }
 
+std::optional<QString> confirmShortfall(const PendingKitCopy &request)
+{
+    const std::optional<qint64> &available = request.selection.availableBytes;
+    if (!request.requiredBytes || !available || *available >= *request.requiredBytes)
+        return std::nullopt;
+    // The copy checks the free space the request was made with, so freeing space means a new check.
+    return quoted(request.selection.volumeName) + QStringLiteral(" has ") + Formats::bytes(*available)
+           + QStringLiteral(" free, and this copy needs ") + Formats::bytes(*request.requiredBytes)
+           + QStringLiteral(". Free up space on it and check the USB again, or save the kit to a folder instead.");
+}
+
 QString confirmButtonTitle(const PendingKitCopy &request)
 {
     return request.fresh ? QStringLiteral("Add Fresh Kit") : QStringLiteral("Add Recovery Kit");

@@ -128,6 +128,9 @@ struct DetailLine
 // The bullets with their identifiers, in order.
 [[nodiscard]] QList<DetailLine> confirmBullets(const PendingKitCopy &request);
 [[nodiscard]] QStringList confirmDetails(const PendingKitCopy &request);
+// Said before the copy is confirmed when the volume's free space, as the request knows it, is
+// below what the copy asks: the copy would be refused for it. None otherwise.
+[[nodiscard]] std::optional<QString> confirmShortfall(const PendingKitCopy &request);
 [[nodiscard]] QString confirmButtonTitle(const PendingKitCopy &request);
 
 } // namespace RecoveryKitWording

@@ -18,6 +18,7 @@
 #include "views/common/ClearLayout.h"
 #include "views/common/OfficialLinks.h"
 #include "views/common/PaneLayout.h"
+#include "views/common/PatcherReleaseNote.h"
 #include "views/common/PreflightWidgets.h"
 #include "views/common/ScreenBinding.h"
 #include "views/common/VerdictGlyphs.h"
@@ -85,6 +86,13 @@ NativeButton *nativeButton(const QString &title, NativeButton::Role role, const 
     auto *button = new NativeButton(title, role, identifier, std::move(action), parent);
     button->setEnabled(available);
     return natural(button);
+}
+
+// The plan needs OpenCore, this version reviewed no package for it, and the drive's kit lacks one.
+bool lacksUnreviewedPackage(const USBKitFinding &kit, const USBPanelConfig &config)
+{
+    return config.needsOpenCore && !config.offer && kit.kind == USBKitFinding::Kind::Incomplete && kit.report
+           && !kit.report->includesPatcher;
 }
 
 QWidget *lineWidget(const Line &line, int glyphSize, const DynamicColor &color, QWidget *parent)
@@ -374,7 +382,7 @@ QWidget *RecoveryUSBPanel::driveView(const RecoveryUSBReport &drive)
     for (qsizetype index = 0; index < summary.rows.size(); ++index) {
         if (index > 0)
             layout->addWidget(insetDivider(m_style.rowDividerInset, view));
-        layout->addWidget(statusRow(summary.rows.at(index), drive));
+        layout->addWidget(statusRow(summary.rows.at(index), summary, drive));
     }
     layout->addWidget(new Divider(Qt::Horizontal, view));
 
@@ -481,7 +489,8 @@ QWidget *RecoveryUSBPanel::overview(const RecoveryUSBSummary &summary, const Rec
     return block;
 }
 
-QWidget *RecoveryUSBPanel::statusRow(const USBSummaryRow &row, const RecoveryUSBReport &drive)
+QWidget *RecoveryUSBPanel::statusRow(const USBSummaryRow &row, const RecoveryUSBSummary &summary,
+                                     const RecoveryUSBReport &drive)
 {
     auto *block = new QWidget;
     QHBoxLayout *layout = rowLayout(Theme::Space::m);
@@ -511,6 +520,12 @@ QWidget *RecoveryUSBPanel::statusRow(const USBSummaryRow &row, const RecoveryUSB
     textLayout->addWidget(line);
     textLayout->addWidget(supportingLabel(row.detail, text));
     columnLayout->addWidget(text);
+    // A kit that lacks the package this version reviewed none of: where OCLP comes from instead.
+    if (row.kind == USBSummaryRow::Kind::Kit && lacksUnreviewedPackage(summary.kit, m_config))
+        columnLayout->addWidget(
+            patcherReleaseNote(Fact(QString::fromUtf8(OfficialLinks::noReviewedPatcherPackage), true,
+                                    QStringLiteral("usb-kit-no-reviewed-package-") + drive.id),
+                               QStringLiteral("usb-kit-oclp-releases-") + drive.id, m_actions.openLink, column));
     if (row.kind == USBSummaryRow::Kind::OpenCore && row.tone != Tone::Positive) {
         columnLayout->addWidget(
             natural(new LinkButton(
@@ -549,8 +564,10 @@ QWidget *RecoveryUSBPanel::actions(const RecoveryUSBSummary &summary, const Reco
     };
     if (summary.installer.kind == USBInstallerFinding::Kind::Mismatch && m_config.showInstallerStep)
         hintRow(QStringLiteral("Another USB works too. Making a replacement installer is in the installer step."));
+    // The hint invites a kit: not on a drive whose layout takes none, where the note says why.
     else if (summary.installer.kind == USBInstallerFinding::Kind::Missing
-             && summary.kit.kind == USBKitFinding::Kind::NotPresent && m_config.installerHint)
+             && summary.kit.kind == USBKitFinding::Kind::NotPresent && m_config.installerHint
+             && drive.gptLayout == USBEvidence::Found)
         hintRow(*m_config.installerHint);
 
     if (summary.primary || !summary.secondary.isEmpty()) {

@@ -104,7 +104,8 @@ private:
     [[nodiscard]] QWidget *driveView(const RecoveryUSBReport &drive);
     [[nodiscard]] QWidget *header(const RecoveryUSBReport &drive, bool busy);
     [[nodiscard]] QWidget *overview(const RecoveryUSBSummary &summary, const RecoveryUSBReport &drive);
-    [[nodiscard]] QWidget *statusRow(const USBSummaryRow &row, const RecoveryUSBReport &drive);
+    [[nodiscard]] QWidget *statusRow(const USBSummaryRow &row, const RecoveryUSBSummary &summary,
+                                     const RecoveryUSBReport &drive);
     [[nodiscard]] QWidget *actions(const RecoveryUSBSummary &summary, const RecoveryUSBReport &drive, bool busy);
     [[nodiscard]] QWidget *progressView(const KitOperation &operation);
     [[nodiscard]] QWidget *resultView(const KitOperation::Result &result, const KitOperation &operation,

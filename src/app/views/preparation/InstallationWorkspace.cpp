@@ -436,6 +436,13 @@ void InstallationWorkspace::buildSteps(const InstallationScene &scene, QVBoxLayo
                    &PreparationViewState::preparationStepsExpanded, QStringLiteral("installation-preparation-details"),
                    owner),
         0, Qt::AlignLeft);
+    // Before an installer is found the disclosure cannot fold the steps: say so, so that a press
+    // that changes nothing is explained.
+    if (!found)
+        layout->addWidget(textLabel(QStringLiteral("These steps stay open until the installer is found on a USB; then "
+                                                   "they can be folded here."),
+                                    Theme::Font::supporting(), Theme::Color::secondaryText, owner,
+                                    QStringLiteral("installation-preparation-open")));
     if (!found || m_view.preparationStepsExpanded) {
         if (scene.state.needsOpenCore())
             layout->addWidget(anchored(InstallerReadiness::packageCard(scene, m_controls, owner), "patcher"));

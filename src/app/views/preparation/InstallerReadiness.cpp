@@ -29,6 +29,21 @@ void addNote(QVBoxLayout *layout, const QString &text, QWidget *parent)
     layout->addWidget(textLabel(text, Theme::Font::supporting(), Theme::Color::secondaryText, parent));
 }
 
+// Why "Other installer options" lists no version: Apple's list is being read, could not be read,
+// has not been read, or holds no installer of the target.
+QString noOtherInstallers(const InstallationScene &scene)
+{
+    const PreparationInputs &in = scene.state.inputs();
+    if (in.checkingAppleInstallers)
+        return QStringLiteral("Checking Apple’s installer list…");
+    if (in.appleInstallerError)
+        return *in.appleInstallerError;
+    if (!in.appleInstallers)
+        return QStringLiteral("Apple’s installer list hasn’t been read yet. Choose Check Again to read it.");
+    return QStringLiteral("Apple’s installer list has no full installer of ") + targetTitle(scene.assessment())
+           + QLatin1Char('.');
+}
+
 } // namespace
 
 DownloadAction downloadAction(const InstallationScene &scene)
@@ -235,7 +250,11 @@ QWidget *alternates(const InstallationScene &scene, const PreparationControls &c
     if (!view.appleOptionsExpanded)
         return column;
 
-    for (const AppleFullInstaller &entry : scene.appleChoices(scene.assessment().targetMajor)) {
+    const QList<AppleFullInstaller> choices = scene.appleChoices(scene.assessment().targetMajor);
+    if (choices.isEmpty())
+        layout->addWidget(
+            makeFactLabel(Fact(noOtherInstallers(scene), true, QStringLiteral("installer-options-none")), column));
+    for (const AppleFullInstaller &entry : choices) {
         auto *version = new LinkButton(
             QStringLiteral("macOS ") + entry.version + QStringLiteral(" · ") + Formats::bytes(entry.sizeBytes),
             LinkButton::Kind::Command, QStringLiteral("installer-version-") + entry.version,

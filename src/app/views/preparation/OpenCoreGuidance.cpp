@@ -12,6 +12,7 @@
 #include "views/common/DateText.h"
 #include "views/common/OfficialLinks.h"
 #include "views/common/PaneLayout.h"
+#include "views/common/PatcherReleaseNote.h"
 #include "views/preparation/InstallerReadiness.h"
 #include "views/preparation/PatcherCard.h"
 #include "views/preparation/RouteMap.h"
@@ -412,11 +413,22 @@ QWidget *offlineRecoveryDetails(const PreparationInputs &in, PreparationViewStat
                               Theme::Font::supporting(), Theme::Color::text, section));
     if (!state.needsOpenCore())
         return section;
-    if (!in.hasSavedPackage && !state.usbProgress().kitVerified)
-        layout->addWidget(makeFactLabel(Fact(QStringLiteral("The OCLP package isn’t in the kit yet. Get it in the card "
-                                                            "above first."),
-                                             true, QStringLiteral("installation-oclp-missing-above")),
-                                        section));
+    if (!in.hasSavedPackage && !state.usbProgress().kitVerified) {
+        if (state.reviewedOffer()) {
+            layout->addWidget(makeFactLabel(Fact(QStringLiteral("The OCLP package isn’t in the kit yet. Get it in the "
+                                                                "card above first."),
+                                                 true, QStringLiteral("installation-oclp-missing-above")),
+                                            section));
+        } else {
+            // Without a reviewed package the card above offers none to get: say where OCLP comes from.
+            layout->addWidget(patcherReleaseNote(
+                Fact(QStringLiteral("The OCLP package isn’t in the kit. ")
+                         + QString::fromUtf8(OfficialLinks::noReviewedPatcherPackage),
+                     true, QStringLiteral("installation-oclp-not-reviewed")),
+                QStringLiteral("installation-oclp-releases"),
+                [controls = &controls](const QString &address) { controls->openLink(address); }, section));
+        }
+    }
     layout->addWidget(makeFactLabel(Fact(QStringLiteral("Additional root-patch downloads may need internet. OCLP alone "
                                                         "does not guarantee offline patching."),
                                          false, QStringLiteral("installation-offline-limitation"), Tone::Caution),

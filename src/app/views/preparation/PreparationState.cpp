@@ -50,6 +50,7 @@ PreparationInputs PreparationInputs::from(const PlannerModel &planner, const Pre
     in.exportedURL = planner.exportedURL();
     in.exportError = planner.exportError();
     in.checkingAppleInstallers = preflight.checkingAppleInstallers();
+    in.appleInstallerError = preflight.appleInstallerError();
     in.fetchingAppleInstaller = preflight.fetchingAppleInstaller();
     in.patcher = preflight.patcher();
     in.releaseCheck = preflight.releaseCheck();

@@ -51,6 +51,8 @@ struct PreparationInputs
     // Apple's list is being loaded; Apple's full installer is being fetched or verified.
     bool checkingAppleInstallers = false;
     bool fetchingAppleInstaller = false;
+    // Why Apple's list could not be read, when it could not.
+    std::optional<QString> appleInstallerError;
     std::optional<RecoveryKitFolderReport> savedLocalKit;
     std::optional<KitOperation> kitOperation;
     // Kit copy destinations found on all connected drives.

@@ -11,6 +11,7 @@
 #include "design/ThemedLabel.h"
 #include "models/PreflightModel.h"
 #include "views/common/OfficialLinks.h"
+#include "views/common/PatcherReleaseNote.h"
 #include "views/preparation/InstallationScene.h"
 #include "views/preparation/PatcherCard.h"
 
@@ -328,15 +329,12 @@ QWidget *recoveryWorkspace(const PreparationState &state, const PreparationContr
     }
     addPatcherLines(layout, area, state, controls, view);
     if (const std::optional<Fact> line = incompleteKitLine(state)) {
-        addFact(layout, area, *line);
-        if (!state.reviewedOffer())
-            addButton(layout, new LinkButton(
-                                  QStringLiteral("OCLP Releases on GitHub"), LinkButton::Kind::External,
-                                  QStringLiteral("recovery-oclp-releases"),
-                                  [controls = &controls] {
-                                      controls->openLink(QString::fromLatin1(OfficialLinks::oclpReleases));
-                                  },
-                                  area));
+        if (state.reviewedOffer())
+            addFact(layout, area, *line);
+        else
+            layout->addWidget(patcherReleaseNote(
+                *line, QStringLiteral("recovery-oclp-releases"),
+                [controls = &controls](const QString &address) { controls->openLink(address); }, area));
     }
     if (const std::optional<PreparationState::KitDestination> destination = state.kitDestination()) {
         const USBKitFinding &finding = destination->summary.kit;

@@ -367,6 +367,17 @@ TEST(RecoveryKitWording, ConfirmationTexts)
     request.selection.availableBytes = 31'000'000'000;
     EXPECT_EQ(confirmDetails(request).at(1), QStringLiteral("Needs about ") + Formats::bytes(2'000'000'000) + " free; "
                                                  + Formats::bytes(31'000'000'000) + " is available.");
+    EXPECT_EQ(confirmShortfall(request), std::nullopt);
+    request.selection.availableBytes = 2'000'000'000;
+    EXPECT_EQ(confirmShortfall(request), std::nullopt) << "exactly the figure is enough";
+    request.selection.availableBytes = 1'999'999'999;
+    EXPECT_EQ(confirmShortfall(request), QStringLiteral("“") + request.selection.volumeName + "” has "
+                                             + Formats::bytes(1'999'999'999) + " free, and this copy needs "
+                                             + Formats::bytes(2'000'000'000)
+                                             + ". Free up space on it and check the USB again, or save the kit to a "
+                                               "folder instead.");
+    request.requiredBytes.reset();
+    EXPECT_EQ(confirmShortfall(request), std::nullopt) << "no figure, nothing to compare";
 }
 
 } // namespace

@@ -158,6 +158,8 @@ TEST(InstallationWorkspaceSteps, StepsFoldOnceTheInstallerIsFound)
     EXPECT_NE(preparing.find(QStringLiteral("installation-oclp-readiness")), nullptr);
     EXPECT_EQ(preparing.find<DisclosureButton>(QStringLiteral("installation-preparation-details"))->title(),
               "Preparation steps");
+    // The disclosure cannot fold them yet, and says so.
+    EXPECT_NE(preparing.find(QStringLiteral("installation-preparation-open")), nullptr);
     auto *choose = preparing.find<NativeButton>(QStringLiteral("installer-usb-assistant"));
     ASSERT_NE(choose, nullptr);
     EXPECT_FALSE(choose->isEnabled()) << "no installer in Applications";
@@ -168,6 +170,7 @@ TEST(InstallationWorkspaceSteps, StepsFoldOnceTheInstallerIsFound)
     EXPECT_EQ(found.find(QStringLiteral("installation-step-1")), nullptr);
     auto *steps = found.find<DisclosureButton>(QStringLiteral("installation-preparation-details"));
     EXPECT_EQ(steps->title(), "Review preparation steps");
+    EXPECT_EQ(found.find(QStringLiteral("installation-preparation-open")), nullptr);
     steps->activate();
     found.draw();
     ASSERT_NE(found.find(QStringLiteral("installation-step-2")), nullptr);

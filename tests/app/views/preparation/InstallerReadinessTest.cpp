@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace corbelan {
 namespace {
 
@@ -216,6 +218,34 @@ TEST(InstallerReadinessDownloadAction, PickedVersionElseNewest)
     view.selectedAppleVersion = QStringLiteral("15.3");
     EXPECT_EQ(InstallerReadiness::downloadAction(sceneOf(in, view)).installer->version, "15.10.1")
         << "a version no longer listed falls back to the newest";
+}
+
+// "Other installer options" opened onto no version says why: Apple's list is being read, could not
+// be read, was never read, or has nothing for the target.
+TEST(InstallerReadinessAlternates, SayWhyNoVersionIsListed)
+{
+    testing::ProgramControls program;
+    const auto shownLine = [&program](const PreparationInputs &in) -> std::optional<QString> {
+        PreparationViewState view;
+        view.appleOptionsExpanded = true;
+        const std::unique_ptr<QWidget> alternates(
+            InstallerReadiness::alternates(sceneOf(in, view), program.controls, {}));
+        const auto *line = alternates->findChild<QLabel *>(QStringLiteral("installer-options-none"));
+        return line ? std::optional<QString>(line->text()) : std::nullopt;
+    };
+    PreparationInputs in;
+    in.assessment = preparationAssessment(QStringLiteral("official"));
+    EXPECT_EQ(shownLine(in), "Apple’s installer list hasn’t been read yet. Choose Check Again to read it.");
+    in.checkingAppleInstallers = true;
+    EXPECT_EQ(shownLine(in), "Checking Apple’s installer list…");
+    in.checkingAppleInstallers = false;
+    in.appleInstallerError = kAppleToolMissing;
+    EXPECT_EQ(shownLine(in), kAppleToolMissing);
+    in.appleInstallerError.reset();
+    in.appleInstallers = QList<AppleFullInstaller>{testing::appleInstaller(QStringLiteral("14.7"), 1)};
+    EXPECT_EQ(shownLine(in), "Apple’s installer list has no full installer of macOS Sequoia.");
+    in.appleInstallers->append(testing::appleInstaller(QStringLiteral("15.2"), 1));
+    EXPECT_EQ(shownLine(in), std::nullopt) << "a listed version needs no excuse";
 }
 
 TEST(InstallerReadinessKitRequest, PlanLabelNamesTheModelWhenThereIsOne)

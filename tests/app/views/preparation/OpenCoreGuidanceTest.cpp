@@ -393,6 +393,16 @@ TEST(OpenCoreGuidance, OfflineNotesAppearOnlyOnTheOpenCoreRoute)
     EXPECT_TRUE(names.contains(QStringLiteral("installation-offline-limitation")));
     EXPECT_TRUE(names.contains(QStringLiteral("installation-offline-reviewed")));
     EXPECT_FALSE(names.contains(QStringLiteral("installation-patch-packages")));
+    EXPECT_FALSE(names.contains(QStringLiteral("installation-oclp-releases")));
+
+    // No reviewed package: no card above to get one from; the release page instead.
+    PreparationInputs unreviewed = in;
+    unreviewed.assessment.compatibility.reset();
+    const std::unique_ptr<QWidget> without(OpenCoreGuidance::offlineRecoveryDetails(unreviewed, view, controls));
+    const QStringList withoutNames = namesUnder(*without);
+    EXPECT_FALSE(withoutNames.contains(QStringLiteral("installation-oclp-missing-above")));
+    EXPECT_TRUE(withoutNames.contains(QStringLiteral("installation-oclp-not-reviewed")));
+    EXPECT_TRUE(withoutNames.contains(QStringLiteral("installation-oclp-releases")));
 
     in.hasSavedPackage = true;
     view.offlineDetailsExpanded = true;

@@ -3,12 +3,19 @@
 // over canned tools.
 
 #include "PreparationScenarios.h"
+#include "core/TestPrinters.h"
 
+#include "design/StatusChip.h"
+#include "testing/FixtureVolumeIdentity.h"
 #include "views/preparation/HandoffSheet.h"
 #include "views/usb/InstallerUSBSheet.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -271,6 +278,62 @@ TEST(PreparationCompositionKit, TheKitRequestReadsThePlanWhenTheUSBIsMade)
     EXPECT_EQ(request->context.offer, offer);
     ASSERT_TRUE(request->context.patcher) << "the package saved after the press goes in";
     EXPECT_EQ(request->context.patcher->sha256, offer->sha256.toLower());
+}
+
+// A kit saved to a folder is remembered for its plan and found again, verified, by the next run of
+// the program: the recovery area then offers to open it where it was saved.
+TEST(PreparationCompositionKit, AKitSavedToAFolderIsFoundAgainAfterARestart)
+{
+    // The person's folder and the remembered locations outlive both runs.
+    QTemporaryDir kept;
+    ASSERT_TRUE(kept.isValid());
+    const QString kits = QFileInfo(kept.path()).canonicalFilePath() + QStringLiteral("/Kits");
+    ASSERT_TRUE(QDir().mkpath(kits));
+    const QString locations = kept.filePath(QStringLiteral("RecoveryKitLocations.json"));
+    const auto adjust = [kits, locations](PreflightServices &services) {
+        services.chooseFolder = [kits](const FolderRequest &) { return std::optional<QString>(kits); };
+        services.kitLocations = PreflightServices::rememberedKits(locations, services.kitVerifications,
+                                                                  std::make_shared<FixtureVolumeIdentity>());
+    };
+    // A Mac Apple supports, so a kit is complete without the patcher package.
+    const auto appleMac = [](AppModelServices &services) {
+        auto hardware = std::make_shared<FixtureHardware>();
+        hardware->setProfile(macProfile("Mac14,2", "14.7"));
+        services.hardware = hardware;
+    };
+    const auto savedTo = [](WiredPreparation &run) -> std::string {
+        const auto *line = run.shown<QLabel>(QStringLiteral("local-kit-destination"));
+        return line ? line->text().toStdString() : std::string();
+    };
+
+    QString folder;
+    {
+        WiredPreparation first(adjust, appleMac);
+        first.showArea(PreparationArea::Recovery);
+        auto *save = first.shown<InteractiveControl>(QStringLiteral("planner-kit"));
+        ASSERT_NE(save, nullptr);
+        save->activate();
+        first.settle();
+        const std::optional<KitOperation> &job = first.preflight().kitOperation();
+        ASSERT_TRUE(job && job->result);
+        const auto *copied = std::get_if<KitCopySuccess>(&*job->result);
+        ASSERT_NE(copied, nullptr) << "the kit was not saved";
+        folder = copied->folder;
+        EXPECT_TRUE(folder.startsWith(kits + QLatin1Char('/'))) << folder.toStdString();
+        EXPECT_EQ(first.preflight().localKitMessage(), std::nullopt);
+        EXPECT_EQ(savedTo(first), "Saved to: " + folder.toStdString()) << "not found again right after saving";
+    }
+
+    WiredPreparation second(adjust, appleMac);
+    second.showArea(PreparationArea::Recovery);
+    EXPECT_EQ(second.preflight().localKitMessage(), std::nullopt);
+    ASSERT_TRUE(second.preflight().savedLocalKit()) << "the saved kit was not found again";
+    EXPECT_EQ(second.preflight().savedLocalKit()->state, RecoveryKitState::Verified);
+    EXPECT_EQ(savedTo(second), "Saved to: " + folder.toStdString());
+    EXPECT_NE(second.shown<InteractiveControl>(QStringLiteral("open-local-recovery-kit")), nullptr);
+    const auto *chip = second.shown<StatusChip>(QStringLiteral("recovery-kit-state"));
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->title(), QStringLiteral("Saved locally"));
 }
 
 } // namespace
