@@ -1,6 +1,7 @@
 #include "platform/LinuxVirtualMachineDetection.h"
 
-#include <QFile>
+#include "platform/KernelFiles.h"
+
 #include <QRegularExpression>
 
 namespace corbelan {
@@ -9,20 +10,10 @@ namespace {
 // cpuinfo is a few hundred KiB even with many processors; more is not a cpuinfo file.
 constexpr qint64 kMaximumReadBytes = qint64{16} * 1024 * 1024;
 
-QString readText(const QString &path)
+// Files under /proc and /sys report a size of 0 or 4096: they are read in chunks to the end.
+QString readCpuText(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    // Files under /proc and /sys report a size of 0 or 4096, so read in chunks to the end.
-    QByteArray bytes;
-    while (bytes.size() < kMaximumReadBytes) {
-        const QByteArray chunk = file.read(qint64{64} * 1024);
-        if (chunk.isEmpty())
-            break;
-        bytes += chunk;
-    }
-    return QString::fromUtf8(bytes);
+    return QString::fromUtf8(readTextUpTo(path, kMaximumReadBytes).value_or(QByteArray()));
 }
 
 } // namespace
@@ -35,9 +26,9 @@ LinuxVirtualMachineDetection::LinuxVirtualMachineDetection(QString cpuInfoPath, 
 
 bool LinuxVirtualMachineDetection::isVirtualMachine() const
 {
-    if (hasHypervisorFlag(readText(m_cpuInfoPath)))
+    if (hasHypervisorFlag(readCpuText(m_cpuInfoPath)))
         return true;
-    return !readText(m_hypervisorTypePath).trimmed().isEmpty();
+    return !readCpuText(m_hypervisorTypePath).trimmed().isEmpty();
 }
 
 bool LinuxVirtualMachineDetection::hasHypervisorFlag(const QString &cpuInfo)
