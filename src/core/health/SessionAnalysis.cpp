@@ -13,7 +13,6 @@ namespace {
 constexpr double kRunGap = 4;
 constexpr double kShortWindow = 4;
 constexpr quint64 kSwapGrowth = 1'073'741'824;
-constexpr double kHeavyDiskRate = 40'000'000;
 constexpr double kHeavyDiskWindow = 20;
 constexpr qsizetype kFindingContributors = 5;
 constexpr qsizetype kTopProcesses = 8;
@@ -144,7 +143,7 @@ void appendSwapFinding(const PerformanceSession &session, QList<SessionFinding> 
 void appendDiskFindings(const PerformanceSession &session, QList<SessionFinding> &findings)
 {
     const auto heavy = [](const SessionPoint &p) {
-        return p.diskRead.value_or(0) + p.diskWrite.value_or(0) >= kHeavyDiskRate;
+        return p.diskRead.value_or(0) + p.diskWrite.value_or(0) >= SessionAnalyzer::heavyDiskRate;
     };
     for (const TimeWindow &window : windows(session.points, kHeavyDiskWindow, heavy)) {
         findings.append({SessionFinding::Kind::Disk,

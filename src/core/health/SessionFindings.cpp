@@ -39,8 +39,6 @@ QString SessionFinding::id() const
 namespace corbelan::SessionAnalyzer {
 namespace {
 
-// A disk peak that the mark's evidence mentions, bytes per second.
-constexpr double kHeavyDiskRate = 40'000'000;
 constexpr double kBusyMark = 0.6;
 constexpr double kLeadingShare = 0.25;
 constexpr qsizetype kMarkContributors = 4;
@@ -141,7 +139,7 @@ void addDeviceReadings(const QList<const SessionPoint *> &points, MarkReadings &
     QList<double> diskSums;
     for (const SessionPoint *point : points)
         diskSums.append(point->diskRead.value_or(0) + point->diskWrite.value_or(0));
-    if (const auto disk = largest(diskSums); disk && *disk >= kHeavyDiskRate) {
+    if (const auto disk = largest(diskSums); disk && *disk >= SessionAnalyzer::heavyDiskRate) {
         const double capped = std::min(std::trunc(*disk), 9223372036854775807.0);
         readings.clauses.append(QStringLiteral("disks peaked at ") + bytes(static_cast<quint64>(capped))
                                 + QStringLiteral("/s"));

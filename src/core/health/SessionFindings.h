@@ -92,6 +92,8 @@ inline constexpr double markerRadius = 30;
 inline constexpr double markAfter = 10;
 // Recordings shorter than this are too short to tell, seconds.
 inline constexpr double minimumUsefulDuration = 30;
+// Disk traffic (read and write together) counted as heavy, bytes per second.
+inline constexpr double heavyDiskRate = 40'000'000;
 
 // The processes' shares of all CPU work in the window's process frames, with the aggregate rows
 // "Other apps" (5 % or more) and "System & other users" (5 % or more); names under 1 % get no

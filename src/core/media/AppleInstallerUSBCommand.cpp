@@ -18,13 +18,6 @@ namespace {
 
 const QString kVolumesPrefix = QStringLiteral("/Volumes/");
 
-const QRegularExpression &installerAppPattern()
-{
-    static const QRegularExpression pattern =
-        wholeTextPattern(QStringLiteral("/Applications/Install macOS [A-Za-z0-9 .-]{2,80}\\.app"));
-    return pattern;
-}
-
 bool containsLineBreakOrNul(const QString &path)
 {
     return path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r')) || path.contains(QChar(u'\0'));
@@ -55,6 +48,13 @@ bool isEligibleDisk(const ExternalDisk &disk, const AppleInstallerUSBCommand::Pa
 }
 
 } // namespace
+
+const QRegularExpression &AppleInstallerUSBCommand::installerAppPattern()
+{
+    static const QRegularExpression pattern =
+        wholeTextPattern(QStringLiteral("/Applications/Install macOS [A-Za-z0-9 .-]{2,80}\\.app"));
+    return pattern;
+}
 
 bool AppleInstallerUSBCommand::finderOrder(const QString &left, const QString &right)
 {

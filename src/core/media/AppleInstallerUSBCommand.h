@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+class QRegularExpression;
+
 namespace corbelan {
 
 class CodeSignatureChecking;
@@ -68,6 +70,9 @@ public:
 
     // True only for code signed by Apple itself.
     [[nodiscard]] static bool appleSignatureValid(const QString &path, const CodeSignatureChecking &signatures);
+    // The whole path of an installer app the program hands to Apple's tools: directly in
+    // /Applications, named "Install macOS " and a release name of plain characters.
+    [[nodiscard]] static const QRegularExpression &installerAppPattern();
 
     // sudo '<installer>/Contents/Resources/createinstallmedia' --volume '<mount path>', every path
     // single-quoted for a POSIX shell. Nothing unless the installer is a trusted Apple installer in

@@ -45,13 +45,6 @@ const QString kSharedSupportImage = QStringLiteral("/Contents/SharedSupport/Shar
 const QString kMetadataFile =
     QStringLiteral("com_apple_MobileAsset_MacSoftwareUpdate/com_apple_MobileAsset_MacSoftwareUpdate.xml");
 
-const QRegularExpression &installerAppPattern()
-{
-    static const QRegularExpression pattern =
-        wholeTextPattern(QStringLiteral("/Applications/Install macOS [A-Za-z0-9 .-]{2,80}\\.app"));
-    return pattern;
-}
-
 std::optional<QByteArray> readSmallFile(const QString &path, qint64 limit)
 {
     QFile file(path);
@@ -112,8 +105,8 @@ std::optional<LocalInstaller> AppleInstallerVerification::verified(const QString
     for (const LocalInstaller &installer : installers) {
         if (installer.version != version || !installer.sizeBytes || *installer.sizeBytes <= kSmallestInstallerBytes)
             continue;
-        if (!matchesWhole(installerAppPattern(), installer.path) || !fileExists(installer.path + kCreateInstallMedia)
-            || !trusted(installer.path))
+        if (!matchesWhole(AppleInstallerUSBCommand::installerAppPattern(), installer.path)
+            || !fileExists(installer.path + kCreateInstallMedia) || !trusted(installer.path))
             continue;
         return installer;
     }
