@@ -37,13 +37,17 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+// Present only in a program built with AddressSanitizer.
+extern "C" void __asan_init() __attribute__((weak));
+
 namespace corbelan {
 namespace {
 
 // How long a started program may take to answer; it only bounds a wait that would hang.
 constexpr std::chrono::seconds kProgramLimit{60};
-// A second copy ends, or says why it cannot, within this of its start.
-constexpr qint64 kSaysWithinMilliseconds = 2000;
+// A second copy ends, or says why it cannot, within this of its start. Under AddressSanitizer
+// every copy takes seconds just to start: what is bounded is the program's own wait, not that.
+const qint64 kSaysWithinMilliseconds = &__asan_init != nullptr ? 6000 : 2000;
 const QByteArray kNotAnswering = QStringLiteral("Tessary is already running but isn’t responding.").toUtf8();
 const QByteArray kCameForward = "Tessary was opened again; its window came forward.";
 // How long each watched copy is waited on in turn.
