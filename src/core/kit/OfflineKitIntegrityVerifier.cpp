@@ -365,6 +365,20 @@ int openFolder(const QString &folder)
     return openBeneath(root.get(), standardized(folder).mid(1), O_RDONLY | O_DIRECTORY);
 }
 
+// Whether the folder's path, or any folder above it, is a symbolic link.
+bool passesThroughLink(const QString &folder)
+{
+    const QString path = standardized(folder);
+    qsizetype end = 0;
+    while (end >= 0) {
+        end = path.indexOf(QLatin1Char('/'), end + 1);
+        const std::optional<struct stat> info = linkStatus(end < 0 ? path : path.left(end));
+        if (info && S_ISLNK(info->st_mode))
+            return true;
+    }
+    return false;
+}
+
 // The kit folder open, or the row that ends the check before anything is read.
 std::variant<OfflineKitIntegrity, int> openKitFolder(const QString &folder)
 {
@@ -373,7 +387,9 @@ std::variant<OfflineKitIntegrity, int> openKitFolder(const QString &folder)
     const int descriptor = openFolder(folder);
     if (descriptor >= 0)
         return descriptor;
-    if (errno == ELOOP || errno == EXDEV || errno == ENOTDIR)
+    // Without openat2 a link met on the way reads as "not a folder" too; a plain file at or above
+    // the kit's path redirects nothing: no list can be inside it.
+    if (errno == ELOOP || errno == EXDEV || (errno == ENOTDIR && passesThroughLink(folder)))
         return result(Row::A);
     return result(exists(folder) ? Row::B : Row::C, 0, 0, kListName);
 }
