@@ -77,12 +77,13 @@ std::optional<Package> checkedPackage(const Context &context)
         return std::nullopt;
     const PatcherDownloadRecord &record = *context.patcher;
     const PatcherDownloadOffer &offer = *context.offer;
-    if (!isPlainFileName(packageFileName(offer)))
-        throw OfflineKitError(QStringLiteral("The patcher package’s version can’t be used as a file name in the "
-                                             "recovery kit."));
     const QString expected = offer.sha256.toLower();
     if (record.sha256.toLower() != expected)
         throw OfflineKitError(packageChanged());
+    const QString name = packageFileName(offer);
+    if (!isPlainFileName(name) || !OfflineKitIntegrityVerifier::readsBackAsListed(expected, name))
+        throw OfflineKitError(QStringLiteral("The patcher package’s version can’t be used as a file name in the "
+                                             "recovery kit."));
     const std::optional<qint64> size = KitPayloadSize::of(record.path);
     const std::optional<QString> digest = PackageVerifier::sha256(record.path);
     if (!size || !digest || *digest != expected)
@@ -102,6 +103,8 @@ std::optional<App> checkedApp(const Context &context)
     const std::optional<qint64> size = KitPayloadSize::of(source->folder);
     if (!digest || !size)
         throw OfflineKitError(QStringLiteral("Tessary couldn’t read its app to prepare an offline copy."));
+    if (!OfflineKitIntegrityVerifier::readsBackAsListed(*digest, kAppName + QLatin1Char('/') + source->executable))
+        throw OfflineKitError(QStringLiteral("Tessary couldn’t identify its own app bundle for the recovery kit."));
     return App{*source, *digest, *size};
 }
 
@@ -152,6 +155,18 @@ QString writeAndReadBack(const KitFileCopying &copier, const QString &path, cons
     if (!written || *written != digest)
         throw OfflineKitError(unreadable);
     return digest;
+}
+
+// The plan page's name must read back from the checksum list, with the page's own digest, as
+// exactly this name, and must leave room for the temporary name it is written under.
+void checkPlanFileName(const QString &name, const QString &digest, const std::optional<Package> &package)
+{
+    if (name.toUtf8().size() > longestAtomicFileName())
+        throw OfflineKitError(QStringLiteral("The plan’s file name is too long for a recovery kit, so nothing was "
+                                             "written."));
+    if (!isPlainFileName(name) || !OfflineKitIntegrityVerifier::readsBackAsListed(digest, name)
+        || !name.endsWith(QStringLiteral(".html")) || (package && name == packageFileName(package->offer)))
+        throw OfflineKitError(QStringLiteral("The plan’s file name can’t be used in a recovery kit."));
 }
 
 RecoveryKitGuide::Facts guideFacts(const Context &context, const std::optional<Package> &package, bool includesApp,
@@ -247,7 +262,7 @@ private:
     [[nodiscard]] QString path(const QString &name) const { return m_folder + QLatin1Char('/') + name; }
     [[nodiscard]] static QString line(const QString &digest, const QString &name)
     {
-        return digest + QStringLiteral("  ") + name;
+        return OfflineKitIntegrityVerifier::listLine(digest, name);
     }
     [[nodiscard]] qint64 capped(qint64 bytes) const { return std::min(bytes, m_total); }
 
@@ -333,11 +348,7 @@ OfflineKitContents write(const Context &context, const QString &parentFolder, co
     const QByteArray planBytes = context.planHTML.toUtf8();
     if (planBytes.isEmpty() || planBytes.size() > PhonePlanWriter::kMaximumBytes)
         throw PlanExportError::invalidDocument();
-    if (!isPlainFileName(context.planFileName)
-        || !OfflineKitIntegrityVerifier::readsBackAsListedName(context.planFileName)
-        || !context.planFileName.endsWith(QStringLiteral(".html"))
-        || (package && context.planFileName == packageFileName(package->offer)))
-        throw OfflineKitError(QStringLiteral("The plan’s file name can’t be used in a recovery kit."));
+    checkPlanFileName(context.planFileName, sha256Hex(planBytes), package);
 
     const QString folder = createKitFolder(copier, QDir::cleanPath(parentFolder), folderName(context, now));
     try {
