@@ -244,6 +244,40 @@ TEST_F(OfflineKitTest, RefusesBadInputsBeforeCreatingAnything)
     }
 }
 
+// A saved package changed while it is being copied never ends in a kit that passes its own
+// check: the digest read beside the copy no longer matches and the writer refuses, or the copy
+// holds bytes its listed digest does not match and the check finds them.
+TEST_F(OfflineKitTest, APackageChangedWhileItIsCopiedNeverEndsInAVerifiedKit)
+{
+    // Larger than one copy chunk, so the copy reports before it reaches the last byte.
+    m_package = kittest::makePackage(m_package.record.path, 20 * 1024 * 1024 + 7);
+    m_context.offer = m_package.offer;
+    m_context.patcher = m_package.record;
+    const QString packageName = QStringLiteral("OpenCore-Patcher-2.4.1.pkg");
+    bool changed = false;
+    std::optional<OfflineKitContents> contents;
+    try {
+        contents = write([&](const KitWriteProgress &progress) {
+            // After the first chunk of the package, before its last byte is copied.
+            if (progress.item == packageName && !changed && progress.copiedBytes > m_context.planHTML.toUtf8().size()) {
+                QFile file(m_package.record.path);
+                EXPECT_TRUE(file.open(QIODevice::ReadWrite) && file.seek(m_package.record.size - 1)
+                            && file.write("!", 1) == 1);
+                changed = true;
+            }
+            return true;
+        });
+    } catch (const OfflineKitError &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("The saved OpenCore Legacy Patcher package changed since Tessary "
+                                                  "verified it, so it wasn’t copied. Download it again."));
+        EXPECT_EQ(entriesOf(parent()), QStringList());
+    }
+    EXPECT_TRUE(changed);
+    if (contents)
+        EXPECT_EQ(OfflineKitIntegrityVerifier::verify(contents->folder).outcome,
+                  OfflineKitIntegrity::Outcome::Mismatch);
+}
+
 // What becomes of a plan name: written and then verified by the kit's own check, refused before
 // anything is written, or either of the two where it rests on where the text library puts a
 // cluster boundary after the line's digest.
@@ -311,8 +345,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"combining_mark_inside", QStringLiteral("Cafe\u0301 Plan.html"), NameFate::Written},
         NameCase{"emoji_joined_family", QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467 Plan.html"),
                  NameFate::Written},
-        NameCase{"emoji_rainbow_flag", QStringLiteral("\U0001F3F3\uFE0F\u200D\U0001F308 Plan.html"),
-                 NameFate::Written},
+        NameCase{"emoji_rainbow_flag", QStringLiteral("\U0001F3F3\uFE0F\u200D\U0001F308 Plan.html"), NameFate::Written},
         NameCase{"emoji_country_flags", QStringLiteral("\U0001F1FA\U0001F1F8\U0001F1E9\U0001F1EA Plan.html"),
                  NameFate::Written},
         NameCase{"emoji_lone_regional_indicator", QStringLiteral("\U0001F1FA Plan.html"), NameFate::Written},
@@ -330,8 +363,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"accented_bytes_233", QString(114, QChar(0x00E9)) + QStringLiteral(".html"), NameFate::Written},
         NameCase{"accented_bytes_235", QString(115, QChar(0x00E9)) + QStringLiteral(".html"), NameFate::Refused},
         // Four bytes a picture and three its joiner: 233 bytes, then 237.
-        NameCase{"emoji_bytes_233",
-                 QStringLiteral("\U0001F468\u200D").repeated(32) + QStringLiteral("\U0001F468.html"),
+        NameCase{"emoji_bytes_233", QStringLiteral("\U0001F468\u200D").repeated(32) + QStringLiteral("\U0001F468.html"),
                  NameFate::Written},
         NameCase{"emoji_bytes_237", QStringLiteral("\U0001F468\u200D").repeated(33) + QStringLiteral("x.html"),
                  NameFate::Refused}),
