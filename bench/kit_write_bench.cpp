@@ -1,7 +1,9 @@
 // Times the recovery kit's copier against `cp -a` on a 2 GiB tree of mixed file sizes, and the
-// whole kit write followed by a check of every listed file against `cp -a` followed by
-// `sha256sum` of every file, in the same run. Each pair alternates which side goes first; the
-// medians of each side, their ratio and the load average close the output.
+// whole kit job against the same work done by the tools: the program's own writer followed by
+// its own check of the kit against its SHA256SUMS, against `cp -a` of a kit of the same files
+// followed by `sha256sum -c` of that kit's SHA256SUMS. Each pair alternates which side goes
+// first; the medians of each side and of its two steps, their ratio and the load average close
+// the output.
 // Usage:
 //   build/bench/kit_write_bench [MiB=2048] [rounds=3]
 //   build/bench/kit_write_bench --guides FOLDER   (writes START HERE pages for the screenshots)
@@ -10,6 +12,7 @@
 #include "foundation/Sha256.h"
 #include "kit/CopyfileKitCopier.h"
 #include "kit/OfflineKit.h"
+#include "kit/OfflineKitIntegrityVerifier.h"
 #include "kit/RecoveryKitGuide.h"
 #include "media/PackageVerifier.h"
 #include "system/CoreResourceBundle.h"
@@ -153,6 +156,7 @@ OfflineKit::Context kitContext(const QString &source, const QString &package, co
     PatcherDownloadRecord record;
     record.path = package;
     record.sha256 = packageDigest;
+    record.size = QFileInfo(package).size();
     context.offer = offer;
     context.patcher = record;
 
@@ -206,35 +210,65 @@ int main(int argc, char **argv)
                 run(QStringLiteral("cp"), {QStringLiteral("-a"), source, target + QStringLiteral("/copy")});
             });
         });
+    // The tools get the very files the program writes: a kit written once beforehand, whose
+    // folder `cp -a` copies and whose list `sha256sum -c` checks.
+    const QString reference = folder.filePath(QStringLiteral("reference"));
+    QDir().mkpath(reference);
+    const QString referenceKit =
+        OfflineKit::write(context, reference, QDateTime::currentDateTime(), copier, [] { return true; }, {}).folder;
+    std::vector<double> writes;
+    std::vector<double> checks;
+    std::vector<double> toolCopies;
+    std::vector<double> toolChecks;
     const bench::Sides wholes = bench::alternate(
         rounds,
         [&] {
             clean();
-            return bench::secondsOf([&] {
-                const OfflineKitContents kit =
-                    OfflineKit::write(context, target, QDateTime::currentDateTime(), copier, [] { return true; }, {});
-                // The check after writing: every listed file rehashed against the list.
-                if (!run(QStringLiteral("sha256sum"),
-                         {QStringLiteral("-c"), QStringLiteral("--quiet"), QStringLiteral("SHA256SUMS")}, kit.folder))
-                    qFatal("the written kit does not verify");
+            OfflineKitContents kit;
+            const double written = bench::secondsOf([&] {
+                kit = OfflineKit::write(context, target, QDateTime::currentDateTime(), copier, [] { return true; }, {});
             });
+            // The check the kit job runs on what it wrote: every listed file read back and hashed.
+            const double checked = bench::secondsOf([&] {
+                const OfflineKitIntegrity integrity = OfflineKitIntegrityVerifier::verifyWithProgress(
+                    kit.folder, [](const KitVerificationProgress &) { return true; });
+                if (integrity.outcome != OfflineKitIntegrity::Outcome::Verified)
+                    qFatal("the written kit does not verify: %s", qPrintable(integrity.explanation));
+            });
+            writes.push_back(written);
+            checks.push_back(checked);
+            return written + checked;
         },
         [&] {
             clean();
-            return bench::secondsOf([&] {
-                run(QStringLiteral("cp"), {QStringLiteral("-a"), source, package, target});
-                run(QStringLiteral("sh"),
-                    {QStringLiteral("-c"), QStringLiteral("find . -type f -print0 | xargs -0 sha256sum > /dev/null")},
-                    target);
+            const QString copy = target + QLatin1Char('/') + QFileInfo(referenceKit).fileName();
+            const double copied = bench::secondsOf([&] {
+                if (!run(QStringLiteral("cp"), {QStringLiteral("-a"), referenceKit, target}))
+                    qFatal("cp -a failed");
             });
+            const double checked = bench::secondsOf([&] {
+                if (!run(QStringLiteral("sha256sum"),
+                         {QStringLiteral("-c"), QStringLiteral("--quiet"), QStringLiteral("SHA256SUMS")}, copy))
+                    qFatal("the copied kit does not verify");
+            });
+            toolCopies.push_back(copied);
+            toolChecks.push_back(checked);
+            return copied + checked;
         });
     QDir(target).removeRecursively();
-    for (int round = 0; round < rounds; ++round)
-        std::printf("round %d: kit copy %.2f s, cp -a %.2f s, kit write+check %.2f s, cp -a + sha256sum %.2f s\n",
-                    round + 1, copies.ours[std::size_t(round)], copies.theirs[std::size_t(round)],
-                    wholes.ours[std::size_t(round)], wholes.theirs[std::size_t(round)]);
+    for (int round = 0; round < rounds; ++round) {
+        const auto at = std::size_t(round);
+        std::printf("round %d: kit copy %.2f s, cp -a %.2f s, kit write %.2f s + check %.2f s, "
+                    "cp -a %.2f s + sha256sum -c %.2f s\n",
+                    round + 1, copies.ours[at], copies.theirs[at], writes[at], checks[at], toolCopies[at],
+                    toolChecks[at]);
+    }
     const double bytes = static_cast<double>(mebibytes) * 1024 * 1024;
     bench::printComparison("kit copy (aim: ratio <= 1.1)", "kit", "cp -a", copies, "s", bytes);
-    bench::printComparison("kit write and check (aim: ratio <= 1.2)", "kit", "cp -a + sha256sum", wholes, "s");
+    bench::printMedian("kit write", writes, "s");
+    bench::printMedian("kit check", checks, "s");
+    bench::printMedian("cp -a of the kit", toolCopies, "s");
+    bench::printMedian("sha256sum -c of its SHA256SUMS", toolChecks, "s");
+    bench::printComparison("kit write and check (aim: ratio < 1)", "kit", "cp -a + sha256sum -c", wholes, "s");
     return 0;
 }

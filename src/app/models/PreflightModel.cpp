@@ -739,10 +739,12 @@ void PreflightModel::restoreLocalKit(const std::optional<QString> &planKey, bool
     const QUuid generation = m_localKitGeneration;
     runInBackground<RememberedKit>(
         *m_services.executor, this, Executor::Priority::UserInitiated,
-        [store = m_services.kitLocations, key = *planKey] {
+        [store = m_services.kitLocations, key = *planKey, open] {
             RememberedKit found;
             try {
-                found.report = store->restore(key);
+                // A kit about to be opened for use is read afresh; a result kept since may be stale.
+                found.report = store->restore(key, open ? SavedRecoveryKitStore::Check::Fresh
+                                                        : SavedRecoveryKitStore::Check::Reuse);
             } catch (const Error &) {
                 found.failed = true;
             }

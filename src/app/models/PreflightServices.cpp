@@ -145,12 +145,16 @@ std::shared_ptr<const SavedRecoveryKitStore> PreflightServices::rememberedKits(
     const QString &file, std::shared_ptr<RecoveryKitVerificationCache> cache,
     std::shared_ptr<const VolumeIdentityReading> volumes, const QString &mountTable)
 {
-    // A kit checked by the job that saved it, and unchanged since, is not hashed again.
+    // A kit checked by the job that saved it, and unchanged since, is not hashed again, except
+    // before it is opened for use; that fresh result replaces the kept one.
     return std::make_shared<SavedRecoveryKitStore>(
-        file, std::move(volumes), mountTable, [cache](const QString &folder) {
+        file, std::move(volumes), mountTable, [cache](const QString &folder, SavedRecoveryKitStore::Check check) {
+            const auto verify = [](const QString &kit) { return OfflineKitIntegrityVerifier::verify(kit); };
+            if (check == SavedRecoveryKitStore::Check::Fresh)
+                return cache->verifyAndStore(folder, verify);
             if (std::optional<OfflineKitIntegrity> checked = cache->verifyIfNeeded(folder))
                 return *checked;
-            return OfflineKitIntegrityVerifier::verify(folder);
+            return verify(folder);
         });
 }
 

@@ -190,7 +190,7 @@ struct PreflightServices
     [[nodiscard]] static RecoveryKitOperation::VerifyFolder cachedKitCheck(
         std::shared_ptr<RecoveryKitVerificationCache> cache);
     // The remembered folder kits in `file`, found on the mounts of `mountTable` by `volumes` and
-    // checked through `cache`.
+    // checked through `cache`; a fresh check reads every listed file and replaces what it holds.
     [[nodiscard]] static std::shared_ptr<const SavedRecoveryKitStore> rememberedKits(
         const QString &file, std::shared_ptr<RecoveryKitVerificationCache> cache,
         std::shared_ptr<const VolumeIdentityReading> volumes,

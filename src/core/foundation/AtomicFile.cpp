@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -211,6 +212,11 @@ int removeUnlessHeld(const QByteArray &path)
 const QString kAsideMarker = QStringLiteral(".unreadable-");
 
 } // namespace
+
+qsizetype longestAtomicFileName()
+{
+    return NAME_MAX - (kTemporaryMarker.size() + kTemporaryRandomLetters + kTemporarySuffix.size());
+}
 
 void removeOldestAsideCopies(const QString &file)
 {

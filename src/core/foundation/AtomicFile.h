@@ -69,6 +69,10 @@ private:
     bool m_existed = true;
 };
 
+// The longest file name, in bytes, that writeFileAtomically() can write: the file system's limit
+// less what the temporary name adds.
+[[nodiscard]] qsizetype longestAtomicFileName();
+
 // Puts up to `capacity` bytes into the buffer and answers how many; 0 ends the file. May throw.
 using AtomicFileSource = std::function<qsizetype(char *buffer, qsizetype capacity)>;
 

@@ -20,9 +20,11 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <fts.h>
+#include <future>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,13 +49,45 @@ struct Package
     PatcherDownloadRecord record;
     PatcherDownloadOffer offer;
     qint64 size = 0;
-    QString digest; // computed now, lower case
+    QString digest; // the offer's, lower case: what the saved file must still hash to
+};
+
+// The SHA-256 of a file, read on a thread of its own while the kit is copied, so that hashing
+// adds no time of its own to the write. The copy runs in the kernel and shares the file's cached
+// pages with this read, so the disk is read once. Stopped and waited for when it goes out of scope.
+class FileDigest final
+{
+public:
+    explicit FileDigest(const QString &path)
+        : m_result(std::async(std::launch::async, [path, stop = m_stop]() -> std::optional<QString> {
+            try {
+                return sha256HexOfFile(path, [&stop] { return stop->load(); });
+            } catch (const FileError &) {
+                return std::nullopt;
+            }
+        }))
+    {
+    }
+    ~FileDigest()
+    {
+        m_stop->store(true);
+        if (m_result.valid())
+            m_result.wait();
+    }
+    FileDigest(const FileDigest &) = delete;
+    FileDigest &operator=(const FileDigest &) = delete;
+
+    // Waits for the digest; nothing when the file could not be read. Call once.
+    [[nodiscard]] std::optional<QString> result() { return m_result.get(); }
+
+private:
+    std::shared_ptr<std::atomic<bool>> m_stop = std::make_shared<std::atomic<bool>>(false);
+    std::future<std::optional<QString>> m_result;
 };
 
 struct App
 {
     KitAppSource source;
-    QString digest; // of the executable, lower case
     qint64 size = 0;
 };
 
@@ -69,6 +103,17 @@ bool isPlainFileName(const QString &name)
     return name != kGuideName && name != kChecksumsName && name != kAppName;
 }
 
+// The regular file's size, read without following a link; nothing for anything else.
+std::optional<qint64> regularFileSize(const QString &path)
+{
+    struct stat info
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return static_cast<qint64>(info.st_size);
+}
+
 std::optional<Package> checkedPackage(const Context &context)
 {
     // A saved record that belongs to the offer must still be the verified file; the space planner
@@ -77,17 +122,19 @@ std::optional<Package> checkedPackage(const Context &context)
         return std::nullopt;
     const PatcherDownloadRecord &record = *context.patcher;
     const PatcherDownloadOffer &offer = *context.offer;
-    if (!isPlainFileName(packageFileName(offer)))
-        throw OfflineKitError(QStringLiteral("The patcher package’s version can’t be used as a file name in the "
-                                             "recovery kit."));
     const QString expected = offer.sha256.toLower();
     if (record.sha256.toLower() != expected)
         throw OfflineKitError(packageChanged());
-    const std::optional<qint64> size = KitPayloadSize::of(record.path);
-    const std::optional<QString> digest = PackageVerifier::sha256(record.path);
-    if (!size || !digest || *digest != expected)
+    const QString name = packageFileName(offer);
+    if (!isPlainFileName(name) || !OfflineKitIntegrityVerifier::readsBackAsListed(expected, name))
+        throw OfflineKitError(QStringLiteral("The patcher package’s version can’t be used as a file name in the "
+                                             "recovery kit."));
+    // Its digest is read while it is copied; a package of another size than the verified one is
+    // refused now, before anything is written.
+    const std::optional<qint64> size = regularFileSize(record.path);
+    if (!size || (record.size > 0 && *size != record.size))
         throw OfflineKitError(packageChanged());
-    return Package{record, offer, *size, *digest};
+    return Package{record, offer, *size, expected};
 }
 
 std::optional<App> checkedApp(const Context &context)
@@ -95,14 +142,17 @@ std::optional<App> checkedApp(const Context &context)
     if (!context.appBundle)
         return std::nullopt;
     const std::optional<KitAppSource> source = KitAppSource::identify(*context.appBundle);
-    if (!source)
+    // The executable's digest is read while it is copied, but its line begins with the fixed
+    // "Tessary.app/", so no digest changes how the name reads: any well-formed one stands in.
+    if (!source
+        || !OfflineKitIntegrityVerifier::readsBackAsListed(QString(64, QLatin1Char('0')),
+                                                           kAppName + QLatin1Char('/') + source->executable))
         throw OfflineKitError(QStringLiteral("Tessary couldn’t identify its own app bundle for the recovery kit."));
-    const std::optional<QString> digest =
-        PackageVerifier::sha256(source->folder + QLatin1Char('/') + source->executable);
+    const QString executable = source->folder + QLatin1Char('/') + source->executable;
     const std::optional<qint64> size = KitPayloadSize::of(source->folder);
-    if (!digest || !size)
+    if (!regularFileSize(executable) || ::access(QFile::encodeName(executable).constData(), R_OK) != 0 || !size)
         throw OfflineKitError(QStringLiteral("Tessary couldn’t read its app to prepare an offline copy."));
-    return App{*source, *digest, *size};
+    return App{*source, *size};
 }
 
 // Creates the first free name of the series exclusively, so two writers never share a folder.
@@ -154,6 +204,18 @@ QString writeAndReadBack(const KitFileCopying &copier, const QString &path, cons
     return digest;
 }
 
+// The plan page's name must read back from the checksum list, with the page's own digest, as
+// exactly this name, and must leave room for the temporary name it is written under.
+void checkPlanFileName(const QString &name, const QString &digest, const std::optional<Package> &package)
+{
+    if (name.toUtf8().size() > longestAtomicFileName())
+        throw OfflineKitError(QStringLiteral("The plan’s file name is too long for a recovery kit, so nothing was "
+                                             "written."));
+    if (!isPlainFileName(name) || !OfflineKitIntegrityVerifier::readsBackAsListed(digest, name)
+        || !name.endsWith(QStringLiteral(".html")) || (package && name == packageFileName(package->offer)))
+        throw OfflineKitError(QStringLiteral("The plan’s file name can’t be used in a recovery kit."));
+}
+
 RecoveryKitGuide::Facts guideFacts(const Context &context, const std::optional<Package> &package, bool includesApp,
                                    const QDateTime &now)
 {
@@ -200,6 +262,13 @@ public:
 
     OfflineKitContents run(const KitFileCopying &copier, const QDateTime &now)
     {
+        // Both digests are read beside the copies, from the files being copied.
+        std::optional<FileDigest> packageDigest;
+        std::optional<FileDigest> appDigest;
+        if (m_package)
+            packageDigest.emplace(m_package->record.path);
+        if (m_app)
+            appDigest.emplace(m_app->source.folder + QLatin1Char('/') + m_app->source.executable);
         QStringList files;
         QStringList lines;
         begin(m_context.planFileName);
@@ -214,14 +283,21 @@ public:
             const QString name = packageFileName(m_package->offer);
             next(name);
             copy(copier, m_package->record.path, name, m_package->size);
+            // The file read while it was copied must still be the verified package. Whether the
+            // copy holds those very bytes is for the check of the written kit to prove.
+            if (packageDigest->result() != m_package->digest)
+                throw OfflineKitError(packageChanged());
             files << name;
             lines << line(m_package->digest, name);
         }
         if (m_app) {
             next(kAppName);
             copy(copier, m_app->source.folder, kAppName, m_app->size);
+            const std::optional<QString> digest = appDigest->result();
+            if (!digest)
+                throw OfflineKitError(QStringLiteral("Tessary couldn’t read its app to prepare an offline copy."));
             files << kAppName;
-            lines << line(m_app->digest, kAppName + QLatin1Char('/') + m_app->source.executable);
+            lines << line(*digest, kAppName + QLatin1Char('/') + m_app->source.executable);
         }
 
         next(kGuideName);
@@ -247,7 +323,7 @@ private:
     [[nodiscard]] QString path(const QString &name) const { return m_folder + QLatin1Char('/') + name; }
     [[nodiscard]] static QString line(const QString &digest, const QString &name)
     {
-        return digest + QStringLiteral("  ") + name;
+        return OfflineKitIntegrityVerifier::listLine(digest, name);
     }
     [[nodiscard]] qint64 capped(qint64 bytes) const { return std::min(bytes, m_total); }
 
@@ -333,11 +409,7 @@ OfflineKitContents write(const Context &context, const QString &parentFolder, co
     const QByteArray planBytes = context.planHTML.toUtf8();
     if (planBytes.isEmpty() || planBytes.size() > PhonePlanWriter::kMaximumBytes)
         throw PlanExportError::invalidDocument();
-    if (!isPlainFileName(context.planFileName)
-        || !OfflineKitIntegrityVerifier::readsBackAsListedName(context.planFileName)
-        || !context.planFileName.endsWith(QStringLiteral(".html"))
-        || (package && context.planFileName == packageFileName(package->offer)))
-        throw OfflineKitError(QStringLiteral("The plan’s file name can’t be used in a recovery kit."));
+    checkPlanFileName(context.planFileName, sha256Hex(planBytes), package);
 
     const QString folder = createKitFolder(copier, QDir::cleanPath(parentFolder), folderName(context, now));
     try {

@@ -365,6 +365,20 @@ int openFolder(const QString &folder)
     return openBeneath(root.get(), standardized(folder).mid(1), O_RDONLY | O_DIRECTORY);
 }
 
+// Whether the folder's path, or any folder above it, is a symbolic link.
+bool passesThroughLink(const QString &folder)
+{
+    const QString path = standardized(folder);
+    qsizetype end = 0;
+    while (end >= 0) {
+        end = path.indexOf(QLatin1Char('/'), end + 1);
+        const std::optional<struct stat> info = linkStatus(end < 0 ? path : path.left(end));
+        if (info && S_ISLNK(info->st_mode))
+            return true;
+    }
+    return false;
+}
+
 // The kit folder open, or the row that ends the check before anything is read.
 std::variant<OfflineKitIntegrity, int> openKitFolder(const QString &folder)
 {
@@ -373,7 +387,9 @@ std::variant<OfflineKitIntegrity, int> openKitFolder(const QString &folder)
     const int descriptor = openFolder(folder);
     if (descriptor >= 0)
         return descriptor;
-    if (errno == ELOOP || errno == EXDEV || errno == ENOTDIR)
+    // Without openat2 a link met on the way reads as "not a folder" too; a plain file at or above
+    // the kit's path redirects nothing: no list can be inside it.
+    if (errno == ELOOP || errno == EXDEV || (errno == ENOTDIR && passesThroughLink(folder)))
         return result(Row::A);
     return result(exists(folder) ? Row::B : Row::C, 0, 0, kListName);
 }
@@ -565,7 +581,12 @@ std::optional<QString> streamingHash(const QString &path, const ChunkFunction &c
     return hashDescriptor(openRegularFile(path), chunk);
 }
 
-bool readsBackAsListedName(const QString &name)
+QString listLine(const QString &sha256, const QString &name)
+{
+    return sha256 + QStringLiteral("  ") + name;
+}
+
+bool readsBackAsListed(const QString &sha256, const QString &name)
 {
     // Compared as the bytes that land on disk: the list is written in UTF-8 and the file is
     // named in the file system's encoding, and a name either cannot round-trip (a lone surrogate)
@@ -573,14 +594,17 @@ bool readsBackAsListedName(const QString &name)
     const QByteArray fileName = encoded(name);
     if (fileName != name.toUtf8() || QFile::decodeName(fileName) != name)
         return false;
+    // Read back through the same steps as a list on disk, with this very digest: where a
+    // character's cluster begins can depend on the characters before it, so a stand-in digest
+    // could read differently from the real one.
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-    const QString line =
-        decoder.decode((QString(kDigestLength, QLatin1Char('0')) + QStringLiteral("  ") + name).toUtf8());
+    const QString text = decoder.decode((listLine(sha256, name) + QLatin1Char('\n')).toUtf8());
     if (decoder.hasError())
         return false;
-    const QStringList lines = splitLines(line);
+    const QStringList lines = splitLines(text);
     Entry entry;
-    return lines.size() == 1 && !parseLine(lines.first(), entry) && entry.name == name && isKnownEntryName(name);
+    return lines.size() == 1 && !parseLine(lines.first(), entry) && entry.name == name
+           && entry.sha256 == sha256.toLower() && isKnownEntryName(name);
 }
 
 OfflineKitIntegrity verify(const QString &folder, const HashFunction &hash)

@@ -50,10 +50,14 @@ using ChunkFunction = std::function<bool(qint64)>;
 // folder, "Tessary.app/bin/tessary"). No component may be hidden: the verification cache skips
 // hidden names, so nothing it ignores can be a listed file.
 [[nodiscard]] bool isKnownEntryName(const QString &name);
-// Whether a checksum list line naming `name` reads back as exactly that known entry, and the file
-// named so on disk has the same bytes as the line: the one rule
-// the kit writer checks its file names against, so it never writes a kit its own check refuses.
-[[nodiscard]] bool readsBackAsListedName(const QString &name);
+// The checksum list's line for `name` with the digest `sha256`, without its line end: the one
+// form the kit writer writes.
+[[nodiscard]] QString listLine(const QString &sha256, const QString &name);
+// Whether listLine(sha256, name) reads back under this check's own rules as exactly the known
+// entry `name` with that digest, and the file named so on disk has the same bytes as the line:
+// the rule the kit writer checks each line against before it writes anything, so it never
+// writes a kit its own check refuses.
+[[nodiscard]] bool readsBackAsListed(const QString &sha256, const QString &name);
 
 } // namespace OfflineKitIntegrityVerifier
 } // namespace corbelan

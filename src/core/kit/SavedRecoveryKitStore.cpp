@@ -123,8 +123,9 @@ SavedRecoveryKitStore::SavedRecoveryKitStore(QString file, std::shared_ptr<const
                                              QString mountTable, Verify verify)
     : m_locator(std::move(volumes), std::move(mountTable))
     , m_file(std::move(file))
-    , m_verify(verify ? std::move(verify)
-                      : Verify([](const QString &folder) { return OfflineKitIntegrityVerifier::verify(folder); }))
+    , m_verify(verify ? std::move(verify) : Verify([](const QString &folder, Check) {
+        return OfflineKitIntegrityVerifier::verify(folder);
+    }))
 {
 }
 
@@ -157,7 +158,7 @@ void SavedRecoveryKitStore::remember(const QString &folder, const QString &key) 
     }
 }
 
-std::optional<RecoveryKitFolderReport> SavedRecoveryKitStore::restore(const QString &key) const
+std::optional<RecoveryKitFolderReport> SavedRecoveryKitStore::restore(const QString &key, Check check) const
 {
     const std::optional<Records> records = readRecords(m_file).records;
     if (!records || !records->contains(key))
@@ -169,11 +170,11 @@ std::optional<RecoveryKitFolderReport> SavedRecoveryKitStore::restore(const QStr
         throw noSuchFile();
     if (manifestHash(*folder) != record.manifestHash)
         throw corruptFile();
-    return validate(*folder, record.volume);
+    return validate(*folder, record.volume, check);
 }
 
-RecoveryKitFolderReport SavedRecoveryKitStore::validate(const QString &folder,
-                                                        const std::optional<QString> &volume) const
+RecoveryKitFolderReport SavedRecoveryKitStore::validate(const QString &folder, const std::optional<QString> &volume,
+                                                        Check check) const
 {
     if (!isKitFolderPath(folder))
         throw invalidFileName();
@@ -202,7 +203,7 @@ RecoveryKitFolderReport SavedRecoveryKitStore::validate(const QString &folder,
     RecoveryKitFolderReport report =
         RecoveryKitFolderReport::make(QFileInfo(path).fileName(), path, RecoveryKitState::Unverified, includesPatcher,
                                       entries->contains(RecoveryKitNaming::app), hasGuide, missing, 0);
-    report.apply(m_verify(path));
+    report.apply(m_verify(path, check));
     if (!missing.isEmpty() && report.state == RecoveryKitState::Verified)
         report.state = RecoveryKitState::Incomplete;
     return report;

@@ -48,9 +48,12 @@ public:
     // A locations file of this size or larger is not read.
     static constexpr qint64 kMaximumFileBytes = qint64(2) * 1024 * 1024;
 
-    // The checksum verification of a kit folder; may answer a result its caller already holds for
-    // the folder as it is now.
-    using Verify = std::function<OfflineKitIntegrity(const QString &folder)>;
+    // How a kit is checked. `Reuse` may answer a result the caller already holds for the folder as
+    // it seems now; `Fresh` reads every listed file again, as before a kit is opened for use, since
+    // a file can change without any sign in its size or times (through a shared mapping).
+    enum class Check { Reuse, Fresh };
+    // The checksum verification of a kit folder.
+    using Verify = std::function<OfflineKitIntegrity(const QString &folder, Check check)>;
 
     // `volumes` must not be null; `mountTable` is a file in the form of /proc/self/mountinfo. An
     // empty `verify` hashes with OfflineKitIntegrityVerifier.
@@ -68,11 +71,12 @@ public:
     // the locations file cannot be read). Throws SavedRecoveryKitError when the folder cannot be
     // found, its checksum list changed, or it is no longer a kit on the same volume. Reads every
     // listed file of the kit, so call it off the main thread.
-    [[nodiscard]] std::optional<RecoveryKitFolderReport> restore(const QString &key) const;
+    [[nodiscard]] std::optional<RecoveryKitFolderReport> restore(const QString &key, Check check = Check::Reuse) const;
 
     // The report of the kit folder at `folder` with its checksums verified; when `volume` is
     // given the folder must be on that volume.
-    [[nodiscard]] RecoveryKitFolderReport validate(const QString &folder, const std::optional<QString> &volume) const;
+    [[nodiscard]] RecoveryKitFolderReport validate(const QString &folder, const std::optional<QString> &volume,
+                                                   Check check = Check::Reuse) const;
 
 private:
     KitFolderLocator m_locator;

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 // Inputs of recovery kits built on disk for the kit tests.
@@ -44,6 +45,43 @@ inline void writeBytes(const QString &path, const QByteArray &bytes)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
+
+// A writable shared mapping of a file's first page, written through once on creation: later
+// writes through it meet an already writable page, so they change the file's bytes without a
+// page fault and leave its size, times and file number as they were.
+class SharedMapping final
+{
+public:
+    explicit SharedMapping(const QString &path)
+        : m_descriptor(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC))
+        , m_length(static_cast<size_t>(::sysconf(_SC_PAGESIZE)))
+    {
+        void *mapped = m_descriptor < 0
+                           ? MAP_FAILED
+                           : ::mmap(nullptr, m_length, PROT_READ | PROT_WRITE, MAP_SHARED, m_descriptor, 0);
+        m_bytes = mapped == MAP_FAILED ? nullptr : static_cast<volatile char *>(mapped);
+        if (m_bytes)
+            m_bytes[0] = m_bytes[0];
+    }
+    ~SharedMapping()
+    {
+        if (m_bytes)
+            ::munmap(const_cast<char *>(m_bytes), m_length);
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    SharedMapping(const SharedMapping &) = delete;
+    SharedMapping &operator=(const SharedMapping &) = delete;
+
+    [[nodiscard]] bool isMapped() const { return m_bytes != nullptr; }
+    // Changes the byte at `offset` (within the first page).
+    void flip(size_t offset) { m_bytes[offset] = static_cast<char>(m_bytes[offset] ^ 0x5a); }
+
+private:
+    int m_descriptor;
+    size_t m_length;
+    volatile char *m_bytes = nullptr;
+};
 
 inline QByteArray readBytes(const QString &path)
 {

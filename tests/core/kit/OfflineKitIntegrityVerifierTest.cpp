@@ -179,6 +179,25 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"C_folder_missing", [](const QString &kit, const QString &) { return kit + QStringLiteral("-gone"); },
                 Expected{Outcome::Unreadable, "The kit’s checksum list is missing.", 0, 0,
                          QStringLiteral("SHA256SUMS")}},
+        // A plain file where the folder should be exists, so its list is missing; one above the
+        // path leaves no folder at all. Neither redirects anywhere.
+        RowCase{"B_file_at_the_kit_path", [](const QString &, const QString &outside) {
+                    writeBytes(outside + QStringLiteral("/kit"), "not a folder");
+                    return outside + QStringLiteral("/kit");
+                },
+                Expected{Outcome::MissingFile, "The kit’s checksum list is missing.", 0, 0,
+                         QStringLiteral("SHA256SUMS")}},
+        RowCase{"C_file_above_the_kit_path", [](const QString &, const QString &outside) {
+                    writeBytes(outside + QStringLiteral("/file"), "not a folder");
+                    return outside + QStringLiteral("/file/inner/kit");
+                },
+                Expected{Outcome::Unreadable, "The kit’s checksum list is missing.", 0, 0,
+                         QStringLiteral("SHA256SUMS")}},
+        RowCase{"A_folder_below_a_link", [](const QString &kit, const QString &outside) {
+                    link(QFileInfo(kit).path(), outside + QStringLiteral("/via"));
+                    return outside + QStringLiteral("/via/kit");
+                },
+                kRowA},
         RowCase{"D_list_is_link", [](const QString &kit, const QString &) {
                     QFile::rename(sums(kit), kit + QStringLiteral("/sums.real"));
                     link(QStringLiteral("sums.real"), sums(kit));

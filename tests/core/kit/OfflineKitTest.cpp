@@ -1,11 +1,13 @@
 #include "kit/OfflineKit.h"
 
+#include "CaseName.h"
 #include "KitFixtures.h"
 #include "compat/plan/PlanExportError.h"
 #include "kit/CopyfileKitCopier.h"
 #include "kit/KitCopyError.h"
 #include "kit/KitPayloadSize.h"
 #include "kit/OfflineKitError.h"
+#include "kit/OfflineKitIntegrityVerifier.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -241,6 +243,131 @@ TEST_F(OfflineKitTest, RefusesBadInputsBeforeCreatingAnything)
         EXPECT_EQ(entriesOf(parent()), QStringList()) << test.name;
     }
 }
+
+// A saved package changed while it is being copied never ends in a kit that passes its own
+// check: the digest read beside the copy no longer matches and the writer refuses, or the copy
+// holds bytes its listed digest does not match and the check finds them.
+TEST_F(OfflineKitTest, APackageChangedWhileItIsCopiedNeverEndsInAVerifiedKit)
+{
+    // Larger than one copy chunk, so the copy reports before it reaches the last byte.
+    m_package = kittest::makePackage(m_package.record.path, 20 * 1024 * 1024 + 7);
+    m_context.offer = m_package.offer;
+    m_context.patcher = m_package.record;
+    const QString packageName = QStringLiteral("OpenCore-Patcher-2.4.1.pkg");
+    bool changed = false;
+    std::optional<OfflineKitContents> contents;
+    try {
+        contents = write([&](const KitWriteProgress &progress) {
+            // After the first chunk of the package, before its last byte is copied.
+            if (progress.item == packageName && !changed && progress.copiedBytes > m_context.planHTML.toUtf8().size()) {
+                QFile file(m_package.record.path);
+                EXPECT_TRUE(file.open(QIODevice::ReadWrite) && file.seek(m_package.record.size - 1)
+                            && file.write("!", 1) == 1);
+                changed = true;
+            }
+            return true;
+        });
+    } catch (const OfflineKitError &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("The saved OpenCore Legacy Patcher package changed since Tessary "
+                                                  "verified it, so it wasn’t copied. Download it again."));
+        EXPECT_EQ(entriesOf(parent()), QStringList());
+    }
+    EXPECT_TRUE(changed);
+    if (contents)
+        EXPECT_EQ(OfflineKitIntegrityVerifier::verify(contents->folder).outcome,
+                  OfflineKitIntegrity::Outcome::Mismatch);
+}
+
+// What becomes of a plan name: written and then verified by the kit's own check, refused before
+// anything is written, or either of the two where it rests on where the text library puts a
+// cluster boundary after the line's digest.
+enum class NameFate { Written, Refused, Either };
+
+struct NameCase
+{
+    const char *name;
+    QString planFileName;
+    NameFate fate;
+};
+
+// An ASCII plan name of exactly `bytes` bytes.
+QString nameOfBytes(int bytes)
+{
+    return QString(bytes - 5, QLatin1Char('p')) + QStringLiteral(".html");
+}
+
+// The writer and the kit's check read every name alike: no name is written that the check then
+// refuses, and no name that cannot be written gets past the writer's first checks.
+class OfflineKitNameTest : public OfflineKitTest, public ::testing::WithParamInterface<NameCase>
+{
+};
+
+TEST_P(OfflineKitNameTest, IsWrittenAndVerifiedOrRefusedBeforeAnythingIsWritten)
+{
+    // The name is the point; without the package and the app each kit is small.
+    m_context.offer.reset();
+    m_context.appBundle.reset();
+    m_context.planFileName = GetParam().planFileName;
+
+    std::optional<OfflineKitContents> contents;
+    std::string refusal;
+    try {
+        contents = write();
+    } catch (const Error &error) {
+        refusal = error.what();
+    }
+
+    if (contents) {
+        EXPECT_NE(GetParam().fate, NameFate::Refused);
+        const OfflineKitIntegrity integrity = OfflineKitIntegrityVerifier::verify(contents->folder);
+        EXPECT_EQ(integrity.outcome, OfflineKitIntegrity::Outcome::Verified) << integrity.explanation.toStdString();
+        EXPECT_EQ(integrity.listedFiles, 2);
+        EXPECT_TRUE(QFileInfo::exists(contents->folder + QLatin1Char('/') + GetParam().planFileName));
+        return;
+    }
+    EXPECT_NE(GetParam().fate, NameFate::Written) << refusal;
+    const bool tooLong = GetParam().planFileName.toUtf8().size() > 234;
+    EXPECT_EQ(refusal, tooLong ? "The plan’s file name is too long for a recovery kit, so nothing was written."
+                               : "The plan’s file name can’t be used in a recovery kit.");
+    EXPECT_EQ(entriesOf(parent()), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, OfflineKitNameTest,
+    ::testing::Values(
+        // Marks that join the character before them, at the start of the name: that character
+        // is the second space after the digest.
+        NameCase{"spacing_mark_first", QStringLiteral("\u0903Plan.html"), NameFate::Either},
+        NameCase{"combining_mark_first", QStringLiteral("\u0301Plan.html"), NameFate::Either},
+        NameCase{"joiner_first", QStringLiteral("\u200DPlan.html"), NameFate::Either},
+        NameCase{"skin_tone_first", QStringLiteral("\U0001F3FD Plan.html"), NameFate::Either},
+        NameCase{"spacing_mark_inside", QStringLiteral("Plan \u0915\u0903.html"), NameFate::Written},
+        NameCase{"combining_mark_inside", QStringLiteral("Cafe\u0301 Plan.html"), NameFate::Written},
+        NameCase{"emoji_joined_family", QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467 Plan.html"),
+                 NameFate::Written},
+        NameCase{"emoji_rainbow_flag", QStringLiteral("\U0001F3F3\uFE0F\u200D\U0001F308 Plan.html"), NameFate::Written},
+        NameCase{"emoji_country_flags", QStringLiteral("\U0001F1FA\U0001F1F8\U0001F1E9\U0001F1EA Plan.html"),
+                 NameFate::Written},
+        NameCase{"emoji_lone_regional_indicator", QStringLiteral("\U0001F1FA Plan.html"), NameFate::Written},
+        NameCase{"emoji_skin_tone", QStringLiteral("\U0001F44D\U0001F3FD Plan.html"), NameFate::Written},
+        // The plan is written under a temporary name 21 bytes longer, and a file name holds at
+        // most 255 bytes.
+        NameCase{"bytes_200", nameOfBytes(200), NameFate::Written},
+        NameCase{"bytes_234", nameOfBytes(234), NameFate::Written},
+        NameCase{"bytes_235", nameOfBytes(235), NameFate::Refused},
+        NameCase{"bytes_239", nameOfBytes(239), NameFate::Refused},
+        NameCase{"bytes_255", nameOfBytes(255), NameFate::Refused},
+        NameCase{"bytes_256", nameOfBytes(256), NameFate::Refused},
+        NameCase{"bytes_260", nameOfBytes(260), NameFate::Refused},
+        // Two bytes a letter: 233 and 235 bytes.
+        NameCase{"accented_bytes_233", QString(114, QChar(0x00E9)) + QStringLiteral(".html"), NameFate::Written},
+        NameCase{"accented_bytes_235", QString(115, QChar(0x00E9)) + QStringLiteral(".html"), NameFate::Refused},
+        // Four bytes a picture and three its joiner: 233 bytes, then 237.
+        NameCase{"emoji_bytes_233", QStringLiteral("\U0001F468\u200D").repeated(32) + QStringLiteral("\U0001F468.html"),
+                 NameFate::Written},
+        NameCase{"emoji_bytes_237", QStringLiteral("\U0001F468\u200D").repeated(33) + QStringLiteral("x.html"),
+                 NameFate::Refused}),
+    CaseName());
 
 TEST_F(OfflineKitTest, WithoutASavedPackageOrAppTheKitSaysSo)
 {

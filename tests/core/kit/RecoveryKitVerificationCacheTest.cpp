@@ -277,6 +277,39 @@ TEST_F(KitCacheTest, AHandedInCheckIsStoredOnlyForTheFolderItDescribes)
     }
 }
 
+// A byte changed through a shared writable mapping leaves no mark the fingerprint can see: the
+// kept result still stands for the folder. A fresh check reads the bytes, finds the change and
+// puts its result in place of the stale one.
+TEST(KitCacheMappingTest, AChangeThroughASharedMappingIsFoundByAFreshCheckAlone)
+{
+    // Memory-backed, so no write-back makes the next write through the mapping fault again.
+    QTemporaryDir root(memoryTemplate());
+    const QString kit = root.filePath(QStringLiteral("kit"));
+    makeKitFolder(kit);
+    const QString package = kit + QLatin1Char('/') + kPackageName;
+    SharedMapping mapping(package);
+    ASSERT_TRUE(mapping.isMapped());
+    RecoveryKitVerificationCache cache([](const QString &) { return std::optional<QString>(QStringLiteral("VOL")); });
+    ASSERT_EQ(cache.verifyIfNeeded(kit)->outcome, Outcome::Verified);
+
+    const struct stat before = statusOf(package);
+    mapping.flip(100);
+    const struct stat after = statusOf(package);
+    const auto unchanged = [](const struct timespec &one, const struct timespec &other) {
+        return one.tv_sec == other.tv_sec && one.tv_nsec == other.tv_nsec;
+    };
+    ASSERT_TRUE(unchanged(after.st_mtim, before.st_mtim));
+    ASSERT_TRUE(unchanged(after.st_ctim, before.st_ctim));
+    ASSERT_EQ(after.st_size, before.st_size);
+    ASSERT_EQ(cache.verifyIfNeeded(kit)->outcome, Outcome::Verified);
+
+    const OfflineKitIntegrity fresh =
+        cache.verifyAndStore(kit, [](const QString &folder) { return OfflineKitIntegrityVerifier::verify(folder); });
+    EXPECT_EQ(fresh.outcome, Outcome::Mismatch);
+    ASSERT_TRUE(cache.result(kit));
+    EXPECT_EQ(cache.result(kit)->outcome, Outcome::Mismatch);
+}
+
 // The real system calls: a hit opens no file of the kit (only its folders are listed).
 TEST(KitCacheTraceTest, AHitOpensNoFileOfTheKit)
 {
