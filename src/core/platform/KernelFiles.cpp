@@ -10,7 +10,11 @@
 
 namespace corbelan {
 
-qsizetype readKernelFileFromStart(int descriptor, char *buffer, qsizetype capacity)
+namespace {
+
+// Reads from the start until the end of the file or of the buffer, or with `oneLine` until a read
+// that ends a line.
+qsizetype readFromStart(int descriptor, char *buffer, qsizetype capacity, bool oneLine)
 {
     qsizetype length = 0;
     while (length < capacity) {
@@ -22,15 +26,30 @@ qsizetype readKernelFileFromStart(int descriptor, char *buffer, qsizetype capaci
         if (got == 0)
             break;
         length += got;
+        if (oneLine && buffer[length - 1] == '\n')
+            break;
     }
     return length;
 }
 
-bool readKernelFile(int folder, const char *path, QByteArray &buffer)
+} // namespace
+
+qsizetype readKernelFileFromStart(int descriptor, char *buffer, qsizetype capacity)
 {
-    const int descriptor = ::openat(folder, path, O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return false;
+    return readFromStart(descriptor, buffer, capacity, false);
+}
+
+qsizetype readKernelLineFromStart(int descriptor, char *buffer, qsizetype capacity)
+{
+    return readFromStart(descriptor, buffer, capacity, true);
+}
+
+namespace {
+
+// Reads the open file whole into `buffer`, whose size is the first read's capacity, doubling it
+// while the file fills it.
+bool readWhole(int descriptor, QByteArray &buffer)
+{
     if (buffer.isEmpty())
         buffer.resize(4096);
     qsizetype length = 0;
@@ -40,11 +59,51 @@ bool readKernelFile(int folder, const char *path, QByteArray &buffer)
             break;
         buffer.resize(buffer.size() * 2);
     }
-    ::close(descriptor);
     if (length < 0)
         return false;
     buffer.truncate(length);
     return true;
+}
+
+} // namespace
+
+bool readKernelFile(int folder, const char *path, QByteArray &buffer)
+{
+    const int descriptor = ::openat(folder, path, O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool read = readWhole(descriptor, buffer);
+    ::close(descriptor);
+    return read;
+}
+
+KeptKernelFile::KeptKernelFile(const QString &path, qsizetype capacity)
+    : m_path(QFile::encodeName(path))
+    , m_capacity(std::max<qsizetype>(capacity, 1))
+{
+}
+
+KeptKernelFile::~KeptKernelFile()
+{
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+}
+
+std::optional<QByteArray> KeptKernelFile::read() const
+{
+    const std::lock_guard guard(m_lock);
+    if (m_descriptor < 0)
+        m_descriptor = ::open(m_path.constData(), O_RDONLY | O_CLOEXEC);
+    if (m_descriptor < 0)
+        return std::nullopt;
+    m_buffer.resize(m_capacity);
+    if (!readWhole(m_descriptor, m_buffer)) {
+        ::close(m_descriptor);
+        m_descriptor = -1;
+        return std::nullopt;
+    }
+    m_capacity = std::max(m_capacity, m_buffer.capacity());
+    return m_buffer;
 }
 
 std::optional<QByteArray> readTextUpTo(const QString &path, qint64 limit)

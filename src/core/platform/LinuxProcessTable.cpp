@@ -22,14 +22,14 @@ namespace {
 // The kernel cuts comm at 15 bytes.
 constexpr int kCommLength = 15;
 
-// Reads a small kernel file into `buffer` with plain system calls: this runs for every process on
-// every sampler tick, so it avoids the allocations of QFile. Returns the length, or -1.
-qsizetype readSmall(int folder, const char *path, char *buffer, qsizetype capacity)
+// Reads a one-line kernel file into `buffer` with plain system calls: this runs for every process
+// on every sampler tick, so it avoids the allocations of QFile. Returns the length, or -1.
+qsizetype readLine(int folder, const char *path, char *buffer, qsizetype capacity)
 {
     const int descriptor = ::openat(folder, path, O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
         return -1;
-    const qsizetype length = readKernelFileFromStart(descriptor, buffer, capacity);
+    const qsizetype length = readKernelLineFromStart(descriptor, buffer, capacity);
     ::close(descriptor);
     return length;
 }
@@ -47,11 +47,12 @@ quint64 fieldNumber(const char *&cursor, const char *end)
     return value;
 }
 
-// "<pid>/stat" into `path`, which holds at least 32 characters.
-void statPath(qint32 pid, char *path)
+// "<pid>/<file>" into `path`, which holds at least 32 characters; `file` is "stat", "comm" or "cmdline".
+void pidPath(qint32 pid, const char *file, char *path)
 {
     const std::to_chars_result written = std::to_chars(path, path + 20, pid);
-    std::memcpy(written.ptr, "/stat", 6);
+    *written.ptr = '/';
+    std::memcpy(written.ptr + 1, file, std::strlen(file) + 1);
 }
 
 struct StatUnits
@@ -119,7 +120,7 @@ public:
         std::array<char, kStatCapacity> buffer;
         if (const auto kept = m_kept.find(pid); kept != m_kept.end()) {
             const std::optional<ProcessUsage> usage = parseStat(
-                buffer.data(), readKernelFileFromStart(kept->descriptor, buffer.data(), kStatCapacity), m_units);
+                buffer.data(), readKernelLineFromStart(kept->descriptor, buffer.data(), kStatCapacity), m_units);
             if (usage && usage->startTime == kept->startTime)
                 return usage;
             // The process ended (procfs then answers ESRCH) or this is not the one kept for.
@@ -129,12 +130,12 @@ public:
         if (m_folder < 0)
             return std::nullopt;
         std::array<char, 32> path{};
-        statPath(pid, path.data());
+        pidPath(pid, "stat", path.data());
         const int descriptor = ::openat(m_folder, path.data(), O_RDONLY | O_CLOEXEC);
         if (descriptor < 0)
             return std::nullopt;
         const std::optional<ProcessUsage> usage =
-            parseStat(buffer.data(), readKernelFileFromStart(descriptor, buffer.data(), kStatCapacity), m_units);
+            parseStat(buffer.data(), readKernelLineFromStart(descriptor, buffer.data(), kStatCapacity), m_units);
         if (usage && m_kept.size() < m_limit)
             m_kept.insert(pid, {descriptor, usage->startTime, m_round});
         else
@@ -209,15 +210,22 @@ LinuxProcessTable::~LinuxProcessTable()
 {
     if (m_procFolder >= 0)
         ::close(m_procFolder);
+    if (m_listing)
+        ::closedir(m_listing);
 }
 
 bool LinuxProcessTable::processIds(QList<qint32> &into) const
 {
     into.clear();
-    DIR *folder = ::opendir(m_procRootBytes.constData());
-    if (!folder)
+    const std::lock_guard guard(m_listingLock);
+    // Rewinding lists the folder as it is now, without opening it again each time.
+    if (m_listing)
+        ::rewinddir(m_listing);
+    else
+        m_listing = ::opendir(m_procRootBytes.constData());
+    if (!m_listing)
         return false;
-    while (const dirent *entry = ::readdir(folder)) {
+    while (const dirent *entry = ::readdir(m_listing)) {
         const char *name = entry->d_name;
         const char *end = name + std::strlen(name);
         qint32 pid = 0;
@@ -225,7 +233,6 @@ bool LinuxProcessTable::processIds(QList<qint32> &into) const
         if (result.ec == std::errc() && result.ptr == end && pid > 0)
             into.append(pid);
     }
-    ::closedir(folder);
     return !into.isEmpty();
 }
 
@@ -234,9 +241,9 @@ std::optional<ProcessUsage> LinuxProcessTable::usage(qint32 pid) const
     if (m_procFolder < 0)
         return std::nullopt;
     std::array<char, 32> path{};
-    statPath(pid, path.data());
+    pidPath(pid, "stat", path.data());
     std::array<char, kStatCapacity> buffer;
-    return parseStat(buffer.data(), readSmall(m_procFolder, path.data(), buffer.data(), kStatCapacity),
+    return parseStat(buffer.data(), readLine(m_procFolder, path.data(), buffer.data(), kStatCapacity),
                      unitsOf(m_options));
 }
 
@@ -248,20 +255,30 @@ std::unique_ptr<ProcessUsageReader> LinuxProcessTable::usageReader() const
 
 std::optional<QString> LinuxProcessTable::name(qint32 pid) const
 {
-    const QString folder = m_options.procRoot + QLatin1Char('/') + QString::number(pid);
-    QFile comm(folder + QLatin1String("/comm"));
-    if (!comm.open(QIODevice::ReadOnly))
+    if (m_procFolder < 0)
         return std::nullopt;
-    QByteArray name = comm.read(64);
-    if (name.endsWith('\n'))
-        name.chop(1);
+    std::array<char, 32> path{};
+    pidPath(pid, "comm", path.data());
+    std::array<char, 64> comm;
+    qsizetype length = readLine(m_procFolder, path.data(), comm.data(), comm.size());
+    if (length < 0)
+        return std::nullopt;
+    if (length > 0 && comm.at(length - 1) == '\n')
+        --length;
+    const QByteArrayView name(comm.data(), length);
     if (name.size() < kCommLength)
         return QString::fromUtf8(name);
     // A cut name: the program's first argument tells the whole one, when it starts the same way.
-    QFile commandLine(folder + QLatin1String("/cmdline"));
-    if (commandLine.open(QIODevice::ReadOnly)) {
-        const QByteArray first = commandLine.read(4096).split('\0').value(0);
-        const QByteArray base = first.mid(first.lastIndexOf('/') + 1);
+    pidPath(pid, "cmdline", path.data());
+    std::array<char, 4096> commandLine;
+    const int descriptor = ::openat(m_procFolder, path.data(), O_RDONLY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        const qsizetype read = readKernelFileFromStart(descriptor, commandLine.data(), commandLine.size());
+        ::close(descriptor);
+        QByteArrayView first(commandLine.data(), std::max<qsizetype>(read, 0));
+        if (const qsizetype end = first.indexOf('\0'); end >= 0)
+            first.truncate(end);
+        const QByteArrayView base = first.sliced(first.lastIndexOf('/') + 1);
         if (base.startsWith(name))
             return QString::fromUtf8(base);
     }

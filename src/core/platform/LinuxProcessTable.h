@@ -3,6 +3,9 @@
 #include "platform/ProcessTable.h"
 
 #include <functional>
+#include <mutex>
+
+#include <dirent.h>
 
 namespace corbelan {
 
@@ -14,7 +17,8 @@ namespace corbelan {
 // binds the descriptor to the process, not to its number, so once the process has ended the read
 // fails and the number is looked up afresh; a start time other than the one kept also makes it
 // look afresh. Descriptors are close-on-exec and bounded, so tools the program starts inherit
-// none and the program keeps room for its own files.
+// none and the program keeps room for its own files. The listing of the root stays open too and
+// is rewound for each list.
 class LinuxProcessTable final : public ProcessTable
 {
 public:
@@ -48,6 +52,9 @@ private:
     Options m_options;
     QByteArray m_procRootBytes;
     int m_procFolder = -1;
+    // The listing of the root, kept open and read again from its start; listings take turns.
+    mutable std::mutex m_listingLock;
+    mutable DIR *m_listing = nullptr;
 };
 
 } // namespace corbelan
