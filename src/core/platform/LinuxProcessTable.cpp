@@ -47,6 +47,15 @@ quint64 fieldNumber(const char *&cursor, const char *end)
     return value;
 }
 
+// Moves `cursor` past the next field without reading it.
+void skipField(const char *&cursor, const char *end)
+{
+    while (cursor < end && *cursor == ' ')
+        ++cursor;
+    while (cursor < end && *cursor != ' ' && *cursor != '\n')
+        ++cursor;
+}
+
 // "<pid>/<file>" into `path`, which holds at least 32 characters; `file` is "stat", "comm" or "cmdline".
 void pidPath(qint32 pid, const char *file, char *path)
 {
@@ -67,15 +76,19 @@ std::optional<ProcessUsage> parseStat(const char *begin, qsizetype length, StatU
         return std::nullopt;
     const char *end = begin + length;
     // The name in parentheses may itself hold spaces and parentheses; the fields follow the last ')'.
-    const char *cursor = end;
-    while (cursor > begin && *(cursor - 1) != ')')
-        --cursor;
-    if (cursor == begin)
+    const auto *close = static_cast<const char *>(::memrchr(begin, ')', size_t(length)));
+    if (!close)
         return std::nullopt;
-    // After the name: state (field 3) ... utime (14), stime (15), starttime (22), rss (24).
+    const char *cursor = close + 1;
+    // After the name: state (field 3) ... utime (14), stime (15), starttime (22), rss (24); only
+    // those are read.
     quint64 fields[25] = {};
-    for (int field = 3; field <= 24 && cursor < end; ++field)
-        fields[field] = fieldNumber(cursor, end);
+    for (int field = 3; field <= 24 && cursor < end; ++field) {
+        if (field == 14 || field == 15 || field == 22 || field == 24)
+            fields[field] = fieldNumber(cursor, end);
+        else
+            skipField(cursor, end);
+    }
     const quint64 ticks = fields[14] + fields[15];
     const quint64 perSecond = units.ticksPerSecond;
     ProcessUsage usage;
