@@ -44,6 +44,16 @@ qsizetype readKernelLineFromStart(int descriptor, char *buffer, qsizetype capaci
     return readFromStart(descriptor, buffer, capacity, true);
 }
 
+qsizetype readKernelLine(int folder, const char *path, char *buffer, qsizetype capacity)
+{
+    const int descriptor = ::openat(folder, path, O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return -1;
+    const qsizetype length = readKernelLineFromStart(descriptor, buffer, capacity);
+    ::close(descriptor);
+    return length;
+}
+
 namespace {
 
 // Reads the open file whole into `buffer`, whose size is the first read's capacity, doubling it

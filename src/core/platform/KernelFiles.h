@@ -20,6 +20,11 @@ namespace corbelan {
 // has the whole file, so the further read that would only find its end is left out.
 [[nodiscard]] qsizetype readKernelLineFromStart(int descriptor, char *buffer, qsizetype capacity);
 
+// Reads the one-line file `path` (a process's stat or comm, a sysfs attribute), relative to the
+// open folder `folder` (or AT_FDCWD), into `buffer` with readKernelLineFromStart. Returns the
+// length, or -1 when the file cannot be opened or read.
+[[nodiscard]] qsizetype readKernelLine(int folder, const char *path, char *buffer, qsizetype capacity);
+
 // Reads `path`, relative to the open folder `folder` (or AT_FDCWD), whole into `buffer`: its size
 // is the first read's capacity, and it grows while the file fills it. False when the file cannot
 // be opened or read.

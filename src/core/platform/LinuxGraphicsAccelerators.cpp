@@ -8,20 +8,24 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 
+#include <array>
+
 #include <fcntl.h>
 
 namespace corbelan {
 namespace {
 
-// The number in a sysfs file, read with plain system calls: this runs on every sampler tick.
+// The number in a sysfs attribute, read with plain system calls: this runs on every sampler tick.
 // Nothing when the file can't be read; `read` tells whether it could.
-std::optional<double> number(const QByteArray &path, QByteArray &buffer, bool &read)
+std::optional<double> number(const QByteArray &path, bool &read)
 {
-    read = readKernelFile(AT_FDCWD, path.constData(), buffer);
+    std::array<char, 64> buffer;
+    const qsizetype length = readKernelLine(AT_FDCWD, path.constData(), buffer.data(), buffer.size());
+    read = length >= 0;
     if (!read)
         return std::nullopt;
     bool ok = false;
-    const double value = buffer.trimmed().toDouble(&ok);
+    const double value = QByteArrayView(buffer.data(), length).trimmed().toDouble(&ok);
     return ok ? std::optional<double>(value) : std::nullopt;
 }
 
@@ -77,13 +81,12 @@ QList<AcceleratorStatistics> LinuxGraphicsAccelerators::statistics() const
         m_cards = discover();
         m_rediscovery.setRemainingTime(m_rediscoverAfter);
     }
-    QByteArray buffer(64, Qt::Uninitialized);
     bool vanished = false;
     const auto read = [&](const QByteArray &path, double divisor) -> std::optional<double> {
         if (path.isEmpty())
             return std::nullopt;
         bool readable = false;
-        const std::optional<double> value = number(path, buffer, readable);
+        const std::optional<double> value = number(path, readable);
         vanished = vanished || !readable;
         return scaled(value, divisor);
     };

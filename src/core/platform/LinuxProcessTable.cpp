@@ -22,18 +22,6 @@ namespace {
 // The kernel cuts comm at 15 bytes.
 constexpr int kCommLength = 15;
 
-// Reads a one-line kernel file into `buffer` with plain system calls: this runs for every process
-// on every sampler tick, so it avoids the allocations of QFile. Returns the length, or -1.
-qsizetype readLine(int folder, const char *path, char *buffer, qsizetype capacity)
-{
-    const int descriptor = ::openat(folder, path, O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return -1;
-    const qsizetype length = readKernelLineFromStart(descriptor, buffer, capacity);
-    ::close(descriptor);
-    return length;
-}
-
 quint64 fieldNumber(const char *&cursor, const char *end)
 {
     while (cursor < end && *cursor == ' ')
@@ -256,7 +244,7 @@ std::optional<ProcessUsage> LinuxProcessTable::usage(qint32 pid) const
     std::array<char, 32> path{};
     pidPath(pid, "stat", path.data());
     std::array<char, kStatCapacity> buffer;
-    return parseStat(buffer.data(), readLine(m_procFolder, path.data(), buffer.data(), kStatCapacity),
+    return parseStat(buffer.data(), readKernelLine(m_procFolder, path.data(), buffer.data(), kStatCapacity),
                      unitsOf(m_options));
 }
 
@@ -273,7 +261,7 @@ std::optional<QString> LinuxProcessTable::name(qint32 pid) const
     std::array<char, 32> path{};
     pidPath(pid, "comm", path.data());
     std::array<char, 64> comm;
-    qsizetype length = readLine(m_procFolder, path.data(), comm.data(), comm.size());
+    qsizetype length = readKernelLine(m_procFolder, path.data(), comm.data(), comm.size());
     if (length < 0)
         return std::nullopt;
     if (length > 0 && comm.at(length - 1) == '\n')
