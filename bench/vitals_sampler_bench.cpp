@@ -4,11 +4,14 @@
 // round: the median of each side, the ratio of medians and the load average. Processor time is
 // read in nanoseconds (the process's CPU clock), so short rounds still measure.
 //
-// Where the sampler's time goes is measured inside that same run: every reading the source asks
-// of the platform's readers is timed on the sampler's thread as the source calls it, at the
-// program's cadence and with the caches a tick finds 1.5 s after the last one. A loop calling the
-// same readers back to back finds them warm and measures a fraction of what a tick costs.
+// Where the sampler's time goes is measured inside a run too, on the sampler's thread at the
+// program's cadence and with the caches a tick finds 1.5 s after the last one: a loop calling the
+// same readers back to back finds them warm and measures a fraction of what a tick costs. Every run
+// times the source's calls; a breakdown run also times every reading the source asks of the
+// platform's readers. Those clock reads are system calls that add to the sampler's side, so the
+// comparison with top comes from a run without them.
 // Usage: vitals_sampler_bench [seconds=120] [rounds=4] [process interval in seconds=3]
+//        vitals_sampler_bench breakdown [seconds=60]
 #include "health/SystemVitalsSource.h"
 #include "health/VitalsSampler.h"
 #include "platform/GraphicsAccelerators.h"
@@ -25,7 +28,6 @@
 #include <QTimer>
 
 #include <array>
-#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
@@ -97,8 +99,9 @@ struct Total
     qint64 items = 0;
 };
 
-// Processor time of each reading, added up on the sampler's thread. Each timed call costs two
-// reads of the thread's clock, which are counted so the report can say what timing itself took.
+// Processor time of each reading, added up on the sampler's thread. The readings of one source
+// call are kept apart until the call ends and then counted with it, so the totals never hold a
+// call's readings without the call.
 class ReadingTimes
 {
 public:
@@ -110,16 +113,28 @@ public:
         return result;
     }
 
+    // On the sampler's thread.
     void add(Reading reading, double seconds, qint64 items = 0)
     {
-        const std::lock_guard guard(m_lock);
-        Total &total = m_totals[std::size_t(reading)];
+        Total &total = m_pending[std::size_t(reading)];
         ++total.calls;
         total.seconds += seconds;
         total.items += items;
     }
 
-    // Called on the main thread when the rounds start; a reading in flight may land on either side.
+    // On the sampler's thread, when a source call ends.
+    void commit()
+    {
+        const std::lock_guard guard(m_lock);
+        for (std::size_t index = 0; index < m_totals.size(); ++index) {
+            m_totals[index].calls += m_pending[index].calls;
+            m_totals[index].seconds += m_pending[index].seconds;
+            m_totals[index].items += m_pending[index].items;
+        }
+        m_pending = {};
+    }
+
+    // On the main thread when the rounds start.
     void reset()
     {
         const std::lock_guard guard(m_lock);
@@ -135,6 +150,8 @@ public:
 private:
     mutable std::mutex m_lock;
     std::array<Total, kReadingNames.size()> m_totals{};
+    // Touched only on the sampler's thread.
+    std::array<Total, kReadingNames.size()> m_pending{};
 };
 
 class TimedStatistics final : public SystemStatistics
@@ -269,81 +286,78 @@ PlatformServices timedPlatform(const std::shared_ptr<ReadingTimes> &times)
     return platform;
 }
 
-// The system source with each call's processor time added up, on the sampler's thread.
+// The system source with each call's processor time added up on the sampler's thread, and the
+// thread's time between one call's end and the next call's start: its wake-ups, its event loop and
+// the hand-over of each update to the main thread.
 class TimedSource final : public VitalsSource
 {
 public:
-    explicit TimedSource(const PlatformServices &platform)
+    // The calls' totals, in this order.
+    enum Call { Discover, Fast, Processes, Slow, Between };
+
+    TimedSource(const PlatformServices &platform, std::shared_ptr<ReadingTimes> times)
         : m_source(platform)
+        , m_times(std::move(times))
     {
     }
 
     SensorInventory discover() override
     {
-        m_thread = ::gettid();
-        return timed(m_discover, [&] { return m_source.discover(); });
+        return timed(Discover, [&] { return m_source.discover(); });
     }
     VitalsSample sampleFast(const QDateTime &now) override
     {
-        return timed(m_fast, [&] { return m_source.sampleFast(now); });
+        return timed(Fast, [&] { return m_source.sampleFast(now); });
     }
     SlowVitals sampleSlow(const QDateTime &now) override
     {
-        return timed(m_slow, [&] { return m_source.sampleSlow(now); });
+        return timed(Slow, [&] { return m_source.sampleSlow(now); });
     }
     std::optional<ProcessSnapshot> sampleProcesses(const QDateTime &now, qint64 limit) override
     {
-        return timed(m_processes, [&] { return m_source.sampleProcesses(now, limit); });
+        return timed(Processes, [&] { return m_source.sampleProcesses(now, limit); });
     }
 
-    // The sampler's thread, known once discovery ran on it.
-    [[nodiscard]] pid_t thread() const { return m_thread; }
-
-    // Clears the totals; called on the main thread between ticks, so a tick in flight may land
-    // on either side.
+    // Clears the totals but discovery's, and the readings'; called on the main thread when the
+    // rounds start. A call in flight counts on the side where it ends.
     void reset()
     {
         const std::lock_guard guard(m_lock);
-        m_fast = m_slow = m_processes = {};
+        m_totals = {m_totals[Discover]};
+        m_times->reset();
     }
 
-    // The calls' totals: discovery, sampleFast, sampleProcesses and sampleSlow.
-    [[nodiscard]] std::array<Total, 4> totals() const
+    [[nodiscard]] std::array<Total, 5> totals() const
     {
         const std::lock_guard guard(m_lock);
-        return {m_discover, m_fast, m_processes, m_slow};
+        return m_totals;
     }
 
 private:
-    template <typename Call> std::invoke_result_t<Call> timed(Total &total, Call call)
+    template <typename Work> std::invoke_result_t<Work> timed(Call call, Work work)
     {
         const double before = threadCpuSeconds();
-        auto result = call();
-        const double spent = threadCpuSeconds() - before;
+        auto result = work();
+        const double after = threadCpuSeconds();
         const std::lock_guard guard(m_lock);
-        ++total.calls;
-        total.seconds += spent;
+        if (m_lastEnd > 0) {
+            ++m_totals[Between].calls;
+            m_totals[Between].seconds += before - m_lastEnd;
+        }
+        m_lastEnd = after;
+        ++m_totals[call].calls;
+        m_totals[call].seconds += after - before;
+        m_times->commit();
         return result;
     }
 
     SystemVitalsSource m_source;
+    std::shared_ptr<ReadingTimes> m_times;
     mutable std::mutex m_lock;
-    std::atomic<pid_t> m_thread = 0;
-    Total m_discover;
-    Total m_fast;
-    Total m_slow;
-    Total m_processes;
+    std::array<Total, 5> m_totals{};
+    // The thread's clock when the last call ended.
+    double m_lastEnd = 0;
 };
-
-// Processor seconds of one of this process's threads from /proc/self/task/<tid>/schedstat, the
-// same count the thread's own clock reads; 0 when it cannot be read.
-double threadSeconds(pid_t thread)
-{
-    QFile schedstat(QStringLiteral("/proc/self/task/%1/schedstat").arg(thread));
-    if (!schedstat.open(QIODevice::ReadOnly))
-        return 0;
-    return schedstat.readAll().split(' ').value(0).toDouble() / 1e9;
-}
 
 // Processor seconds of each of this process's threads by name and id.
 QMap<QString, double> threadSeconds()
@@ -352,9 +366,11 @@ QMap<QString, double> threadSeconds()
     const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &task : tasks) {
         QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
-        if (!comm.open(QIODevice::ReadOnly))
+        QFile schedstat(QStringLiteral("/proc/self/task/%1/schedstat").arg(task));
+        if (!comm.open(QIODevice::ReadOnly) || !schedstat.open(QIODevice::ReadOnly))
             continue;
-        seconds[QString::fromUtf8(comm.readAll().trimmed()) + QLatin1Char(' ') + task] += threadSeconds(task.toInt());
+        seconds[QString::fromUtf8(comm.readAll().trimmed()) + QLatin1Char(' ') + task] +=
+            schedstat.readAll().split(' ').value(0).toDouble() / 1e9;
     }
     return seconds;
 }
@@ -378,8 +394,8 @@ struct RunFigures
     double processInterval = 0;
     qint64 updates = 0;
     qint64 snapshots = 0;
-    double samplerThreadSeconds = 0;
-    std::array<Total, 4> calls{};
+    std::array<Total, 5> calls{};
+    bool readingsTimed = false;
     std::array<Total, kReadingNames.size()> readings{};
     QMap<QString, double> threadsAtFirst;
     double clockRead = 0;
@@ -409,6 +425,8 @@ void printBreakdown(const RunFigures &run)
     };
     const auto printCall = [&](const char *what, const Total &call, std::initializer_list<Reading> readings) {
         printLine(what, call, runSeconds);
+        if (!run.readingsTimed)
+            return;
         for (const Reading which : readings)
             printLine(kReadingNames.at(std::size_t(which)), reading(which), runSeconds);
         if (readings.size() > 0)
@@ -420,10 +438,11 @@ void printBreakdown(const RunFigures &run)
                                                          Reading::Network,        Reading::Thermal, Reading::Graphics};
     const std::initializer_list<Reading> processReadings = {Reading::ProcessList, Reading::ProcessUsage,
                                                             Reading::ProcessNames, Reading::HostTicks};
-    const Total &fast = run.calls[1];
-    const Total &processes = run.calls[2];
-    const Total &slow = run.calls[3];
-    std::printf("where the sampler thread's time went in the rounds, measured on that thread:\n");
+    const Total &fast = run.calls[TimedSource::Fast];
+    const Total &processes = run.calls[TimedSource::Processes];
+    const Total &slow = run.calls[TimedSource::Slow];
+    std::printf("where the sampler thread's time went in the rounds, measured on that thread%s:\n",
+                run.readingsTimed ? "" : " (each reading: breakdown)");
     printCall("sampleFast", fast, fastReadings);
     printCall("sampleProcesses", processes, processReadings);
     const Total pass = reading(Reading::ProcessUsage);
@@ -431,12 +450,12 @@ void printBreakdown(const RunFigures &run)
         std::printf("    %-36s %.1f processes a pass, %.2f us each\n", "", double(pass.items) / pass.calls,
                     pass.seconds / double(pass.items) * 1e6);
     printCall("sampleSlow", slow, {});
-    const double inCalls = fast.seconds + processes.seconds + slow.seconds;
-    // Per tick: the thread wakes once a tick.
-    printLine("the thread outside the source's calls", {fast.calls, run.samplerThreadSeconds - inCalls}, runSeconds);
+    // Counted per tick: the thread wakes once a tick.
+    printLine("between the source's calls", {fast.calls, run.calls[TimedSource::Between].seconds}, runSeconds);
     // Two clock reads for every timed call, inside the source's calls and around them.
-    const int timedCalls =
-        sumOf(fastReadings).calls + sumOf(processReadings).calls + fast.calls + processes.calls + slow.calls;
+    int timedCalls = fast.calls + processes.calls + slow.calls;
+    if (run.readingsTimed)
+        timedCalls += sumOf(fastReadings).calls + sumOf(processReadings).calls;
     std::printf("  timing these took about %d clock reads of %.2f us, %.2f ms per minute\n", 2 * timedCalls,
                 run.clockRead * 1e6, 2 * timedCalls * run.clockRead / runSeconds * 60 * 1000);
 }
@@ -447,7 +466,7 @@ void printRun(const RunFigures &run)
     std::printf("%d s in %d rounds, processes every %.1f s: %lld updates, %lld with processes\n", run.seconds,
                 run.rounds, run.processInterval, static_cast<long long>(run.updates),
                 static_cast<long long>(run.snapshots));
-    std::printf("discovery before the rounds: %.3f ms\n", run.calls[0].seconds * 1000);
+    std::printf("discovery before the rounds: %.3f ms\n", run.calls[TimedSource::Discover].seconds * 1000);
     printBreakdown(run);
     std::printf("each thread's processor time in the rounds:\n");
     const QMap<QString, double> threadsAtEnd = threadSeconds();
@@ -461,7 +480,9 @@ void printRun(const RunFigures &run)
         other += run.sides.theirs[round];
     }
     std::printf("whole run: sampler %.3f s, top %.3f s, ratio %.3f\n", self, other, other > 0 ? self / other : 0.0);
-    bench::printComparison("vitals sampler CPU per round", "sampler", "top -b -d 1.5", run.sides, "s");
+    bench::printComparison(run.readingsTimed ? "vitals sampler CPU, each reading timed"
+                                             : "vitals sampler CPU per round",
+                           "sampler", "top -b -d 1.5", run.sides, "s");
 }
 
 } // namespace
@@ -470,19 +491,23 @@ int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     RunFigures run;
-    run.seconds = argc > 1 ? std::atoi(argv[1]) : 120;
-    run.rounds = argc > 2 ? std::atoi(argv[2]) : 4;
+    run.readingsTimed = argc > 1 && qstrcmp(argv[1], "breakdown") == 0;
+    const int firstNumber = run.readingsTimed ? 2 : 1;
+    run.seconds = argc > firstNumber ? std::atoi(argv[firstNumber]) : (run.readingsTimed ? 60 : 120);
+    run.rounds = run.readingsTimed ? 1 : argc > 2 ? std::atoi(argv[2]) : 4;
     if (run.seconds < 1 || run.rounds < 1) {
-        std::fprintf(stderr, "usage: %s [seconds>=1] [rounds>=1] [process interval]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [seconds>=1] [rounds>=1] [process interval] | breakdown [seconds>=1]\n",
+                     argv[0]);
         return 2;
     }
     run.clockRead = clockReadSeconds();
 
     const auto times = std::make_shared<ReadingTimes>();
-    auto source = std::make_shared<TimedSource>(timedPlatform(times));
+    auto source =
+        std::make_shared<TimedSource>(run.readingsTimed ? timedPlatform(times) : PlatformServices::system(), times);
     VitalsSampler::Configuration configuration;
     configuration.fastInterval = 1.5;
-    configuration.processInterval = argc > 3 ? std::atof(argv[3]) : 3.0;
+    configuration.processInterval = !run.readingsTimed && argc > 3 ? std::atof(argv[3]) : 3.0;
     configuration.slowInterval = 20.0;
     configuration.processLimit = 8;
     configuration.historyCapacity = 120;
@@ -501,7 +526,6 @@ int main(int argc, char **argv)
     run.sides.arrangement = "side by side";
     double selfAtRound = 0;
     double topAtRound = 0;
-    double samplerThreadAtFirst = 0;
     QTimer roundTimer;
     roundTimer.setInterval(run.seconds * 1000 / run.rounds);
     QObject::connect(&roundTimer, &QTimer::timeout, &application, [&] {
@@ -513,7 +537,6 @@ int main(int argc, char **argv)
         topAtRound = other;
         if (int(run.sides.ours.size()) == run.rounds) {
             roundTimer.stop();
-            run.samplerThreadSeconds = threadSeconds(source->thread()) - samplerThreadAtFirst;
             run.calls = source->totals();
             run.readings = times->totals();
             sampler.setDemand(VitalsSampler::Demand::none());
@@ -525,9 +548,7 @@ int main(int argc, char **argv)
             selfAtRound = ownCpuSeconds();
             topAtRound = cpuSecondsOf(top.processId());
             source->reset();
-            times->reset();
             run.threadsAtFirst = threadSeconds();
-            samplerThreadAtFirst = threadSeconds(source->thread());
             roundTimer.start();
         }
         if (update.processes)
