@@ -32,6 +32,25 @@ qsizetype readFromStart(int descriptor, char *buffer, qsizetype capacity, bool o
     return length;
 }
 
+// Reads the open file whole into `buffer`, whose size is the first read's capacity, doubling it
+// while the file fills it.
+bool readWhole(int descriptor, QByteArray &buffer)
+{
+    if (buffer.isEmpty())
+        buffer.resize(4096);
+    qsizetype length = 0;
+    for (;;) {
+        length = readFromStart(descriptor, buffer.data(), buffer.size(), false);
+        if (length < buffer.size())
+            break;
+        buffer.resize(buffer.size() * 2);
+    }
+    if (length < 0)
+        return false;
+    buffer.truncate(length);
+    return true;
+}
+
 } // namespace
 
 qsizetype readKernelFileFromStart(int descriptor, char *buffer, qsizetype capacity)
@@ -53,29 +72,6 @@ qsizetype readKernelLine(int folder, const char *path, char *buffer, qsizetype c
     ::close(descriptor);
     return length;
 }
-
-namespace {
-
-// Reads the open file whole into `buffer`, whose size is the first read's capacity, doubling it
-// while the file fills it.
-bool readWhole(int descriptor, QByteArray &buffer)
-{
-    if (buffer.isEmpty())
-        buffer.resize(4096);
-    qsizetype length = 0;
-    for (;;) {
-        length = readKernelFileFromStart(descriptor, buffer.data(), buffer.size());
-        if (length < buffer.size())
-            break;
-        buffer.resize(buffer.size() * 2);
-    }
-    if (length < 0)
-        return false;
-    buffer.truncate(length);
-    return true;
-}
-
-} // namespace
 
 bool readKernelFile(int folder, const char *path, QByteArray &buffer)
 {
