@@ -58,7 +58,20 @@ struct StatUnits
     quint64 pageSize = 1;
 };
 
-std::optional<ProcessUsage> parseStat(const char *begin, qsizetype length, StatUnits units)
+// A stat line is a few hundred bytes; the name in it is at most 64.
+constexpr qsizetype kStatCapacity = 1024;
+
+// The kernel marks its own threads with this flag in the ninth field of their stat line.
+constexpr quint64 kKernelThreadFlag = 0x00200000;
+
+// What a process's stat line tells.
+struct StatLine
+{
+    ProcessUsage usage;
+    bool kernelThread = false;
+};
+
+std::optional<StatLine> parseStat(const char *begin, qsizetype length, StatUnits units)
 {
     if (length <= 0)
         return std::nullopt;
@@ -68,31 +81,86 @@ std::optional<ProcessUsage> parseStat(const char *begin, qsizetype length, StatU
     if (!close)
         return std::nullopt;
     const char *cursor = close + 1;
-    // After the name: state (field 3) ... utime (14), stime (15), starttime (22), rss (24); only
-    // those are read.
+    // After the name: state (field 3) ... flags (9), utime (14), stime (15), starttime (22),
+    // rss (24); only those are read.
     quint64 fields[25] = {};
     for (int field = 3; field <= 24 && cursor < end; ++field) {
-        if (field == 14 || field == 15 || field == 22 || field == 24)
+        if (field == 9 || field == 14 || field == 15 || field == 22 || field == 24)
             fields[field] = fieldNumber(cursor, end);
         else
             skipField(cursor, end);
     }
     const quint64 ticks = fields[14] + fields[15];
     const quint64 perSecond = units.ticksPerSecond;
-    ProcessUsage usage;
-    usage.cpuNanoseconds = ticks / perSecond * 1'000'000'000ULL + ticks % perSecond * 1'000'000'000ULL / perSecond;
-    usage.startTime = fields[22];
-    usage.memoryBytes = fields[24] * units.pageSize;
-    return usage;
+    StatLine line;
+    line.usage.cpuNanoseconds = ticks / perSecond * 1'000'000'000ULL + ticks % perSecond * 1'000'000'000ULL / perSecond;
+    line.usage.startTime = fields[22];
+    line.usage.memoryBytes = fields[24] * units.pageSize;
+    line.kernelThread = (fields[9] & kKernelThreadFlag) != 0;
+    return line;
+}
+
+// The nanoseconds a task has run, the first of the three numbers of its schedstat; nothing when
+// the kernel keeps no scheduler statistics (it then writes "0 0 0": the task ran no time slices).
+std::optional<quint64> readSchedstat(int descriptor)
+{
+    std::array<char, 96> buffer;
+    const qsizetype length = readKernelLineFromStart(descriptor, buffer.data(), buffer.size());
+    if (length <= 0)
+        return std::nullopt;
+    const char *cursor = buffer.data();
+    const char *const end = cursor + length;
+    const quint64 ran = fieldNumber(cursor, end);
+    skipField(cursor, end);
+    const quint64 slices = fieldNumber(cursor, end);
+    if (slices == 0)
+        return std::nullopt;
+    return ran;
+}
+
+// A process read afresh by its identifier: its usage, and the descriptor that reads it again (or
+// -1), which the caller owns. A kernel thread's processor time comes from its schedstat, which the
+// kernel writes without the work of a whole stat line (kernel threads are many, and their names
+// are made up on every read); it has no memory, and its start never changes, so the stat line
+// read first gives that. Where schedstat tells nothing, the stat line serves as for any process.
+struct FreshRead
+{
+    std::optional<ProcessUsage> usage;
+    int descriptor = -1;
+    bool kernelThread = false;
+};
+
+FreshRead readFresh(int folder, qint32 pid, StatUnits units)
+{
+    std::array<char, 32> path{};
+    pidPath(pid, "stat", path.data());
+    const int stat = ::openat(folder, path.data(), O_RDONLY | O_CLOEXEC);
+    if (stat < 0)
+        return {};
+    std::array<char, kStatCapacity> buffer;
+    const std::optional<StatLine> line =
+        parseStat(buffer.data(), readKernelLineFromStart(stat, buffer.data(), kStatCapacity), units);
+    if (!line) {
+        ::close(stat);
+        return {};
+    }
+    if (line->kernelThread) {
+        pidPath(pid, "schedstat", path.data());
+        const int schedstat = ::openat(folder, path.data(), O_RDONLY | O_CLOEXEC);
+        if (const std::optional<quint64> ran = schedstat >= 0 ? readSchedstat(schedstat) : std::nullopt) {
+            ::close(stat);
+            return {ProcessUsage{*ran, line->usage.startTime, 0}, schedstat, true};
+        }
+        if (schedstat >= 0)
+            ::close(schedstat);
+    }
+    return {line->usage, stat, false};
 }
 
 StatUnits unitsOf(const LinuxProcessTable::Options &options)
 {
     return {quint64(options.ticksPerSecond), quint64(options.pageSize)};
 }
-
-// A stat line is a few hundred bytes; the name in it is at most 64.
-constexpr qsizetype kStatCapacity = 1024;
 
 // Keeps each process's stat file open between samples; see the class comment of LinuxProcessTable.
 class KeptStatReader final : public ProcessUsageReader
@@ -118,11 +186,8 @@ public:
 
     std::optional<ProcessUsage> usage(qint32 pid) override
     {
-        std::array<char, kStatCapacity> buffer;
         if (const auto kept = m_kept.find(pid); kept != m_kept.end()) {
-            const std::optional<ProcessUsage> usage = parseStat(
-                buffer.data(), readKernelLineFromStart(kept->descriptor, buffer.data(), kStatCapacity), m_units);
-            if (usage && usage->startTime == kept->startTime)
+            if (const std::optional<ProcessUsage> usage = readAgain(*kept))
                 return usage;
             // The process ended (procfs then answers ESRCH) or this is not the one kept for.
             ::close(kept->descriptor);
@@ -130,18 +195,12 @@ public:
         }
         if (m_folder < 0)
             return std::nullopt;
-        std::array<char, 32> path{};
-        pidPath(pid, "stat", path.data());
-        const int descriptor = ::openat(m_folder, path.data(), O_RDONLY | O_CLOEXEC);
-        if (descriptor < 0)
-            return std::nullopt;
-        const std::optional<ProcessUsage> usage =
-            parseStat(buffer.data(), readKernelLineFromStart(descriptor, buffer.data(), kStatCapacity), m_units);
-        if (usage && m_kept.size() < m_limit)
-            m_kept.insert(pid, {descriptor, usage->startTime, m_round});
-        else
-            ::close(descriptor);
-        return usage;
+        const FreshRead fresh = readFresh(m_folder, pid, m_units);
+        if (fresh.usage && m_kept.size() < m_limit)
+            m_kept.insert(pid, {fresh.descriptor, fresh.usage->startTime, fresh.kernelThread, m_round});
+        else if (fresh.descriptor >= 0)
+            ::close(fresh.descriptor);
+        return fresh.usage;
     }
 
     void keepOnly(const QList<qint32> &running) override
@@ -166,11 +225,27 @@ public:
 private:
     struct Kept
     {
+        // The process's stat, or a kernel thread's schedstat.
         int descriptor = -1;
         quint64 startTime = 0;
+        bool kernelThread = false;
         // The last keepOnly round that found the process running.
         quint64 round = 0;
     };
+
+    [[nodiscard]] std::optional<ProcessUsage> readAgain(const Kept &kept) const
+    {
+        if (kept.kernelThread) {
+            const std::optional<quint64> ran = readSchedstat(kept.descriptor);
+            return ran ? std::optional<ProcessUsage>(ProcessUsage{*ran, kept.startTime, 0}) : std::nullopt;
+        }
+        std::array<char, kStatCapacity> buffer;
+        const std::optional<StatLine> line =
+            parseStat(buffer.data(), readKernelLineFromStart(kept.descriptor, buffer.data(), kStatCapacity), m_units);
+        if (!line || line->usage.startTime != kept.startTime)
+            return std::nullopt;
+        return line->usage;
+    }
 
     int m_folder = -1;
     StatUnits m_units;
@@ -241,11 +316,10 @@ std::optional<ProcessUsage> LinuxProcessTable::usage(qint32 pid) const
 {
     if (m_procFolder < 0)
         return std::nullopt;
-    std::array<char, 32> path{};
-    pidPath(pid, "stat", path.data());
-    std::array<char, kStatCapacity> buffer;
-    return parseStat(buffer.data(), readKernelLine(m_procFolder, path.data(), buffer.data(), kStatCapacity),
-                     unitsOf(m_options));
+    const FreshRead fresh = readFresh(m_procFolder, pid, unitsOf(m_options));
+    if (fresh.descriptor >= 0)
+        ::close(fresh.descriptor);
+    return fresh.usage;
 }
 
 std::unique_ptr<ProcessUsageReader> LinuxProcessTable::usageReader() const
