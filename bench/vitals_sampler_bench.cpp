@@ -3,8 +3,15 @@
 // with `top -b -d 1.5`, in rounds of equal length, and prints the processor time each used per
 // round: the median of each side, the ratio of medians and the load average. Processor time is
 // read in nanoseconds (the process's CPU clock), so short rounds still measure.
+//
+// Where the sampler's time goes is measured inside a run too, on the sampler's thread at the
+// program's cadence and with the caches a tick finds 1.5 s after the last one: a loop calling the
+// same readers back to back finds them warm and measures a fraction of what a tick costs. Every run
+// times the source's calls; a breakdown run also times every reading the source asks of the
+// platform's readers. Those clock reads are system calls that add to the sampler's side, so the
+// comparison with top comes from a run without them.
 // Usage: vitals_sampler_bench [seconds=120] [rounds=4] [process interval in seconds=3]
-//        vitals_sampler_bench breakdown   (processor time of each reading, and per second)
+//        vitals_sampler_bench breakdown [seconds=60]
 #include "health/SystemVitalsSource.h"
 #include "health/VitalsSampler.h"
 #include "platform/GraphicsAccelerators.h"
@@ -16,14 +23,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QMap>
 #include <QProcess>
 #include <QTimer>
 
+#include <array>
 #include <cstdio>
 #include <ctime>
-#include <functional>
 #include <mutex>
 #include <type_traits>
 #include <unistd.h>
@@ -54,198 +60,306 @@ double ownCpuSeconds()
     return secondsOfClock(CLOCK_PROCESS_CPUTIME_ID);
 }
 
-// Milliseconds of this thread's processor time one call of `call` takes, averaged over `calls`.
-double millisecondsPerCall(int calls, const std::function<void()> &call)
+double threadCpuSeconds()
 {
-    const double before = secondsOfClock(CLOCK_THREAD_CPUTIME_ID);
-    for (int index = 0; index < calls; ++index)
-        call();
-    return (secondsOfClock(CLOCK_THREAD_CPUTIME_ID) - before) / calls * 1000;
+    return secondsOfClock(CLOCK_THREAD_CPUTIME_ID);
 }
 
-void printPart(const char *what, double milliseconds, double everySeconds = 0)
-{
-    if (everySeconds > 0)
-        std::printf("  %-34s %8.3f ms   %7.3f ms per second\n", what, milliseconds, milliseconds / everySeconds);
-    else
-        std::printf("  %-34s %8.3f ms\n", what, milliseconds);
-}
+// The readings the breakdown tells apart, in the order it prints them.
+enum class Reading {
+    ProcessorTicks,
+    Memory,
+    Disks,
+    Network,
+    Thermal,
+    Graphics,
+    ProcessList,
+    ProcessUsage,
+    ProcessNames,
+    HostTicks,
+};
+constexpr std::array<const char *, 10> kReadingNames = {
+    "/proc/stat per core",
+    "memory (/proc/meminfo, pressure)",
+    "disks (/proc/diskstats)",
+    "network (/proc/net/dev)",
+    "thermal (zones, throttle counters)",
+    "graphics (/sys/class/drm)",
+    "list (/proc)",
+    "every <pid>/stat, with the table",
+    "names (<pid>/comm)",
+    "host ticks (/proc/stat)",
+};
 
-// The same processes as `real`, read once and answered from memory with growing processor time,
-// so the sampler's own work (its table of readings, choosing the top rows) shows without the reads.
-class InMemoryProcessTable final : public ProcessTable
+struct Total
+{
+    int calls = 0;
+    double seconds = 0;
+    // For the process pass: how many processes it read.
+    qint64 items = 0;
+};
+
+// Processor time of each reading, added up on the sampler's thread. The readings of one source
+// call are kept apart until the call ends and then counted with it, so the totals never hold a
+// call's readings without the call.
+class ReadingTimes
 {
 public:
-    explicit InMemoryProcessTable(const ProcessTable &real)
+    template <typename Call> std::invoke_result_t<Call> timed(Reading reading, Call call)
     {
-        (void)real.processIds(m_pids);
-        for (const qint32 pid : std::as_const(m_pids))
-            m_usages.insert(pid, real.usage(pid).value_or(ProcessUsage{}));
+        const double before = threadCpuSeconds();
+        auto result = call();
+        add(reading, threadCpuSeconds() - before);
+        return result;
+    }
+
+    // On the sampler's thread.
+    void add(Reading reading, double seconds, qint64 items = 0)
+    {
+        Total &total = m_pending[std::size_t(reading)];
+        ++total.calls;
+        total.seconds += seconds;
+        total.items += items;
+    }
+
+    // On the sampler's thread, when a source call ends.
+    void commit()
+    {
+        const std::lock_guard guard(m_lock);
+        for (std::size_t index = 0; index < m_totals.size(); ++index) {
+            m_totals[index].calls += m_pending[index].calls;
+            m_totals[index].seconds += m_pending[index].seconds;
+            m_totals[index].items += m_pending[index].items;
+        }
+        m_pending = {};
+    }
+
+    // On the main thread when the rounds start.
+    void reset()
+    {
+        const std::lock_guard guard(m_lock);
+        m_totals = {};
+    }
+
+    [[nodiscard]] std::array<Total, kReadingNames.size()> totals() const
+    {
+        const std::lock_guard guard(m_lock);
+        return m_totals;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::array<Total, kReadingNames.size()> m_totals{};
+    // Touched only on the sampler's thread.
+    std::array<Total, kReadingNames.size()> m_pending{};
+};
+
+class TimedStatistics final : public SystemStatistics
+{
+public:
+    TimedStatistics(std::shared_ptr<const SystemStatistics> real, std::shared_ptr<ReadingTimes> times)
+        : m_real(std::move(real))
+        , m_times(std::move(times))
+    {
+    }
+
+    std::optional<QList<ProcessorTicks>> processorTicks() const override
+    {
+        return m_times->timed(Reading::ProcessorTicks, [&] { return m_real->processorTicks(); });
+    }
+    std::optional<MemoryReading> memory() const override
+    {
+        return m_times->timed(Reading::Memory, [&] { return m_real->memory(); });
+    }
+    std::optional<QList<DeviceCounters>> diskCounters() const override
+    {
+        return m_times->timed(Reading::Disks, [&] { return m_real->diskCounters(); });
+    }
+    std::optional<QList<DeviceCounters>> networkCounters() const override
+    {
+        return m_times->timed(Reading::Network, [&] { return m_real->networkCounters(); });
+    }
+    std::optional<QString> processorBrand() const override { return m_real->processorBrand(); }
+    bool isAppleSilicon() const override { return m_real->isAppleSilicon(); }
+    std::optional<ThermalReading> thermal() const override
+    {
+        return m_times->timed(Reading::Thermal, [&] { return m_real->thermal(); });
+    }
+
+private:
+    std::shared_ptr<const SystemStatistics> m_real;
+    std::shared_ptr<ReadingTimes> m_times;
+};
+
+class TimedGraphics final : public GraphicsAccelerators
+{
+public:
+    TimedGraphics(std::shared_ptr<const GraphicsAccelerators> real, std::shared_ptr<ReadingTimes> times)
+        : m_real(std::move(real))
+        , m_times(std::move(times))
+    {
+    }
+
+    QList<AcceleratorStatistics> statistics() const override
+    {
+        return m_times->timed(Reading::Graphics, [&] { return m_real->statistics(); });
+    }
+
+private:
+    std::shared_ptr<const GraphicsAccelerators> m_real;
+    std::shared_ptr<ReadingTimes> m_times;
+};
+
+// Times a whole pass over the processes, from its first read to the sampler letting go of the
+// ended ones, rather than each read: a clock read per process would add to what it measures.
+class TimedUsageReader final : public ProcessUsageReader
+{
+public:
+    TimedUsageReader(std::unique_ptr<ProcessUsageReader> real, std::shared_ptr<ReadingTimes> times)
+        : m_real(std::move(real))
+        , m_times(std::move(times))
+    {
+    }
+
+    std::optional<ProcessUsage> usage(qint32 pid) override
+    {
+        if (m_reads++ == 0)
+            m_passStart = threadCpuSeconds();
+        return m_real->usage(pid);
+    }
+
+    void keepOnly(const QList<qint32> &running) override
+    {
+        m_real->keepOnly(running);
+        if (m_reads > 0)
+            m_times->add(Reading::ProcessUsage, threadCpuSeconds() - m_passStart, m_reads);
+        m_reads = 0;
+    }
+
+private:
+    std::unique_ptr<ProcessUsageReader> m_real;
+    std::shared_ptr<ReadingTimes> m_times;
+    qint64 m_reads = 0;
+    double m_passStart = 0;
+};
+
+class TimedProcessTable final : public ProcessTable
+{
+public:
+    TimedProcessTable(std::shared_ptr<const ProcessTable> real, std::shared_ptr<ReadingTimes> times)
+        : m_real(std::move(real))
+        , m_times(std::move(times))
+    {
     }
 
     bool processIds(QList<qint32> &into) const override
     {
-        into = m_pids;
-        // Each listing starts a new interval in which every process used a little more.
-        m_clock += 1'000'000'000;
-        for (auto usage = m_usages.begin(); usage != m_usages.end(); ++usage)
-            usage->cpuNanoseconds += quint64(usage.key() % 97) * 100'000;
-        return true;
+        return m_times->timed(Reading::ProcessList, [&] { return m_real->processIds(into); });
     }
-    std::optional<ProcessUsage> usage(qint32 pid) const override { return m_usages.value(pid); }
-    std::optional<QString> name(qint32 pid) const override { return QString::number(pid); }
-    std::optional<HostTicks> hostTicks() const override { return std::nullopt; }
-    quint64 monotonicNanoseconds() const override { return m_clock; }
+    std::optional<ProcessUsage> usage(qint32 pid) const override { return m_real->usage(pid); }
+    std::unique_ptr<ProcessUsageReader> usageReader() const override
+    {
+        return std::make_unique<TimedUsageReader>(m_real->usageReader(), m_times);
+    }
+    std::optional<QString> name(qint32 pid) const override
+    {
+        return m_times->timed(Reading::ProcessNames, [&] { return m_real->name(pid); });
+    }
+    std::optional<HostTicks> hostTicks() const override
+    {
+        return m_times->timed(Reading::HostTicks, [&] { return m_real->hostTicks(); });
+    }
+    quint64 monotonicNanoseconds() const override { return m_real->monotonicNanoseconds(); }
 
 private:
-    QList<qint32> m_pids;
-    mutable QHash<qint32, ProcessUsage> m_usages;
-    mutable quint64 m_clock = 0;
+    std::shared_ptr<const ProcessTable> m_real;
+    std::shared_ptr<ReadingTimes> m_times;
 };
 
-// Where a sample's processor time goes: each reading of the fast sample, each step of the process
-// snapshot, and what the whole calls cost at the health screens' cadence.
-void printBreakdown(const PlatformServices &platform)
+// The system's readers with the ones a tick uses timed.
+PlatformServices timedPlatform(const std::shared_ptr<ReadingTimes> &times)
 {
-    constexpr double kFast = 1.5;
-    constexpr double kProcesses = 3.0;
-    constexpr double kSlow = 20.0;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    const SystemStatistics &statistics = *platform.systemStatistics;
-    std::printf("fast sample, its readings:\n");
-    printPart("/proc/stat per core", millisecondsPerCall(200, [&] { (void)statistics.processorTicks(); }), kFast);
-    printPart("memory (/proc/meminfo, pressure)", millisecondsPerCall(200, [&] { (void)statistics.memory(); }), kFast);
-    printPart("disks (/proc/diskstats, /sys/block)", millisecondsPerCall(200, [&] { (void)statistics.diskCounters(); }),
-              kFast);
-    printPart("network (/proc/net/dev)", millisecondsPerCall(200, [&] { (void)statistics.networkCounters(); }), kFast);
-    printPart("thermal", millisecondsPerCall(200, [&] { (void)statistics.thermal(); }), kFast);
-    printPart("graphics (/sys/class/drm)", millisecondsPerCall(200, [&] { (void)platform.graphics->statistics(); }),
-              kFast);
-
-    const ProcessTable &table = *platform.processes;
-    QList<qint32> pids;
-    (void)table.processIds(pids);
-    std::printf("process snapshot of %lld processes, its steps:\n", static_cast<long long>(pids.size()));
-    printPart("list (/proc)", millisecondsPerCall(50, [&] { (void)table.processIds(pids); }));
-    printPart("host ticks (/proc/stat)", millisecondsPerCall(50, [&] { (void)table.hostTicks(); }));
-    printPart("every <pid>/stat, opened each time", millisecondsPerCall(20, [&] {
-                  for (const qint32 pid : std::as_const(pids))
-                      (void)table.usage(pid);
-              }));
-    const std::unique_ptr<ProcessUsageReader> reader = table.usageReader();
-    const double firstRead = millisecondsPerCall(1, [&] {
-        for (const qint32 pid : std::as_const(pids))
-            (void)reader->usage(pid);
-    });
-    printPart("every <pid>/stat, first reader pass", firstRead);
-    printPart("every <pid>/stat, reader kept open", millisecondsPerCall(20, [&] {
-                  for (const qint32 pid : std::as_const(pids))
-                      (void)reader->usage(pid);
-                  reader->keepOnly(pids);
-              }));
-    printPart("names of 8 (<pid>/comm)", millisecondsPerCall(20, [&] {
-                  for (qsizetype index = 0; index < std::min<qsizetype>(8, pids.size()); ++index)
-                      (void)table.name(pids.at(index));
-              }));
-
-    ProcessActivitySampler inMemory(std::make_shared<InMemoryProcessTable>(table));
-    (void)inMemory.sample(now, 8, std::nullopt);
-    printPart("sampler's own work, reads in memory",
-              millisecondsPerCall(2000, [&] { (void)inMemory.sample(now, 8, std::nullopt); }));
-
-    SystemVitalsSource source(platform);
-    (void)source.discover();
-    std::printf("whole calls of the vitals source:\n");
-    const double fast = millisecondsPerCall(200, [&] { (void)source.sampleFast(now); });
-    const double processes = millisecondsPerCall(50, [&] { (void)source.sampleProcesses(now, 8); });
-    const double slow = millisecondsPerCall(10, [&] { (void)source.sampleSlow(now); });
-    const double processTick = millisecondsPerCall(50, [&] {
-        (void)source.sampleFast(now);
-        (void)source.sampleProcesses(now, 8);
-    });
-    printPart("sampleFast, every 1.5 s", fast, kFast);
-    printPart("sampleProcesses, every 3 s", processes, kProcesses);
-    printPart("sampleSlow, every 20 s", slow, kSlow);
-    printPart("a process tick, fast then processes", processTick);
-    std::printf("  %-34s %8s      %7.3f ms per second\n", "together", "",
-                fast / kFast + processes / kProcesses + slow / kSlow);
-    std::printf("load %s\n", qPrintable(bench::loadAverage()));
+    PlatformServices platform = PlatformServices::system();
+    platform.systemStatistics = std::make_shared<TimedStatistics>(platform.systemStatistics, times);
+    platform.graphics = std::make_shared<TimedGraphics>(platform.graphics, times);
+    platform.processes = std::make_shared<TimedProcessTable>(platform.processes, times);
+    return platform;
 }
 
-// The system source with each call's processor time added up, on the sampler's thread.
+// The system source with each call's processor time added up on the sampler's thread, and the
+// thread's time between one call's end and the next call's start: its wake-ups, its event loop and
+// the hand-over of each update to the main thread.
 class TimedSource final : public VitalsSource
 {
 public:
-    explicit TimedSource(const PlatformServices &platform)
+    // The calls' totals, in this order.
+    enum Call { Discover, Fast, Processes, Slow, Between };
+
+    TimedSource(const PlatformServices &platform, std::shared_ptr<ReadingTimes> times)
         : m_source(platform)
+        , m_times(std::move(times))
     {
     }
 
     SensorInventory discover() override
     {
-        return timed(m_discover, [&] { return m_source.discover(); });
+        return timed(Discover, [&] { return m_source.discover(); });
     }
     VitalsSample sampleFast(const QDateTime &now) override
     {
-        return timed(m_fast, [&] { return m_source.sampleFast(now); });
+        return timed(Fast, [&] { return m_source.sampleFast(now); });
     }
     SlowVitals sampleSlow(const QDateTime &now) override
     {
-        return timed(m_slow, [&] { return m_source.sampleSlow(now); });
+        return timed(Slow, [&] { return m_source.sampleSlow(now); });
     }
     std::optional<ProcessSnapshot> sampleProcesses(const QDateTime &now, qint64 limit) override
     {
-        return timed(m_processes, [&] { return m_source.sampleProcesses(now, limit); });
+        return timed(Processes, [&] { return m_source.sampleProcesses(now, limit); });
     }
 
-    // Clears the totals; called on the main thread while the sampler is stopped or between
-    // ticks, so a tick in flight may land in either side.
+    // Clears the totals but discovery's, and the readings'; called on the main thread when the
+    // rounds start. A call in flight counts on the side where it ends.
     void reset()
     {
         const std::lock_guard guard(m_lock);
-        m_fast = m_slow = m_processes = {};
+        m_totals = {m_totals[Discover]};
+        m_times->reset();
     }
 
-    void print() const
+    [[nodiscard]] std::array<Total, 5> totals() const
     {
         const std::lock_guard guard(m_lock);
-        const auto line = [](const char *what, const Total &total) {
-            std::printf("  %-28s %4d calls  %.3f s  %.3f ms per call\n", what, total.calls, total.seconds,
-                        total.calls > 0 ? total.seconds / total.calls * 1000 : 0.0);
-        };
-        line("discover", m_discover);
-        line("sampleFast", m_fast);
-        line("sampleProcesses", m_processes);
-        line("sampleSlow", m_slow);
+        return m_totals;
     }
 
 private:
-    struct Total
+    template <typename Work> std::invoke_result_t<Work> timed(Call call, Work work)
     {
-        int calls = 0;
-        double seconds = 0;
-    };
-
-    template <typename Call> std::invoke_result_t<Call> timed(Total &total, Call call)
-    {
-        const double before = secondsOfClock(CLOCK_THREAD_CPUTIME_ID);
-        auto result = call();
-        const double spent = secondsOfClock(CLOCK_THREAD_CPUTIME_ID) - before;
+        const double before = threadCpuSeconds();
+        auto result = work();
+        const double after = threadCpuSeconds();
         const std::lock_guard guard(m_lock);
-        ++total.calls;
-        total.seconds += spent;
+        if (m_lastEnd > 0) {
+            ++m_totals[Between].calls;
+            m_totals[Between].seconds += before - m_lastEnd;
+        }
+        m_lastEnd = after;
+        ++m_totals[call].calls;
+        m_totals[call].seconds += after - before;
+        m_times->commit();
         return result;
     }
 
     SystemVitalsSource m_source;
+    std::shared_ptr<ReadingTimes> m_times;
     mutable std::mutex m_lock;
-    Total m_discover;
-    Total m_fast;
-    Total m_slow;
-    Total m_processes;
+    std::array<Total, 5> m_totals{};
+    // The thread's clock when the last call ended.
+    double m_lastEnd = 0;
 };
 
-// Processor seconds of each of this process's threads by name, from /proc/self/task.
+// Processor seconds of each of this process's threads by name and id.
 QMap<QString, double> threadSeconds()
 {
     QMap<QString, double> seconds;
@@ -261,26 +375,114 @@ QMap<QString, double> threadSeconds()
     return seconds;
 }
 
-// The counts, the source's calls, each thread's time in the rounds and the comparison with top.
-void printRun(int seconds, int rounds, double processInterval, qint64 updates, qint64 snapshots,
-              const TimedSource &source, const QMap<QString, double> &threadsAtFirst, const bench::Sides &sides)
+// Processor time of one read of the thread's clock, in seconds.
+double clockReadSeconds()
 {
-    std::printf("%d s in %d rounds, processes every %.1f s: %lld updates, %lld with processes\n", seconds, rounds,
-                processInterval, static_cast<long long>(updates), static_cast<long long>(snapshots));
-    std::printf("the source's calls (the discovery before the rounds, the rest in them):\n");
-    source.print();
+    constexpr int kReads = 2000;
+    const double before = threadCpuSeconds();
+    for (int read = 1; read < kReads; ++read)
+        (void)threadCpuSeconds();
+    return (threadCpuSeconds() - before) / kReads;
+}
+
+// Everything measured in the rounds, for the report; the totals are taken when the last round ends,
+// together with the sampler thread's time.
+struct RunFigures
+{
+    int seconds = 0;
+    int rounds = 0;
+    double processInterval = 0;
+    qint64 updates = 0;
+    qint64 snapshots = 0;
+    std::array<Total, 5> calls{};
+    bool readingsTimed = false;
+    std::array<Total, kReadingNames.size()> readings{};
+    QMap<QString, double> threadsAtFirst;
+    double clockRead = 0;
+    bench::Sides sides;
+};
+
+void printLine(const char *what, const Total &total, double runSeconds)
+{
+    const double perCall = total.calls > 0 ? total.seconds / total.calls * 1000 : 0.0;
+    std::printf("    %-36s %4d calls %8.3f ms per call %8.2f ms per minute\n", what, total.calls, perCall,
+                total.seconds / runSeconds * 60 * 1000);
+}
+
+// Where the sampler thread's time went: each source call, the readings inside it, what the source
+// did besides its readings, and the thread's time outside the source's calls.
+void printBreakdown(const RunFigures &run)
+{
+    const auto runSeconds = double(run.seconds);
+    const auto reading = [&run](Reading which) { return run.readings.at(std::size_t(which)); };
+    const auto sumOf = [&reading](std::initializer_list<Reading> readings) {
+        Total sum;
+        for (const Reading which : readings) {
+            sum.seconds += reading(which).seconds;
+            sum.calls += reading(which).calls;
+        }
+        return sum;
+    };
+    const auto printCall = [&](const char *what, const Total &call, std::initializer_list<Reading> readings) {
+        printLine(what, call, runSeconds);
+        if (!run.readingsTimed)
+            return;
+        for (const Reading which : readings)
+            printLine(kReadingNames.at(std::size_t(which)), reading(which), runSeconds);
+        if (readings.size() > 0)
+            printLine("the source's own work besides these", {call.calls, call.seconds - sumOf(readings).seconds},
+                      runSeconds);
+    };
+
+    const std::initializer_list<Reading> fastReadings = {Reading::ProcessorTicks, Reading::Memory,  Reading::Disks,
+                                                         Reading::Network,        Reading::Thermal, Reading::Graphics};
+    const std::initializer_list<Reading> processReadings = {Reading::ProcessList, Reading::ProcessUsage,
+                                                            Reading::ProcessNames, Reading::HostTicks};
+    const Total &fast = run.calls[TimedSource::Fast];
+    const Total &processes = run.calls[TimedSource::Processes];
+    const Total &slow = run.calls[TimedSource::Slow];
+    std::printf("where the sampler thread's time went in the rounds, measured on that thread%s:\n",
+                run.readingsTimed ? "" : " (each reading: breakdown)");
+    printCall("sampleFast", fast, fastReadings);
+    printCall("sampleProcesses", processes, processReadings);
+    const Total pass = reading(Reading::ProcessUsage);
+    if (pass.items > 0)
+        std::printf("    %-36s %.1f processes a pass, %.2f us each\n", "", double(pass.items) / pass.calls,
+                    pass.seconds / double(pass.items) * 1e6);
+    printCall("sampleSlow", slow, {});
+    // Counted per tick: the thread wakes once a tick.
+    printLine("between the source's calls", {fast.calls, run.calls[TimedSource::Between].seconds}, runSeconds);
+    // Two clock reads for every timed call, inside the source's calls and around them.
+    int timedCalls = fast.calls + processes.calls + slow.calls;
+    if (run.readingsTimed)
+        timedCalls += sumOf(fastReadings).calls + sumOf(processReadings).calls;
+    std::printf("  timing these took about %d clock reads of %.2f us, %.2f ms per minute\n", 2 * timedCalls,
+                run.clockRead * 1e6, 2 * timedCalls * run.clockRead / runSeconds * 60 * 1000);
+}
+
+// The counts, the breakdown, each thread's time in the rounds and the comparison with top.
+void printRun(const RunFigures &run)
+{
+    std::printf("%d s in %d rounds, processes every %.1f s: %lld updates, %lld with processes\n", run.seconds,
+                run.rounds, run.processInterval, static_cast<long long>(run.updates),
+                static_cast<long long>(run.snapshots));
+    std::printf("discovery before the rounds: %.3f ms\n", run.calls[TimedSource::Discover].seconds * 1000);
+    printBreakdown(run);
     std::printf("each thread's processor time in the rounds:\n");
     const QMap<QString, double> threadsAtEnd = threadSeconds();
     for (auto thread = threadsAtEnd.cbegin(); thread != threadsAtEnd.cend(); ++thread)
-        std::printf("  %-28s %.3f s\n", qPrintable(thread.key()), thread.value() - threadsAtFirst.value(thread.key()));
+        std::printf("  %-28s %.3f s\n", qPrintable(thread.key()),
+                    thread.value() - run.threadsAtFirst.value(thread.key()));
     double self = 0;
     double other = 0;
-    for (std::size_t round = 0; round < sides.ours.size(); ++round) {
-        self += sides.ours[round];
-        other += sides.theirs[round];
+    for (std::size_t round = 0; round < run.sides.ours.size(); ++round) {
+        self += run.sides.ours[round];
+        other += run.sides.theirs[round];
     }
     std::printf("whole run: sampler %.3f s, top %.3f s, ratio %.3f\n", self, other, other > 0 ? self / other : 0.0);
-    bench::printComparison("vitals sampler CPU per round", "sampler", "top -b -d 1.5", sides, "s");
+    bench::printComparison(run.readingsTimed ? "vitals sampler CPU, each reading timed"
+                                             : "vitals sampler CPU per round",
+                           "sampler", "top -b -d 1.5", run.sides, "s");
 }
 
 } // namespace
@@ -288,24 +490,28 @@ void printRun(int seconds, int rounds, double processInterval, qint64 updates, q
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
-    if (argc > 1 && qstrcmp(argv[1], "breakdown") == 0) {
-        printBreakdown(PlatformServices::system());
-        return 0;
-    }
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 120;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 4;
-    if (seconds < 1 || rounds < 1) {
-        std::fprintf(stderr, "usage: %s [seconds>=1] [rounds>=1] [process interval] | breakdown\n", argv[0]);
+    RunFigures run;
+    run.readingsTimed = argc > 1 && qstrcmp(argv[1], "breakdown") == 0;
+    const int firstNumber = run.readingsTimed ? 2 : 1;
+    run.seconds = argc > firstNumber ? std::atoi(argv[firstNumber]) : (run.readingsTimed ? 60 : 120);
+    run.rounds = run.readingsTimed ? 1 : argc > 2 ? std::atoi(argv[2]) : 4;
+    if (run.seconds < 1 || run.rounds < 1) {
+        std::fprintf(stderr, "usage: %s [seconds>=1] [rounds>=1] [process interval] | breakdown [seconds>=1]\n",
+                     argv[0]);
         return 2;
     }
+    run.clockRead = clockReadSeconds();
 
-    auto source = std::make_shared<TimedSource>(PlatformServices::system());
+    const auto times = std::make_shared<ReadingTimes>();
+    auto source =
+        std::make_shared<TimedSource>(run.readingsTimed ? timedPlatform(times) : PlatformServices::system(), times);
     VitalsSampler::Configuration configuration;
     configuration.fastInterval = 1.5;
-    configuration.processInterval = argc > 3 ? std::atof(argv[3]) : 3.0;
+    configuration.processInterval = !run.readingsTimed && argc > 3 ? std::atof(argv[3]) : 3.0;
     configuration.slowInterval = 20.0;
     configuration.processLimit = 8;
     configuration.historyCapacity = 120;
+    run.processInterval = configuration.processInterval;
     VitalsSampler sampler(source, configuration);
 
     QProcess top;
@@ -317,44 +523,42 @@ int main(int argc, char **argv)
     }
 
     // Rounds start at the first update, when discovery and both programs' start-up are behind.
-    bench::Sides sides;
-    sides.arrangement = "side by side";
-    qint64 updates = 0;
-    qint64 snapshots = 0;
+    run.sides.arrangement = "side by side";
     double selfAtRound = 0;
     double topAtRound = 0;
-    QMap<QString, double> threadsAtFirst;
     QTimer roundTimer;
-    roundTimer.setInterval(seconds * 1000 / rounds);
+    roundTimer.setInterval(run.seconds * 1000 / run.rounds);
     QObject::connect(&roundTimer, &QTimer::timeout, &application, [&] {
         const double self = ownCpuSeconds();
         const double other = cpuSecondsOf(top.processId());
-        sides.ours.push_back(self - selfAtRound);
-        sides.theirs.push_back(other - topAtRound);
+        run.sides.ours.push_back(self - selfAtRound);
+        run.sides.theirs.push_back(other - topAtRound);
         selfAtRound = self;
         topAtRound = other;
-        if (int(sides.ours.size()) == rounds) {
+        if (int(run.sides.ours.size()) == run.rounds) {
             roundTimer.stop();
+            run.calls = source->totals();
+            run.readings = times->totals();
             sampler.setDemand(VitalsSampler::Demand::none());
             application.quit();
         }
     });
     sampler.setOnUpdate([&](const VitalsUpdate &update) {
-        if (updates++ == 0) {
+        if (run.updates++ == 0) {
             selfAtRound = ownCpuSeconds();
             topAtRound = cpuSecondsOf(top.processId());
             source->reset();
-            threadsAtFirst = threadSeconds();
+            run.threadsAtFirst = threadSeconds();
             roundTimer.start();
         }
         if (update.processes)
-            ++snapshots;
+            ++run.snapshots;
     });
     sampler.setDemand(VitalsSampler::Demand::visible(true));
     application.exec();
     top.kill();
     top.waitForFinished(-1);
 
-    printRun(seconds, rounds, configuration.processInterval, updates, snapshots, *source, threadsAtFirst, sides);
+    printRun(run);
     return 0;
 }

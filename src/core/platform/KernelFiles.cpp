@@ -10,7 +10,11 @@
 
 namespace corbelan {
 
-qsizetype readKernelFileFromStart(int descriptor, char *buffer, qsizetype capacity)
+namespace {
+
+// Reads from the start until the end of the file or of the buffer, or with `oneLine` until a read
+// that ends a line.
+qsizetype readFromStart(int descriptor, char *buffer, qsizetype capacity, bool oneLine)
 {
     qsizetype length = 0;
     while (length < capacity) {
@@ -22,7 +26,50 @@ qsizetype readKernelFileFromStart(int descriptor, char *buffer, qsizetype capaci
         if (got == 0)
             break;
         length += got;
+        if (oneLine && buffer[length - 1] == '\n')
+            break;
     }
+    return length;
+}
+
+// Reads the open file whole into `buffer`, whose size is the first read's capacity, doubling it
+// while the file fills it.
+bool readWhole(int descriptor, QByteArray &buffer)
+{
+    if (buffer.isEmpty())
+        buffer.resize(4096);
+    qsizetype length = 0;
+    for (;;) {
+        length = readFromStart(descriptor, buffer.data(), buffer.size(), false);
+        if (length < buffer.size())
+            break;
+        buffer.resize(buffer.size() * 2);
+    }
+    if (length < 0)
+        return false;
+    buffer.truncate(length);
+    return true;
+}
+
+} // namespace
+
+qsizetype readKernelFileFromStart(int descriptor, char *buffer, qsizetype capacity)
+{
+    return readFromStart(descriptor, buffer, capacity, false);
+}
+
+qsizetype readKernelLineFromStart(int descriptor, char *buffer, qsizetype capacity)
+{
+    return readFromStart(descriptor, buffer, capacity, true);
+}
+
+qsizetype readKernelLine(int folder, const char *path, char *buffer, qsizetype capacity)
+{
+    const int descriptor = ::openat(folder, path, O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return -1;
+    const qsizetype length = readKernelLineFromStart(descriptor, buffer, capacity);
+    ::close(descriptor);
     return length;
 }
 
@@ -31,20 +78,38 @@ bool readKernelFile(int folder, const char *path, QByteArray &buffer)
     const int descriptor = ::openat(folder, path, O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
         return false;
-    if (buffer.isEmpty())
-        buffer.resize(4096);
-    qsizetype length = 0;
-    for (;;) {
-        length = readKernelFileFromStart(descriptor, buffer.data(), buffer.size());
-        if (length < buffer.size())
-            break;
-        buffer.resize(buffer.size() * 2);
-    }
+    const bool read = readWhole(descriptor, buffer);
     ::close(descriptor);
-    if (length < 0)
-        return false;
-    buffer.truncate(length);
-    return true;
+    return read;
+}
+
+KeptKernelFile::KeptKernelFile(const QString &path, qsizetype capacity)
+    : m_path(QFile::encodeName(path))
+    , m_capacity(std::max<qsizetype>(capacity, 1))
+{
+}
+
+KeptKernelFile::~KeptKernelFile()
+{
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+}
+
+std::optional<QByteArray> KeptKernelFile::read() const
+{
+    const std::lock_guard guard(m_lock);
+    if (m_descriptor < 0)
+        m_descriptor = ::open(m_path.constData(), O_RDONLY | O_CLOEXEC);
+    if (m_descriptor < 0)
+        return std::nullopt;
+    m_buffer.resize(m_capacity);
+    if (!readWhole(m_descriptor, m_buffer)) {
+        ::close(m_descriptor);
+        m_descriptor = -1;
+        return std::nullopt;
+    }
+    m_capacity = std::max(m_capacity, m_buffer.capacity());
+    return m_buffer;
 }
 
 std::optional<QByteArray> readTextUpTo(const QString &path, qint64 limit)

@@ -22,18 +22,6 @@ namespace {
 // The kernel cuts comm at 15 bytes.
 constexpr int kCommLength = 15;
 
-// Reads a small kernel file into `buffer` with plain system calls: this runs for every process on
-// every sampler tick, so it avoids the allocations of QFile. Returns the length, or -1.
-qsizetype readSmall(int folder, const char *path, char *buffer, qsizetype capacity)
-{
-    const int descriptor = ::openat(folder, path, O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return -1;
-    const qsizetype length = readKernelFileFromStart(descriptor, buffer, capacity);
-    ::close(descriptor);
-    return length;
-}
-
 quint64 fieldNumber(const char *&cursor, const char *end)
 {
     while (cursor < end && *cursor == ' ')
@@ -47,11 +35,21 @@ quint64 fieldNumber(const char *&cursor, const char *end)
     return value;
 }
 
-// "<pid>/stat" into `path`, which holds at least 32 characters.
-void statPath(qint32 pid, char *path)
+// Moves `cursor` past the next field without reading it.
+void skipField(const char *&cursor, const char *end)
+{
+    while (cursor < end && *cursor == ' ')
+        ++cursor;
+    while (cursor < end && *cursor != ' ' && *cursor != '\n')
+        ++cursor;
+}
+
+// "<pid>/<file>" into `path`, which holds at least 32 characters; `file` is "stat", "comm" or "cmdline".
+void pidPath(qint32 pid, const char *file, char *path)
 {
     const std::to_chars_result written = std::to_chars(path, path + 20, pid);
-    std::memcpy(written.ptr, "/stat", 6);
+    *written.ptr = '/';
+    std::memcpy(written.ptr + 1, file, std::strlen(file) + 1);
 }
 
 struct StatUnits
@@ -60,37 +58,109 @@ struct StatUnits
     quint64 pageSize = 1;
 };
 
-std::optional<ProcessUsage> parseStat(const char *begin, qsizetype length, StatUnits units)
+// A stat line is a few hundred bytes; the name in it is at most 64.
+constexpr qsizetype kStatCapacity = 1024;
+
+// The kernel marks its own threads with this flag in the ninth field of their stat line.
+constexpr quint64 kKernelThreadFlag = 0x00200000;
+
+// What a process's stat line tells.
+struct StatLine
+{
+    ProcessUsage usage;
+    bool kernelThread = false;
+};
+
+std::optional<StatLine> parseStat(const char *begin, qsizetype length, StatUnits units)
 {
     if (length <= 0)
         return std::nullopt;
     const char *end = begin + length;
     // The name in parentheses may itself hold spaces and parentheses; the fields follow the last ')'.
-    const char *cursor = end;
-    while (cursor > begin && *(cursor - 1) != ')')
-        --cursor;
-    if (cursor == begin)
+    const auto *close = static_cast<const char *>(::memrchr(begin, ')', size_t(length)));
+    if (!close)
         return std::nullopt;
-    // After the name: state (field 3) ... utime (14), stime (15), starttime (22), rss (24).
+    const char *cursor = close + 1;
+    // After the name: state (field 3) ... flags (9), utime (14), stime (15), starttime (22),
+    // rss (24); only those are read.
     quint64 fields[25] = {};
-    for (int field = 3; field <= 24 && cursor < end; ++field)
-        fields[field] = fieldNumber(cursor, end);
+    for (int field = 3; field <= 24 && cursor < end; ++field) {
+        if (field == 9 || field == 14 || field == 15 || field == 22 || field == 24)
+            fields[field] = fieldNumber(cursor, end);
+        else
+            skipField(cursor, end);
+    }
     const quint64 ticks = fields[14] + fields[15];
     const quint64 perSecond = units.ticksPerSecond;
-    ProcessUsage usage;
-    usage.cpuNanoseconds = ticks / perSecond * 1'000'000'000ULL + ticks % perSecond * 1'000'000'000ULL / perSecond;
-    usage.startTime = fields[22];
-    usage.memoryBytes = fields[24] * units.pageSize;
-    return usage;
+    StatLine line;
+    line.usage.cpuNanoseconds = ticks / perSecond * 1'000'000'000ULL + ticks % perSecond * 1'000'000'000ULL / perSecond;
+    line.usage.startTime = fields[22];
+    line.usage.memoryBytes = fields[24] * units.pageSize;
+    line.kernelThread = (fields[9] & kKernelThreadFlag) != 0;
+    return line;
+}
+
+// The nanoseconds a task has run, the first of the three numbers of its schedstat; nothing when
+// the kernel keeps no scheduler statistics (it then writes "0 0 0": the task ran no time slices).
+std::optional<quint64> readSchedstat(int descriptor)
+{
+    std::array<char, 96> buffer;
+    const qsizetype length = readKernelLineFromStart(descriptor, buffer.data(), buffer.size());
+    if (length <= 0)
+        return std::nullopt;
+    const char *cursor = buffer.data();
+    const char *const end = cursor + length;
+    const quint64 ran = fieldNumber(cursor, end);
+    skipField(cursor, end);
+    const quint64 slices = fieldNumber(cursor, end);
+    if (slices == 0)
+        return std::nullopt;
+    return ran;
+}
+
+// A process read afresh by its identifier: its usage, and the descriptor that reads it again (or
+// -1), which the caller owns. A kernel thread's processor time comes from its schedstat, which the
+// kernel writes without the work of a whole stat line (kernel threads are many, and their names
+// are made up on every read); it has no memory, and its start never changes, so the stat line
+// read first gives that. Where schedstat tells nothing, the stat line serves as for any process.
+struct FreshRead
+{
+    std::optional<ProcessUsage> usage;
+    int descriptor = -1;
+    bool kernelThread = false;
+};
+
+FreshRead readFresh(int folder, qint32 pid, StatUnits units)
+{
+    std::array<char, 32> path{};
+    pidPath(pid, "stat", path.data());
+    const int stat = ::openat(folder, path.data(), O_RDONLY | O_CLOEXEC);
+    if (stat < 0)
+        return {};
+    std::array<char, kStatCapacity> buffer;
+    const std::optional<StatLine> line =
+        parseStat(buffer.data(), readKernelLineFromStart(stat, buffer.data(), kStatCapacity), units);
+    if (!line) {
+        ::close(stat);
+        return {};
+    }
+    if (line->kernelThread) {
+        pidPath(pid, "schedstat", path.data());
+        const int schedstat = ::openat(folder, path.data(), O_RDONLY | O_CLOEXEC);
+        if (const std::optional<quint64> ran = schedstat >= 0 ? readSchedstat(schedstat) : std::nullopt) {
+            ::close(stat);
+            return {ProcessUsage{*ran, line->usage.startTime, 0}, schedstat, true};
+        }
+        if (schedstat >= 0)
+            ::close(schedstat);
+    }
+    return {line->usage, stat, false};
 }
 
 StatUnits unitsOf(const LinuxProcessTable::Options &options)
 {
     return {quint64(options.ticksPerSecond), quint64(options.pageSize)};
 }
-
-// A stat line is a few hundred bytes; the name in it is at most 64.
-constexpr qsizetype kStatCapacity = 1024;
 
 // Keeps each process's stat file open between samples; see the class comment of LinuxProcessTable.
 class KeptStatReader final : public ProcessUsageReader
@@ -116,11 +186,8 @@ public:
 
     std::optional<ProcessUsage> usage(qint32 pid) override
     {
-        std::array<char, kStatCapacity> buffer;
         if (const auto kept = m_kept.find(pid); kept != m_kept.end()) {
-            const std::optional<ProcessUsage> usage = parseStat(
-                buffer.data(), readKernelFileFromStart(kept->descriptor, buffer.data(), kStatCapacity), m_units);
-            if (usage && usage->startTime == kept->startTime)
+            if (const std::optional<ProcessUsage> usage = readAgain(*kept))
                 return usage;
             // The process ended (procfs then answers ESRCH) or this is not the one kept for.
             ::close(kept->descriptor);
@@ -128,18 +195,12 @@ public:
         }
         if (m_folder < 0)
             return std::nullopt;
-        std::array<char, 32> path{};
-        statPath(pid, path.data());
-        const int descriptor = ::openat(m_folder, path.data(), O_RDONLY | O_CLOEXEC);
-        if (descriptor < 0)
-            return std::nullopt;
-        const std::optional<ProcessUsage> usage =
-            parseStat(buffer.data(), readKernelFileFromStart(descriptor, buffer.data(), kStatCapacity), m_units);
-        if (usage && m_kept.size() < m_limit)
-            m_kept.insert(pid, {descriptor, usage->startTime, m_round});
-        else
-            ::close(descriptor);
-        return usage;
+        const FreshRead fresh = readFresh(m_folder, pid, m_units);
+        if (fresh.usage && m_kept.size() < m_limit)
+            m_kept.insert(pid, {fresh.descriptor, fresh.usage->startTime, fresh.kernelThread, m_round});
+        else if (fresh.descriptor >= 0)
+            ::close(fresh.descriptor);
+        return fresh.usage;
     }
 
     void keepOnly(const QList<qint32> &running) override
@@ -164,11 +225,27 @@ public:
 private:
     struct Kept
     {
+        // The process's stat, or a kernel thread's schedstat.
         int descriptor = -1;
         quint64 startTime = 0;
+        bool kernelThread = false;
         // The last keepOnly round that found the process running.
         quint64 round = 0;
     };
+
+    [[nodiscard]] std::optional<ProcessUsage> readAgain(const Kept &kept) const
+    {
+        if (kept.kernelThread) {
+            const std::optional<quint64> ran = readSchedstat(kept.descriptor);
+            return ran ? std::optional<ProcessUsage>(ProcessUsage{*ran, kept.startTime, 0}) : std::nullopt;
+        }
+        std::array<char, kStatCapacity> buffer;
+        const std::optional<StatLine> line =
+            parseStat(buffer.data(), readKernelLineFromStart(kept.descriptor, buffer.data(), kStatCapacity), m_units);
+        if (!line || line->usage.startTime != kept.startTime)
+            return std::nullopt;
+        return line->usage;
+    }
 
     int m_folder = -1;
     StatUnits m_units;
@@ -209,15 +286,22 @@ LinuxProcessTable::~LinuxProcessTable()
 {
     if (m_procFolder >= 0)
         ::close(m_procFolder);
+    if (m_listing)
+        ::closedir(m_listing);
 }
 
 bool LinuxProcessTable::processIds(QList<qint32> &into) const
 {
     into.clear();
-    DIR *folder = ::opendir(m_procRootBytes.constData());
-    if (!folder)
+    const std::lock_guard guard(m_listingLock);
+    // Rewinding lists the folder as it is now, without opening it again each time.
+    if (m_listing)
+        ::rewinddir(m_listing);
+    else
+        m_listing = ::opendir(m_procRootBytes.constData());
+    if (!m_listing)
         return false;
-    while (const dirent *entry = ::readdir(folder)) {
+    while (const dirent *entry = ::readdir(m_listing)) {
         const char *name = entry->d_name;
         const char *end = name + std::strlen(name);
         qint32 pid = 0;
@@ -225,7 +309,6 @@ bool LinuxProcessTable::processIds(QList<qint32> &into) const
         if (result.ec == std::errc() && result.ptr == end && pid > 0)
             into.append(pid);
     }
-    ::closedir(folder);
     return !into.isEmpty();
 }
 
@@ -233,11 +316,10 @@ std::optional<ProcessUsage> LinuxProcessTable::usage(qint32 pid) const
 {
     if (m_procFolder < 0)
         return std::nullopt;
-    std::array<char, 32> path{};
-    statPath(pid, path.data());
-    std::array<char, kStatCapacity> buffer;
-    return parseStat(buffer.data(), readSmall(m_procFolder, path.data(), buffer.data(), kStatCapacity),
-                     unitsOf(m_options));
+    const FreshRead fresh = readFresh(m_procFolder, pid, unitsOf(m_options));
+    if (fresh.descriptor >= 0)
+        ::close(fresh.descriptor);
+    return fresh.usage;
 }
 
 std::unique_ptr<ProcessUsageReader> LinuxProcessTable::usageReader() const
@@ -248,20 +330,30 @@ std::unique_ptr<ProcessUsageReader> LinuxProcessTable::usageReader() const
 
 std::optional<QString> LinuxProcessTable::name(qint32 pid) const
 {
-    const QString folder = m_options.procRoot + QLatin1Char('/') + QString::number(pid);
-    QFile comm(folder + QLatin1String("/comm"));
-    if (!comm.open(QIODevice::ReadOnly))
+    if (m_procFolder < 0)
         return std::nullopt;
-    QByteArray name = comm.read(64);
-    if (name.endsWith('\n'))
-        name.chop(1);
+    std::array<char, 32> path{};
+    pidPath(pid, "comm", path.data());
+    std::array<char, 64> comm;
+    qsizetype length = readKernelLine(m_procFolder, path.data(), comm.data(), comm.size());
+    if (length < 0)
+        return std::nullopt;
+    if (length > 0 && comm.at(length - 1) == '\n')
+        --length;
+    const QByteArrayView name(comm.data(), length);
     if (name.size() < kCommLength)
         return QString::fromUtf8(name);
     // A cut name: the program's first argument tells the whole one, when it starts the same way.
-    QFile commandLine(folder + QLatin1String("/cmdline"));
-    if (commandLine.open(QIODevice::ReadOnly)) {
-        const QByteArray first = commandLine.read(4096).split('\0').value(0);
-        const QByteArray base = first.mid(first.lastIndexOf('/') + 1);
+    pidPath(pid, "cmdline", path.data());
+    std::array<char, 4096> commandLine;
+    const int descriptor = ::openat(m_procFolder, path.data(), O_RDONLY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        const qsizetype read = readKernelFileFromStart(descriptor, commandLine.data(), commandLine.size());
+        ::close(descriptor);
+        QByteArrayView first(commandLine.data(), std::max<qsizetype>(read, 0));
+        if (const qsizetype end = first.indexOf('\0'); end >= 0)
+            first.truncate(end);
+        const QByteArrayView base = first.sliced(first.lastIndexOf('/') + 1);
         if (base.startsWith(name))
             return QString::fromUtf8(base);
     }

@@ -3,18 +3,23 @@
 #include "platform/ProcessTable.h"
 
 #include <functional>
+#include <mutex>
+
+#include <dirent.h>
 
 namespace corbelan {
 
 // Reads the numeric folders of /proc: processor time, start time and resident memory from
-// <pid>/stat, the name from <pid>/comm (or the first argument of <pid>/cmdline where the kernel
-// cut comm short), the host's ticks from /proc/stat. Start times are clock ticks since boot.
+// <pid>/stat (a kernel thread's processor time from <pid>/schedstat, in nanoseconds), the name from
+// <pid>/comm (or the first argument of <pid>/cmdline where the kernel cut comm short), the host's
+// ticks from /proc/stat. Start times are clock ticks since boot.
 //
-// Its usage reader keeps each process's <pid>/stat open and reads it again from the start: procfs
-// binds the descriptor to the process, not to its number, so once the process has ended the read
-// fails and the number is looked up afresh; a start time other than the one kept also makes it
-// look afresh. Descriptors are close-on-exec and bounded, so tools the program starts inherit
-// none and the program keeps room for its own files.
+// Its usage reader keeps each process's <pid>/stat (a kernel thread's schedstat) open and reads it
+// again from the start: procfs binds the descriptor to the process, not to its number, so once the
+// process has ended the read fails and the number is looked up afresh; a start time other than the
+// one kept also makes it look afresh. Descriptors are close-on-exec and bounded, so tools the
+// program starts inherit none and the program keeps room for its own files. The listing of the
+// root stays open too and is rewound for each list.
 class LinuxProcessTable final : public ProcessTable
 {
 public:
@@ -48,6 +53,9 @@ private:
     Options m_options;
     QByteArray m_procRootBytes;
     int m_procFolder = -1;
+    // The listing of the root, kept open and read again from its start; listings take turns.
+    mutable std::mutex m_listingLock;
+    mutable DIR *m_listing = nullptr;
 };
 
 } // namespace corbelan

@@ -9,8 +9,6 @@
 #include <array>
 #include <charconv>
 
-#include <fcntl.h>
-
 namespace corbelan {
 namespace {
 
@@ -26,12 +24,6 @@ std::optional<QByteArray> readFile(const QString &path)
 QList<QByteArray> fieldsOf(const QByteArray &line)
 {
     return line.simplified().split(' ');
-}
-
-// The kernel's own text files, read with plain system calls into `buffer`.
-bool readKernelText(const QString &path, QByteArray &buffer)
-{
-    return readKernelFile(AT_FDCWD, QFile::encodeName(path).constData(), buffer);
 }
 
 // The lines of `text`, each without its line break; `visit` answers false to stop.
@@ -141,6 +133,12 @@ std::optional<double> average10(const QByteArray &pressure, const QByteArray &ki
 LinuxSystemStatistics::LinuxSystemStatistics(QString procRoot, QString sysRoot)
     : m_procRoot(std::move(procRoot))
     , m_sysRoot(std::move(sysRoot))
+    // First reads sized for a few dozen processors, disks and interfaces.
+    , m_stat(m_procRoot + QLatin1String("/stat"), qsizetype{16} * 1024)
+    , m_meminfo(m_procRoot + QLatin1String("/meminfo"), qsizetype{8} * 1024)
+    , m_memoryPressure(m_procRoot + QLatin1String("/pressure/memory"), 512)
+    , m_diskstats(m_procRoot + QLatin1String("/diskstats"), qsizetype{8} * 1024)
+    , m_netDev(m_procRoot + QLatin1String("/net/dev"), qsizetype{4} * 1024)
     , m_thermal(m_sysRoot)
     , m_wholeDisks(std::make_shared<WholeDiskNames>(m_sysRoot))
 {
@@ -175,10 +173,10 @@ QList<ProcessorTicks> LinuxSystemStatistics::parseProcessorTicks(const QByteArra
 
 std::optional<QList<ProcessorTicks>> LinuxSystemStatistics::processorTicks() const
 {
-    QByteArray stat(qsizetype{16} * 1024, Qt::Uninitialized);
-    if (!readKernelText(m_procRoot + QLatin1String("/stat"), stat))
+    const std::optional<QByteArray> stat = m_stat.read();
+    if (!stat)
         return std::nullopt;
-    QList<ProcessorTicks> ticks = parseProcessorTicks(stat);
+    QList<ProcessorTicks> ticks = parseProcessorTicks(*stat);
     if (ticks.isEmpty())
         return std::nullopt;
     return ticks;
@@ -214,21 +212,23 @@ std::optional<MemoryReading> LinuxSystemStatistics::parseMemory(const QByteArray
 
 std::optional<MemoryReading> LinuxSystemStatistics::memory() const
 {
-    // One buffer for both files: meminfo first, then the pressure file over it.
-    QByteArray buffer(qsizetype{8} * 1024, Qt::Uninitialized);
-    if (!readKernelText(m_procRoot + QLatin1String("/meminfo"), buffer))
+    const std::optional<QByteArray> meminfo = m_meminfo.read();
+    if (!meminfo)
         return std::nullopt;
-    std::optional<MemoryReading> reading = parseMemory(buffer, std::nullopt);
-    if (reading && readKernelText(m_procRoot + QLatin1String("/pressure/memory"), buffer))
-        reading->pressure = parsePressure(buffer);
+    std::optional<MemoryReading> reading = parseMemory(*meminfo, std::nullopt);
+    if (!reading)
+        return std::nullopt;
+    if (const std::optional<QByteArray> pressure = m_memoryPressure.read())
+        reading->pressure = parsePressure(*pressure);
     return reading;
 }
 
 std::optional<QList<DeviceCounters>> LinuxSystemStatistics::diskCounters() const
 {
-    QByteArray stats(qsizetype{8} * 1024, Qt::Uninitialized);
-    if (!readKernelText(m_procRoot + QLatin1String("/diskstats"), stats))
+    const std::optional<QByteArray> text = m_diskstats.read();
+    if (!text)
         return std::nullopt;
+    const QByteArray &stats = *text;
     // diskstats counts sectors of 512 bytes whatever the device's own sector size.
     constexpr quint64 kSectorBytes = 512;
     const QSet<QString> wholeDisks = m_wholeDisks->in(stats);
@@ -280,10 +280,10 @@ QList<DeviceCounters> LinuxSystemStatistics::parseNetworkCounters(const QByteArr
 
 std::optional<QList<DeviceCounters>> LinuxSystemStatistics::networkCounters() const
 {
-    QByteArray netDev(qsizetype{4} * 1024, Qt::Uninitialized);
-    if (!readKernelText(m_procRoot + QLatin1String("/net/dev"), netDev))
+    const std::optional<QByteArray> netDev = m_netDev.read();
+    if (!netDev)
         return std::nullopt;
-    return parseNetworkCounters(netDev);
+    return parseNetworkCounters(*netDev);
 }
 
 std::optional<QString> LinuxSystemStatistics::processorBrand() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/KernelFiles.h"
 #include "platform/LinuxThermalState.h"
 #include "platform/SystemStatistics.h"
 #include "platform/WholeDiskNames.h"
@@ -19,6 +20,8 @@ namespace corbelan {
 //
 // The thermal state comes from the kernel's thermal zones and throttle counters under the /sys
 // root (LinuxThermalState); Linux has no speed limit of the macOS kind, so none is reported.
+//
+// The files a sampler tick reads are kept open between reads (KeptKernelFile).
 class LinuxSystemStatistics final : public SystemStatistics
 {
 public:
@@ -43,6 +46,11 @@ public:
 private:
     QString m_procRoot;
     QString m_sysRoot;
+    KeptKernelFile m_stat;
+    KeptKernelFile m_meminfo;
+    KeptKernelFile m_memoryPressure;
+    KeptKernelFile m_diskstats;
+    KeptKernelFile m_netDev;
     LinuxThermalState m_thermal;
     // Remembers which devices are whole disks; shared by copies, which read the same /sys.
     std::shared_ptr<WholeDiskNames> m_wholeDisks;

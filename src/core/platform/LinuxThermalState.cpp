@@ -7,6 +7,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <array>
 
 #include <fcntl.h>
 
@@ -39,13 +40,15 @@ std::optional<qint64> readInteger(const QString &path)
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
-// The integer in a kernel file, read with plain system calls: this runs on every sampler tick.
-std::optional<qint64> readKernelInteger(const QByteArray &path, QByteArray &buffer)
+// The integer in a sysfs attribute, read with plain system calls: this runs on every sampler tick.
+std::optional<qint64> readKernelInteger(const QByteArray &path)
 {
-    if (!readKernelFile(AT_FDCWD, path.constData(), buffer))
+    std::array<char, 64> buffer;
+    const qsizetype length = readKernelLine(AT_FDCWD, path.constData(), buffer.data(), buffer.size());
+    if (length < 0)
         return std::nullopt;
     bool ok = false;
-    const qint64 value = buffer.trimmed().toLongLong(&ok);
+    const qint64 value = QByteArrayView(buffer.data(), length).trimmed().toLongLong(&ok);
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
@@ -196,18 +199,17 @@ std::optional<ThermalLevel> LinuxThermalState::level() const
         m_layout = std::move(found);
         m_rediscovery.setRemainingTime(m_rediscoverAfter);
     }
-    QByteArray buffer(64, Qt::Uninitialized);
     bool vanished = false;
     QList<ThermalZoneReading> current;
     for (const Layout::Zone &zone : std::as_const(m_layout->zones)) {
-        const std::optional<qint64> milli = readKernelInteger(zone.temperaturePath, buffer);
+        const std::optional<qint64> milli = readKernelInteger(zone.temperaturePath);
         vanished = vanished || !milli;
         if (milli && plausible(double(*milli) / 1000.0))
             current.append({zone.name, double(*milli) / 1000.0, zone.tripPoints});
     }
     std::optional<quint64> throttles;
     for (const QByteArray &path : std::as_const(m_layout->counterPaths)) {
-        const std::optional<qint64> count = readKernelInteger(path, buffer);
+        const std::optional<qint64> count = readKernelInteger(path);
         vanished = vanished || !count;
         if (count && *count >= 0)
             throttles = throttles.value_or(0) + quint64(*count);

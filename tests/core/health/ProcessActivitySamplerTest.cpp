@@ -48,18 +48,15 @@ public:
 
     void process(qint32 pid, const QString &name, quint64 ticks, quint64 start, quint64 pages)
     {
-        // Fields from the state on: state ppid pgrp session tty tpgid flags minflt cminflt majflt
-        // cmajflt utime stime cutime cstime priority nice threads itrealvalue starttime vsize rss.
-        m_tree.file(QStringLiteral("%1/stat").arg(pid),
-                    QStringLiteral("%1 (%2) R 1 %1 %1 0 -1 4194304 10 0 0 0 %3 %4 0 0 20 0 1 0 %5 123456 %6 "
-                                   "18446744073709551615 1 1 0 0 0 0 0 0 0 0 0 0 17 3 0 0 0 0 0")
-                        .arg(pid)
-                        .arg(name.left(15))
-                        .arg(ticks - ticks / 4)
-                        .arg(ticks / 4)
-                        .arg(start)
-                        .arg(pages));
-        m_tree.file(QStringLiteral("%1/comm").arg(pid), name.left(15));
+        writeStat(pid, name, ticks, start, pages, kUserFlags);
+    }
+
+    // A kernel thread: so flagged in its stat line, which says `ticks`, without memory, and with
+    // `schedstat` (nanoseconds run, nanoseconds waiting, time slices).
+    void kernelThread(qint32 pid, const QString &name, quint64 ticks, quint64 start, const QString &schedstat)
+    {
+        writeStat(pid, name, ticks, start, 0, kKernelThreadFlags);
+        m_tree.file(QStringLiteral("%1/schedstat").arg(pid), schedstat);
     }
 
     void host(quint64 busy, quint64 idle)
@@ -81,15 +78,39 @@ public:
     // a file kept open here reads nothing too.
     void remove(qint32 pid)
     {
-        QFile stat(m_tree.root() + QStringLiteral("/%1/stat").arg(pid));
-        ASSERT_TRUE(stat.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        stat.close();
+        for (const char *kept : {"stat", "schedstat"}) {
+            QFile file(m_tree.root() + QStringLiteral("/%1/%2").arg(pid).arg(QLatin1String(kept)));
+            if (file.exists()) {
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            }
+        }
         QDir(m_tree.root() + QStringLiteral("/%1").arg(pid)).removeRecursively();
     }
     void advance(quint64 nanoseconds) { m_clock += nanoseconds; }
     [[nodiscard]] std::shared_ptr<const ProcessTable> table() const { return m_table; }
 
 private:
+    // PF_RANDOMIZE for a program; PF_KTHREAD among those of a kernel thread.
+    static constexpr quint64 kUserFlags = 0x00400000;
+    static constexpr quint64 kKernelThreadFlags = 0x00208040;
+
+    void writeStat(qint32 pid, const QString &name, quint64 ticks, quint64 start, quint64 pages, quint64 flags)
+    {
+        // Fields from the state on: state ppid pgrp session tty tpgid flags minflt cminflt majflt
+        // cmajflt utime stime cutime cstime priority nice threads itrealvalue starttime vsize rss.
+        m_tree.file(QStringLiteral("%1/stat").arg(pid),
+                    QStringLiteral("%1 (%2) R 1 %1 %1 0 -1 %3 10 0 0 0 %4 %5 0 0 20 0 1 0 %6 123456 %7 "
+                                   "18446744073709551615 1 1 0 0 0 0 0 0 0 0 0 0 17 3 0 0 0 0 0")
+                        .arg(pid)
+                        .arg(name.left(15))
+                        .arg(flags)
+                        .arg(ticks - ticks / 4)
+                        .arg(ticks / 4)
+                        .arg(start)
+                        .arg(pages));
+        m_tree.file(QStringLiteral("%1/comm").arg(pid), name.left(15));
+    }
+
     testing::FakeSysTree m_tree;
     quint64 m_clock = 1000 * kSecond;
     std::shared_ptr<LinuxProcessTable> m_table;
@@ -396,6 +417,43 @@ TEST(ProcessActivitySamplerTest, KeptDescriptorsGiveTheAnswerOfFreshReads)
         proc.advance(kSecond);
         proc.process(30, QStringLiteral("cloudd"), 940, 800, 5);
         EXPECT_EQ(sampled(sampler, 8).top.value(0), (ProcessActivity{30, QStringLiteral("cloudd"), 40.0, 5 * kPage}));
+    }
+}
+
+// A kernel thread's processor time comes from its schedstat, in nanoseconds, whether read afresh
+// or kept; its stat line's ticks count only where the kernel keeps no scheduler statistics and
+// writes "0 0 0". A kernel thread has no memory.
+TEST(ProcessActivitySamplerTest, KernelThreadsTakeTheirTimeFromSchedstat)
+{
+    const struct
+    {
+        const char *name;
+        qsizetype limit;
+    } cases[] = {{"none kept", 0}, {"all kept", -1}};
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        FakeProcTree proc(row.limit);
+        proc.kernelThread(2, QStringLiteral("kthreadd"), 7, 1, QStringLiteral("1000000000 5 40"));
+        proc.kernelThread(3, QStringLiteral("rcu_preempt"), 7, 2, QStringLiteral("0 0 0"));
+        EXPECT_EQ(proc.table()->usage(2), (ProcessUsage{kSecond, 1, 0}));
+        EXPECT_EQ(proc.table()->usage(3), (ProcessUsage{70'000'000, 2, 0}));
+        ProcessActivitySampler sampler(proc.table());
+        (void)sampled(sampler, 8);
+
+        // Ticks that say 893 % for kthreadd are not read; its schedstat says a quarter second.
+        proc.advance(kSecond);
+        proc.kernelThread(2, QStringLiteral("kthreadd"), 900, 1, QStringLiteral("1250000000 5 41"));
+        proc.kernelThread(3, QStringLiteral("rcu_preempt"), 17, 2, QStringLiteral("0 0 0"));
+        EXPECT_EQ(sampled(sampler, 8).top, (QList<ProcessActivity>{{2, QStringLiteral("kthreadd"), 25.0, 0},
+                                                                   {3, QStringLiteral("rcu_preempt"), 10.0, 0}}));
+
+        // The thread ends and a program takes its identifier: read from its stat line again.
+        proc.remove(2);
+        proc.advance(kSecond);
+        proc.process(2, QStringLiteral("sshd"), 50, 900, 30);
+        proc.kernelThread(3, QStringLiteral("rcu_preempt"), 17, 2, QStringLiteral("0 0 0"));
+        EXPECT_EQ(sampled(sampler, 8).top, (QList<ProcessActivity>{{2, QStringLiteral("sshd"), 0.0, 30 * kPage},
+                                                                   {3, QStringLiteral("rcu_preempt"), 0.0, 0}}));
     }
 }
 

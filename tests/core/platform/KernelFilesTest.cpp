@@ -49,5 +49,30 @@ TEST(KernelFilesTest, ASysAttributeIsReadTrimmedAndAMissingOneIsNothing)
     EXPECT_EQ(readSysText(path), std::nullopt);
 }
 
+// A file kept open is opened once it exists, read whole past its first capacity, and read afresh
+// each time: the kernel rewrites its files in place, as this test does.
+TEST(KernelFilesTest, AKeptFileIsReadWholeAndAfreshOnEveryRead)
+{
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("meminfo"));
+    const KeptKernelFile kept(path, 8);
+    EXPECT_EQ(kept.read(), std::nullopt) << "not there yet";
+    const auto write = [&path](const QByteArray &text) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    };
+    const QByteArray longer = QByteArray("MemTotal:       16000 kB\n").repeated(40);
+    write(longer);
+    EXPECT_EQ(kept.read(), longer);
+    const std::optional<QByteArray> held = kept.read();
+    write("MemTotal: 1 kB\n");
+    EXPECT_EQ(kept.read(), QByteArray("MemTotal: 1 kB\n"));
+    EXPECT_EQ(held, longer) << "a text still held keeps what it read";
+    write(longer + longer);
+    EXPECT_EQ(kept.read(), longer + longer) << "a shorter read leaves room for a longer one";
+}
+
 } // namespace
 } // namespace corbelan

@@ -160,6 +160,33 @@ TEST(LinuxGraphicsAcceleratorsTest, ReadsCardsFromDrmAndHwmon)
     EXPECT_EQ(LinuxGraphicsAccelerators(sys.root()).statistics(), (QList<AcceleratorStatistics>{{37, 54, 12.5}, {}}));
 }
 
+// The cards and their files are found once and read on every call: a changed figure shows at
+// once, a new card at the next look, and a file that went away makes the next call look again.
+TEST(LinuxGraphicsAcceleratorsTest, ReadsWhatItFoundAndLooksAgainWhenAFileGoesAway)
+{
+    FakeSysTree sys;
+    const auto busy = [&sys](const char *card, int percent) {
+        sys.file(QStringLiteral("class/drm/%1/device/gpu_busy_percent").arg(QLatin1String(card)),
+                 QString::number(percent));
+    };
+    const auto busyOnly = [](double percent) { return AcceleratorStatistics{percent, std::nullopt, std::nullopt}; };
+    busy("card0", 10);
+    const LinuxGraphicsAccelerators hourly(sys.root(), std::chrono::hours(1));
+    EXPECT_EQ(hourly.statistics(), QList<AcceleratorStatistics>{busyOnly(10)});
+    busy("card0", 55);
+    busy("card1", 20);
+    EXPECT_EQ(hourly.statistics(), QList<AcceleratorStatistics>{busyOnly(55)})
+        << "read again; the new card not looked for";
+    ASSERT_TRUE(QFile::remove(sys.root() + QStringLiteral("/class/drm/card0/device/gpu_busy_percent")));
+    EXPECT_EQ(hourly.statistics(), QList<AcceleratorStatistics>{{}}) << "a file that went away reads nothing";
+    EXPECT_EQ(hourly.statistics(), (QList<AcceleratorStatistics>{{}, busyOnly(20)})) << "the next call looks again";
+
+    busy("card2", 70);
+    EXPECT_EQ(LinuxGraphicsAccelerators(sys.root(), std::chrono::milliseconds(0)).statistics(),
+              (QList<AcceleratorStatistics>{{}, busyOnly(20), busyOnly(70)}))
+        << "looking on every call finds a new card at once";
+}
+
 TEST(LinuxInternalBatteryTest, DescribesTheSystemBatteryInBothDictionaries)
 {
     FakeSysTree sys;
