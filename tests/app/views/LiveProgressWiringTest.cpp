@@ -22,7 +22,6 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QComboBox>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
@@ -165,13 +164,7 @@ TEST_P(PreparationLiveProgress, StepsOfWorkKeepWhatThePersonSet)
 
     if (recovery) {
         // Pick the second stick and open its details before the work starts: starting it keeps both.
-        auto *picker = live.shown<QComboBox>(QStringLiteral("usb-drive-picker"));
-        ASSERT_NE(picker, nullptr);
-        picker->setCurrentIndex(1);
-        emit picker->activated(1);
-        live.program.settle();
-        ASSERT_TRUE(live.press(QStringLiteral("usb-details-disk5")));
-        live.program.settle();
+        ASSERT_TRUE(live.pickSecondStick());
     } else {
         ASSERT_TRUE(live.press(QStringLiteral("installation-status-details")));
         ASSERT_TRUE(live.press(QStringLiteral("installation-recovery-details")));

@@ -22,6 +22,7 @@
 #include "views/preparation/PreparationControls.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -310,6 +311,20 @@ struct LiveProgram
         control->activate();
         ProgramUnderTest::turn();
         return true;
+    }
+
+    // Picks the second stick in the USB panel and opens its Technical Details.
+    [[nodiscard]] bool pickSecondStick()
+    {
+        auto *picker = shown<QComboBox>(QStringLiteral("usb-drive-picker"));
+        if (!picker || picker->count() < 2)
+            return false;
+        picker->setCurrentIndex(1);
+        emit picker->activated(1);
+        program.settle();
+        const bool opened = press(QStringLiteral("usb-details-disk5"));
+        program.settle();
+        return opened;
     }
 
     // The package transfer moves one step; false when no report of it arrived in ten seconds.

@@ -6,7 +6,6 @@
 #include "screenshots/Screenshots.h"
 #include "views/preparation/PreparationPane.h"
 
-#include <QComboBox>
 #include <QDialog>
 #include <QPainter>
 #include <QScrollArea>
@@ -103,12 +102,7 @@ TEST(PreparationPane, WhileWorkRuns)
                                                                        : Preferences::Appearance::Light);
             live.window()->resize(1100, 1300);
             live.show(AppSection::Preparation, PreparationArea::Recovery);
-            auto *picker = live.shown<QComboBox>(QStringLiteral("usb-drive-picker"));
-            ASSERT_NE(picker, nullptr);
-            picker->setCurrentIndex(1);
-            emit picker->activated(1);
-            live.program.settle();
-            ASSERT_TRUE(live.press(QStringLiteral("usb-details-disk5")));
+            ASSERT_TRUE(live.pickSecondStick());
             ASSERT_TRUE(live.press(QStringLiteral("planner-kit")));
             live.runKitJob();
             // On to a moment of the copy with part of its bar filled.
