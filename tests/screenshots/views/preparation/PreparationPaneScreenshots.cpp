@@ -105,7 +105,7 @@ TEST(PreparationPane, WhileWorkRuns)
             ASSERT_TRUE(live.pickSecondStick());
             ASSERT_TRUE(live.press(QStringLiteral("planner-kit")));
             live.runKitJob();
-            // On to a moment of the copy with part of its bar filled.
+            // On into the copy, its bar past a quarter.
             const auto partWay = [&live] {
                 const std::optional<KitOperation> &job = live.program.preflight().kitOperation();
                 const std::optional<double> fraction = job ? job->progress.fraction() : std::nullopt;
