@@ -17,8 +17,8 @@ namespace corbelan {
 // A small HTTP/1.1 server on 127.0.0.1 and a free port, for tests and benchmarks of the network
 // code: each connection gets one answer from the route table and is closed. Answers can redirect,
 // fail, leave out their length, hold back the rest of the body until the test releases it, send
-// it a step at a time as the test allows, or drop the connection part-way. Runs one thread per connection; the
-// destructor releases held answers and joins everything.
+// it a step at a time as the test allows, or drop the connection part-way. Runs one thread per
+// connection; the destructor releases held answers and joins everything.
 class LocalHttpServer final
 {
 public:

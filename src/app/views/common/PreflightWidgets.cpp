@@ -20,7 +20,7 @@
 
 namespace corbelan {
 
-QWidget *makeFactLabel(const Fact &fact, QWidget *parent)
+ThemedLabel *makeFactLabel(const Fact &fact, QWidget *parent)
 {
     const DynamicColor color = fact.tone        ? Theme::Color::tone(*fact.tone)
                                : fact.secondary ? Theme::Color::secondaryText
@@ -29,6 +29,13 @@ QWidget *makeFactLabel(const Fact &fact, QWidget *parent)
                                   ThemedLabel::Wrap::On, parent);
     label->setObjectName(fact.id.value_or(QString()));
     return label;
+}
+
+ThemedLabel *controlAnswerLine(const std::optional<ControlAnswer> &answer, const QString &control, QWidget *parent)
+{
+    if (!answer || answer->control != control)
+        return nullptr;
+    return makeFactLabel(Fact(answer->text, false, control + QStringLiteral("-answer")), parent);
 }
 
 QWidget *makeFactColumn(const QList<Fact> &facts, QWidget *parent)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "design/ThemedLabel.h"
 #include "foundation/Tone.h"
+#include "views/common/ControlAnswer.h"
 
 #include <QProgressBar>
 #include <QString>
@@ -40,7 +42,11 @@ struct Fact
 };
 
 // The label of a fact; its object name is the fact's id, or empty.
-[[nodiscard]] QWidget *makeFactLabel(const Fact &fact, QWidget *parent = nullptr);
+[[nodiscard]] ThemedLabel *makeFactLabel(const Fact &fact, QWidget *parent = nullptr);
+// The line ("<control>-answer") that says beside the control named `control` what it could not
+// do; null when `answer` is another control's or there is none.
+[[nodiscard]] ThemedLabel *controlAnswerLine(const std::optional<ControlAnswer> &answer, const QString &control,
+                                             QWidget *parent = nullptr);
 // A column of fact labels.
 [[nodiscard]] QWidget *makeFactColumn(const QList<Fact> &facts, QWidget *parent = nullptr);
 

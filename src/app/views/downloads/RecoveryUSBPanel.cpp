@@ -286,8 +286,8 @@ void RecoveryUSBPanel::openFolder(const QString &folder, const QString &where)
     if (!m_actions.openKitFolder)
         return;
     if (const std::optional<QString> problem = m_actions.openKitFolder(folder))
-        m_folderAnswer = std::pair(where, *problem);
-    else if (m_folderAnswer && m_folderAnswer->first == where)
+        m_folderAnswer = ControlAnswer{where, *problem};
+    else if (m_folderAnswer && m_folderAnswer->control == where)
         m_folderAnswer.reset();
     else
         return;
@@ -299,13 +299,6 @@ std::function<void()> RecoveryUSBPanel::opening(const QString &folder, const QSt
     if (!m_actions.openKitFolder)
         return {};
     return [this, folder, where] { openFolder(folder, where); };
-}
-
-QWidget *RecoveryUSBPanel::folderAnswer(const QString &where, QWidget *parent) const
-{
-    if (!m_folderAnswer || m_folderAnswer->first != where)
-        return nullptr;
-    return makeFactLabel(Fact(m_folderAnswer->second, false, where + QStringLiteral("-answer")), parent);
 }
 
 bool RecoveryUSBPanel::completedHere(const RecoveryUSBReport &drive) const
@@ -594,7 +587,7 @@ QWidget *RecoveryUSBPanel::actions(const RecoveryUSBSummary &summary, const Reco
         }
         rowLayout->addStretch(1);
         layout->addWidget(row);
-        if (QWidget *answer = folderAnswer(QStringLiteral("usb-actions-") + drive.id, block))
+        if (QWidget *answer = controlAnswerLine(m_folderAnswer, QStringLiteral("usb-actions-") + drive.id, block))
             layout->addWidget(answer);
     }
     return block;
@@ -781,7 +774,7 @@ QWidget *RecoveryUSBPanel::failureView(const RecoveryKitFailure &failure)
     if (m_privacyProblem)
         outerLayout->addWidget(
             makeFactLabel(Fact(*m_privacyProblem, true, QStringLiteral("kit-failure-privacy-note")), outer));
-    if (QWidget *answer = folderAnswer(QStringLiteral("kit-failure-open"), outer))
+    if (QWidget *answer = controlAnswerLine(m_folderAnswer, QStringLiteral("kit-failure-open"), outer))
         outerLayout->addWidget(answer);
     return outer;
 }
@@ -823,7 +816,7 @@ QWidget *RecoveryUSBPanel::completion(const KitCopySuccess &success, const KitOp
         Qt::AlignVCenter);
     controlRow->addStretch(1);
     layout->addWidget(controls);
-    if (QWidget *answer = folderAnswer(QStringLiteral("kit-open-finder"), block))
+    if (QWidget *answer = controlAnswerLine(m_folderAnswer, QStringLiteral("kit-open-finder"), block))
         layout->addWidget(answer);
 
     auto *next = new QWidget(block);

@@ -6,6 +6,7 @@
 #include "kit/RecoveryUSBSummary.h"
 #include "models/KitOperation.h"
 #include "models/PendingKitCopy.h"
+#include "views/common/ControlAnswer.h"
 #include "views/common/KeptWidgets.h"
 #include "views/common/USBPanelConfig.h"
 #include "views/downloads/DownloadsStyles.h"
@@ -122,8 +123,6 @@ private:
     // Opens a kit folder for the control drawn at `where`, which then shows what it answered.
     void openFolder(const QString &folder, const QString &where);
     [[nodiscard]] std::function<void()> opening(const QString &folder, const QString &where);
-    // The answer line for the control drawn at `where`; null when it answered nothing.
-    [[nodiscard]] QWidget *folderAnswer(const QString &where, QWidget *parent) const;
 
     USBPanelConfig m_config;
     Actions m_actions;
@@ -133,7 +132,7 @@ private:
     bool m_detailsExpanded = false;
     std::optional<QString> m_privacyProblem;
     // Where the control that last could not open a kit folder is drawn, and what it answered.
-    std::optional<std::pair<QString, QString>> m_folderAnswer;
+    std::optional<ControlAnswer> m_folderAnswer;
     QVBoxLayout *m_layout = nullptr;
     ScreenBinding *m_binding = nullptr;
     KeptWidgets m_kept;

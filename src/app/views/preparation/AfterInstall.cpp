@@ -13,9 +13,9 @@
 #include "models/PreflightModel.h"
 #include "views/common/OfficialLinks.h"
 #include "views/common/PaneLayout.h"
+#include "views/common/PreflightWidgets.h"
 #include "views/common/TargetTitle.h"
 #include "views/preparation/OpenCoreGuidance.h"
-#include "views/preparation/RecoveryKitStatus.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -266,7 +266,7 @@ QWidget *postInstallRecovery(const PreparationInputs &in, PreparationViewState &
                           0, Qt::AlignVCenter);
     actionsRow->addStretch(1);
     textColumn->addLayout(actionsRow);
-    if (QWidget *answer = RecoveryKitStatus::controlAnswer(view, QStringLiteral("postinstall-offline-kit"), texts))
+    if (QWidget *answer = controlAnswerLine(view.answer, QStringLiteral("postinstall-offline-kit"), texts))
         textColumn->addWidget(answer);
     row->addWidget(texts, 1);
     column->addLayout(row);

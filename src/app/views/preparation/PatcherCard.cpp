@@ -127,7 +127,7 @@ QWidget *downloadState(const PatcherDownloadOffer &offer, const std::optional<Pa
     }
     QList<QLabel *> facts;
     for (const Fact &fact : lines.facts) {
-        auto *label = static_cast<QLabel *>(makeFactLabel(fact, column));
+        QLabel *label = makeFactLabel(fact, column);
         facts << label;
         layout->addWidget(label);
     }

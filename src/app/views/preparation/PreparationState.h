@@ -16,6 +16,7 @@
 #include "models/PreparationArea.h"
 #include "system/StorageInventory.h"
 #include "system/TimeMachineStatus.h"
+#include "views/common/ControlAnswer.h"
 
 #include <QDateTime>
 #include <QList>
@@ -131,16 +132,6 @@ struct PreparationInputs
 // counts, a running kit job's progress, and the clock. Two snapshots equal after this draw the
 // same controls.
 [[nodiscard]] PreparationInputs withoutLiveValues(PreparationInputs inputs);
-
-// What a control of the screen could not do, said beside it: the control's identifier and the
-// sentence.
-struct ControlAnswer
-{
-    QString control;
-    QString text;
-
-    bool operator==(const ControlAnswer &) const = default;
-};
 
 // What the Preparation screen keeps across its redraws: the jump request, the disclosures, the
 // sheets it shows and the Apple installer version picked among the alternates; all start closed.

@@ -204,7 +204,7 @@ void addPlanCopies(QVBoxLayout *layout, QWidget *area, const PreparationState &s
                                   controls->showInFolder(path, reveal, *view);
                               },
                               area));
-        if (QWidget *answer = RecoveryKitStatus::controlAnswer(view, reveal, area))
+        if (QWidget *answer = controlAnswerLine(view.answer, reveal, area))
             layout->addWidget(answer);
     }
     if (in.exportError)

@@ -157,16 +157,9 @@ QWidget *savedContents(const KitCopySuccess &success, const std::optional<Recove
     }
     layout->addStretch();
     column->addLayout(layout);
-    if (QWidget *answer = controlAnswer(view, reveal, block))
+    if (QWidget *answer = controlAnswerLine(view.answer, reveal, block))
         column->addWidget(answer);
     return block;
-}
-
-QWidget *controlAnswer(const PreparationViewState &view, const QString &control, QWidget *parent)
-{
-    if (!view.answer || view.answer->control != control)
-        return nullptr;
-    return makeFactLabel(Fact(view.answer->text, false, control + QStringLiteral("-answer")), parent);
 }
 
 bool InventoryEntry::caution() const

@@ -48,10 +48,6 @@ struct SavedKitCheck
                                      const std::optional<RecoveryKitFolderReport> &savedLocalKit,
                                      const PreparationControls &controls, PreparationViewState &view,
                                      QWidget *parent = nullptr);
-// The line ("<control>-answer") that says beside the control named `control` what it could not
-// do; null when it answered nothing.
-[[nodiscard]] QWidget *controlAnswer(const PreparationViewState &view, const QString &control,
-                                     QWidget *parent = nullptr);
 
 // One line of "What’s included".
 struct InventoryEntry
