@@ -105,7 +105,8 @@ void RecoveryKitConfirmationSheet::rebuild()
     }
     m_layout->addWidget(bullets);
     // Said before the choice, not only in the details: a copy from this request would be refused.
-    if (const std::optional<QString> shortfall = confirmShortfall(m_request))
+    const std::optional<QString> shortfall = confirmShortfall(m_request);
+    if (shortfall)
         m_layout->addWidget(
             makeFactLabel(Fact(*shortfall, false, QStringLiteral("kit-confirm-space"), Tone::Caution), content));
 
@@ -148,7 +149,7 @@ void RecoveryKitConfirmationSheet::rebuild()
             accept();
         },
         buttons));
-    add->setEnabled(!m_blocked && !confirmShortfall(m_request));
+    add->setEnabled(!m_blocked && !shortfall);
     buttonRow->addWidget(add);
     m_layout->addWidget(buttons);
     showLaidOut(m_layout);
