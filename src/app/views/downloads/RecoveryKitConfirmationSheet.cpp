@@ -73,13 +73,9 @@ void RecoveryKitConfirmationSheet::setRequest(const PendingKitCopy &request)
     rebuild();
 }
 
-void RecoveryKitConfirmationSheet::rebuild()
+void RecoveryKitConfirmationSheet::addHeader(QWidget *content)
 {
     using namespace RecoveryKitWording;
-    m_kept.beginRedraw();
-    clearLayout(m_layout);
-    QWidget *content = m_layout->parentWidget();
-
     QWidget *header = nullptr;
     QHBoxLayout *headerRow = rowIn(header, Theme::Space::m, content);
     auto *brand = new BrandMark(m_style.brandMark, header);
@@ -93,6 +89,45 @@ void RecoveryKitConfirmationSheet::rebuild()
                                      QStringLiteral("kit-confirm-folder")));
     headerRow->addWidget(titles, 1, Qt::AlignTop);
     m_layout->addWidget(header);
+}
+
+void RecoveryKitConfirmationSheet::addButtons(QWidget *content, bool canAdd)
+{
+    using namespace RecoveryKitWording;
+    QWidget *buttons = nullptr;
+    QHBoxLayout *buttonRow = rowIn(buttons, Theme::Space::s, content);
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(natural(new NativeButton(
+        QStringLiteral("Cancel"), NativeButton::Role::Cancel, QStringLiteral("kit-confirm-cancel"),
+        [this] { reject(); }, buttons)));
+    auto *add = natural(new NativeButton(
+        confirmButtonTitle(m_request), NativeButton::Role::Primary, QStringLiteral("kit-confirm-add"),
+        [this] {
+            if (m_answered || m_blocked || confirmShortfall(m_request))
+                return;
+            if (m_confirm)
+                m_confirm();
+            // The confirmation may have found the copy blocked after all: the sheet stays and
+            // says why.
+            if (m_blocked)
+                return;
+            m_answered = true;
+            accept();
+        },
+        buttons));
+    add->setEnabled(canAdd);
+    buttonRow->addWidget(add);
+    m_layout->addWidget(buttons);
+}
+
+void RecoveryKitConfirmationSheet::rebuild()
+{
+    using namespace RecoveryKitWording;
+    m_kept.beginRedraw();
+    clearLayout(m_layout);
+    QWidget *content = m_layout->parentWidget();
+
+    addHeader(content);
 
     auto *bullets = new QWidget(content);
     QVBoxLayout *bulletLayout = stacked(bullets, Theme::Space::xs);
@@ -128,30 +163,7 @@ void RecoveryKitConfirmationSheet::rebuild()
     if (m_blocked)
         m_layout->addWidget(makeFactLabel(Fact(*m_blocked, true, QStringLiteral("kit-confirm-blocked")), content));
 
-    QWidget *buttons = nullptr;
-    QHBoxLayout *buttonRow = rowIn(buttons, Theme::Space::s, content);
-    buttonRow->addStretch(1);
-    buttonRow->addWidget(natural(new NativeButton(
-        QStringLiteral("Cancel"), NativeButton::Role::Cancel, QStringLiteral("kit-confirm-cancel"),
-        [this] { reject(); }, buttons)));
-    auto *add = natural(new NativeButton(
-        confirmButtonTitle(m_request), NativeButton::Role::Primary, QStringLiteral("kit-confirm-add"),
-        [this] {
-            if (m_answered || m_blocked || confirmShortfall(m_request))
-                return;
-            if (m_confirm)
-                m_confirm();
-            // The confirmation may have found the copy blocked after all: the sheet stays and
-            // says why.
-            if (m_blocked)
-                return;
-            m_answered = true;
-            accept();
-        },
-        buttons));
-    add->setEnabled(!m_blocked && !shortfall);
-    buttonRow->addWidget(add);
-    m_layout->addWidget(buttons);
+    addButtons(content, !m_blocked && !shortfall);
     showLaidOut(m_layout);
     adjustSize();
     m_kept.endRedraw();

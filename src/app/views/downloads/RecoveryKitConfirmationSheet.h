@@ -50,6 +50,8 @@ public:
 
 private:
     void rebuild();
+    void addHeader(QWidget *content);
+    void addButtons(QWidget *content, bool canAdd);
 
     PendingKitCopy m_request;
     std::function<void()> m_confirm;
