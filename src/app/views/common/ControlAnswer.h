@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace corbelan {
 
 // What a control of a screen could not do, said beside it until that control is used again: the
@@ -13,5 +15,22 @@ struct ControlAnswer
 
     bool operator==(const ControlAnswer &) const = default;
 };
+
+// Keeps in `kept` what `control` answered when used: its sentence, or nothing once it did what it
+// was asked, clearing its own earlier answer only. Whether `kept` changed.
+inline bool keepAnswer(std::optional<ControlAnswer> &kept, const QString &control, const std::optional<QString> &text)
+{
+    if (text) {
+        const ControlAnswer next{control, *text};
+        if (kept == next)
+            return false;
+        kept = next;
+        return true;
+    }
+    if (!kept || kept->control != control)
+        return false;
+    kept.reset();
+    return true;
+}
 
 } // namespace corbelan

@@ -285,13 +285,8 @@ void RecoveryUSBPanel::openFolder(const QString &folder, const QString &where)
 {
     if (!m_actions.openKitFolder)
         return;
-    if (const std::optional<QString> problem = m_actions.openKitFolder(folder))
-        m_folderAnswer = ControlAnswer{where, *problem};
-    else if (m_folderAnswer && m_folderAnswer->control == where)
-        m_folderAnswer.reset();
-    else
-        return;
-    rebuild();
+    if (keepAnswer(m_folderAnswer, where, m_actions.openKitFolder(folder)))
+        rebuild();
 }
 
 std::function<void()> RecoveryUSBPanel::opening(const QString &folder, const QString &where)

@@ -318,11 +318,8 @@ void PreparationControls::showInFolder(const QString &path, const QString &contr
 void PreparationControls::answer(const QString &control, const std::optional<QString> &text,
                                  PreparationViewState &view) const
 {
-    if (text)
-        view.answer = ControlAnswer{control, *text};
-    else if (view.answer && view.answer->control == control)
-        view.answer.reset();
-    viewChanged();
+    if (keepAnswer(view.answer, control, text))
+        viewChanged();
 }
 
 } // namespace corbelan
