@@ -182,8 +182,8 @@ QWidget *packageCard(const InstallationScene &scene, const PreparationControls &
                 content));
         if (!saved)
             layout->addWidget(PatcherCard::downloadState(*offer, std::nullopt, scene.state.inputs().download,
-                                                         scene.state.inputs().downloadVersion, content,
-                                                         &controls.preflight()));
+                                                         scene.state.inputs().downloadVersion, controls.preflight(),
+                                                         content));
     }
     addNote(layout,
             QStringLiteral("The package goes in your recovery kit. Later, use OCLP to install OpenCore on the external "

@@ -59,7 +59,7 @@ QString phaseText(const RecoveryKitOperationProgress &progress)
     return {};
 }
 
-QWidget *runningContents(const KitOperation &job, QWidget *parent, PreflightModel *live)
+QWidget *runningContents(const KitOperation &job, PreflightModel &live, QWidget *parent)
 {
     auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
@@ -89,14 +89,12 @@ QWidget *runningContents(const KitOperation &job, QWidget *parent, PreflightMode
         phase->setText(phaseText(progress));
     };
     show(job.progress);
-    if (!live)
-        return row;
     // Each step of the job is drawn here, in place; the screen around the row draws again only
     // when the job ends.
     auto *binding = new ScreenBinding(row);
     binding->follow(live, &PreflightModel::kitJobsChanged);
     binding->draw<std::optional<RecoveryKitOperationProgress>>(
-        [model = QPointer<PreflightModel>(live), id = job.id]() -> std::optional<RecoveryKitOperationProgress> {
+        [model = QPointer<PreflightModel>(&live), id = job.id]() -> std::optional<RecoveryKitOperationProgress> {
             if (!model)
                 return std::nullopt;
             const std::optional<KitOperation> &current = model->kitOperation();

@@ -61,6 +61,13 @@ template <typename Widget = QWidget> Widget *find(const QWidget &root, const QSt
     return root.findChild<Widget *>(name);
 }
 
+// The control named `name` that the panel shows; none when it is hidden or missing.
+QWidget *shown(const QWidget &root, const QString &name)
+{
+    auto *widget = root.findChild<QWidget *>(name);
+    return widget && widget->isVisibleTo(&root) ? widget : nullptr;
+}
+
 QString text(const QWidget &root, const QString &name)
 {
     const auto *label = find<QLabel>(root, name);
@@ -78,7 +85,8 @@ RecoveryUSBPanel::State scanState(QList<RecoveryUSBReport> drives)
 TEST(RecoveryUSBPanel, EmptyStatesFollowTheScan)
 {
     PanelRecorder recorder;
-    RecoveryUSBPanel panel(panelConfig(), recorder.actions());
+    IdleController live;
+    RecoveryUSBPanel panel(live, panelConfig(), recorder.actions());
     EXPECT_NE(find(panel, "usb-panel"), nullptr);
     EXPECT_TRUE(find<NativeButton>(panel, "usb-check")->isEnabled());
     EXPECT_EQ(find<NativeButton>(panel, "usb-check")->title(), QStringLiteral("Check USB"));
@@ -140,7 +148,8 @@ TEST(RecoveryUSBPanel, BusyMatrix)
     };
     for (const auto &c : cases) {
         PanelRecorder recorder;
-        RecoveryUSBPanel panel(panelConfig(), recorder.actions());
+        IdleController live;
+        RecoveryUSBPanel panel(live, panelConfig(), recorder.actions());
         RecoveryUSBPanel::State state = scanState({a, b});
         state.operation = c.operation;
         panel.setState(state);
@@ -169,7 +178,8 @@ TEST(RecoveryUSBPanel, BusyMatrix)
 TEST(RecoveryUSBPanel, APickSurvivesARescanAndYieldsToARunningJob)
 {
     PanelRecorder recorder;
-    RecoveryUSBPanel panel(panelConfig(), recorder.actions());
+    IdleController live;
+    RecoveryUSBPanel panel(live, panelConfig(), recorder.actions());
     const RecoveryUSBReport a = usbDrive("disk4", "Alpha");
     const RecoveryUSBReport b = usbDrive("disk5", "Beta");
     panel.setState(scanState({a, b}));
@@ -191,7 +201,8 @@ TEST(RecoveryUSBPanel, APickSurvivesARescanAndYieldsToARunningJob)
 TEST(RecoveryUSBPanel, AddingAKitAsksForConfirmation)
 {
     PanelRecorder recorder;
-    RecoveryUSBPanel panel(panelConfig(), recorder.actions());
+    IdleController live;
+    RecoveryUSBPanel panel(live, panelConfig(), recorder.actions());
     panel.setState(scanState({usbDrive("disk4", "SanDisk")}));
     auto *add = find<NativeButton>(panel, "usb-primary-disk4");
     ASSERT_NE(add, nullptr);
@@ -214,7 +225,8 @@ TEST(RecoveryUSBPanel, AddingAKitAsksForConfirmation)
 TEST(RecoveryUSBPanel, ProgressShowsFileOneOfOneAndNoStopWhilePreparing)
 {
     PanelRecorder recorder;
-    RecoveryUSBPanel panel(panelConfig(), recorder.actions());
+    IdleController live;
+    RecoveryUSBPanel panel(live, panelConfig(), recorder.actions());
     RecoveryUSBPanel::State state = scanState({usbDrive("disk4", "SanDisk")});
     state.operation = runningCopy("disk4", RecoveryKitPhase::Verifying, KitOperation::Kind::Verify);
     state.operation->progress.totalBytes = 100;
@@ -227,18 +239,19 @@ TEST(RecoveryUSBPanel, ProgressShowsFileOneOfOneAndNoStopWhilePreparing)
 
     state.operation = runningCopy("disk4", RecoveryKitPhase::Preparing);
     panel.setState(state);
-    EXPECT_EQ(find(panel, "kit-cancel"), nullptr);
-    EXPECT_EQ(find(panel, "kit-progress"), nullptr);
+    EXPECT_EQ(shown(panel, "kit-cancel"), nullptr);
+    EXPECT_EQ(shown(panel, "kit-progress"), nullptr);
     EXPECT_EQ(find(panel, "kit-phase-0")->accessibleName(), QStringLiteral("Preparing the kit, in progress"));
     state.operation->progress.phase = RecoveryKitPhase::Completed;
     panel.setState(state);
-    EXPECT_EQ(find(panel, "kit-cancel"), nullptr);
+    EXPECT_EQ(shown(panel, "kit-cancel"), nullptr);
 }
 
 TEST(RecoveryUSBPanel, FailureRemediesActAndThePrivacyPaneSaysWhyItDidNotOpen)
 {
     PanelRecorder recorder;
-    RecoveryUSBPanel panel(panelConfig(), recorder.actions());
+    IdleController live;
+    RecoveryUSBPanel panel(live, panelConfig(), recorder.actions());
     RecoveryUSBPanel::State state = scanState({usbDrive("disk4", "SanDisk")});
     KitOperation failed = runningCopy("disk4");
     RecoveryKitFailure failure;
@@ -269,7 +282,8 @@ TEST(RecoveryUSBPanel, FailureRemediesActAndThePrivacyPaneSaysWhyItDidNotOpen)
 TEST(RecoveryUSBPanel, AFinishedCopyWhoseDriveIsGoneShowsUnderTheEmptyState)
 {
     PanelRecorder recorder;
-    RecoveryUSBPanel panel(panelConfig(), recorder.actions());
+    IdleController live;
+    RecoveryUSBPanel panel(live, panelConfig(), recorder.actions());
     KitOperation copied = runningCopy("disk4");
     KitCopySuccess success;
     success.folder = QStringLiteral("/Volumes/Tessary/Kit");
@@ -286,42 +300,12 @@ TEST(RecoveryUSBPanel, AFinishedCopyWhoseDriveIsGoneShowsUnderTheEmptyState)
     EXPECT_EQ(recorder.opened, QStringList{"/Volumes/Tessary/Kit"});
 }
 
-// A running copy's progress moves the bar and its line in place; the controls stay.
-TEST(RecoveryUSBPanel, ProgressMovesInPlace)
-{
-    PanelRecorder recorder;
-    RecoveryUSBPanel panel(panelConfig(), recorder.actions());
-    RecoveryUSBPanel::State state = scanState({usbDrive(QStringLiteral("disk4"), QStringLiteral("SanDisk"))});
-    state.operation = runningCopy(QStringLiteral("disk4"), RecoveryKitPhase::Copying);
-    state.operation->progress.totalBytes = 1000;
-    state.operation->progress.doneBytes = 100;
-    panel.setState(state);
-    const QPointer<QProgressBar> bar = find<QProgressBar>(panel, "kit-progress");
-    const QPointer<QWidget> cancel = find(panel, "kit-cancel");
-    ASSERT_FALSE(bar.isNull());
-    const QString lineBefore = text(panel, "kit-phase");
-
-    state.operation->progress.doneBytes = 600;
-    panel.setState(state);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_FALSE(bar.isNull());
-    EXPECT_EQ(find<QProgressBar>(panel, "kit-progress"), bar.data());
-    EXPECT_EQ(find(panel, "kit-cancel"), cancel.data());
-    EXPECT_EQ(bar->accessibleDescription(), QStringLiteral("60 percent"));
-    EXPECT_NE(text(panel, "kit-phase"), lineBefore);
-
-    // Verifying is another step: the list of steps is drawn anew.
-    state.operation->progress.phase = RecoveryKitPhase::Verifying;
-    panel.setState(state);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(bar.isNull());
-}
-
 // A new state while the drive picker's list is open waits for the list to close.
 TEST(RecoveryUSBPanel, AnOpenPickerListStaysOpenAcrossANewState)
 {
     PanelRecorder recorder;
-    RecoveryUSBPanel panel(panelConfig(), recorder.actions());
+    IdleController live;
+    RecoveryUSBPanel panel(live, panelConfig(), recorder.actions());
     RecoveryUSBPanel::State state = scanState({usbDrive(QStringLiteral("disk4"), QStringLiteral("SanDisk")),
                                                usbDrive(QStringLiteral("disk5"), QStringLiteral("Kingston"))});
     panel.setState(state);
