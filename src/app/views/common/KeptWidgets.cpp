@@ -134,7 +134,7 @@ void settleFocus()
     }
     if (!target)
         return;
-    if (QApplication::focusWidget() != target)
+    if (target->window()->focusWidget() != target)
         target->setFocus(Qt::OtherFocusReason);
     if (pending.place)
         keepInPlace(anchor ? anchor : target, *pending.place);
@@ -159,7 +159,9 @@ void KeptWidgets::beginRedraw()
     if (pending.owner && pending.settling)
         return;
     pending = PendingFocus();
-    QWidget *focused = QApplication::focusWidget();
+    // The window's focused control, also while a sheet over it has the keyboard: the window gives
+    // it the focus back when the sheet is gone.
+    QWidget *focused = m_owner->window()->focusWidget();
     if (!focused || !m_owner->isAncestorOf(focused))
         return;
     pending.owner = m_owner;

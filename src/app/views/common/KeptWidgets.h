@@ -16,13 +16,12 @@ namespace corbelan {
 // old one before that is deleted.
 //
 // Between redraws (`beginRedraw` … `endRedraw`) the keyboard focus stays with the screen: the
-// focused control is remembered, the owner holds the focus while the old content is taken away
-// (so no control elsewhere in the window takes it), and once the new content is laid out the
-// focus goes back to the same control, else to one of the same object name. When that control is
-// disabled now (it started work) or gone (the work it showed ended), the enabled control nearest
-// to where it was takes the focus, and a disabled one gets it back once a later redraw finds it
-// enabled, unless the person moved the focus meanwhile. The page scrolls so the focused control
-// sits where the person saw it, whatever changed above it.
+// focused control (the window's, also while a sheet over the window has the keyboard) is remembered, the owner holds
+// the focus while the old content is taken away (so no control elsewhere in the window takes it), and once the new
+// content is laid out the focus goes back to the same control, else to one of the same object name. When that control
+// is disabled now (it started work) or gone (the work it showed ended), the enabled control nearest to where it was
+// takes the focus, and a disabled one gets it back once a later redraw finds it enabled, unless the person moved the
+// focus meanwhile. The page scrolls so the focused control sits where the person saw it, whatever changed above it.
 //
 // One redraw of a pass keeps the focus for all: a screen kept inside another (a panel inside a
 // pane) may redraw in the same pass as its host. Main thread only.

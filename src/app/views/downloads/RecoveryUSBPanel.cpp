@@ -73,6 +73,19 @@ bool lacksUnreviewedPackage(const USBKitFinding &kit, const USBPanelConfig &conf
            && !kit.report->includesPatcher;
 }
 
+// The kit folder the drive's "Open" action shows; empty when it offers none.
+QString openedKit(const RecoveryUSBSummary &summary)
+{
+    QList<USBKitAction> actions = summary.secondary;
+    if (summary.primary)
+        actions.prepend(*summary.primary);
+    for (const USBKitAction &action : std::as_const(actions)) {
+        if (action.kind == USBKitAction::Kind::OpenKit && action.kit)
+            return action.kit->path;
+    }
+    return {};
+}
+
 QWidget *lineWidget(const Line &line, int glyphSize, const DynamicColor &color, QWidget *parent)
 {
     return glyphLine(line.mark, line.tone, glyphSize, line.text, Theme::Font::supporting(), color, line.id, parent);
@@ -250,7 +263,7 @@ void RecoveryUSBPanel::openFolder(const QString &folder, const QString &where)
 {
     if (!m_actions.openKitFolder)
         return;
-    if (keepAnswer(m_folderAnswer, where, m_actions.openKitFolder(folder)))
+    if (keepAnswer(m_folderAnswer, where, folder, m_actions.openKitFolder(folder)))
         rebuild();
 }
 
@@ -551,7 +564,8 @@ QWidget *RecoveryUSBPanel::actions(const RecoveryUSBSummary &summary, const Reco
         }
         rowLayout->addStretch(1);
         layout->addWidget(row);
-        if (QWidget *answer = controlAnswerLine(m_folderAnswer, QStringLiteral("usb-actions-") + drive.id, block))
+        if (QWidget *answer =
+                controlAnswerLine(m_folderAnswer, QStringLiteral("usb-actions-") + drive.id, openedKit(summary), block))
             layout->addWidget(answer);
     }
     return block;
@@ -680,7 +694,8 @@ QWidget *RecoveryUSBPanel::failureView(const RecoveryKitFailure &failure)
     if (m_privacyProblem)
         outerLayout->addWidget(
             makeFactLabel(Fact(*m_privacyProblem, true, QStringLiteral("kit-failure-privacy-note")), outer));
-    if (QWidget *answer = controlAnswerLine(m_folderAnswer, QStringLiteral("kit-failure-open"), outer))
+    if (QWidget *answer = controlAnswerLine(m_folderAnswer, QStringLiteral("kit-failure-open"),
+                                            failure.leftFolder.value_or(QString()), outer))
         outerLayout->addWidget(answer);
     return outer;
 }
@@ -722,7 +737,7 @@ QWidget *RecoveryUSBPanel::completion(const KitCopySuccess &success, const KitOp
         Qt::AlignVCenter);
     controlRow->addStretch(1);
     layout->addWidget(controls);
-    if (QWidget *answer = controlAnswerLine(m_folderAnswer, QStringLiteral("kit-open-finder"), block))
+    if (QWidget *answer = controlAnswerLine(m_folderAnswer, QStringLiteral("kit-open-finder"), success.folder, block))
         layout->addWidget(answer);
 
     auto *next = new QWidget(block);

@@ -220,6 +220,13 @@ void PreparationPane::draw(const Snapshot &snapshot)
     m_scroll->replaceContent(content(snapshot.inputs), true);
     updateCompactBar(snapshot.inputs);
     m_kept.endRedraw();
+    // An answer lives while its control shows what it answered about: drawn for another kit or
+    // file, or not drawn at all, the control leaves the answer behind.
+    if (m_view.answer
+        && !m_scroll->widget()->findChild<QWidget *>(m_view.answer->control + QStringLiteral("-answer"))) {
+        m_view.answer.reset();
+        m_binding->schedule();
+    }
     updateGuideSheet(snapshot.inputs);
     if (enteredInstallation)
         m_controls.preflight().ensureAppleInstallers();

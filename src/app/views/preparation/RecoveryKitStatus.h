@@ -43,7 +43,7 @@ struct SavedKitCheck
 // The latest check's mark and chip ("planner-kit-saved") and "Open Recovery Kit" ("reveal-kit"),
 // which is left out when the remembered kit is this very folder; under them what that button
 // answered, when it could not show the kit.
-[[nodiscard]] QWidget *savedContents(const KitCopySuccess &success,
+[[nodiscard]] QWidget *savedContents(const KitOperation &job, const KitCopySuccess &success,
                                      const std::optional<RecoveryKitFolderReport> &savedLocalKit,
                                      const PreparationControls &controls, PreparationViewState &view,
                                      QWidget *parent = nullptr);
