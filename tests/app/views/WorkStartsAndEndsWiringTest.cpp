@@ -14,6 +14,8 @@
 #include "models/PreflightModel.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowController.h"
+#include "system/TimeMachineScanner.h"
+#include "views/common/ScreenBinding.h"
 #include "views/downloads/RecoveryKitConfirmationSheet.h"
 #include "views/downloads/RecoveryUSBPanel.h"
 #include "views/preparation/PreparationPane.h"
@@ -21,6 +23,7 @@
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -288,6 +291,68 @@ INSTANTIATE_TEST_SUITE_P(FolderSaveAndDownload, WorkStartedFromTheKeyboard,
                          ::testing::Values(StartCase{"folder_save", "planner-kit", false},
                                            StartCase{"download", "recovery-download-oclp", true}),
                          [](const ::testing::TestParamInfo<StartCase> &info) { return std::string(info.param.name); });
+
+// Time Machine's last backup, at a fixed moment.
+class LastBackup final : public TimeMachineReading
+{
+public:
+    explicit LastBackup(QDateTime at)
+        : m_at(std::move(at))
+    {
+    }
+    TimeMachineStatus read() const override
+    {
+        TimeMachineStatus status;
+        status.state = TimeMachineStatus::State::Configured;
+        status.lastBackup = m_at;
+        return status;
+    }
+
+private:
+    QDateTime m_at;
+};
+
+// While the pane is shown its relative dates follow the clock: each minute it draws again from the
+// clock's time; a minute without a change of the minute draws nothing.
+TEST(PreparationPaneClock, RelativeDatesMoveOnWhileThePaneIsShown)
+{
+    auto clock = std::make_shared<QDateTime>(QDate(2026, 5, 1), QTime(12, 0, 20), Qt::UTC);
+    ProgramUnderTest program([clock](PreflightServices &services) {
+        services.now = [clock] { return *clock; };
+        services.timeMachine = std::make_shared<LastBackup>(QDateTime(QDate(2026, 5, 1), QTime(10, 30), Qt::UTC));
+    });
+    program.app.delegate.mainWindow()->showWindow();
+    program.model().setSection(AppSection::Preparation);
+    program.model().navigation().setPreparationArea(PreparationArea::Backup);
+    program.settle();
+    const QPointer<PreparationPane> pane = program.app.delegate.mainWindow()->window()->findChild<PreparationPane *>();
+    ASSERT_NE(pane, nullptr);
+    const auto status = [pane] {
+        auto *label = pane->findChild<QLabel *>(QStringLiteral("timemachine-status"));
+        return label ? label->text() : QString();
+    };
+    ASSERT_TRUE(status().contains(QStringLiteral("about an hour ago"))) << status().toStdString();
+
+    // Within the same minute the tick draws nothing.
+    const int draws = pane->binding().drawCount();
+    *clock = clock->addSecs(30);
+    program.timers->advance(std::chrono::minutes(1));
+    ProgramUnderTest::turn();
+    EXPECT_EQ(pane->binding().drawCount(), draws);
+
+    // Two days on, the next tick says so.
+    *clock = clock->addDays(2);
+    EXPECT_TRUE(status().contains(QStringLiteral("about an hour ago"))) << "the pane drew without a tick";
+    program.timers->advance(std::chrono::minutes(1));
+    ProgramUnderTest::turn();
+    EXPECT_TRUE(status().contains(QStringLiteral("2 days ago"))) << status().toStdString();
+
+    // Hidden (or gone), the pane keeps no tick of its own.
+    const std::size_t shown = program.timers->active();
+    program.model().setSection(AppSection::Overview);
+    program.settle();
+    EXPECT_LT(program.timers->active(), shown);
+}
 
 } // namespace
 } // namespace corbelan::testing
