@@ -274,6 +274,14 @@ std::function<void()> RecoveryUSBPanel::opening(const QString &folder, const QSt
     return [this, folder, where] { openFolder(folder, where); };
 }
 
+bool RecoveryUSBPanel::driveGone(const KitOperation &operation) const
+{
+    if (!operation.driveID || !m_state.scan || m_state.verifying || m_state.scan->limitation)
+        return false;
+    return std::none_of(m_state.scan->drives.cbegin(), m_state.scan->drives.cend(),
+                        [&operation](const RecoveryUSBReport &drive) { return drive.id == *operation.driveID; });
+}
+
 bool RecoveryUSBPanel::completedHere(const RecoveryUSBReport &drive) const
 {
     const std::optional<KitOperation> &operation = m_state.operation;
@@ -625,13 +633,13 @@ QWidget *RecoveryUSBPanel::resultView(const KitOperation::Result &result, const 
     if (const auto line = resultLine(result))
         return lineWidget(*line, m_style.resultGlyph, Theme::Color::text, nullptr);
     if (const auto *failure = std::get_if<RecoveryKitFailure>(&result))
-        return failureView(*failure);
+        return failureView(*failure, operation);
     if (const auto *success = std::get_if<KitCopySuccess>(&result))
         return completion(*success, operation, summary);
     return new QWidget;
 }
 
-QWidget *RecoveryUSBPanel::failureView(const RecoveryKitFailure &failure)
+QWidget *RecoveryUSBPanel::failureView(const RecoveryKitFailure &failure, const KitOperation &operation)
 {
     auto *outer = new QWidget;
     QVBoxLayout *outerLayout = stacked(outer, Theme::Space::s);
@@ -677,6 +685,8 @@ QWidget *RecoveryUSBPanel::failureView(const RecoveryKitFailure &failure)
                               0, Qt::AlignVCenter);
         break;
     case Remedy::OpenLeftFolder:
+        if (driveGone(operation))
+            break;
         controlRow->addWidget(commandLink(QStringLiteral("Open in ") + SystemNames::current().fileManagerTitle,
                                           QStringLiteral("kit-failure-open"),
                                           opening(*failure.leftFolder, QStringLiteral("kit-failure-open")), controls),
@@ -717,12 +727,18 @@ QWidget *RecoveryUSBPanel::completion(const KitCopySuccess &success, const KitOp
         1, Qt::AlignVCenter);
     layout->addWidget(header);
 
+    // A drive the last scan no longer lists took the kit with it: nothing here can open it now.
+    const bool gone = driveGone(operation);
+    if (gone)
+        layout->addWidget(
+            supportingLabel(driveGoneLine(operation.volumeName), block, QStringLiteral("kit-drive-gone")));
     QWidget *controls = nullptr;
     QHBoxLayout *controlRow = rowIn(controls, Theme::Space::l, block);
-    controlRow->addWidget(nativeButton(QStringLiteral("Open in ") + SystemNames::current().fileManagerTitle,
-                                       NativeButton::Role::Primary, QStringLiteral("kit-open-finder"),
-                                       opening(success.folder, QStringLiteral("kit-open-finder")), controls),
-                          0, Qt::AlignVCenter);
+    if (!gone)
+        controlRow->addWidget(nativeButton(QStringLiteral("Open in ") + SystemNames::current().fileManagerTitle,
+                                           NativeButton::Role::Primary, QStringLiteral("kit-open-finder"),
+                                           opening(success.folder, QStringLiteral("kit-open-finder")), controls),
+                              0, Qt::AlignVCenter);
     if (const auto report = copiedKitReport(success, summary)) {
         controlRow->addWidget(commandLink(QStringLiteral("Verify Again"), QStringLiteral("kit-verify-again"),
                                           m_actions.verifyKit ? std::function<void()>(

@@ -112,7 +112,7 @@ private:
     [[nodiscard]] QWidget *progressView(const KitOperation &operation);
     [[nodiscard]] QWidget *resultView(const KitOperation::Result &result, const KitOperation &operation,
                                       const std::optional<RecoveryUSBSummary> &summary);
-    [[nodiscard]] QWidget *failureView(const RecoveryKitFailure &failure);
+    [[nodiscard]] QWidget *failureView(const RecoveryKitFailure &failure, const KitOperation &operation);
     [[nodiscard]] QWidget *completion(const KitCopySuccess &success, const KitOperation &operation,
                                       const std::optional<RecoveryUSBSummary> &summary);
     [[nodiscard]] QWidget *technicalDetails(const RecoveryUSBReport &drive, const RecoveryUSBSummary &summary);
@@ -121,6 +121,8 @@ private:
     void requestCopy(const RecoveryToolsVolumeSelection &selection, const RecoveryUSBReport &drive,
                      const RecoveryUSBSummary &summary, bool fresh);
     [[nodiscard]] bool completedHere(const RecoveryUSBReport &drive) const;
+    // The job's drive is missing from a finished scan that could read the drives: it was unplugged.
+    [[nodiscard]] bool driveGone(const KitOperation &operation) const;
     // Opens a kit folder for the control drawn at `where`, which then shows what it answered.
     void openFolder(const QString &folder, const QString &where);
     [[nodiscard]] std::function<void()> opening(const QString &folder, const QString &where);

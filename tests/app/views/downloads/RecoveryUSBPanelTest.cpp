@@ -289,15 +289,29 @@ TEST(RecoveryUSBPanel, AFinishedCopyWhoseDriveIsGoneShowsUnderTheEmptyState)
     success.folder = QStringLiteral("/Volumes/Tessary/Kit");
     success.checkedFiles = 4;
     copied.result = KitOperation::Result(success);
-    RecoveryUSBPanel::State state = scanState({});
+    // While the drives are checked again after the copy, the kit can still be opened.
+    RecoveryUSBPanel::State state;
+    state.verifying = true;
+    state.operation = copied;
+    panel.setState(state);
+    EXPECT_NE(find(panel, "recovery-usb-checking"), nullptr);
+    EXPECT_NE(find(panel, "kit-completion"), nullptr);
+    EXPECT_EQ(find(panel, "kit-drive-gone"), nullptr);
+    find<NativeButton>(panel, "kit-open-finder")->activate();
+    EXPECT_EQ(recorder.opened, QStringList{"/Volumes/Tessary/Kit"});
+
+    // A check that lists no such drive: it was unplugged, and took the kit with it.
+    state = scanState({});
     state.operation = copied;
     panel.setState(state);
     EXPECT_NE(find(panel, "recovery-usb-status"), nullptr);
     EXPECT_NE(find(panel, "kit-completion"), nullptr);
     EXPECT_EQ(find(panel, "kit-verify-again"), nullptr);
     EXPECT_EQ(find(panel, "kit-next-installer"), nullptr);
-    find<NativeButton>(panel, "kit-open-finder")->activate();
-    EXPECT_EQ(recorder.opened, QStringList{"/Volumes/Tessary/Kit"});
+    EXPECT_EQ(text(panel, "kit-drive-gone"),
+              QStringLiteral("“Tessary” is no longer connected. Connect it again to open or check the kit."));
+    EXPECT_EQ(find(panel, "kit-open-finder"), nullptr) << "the kit of an unplugged drive can't be opened";
+    EXPECT_NE(find(panel, "kit-dismiss"), nullptr);
 }
 
 // A new state while the drive picker's list is open waits for the list to close.
