@@ -1,11 +1,14 @@
 #pragma once
 
+#include "media/AppleInstallerDownloadStatus.h"
+#include "media/InstallerUSBParser.h"
 #include "media/PatcherDownloader.h"
 #include "models/KitOperation.h"
 
 namespace corbelan {
 
-// Work in progress reports many times a second: a transfer's byte counts, a kit job's progress.
+// Work in progress reports many times a second: a transfer's byte counts, a kit job's progress,
+// Apple's download status, an installer USB's percent.
 // A screen's snapshot carries only what decides its controls (the work's phase, the job's
 // identity, its result): `controlsOf` leaves the live values out, so two snapshots that draw the
 // same controls are equal and progress never draws a screen again. Each widget that shows a live
@@ -15,5 +18,10 @@ namespace corbelan {
 [[nodiscard]] KitOperation controlsOf(KitOperation job);
 // The download's phase and what it ended with, without a running transfer's byte counts.
 [[nodiscard]] PatcherDownloader::State controlsOf(PatcherDownloader::State download);
+// Whether a percent of Apple's download shows (a bar) and whether it stalls (a note), without the
+// phase, the percent and the time.
+[[nodiscard]] AppleInstallerDownloadStatus controlsOf(const AppleInstallerDownloadStatus &status);
+// The phases reported and the outcome, with a percent only as shown or not, and "Finishing…" at 100.
+[[nodiscard]] InstallerUSBProgress controlsOf(InstallerUSBProgress progress);
 
 } // namespace corbelan

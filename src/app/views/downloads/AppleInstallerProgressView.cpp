@@ -9,6 +9,7 @@
 #include "design/StatusGlyph.h"
 #include "design/ThemedLabel.h"
 #include "media/AppleInstallerFetchPolicy.h"
+#include "models/LiveValues.h"
 #include "models/PreflightModel.h"
 #include "views/common/ClearLayout.h"
 #include "views/common/OfficialLinks.h"
@@ -37,9 +38,16 @@ AppleInstallerProgressView::State AppleInstallerProgressView::State::from(const 
     return state;
 }
 
-AppleInstallerProgressView::AppleInstallerProgressView(Actions actions, bool showsCatalogError, QWidget *parent,
-                                                       const DownloadsStyle &style)
+AppleInstallerProgressView::State controlsOf(AppleInstallerProgressView::State state)
+{
+    state.status = controlsOf(state.status);
+    return state;
+}
+
+AppleInstallerProgressView::AppleInstallerProgressView(PreflightModel &live, Actions actions, bool showsCatalogError,
+                                                       QWidget *parent, const DownloadsStyle &style)
     : QWidget(parent)
+    , m_live(live)
     , m_actions(std::move(actions))
     , m_showsCatalogError(showsCatalogError)
     , m_style(style)
@@ -48,6 +56,28 @@ AppleInstallerProgressView::AppleInstallerProgressView(Actions actions, bool sho
     setObjectName(QStringLiteral("installer-download-status"));
     m_layout = stacked(this, Theme::Space::s);
     rebuild();
+    // Each step of a running download moves the labels in place.
+    auto *binding = new ScreenBinding(this);
+    binding->follow(m_live, &PreflightModel::appleInstallerStateChanged);
+    binding->draw<std::optional<AppleInstallerDownloadStatus>>(
+        [this] { return liveStatus(); },
+        [this](const std::optional<AppleInstallerDownloadStatus> &live) {
+            if (!live)
+                return;
+            m_state.status = *live;
+            updateLive();
+        });
+    binding->redraw();
+}
+
+std::optional<AppleInstallerDownloadStatus> AppleInstallerProgressView::liveStatus() const
+{
+    if (!m_state.fetching || !m_live.fetchingAppleInstaller())
+        return std::nullopt;
+    const AppleInstallerDownloadStatus &status = m_live.appleFetchStatus();
+    if (controlsOf(status) != controlsOf(m_state.status))
+        return std::nullopt;
+    return status;
 }
 
 AppleInstallerProgressView *AppleInstallerProgressView::forModel(PreflightModel &preflight, bool showsCatalogError,
@@ -57,10 +87,10 @@ AppleInstallerProgressView *AppleInstallerProgressView::forModel(PreflightModel 
     actions.stopDownload = [&preflight] { preflight.cancelAppleInstallerFetch(); };
     actions.checkAgain = [&preflight] { preflight.checkAppleInstallers(); };
     actions.openLink = [](const QString &address) { ExternalLink::open(address); };
-    auto *view = new AppleInstallerProgressView(std::move(actions), showsCatalogError, parent);
+    auto *view = new AppleInstallerProgressView(preflight, std::move(actions), showsCatalogError, parent);
     auto *binding = new ScreenBinding(view);
     binding->follow(preflight, &PreflightModel::appleInstallerStateChanged);
-    binding->draw<State>([&preflight] { return State::from(preflight); },
+    binding->draw<State>([&preflight] { return controlsOf(State::from(preflight)); },
                          [view](const State &state) { view->setState(state); });
     binding->redraw();
     return view;
@@ -68,23 +98,20 @@ AppleInstallerProgressView *AppleInstallerProgressView::forModel(PreflightModel 
 
 void AppleInstallerProgressView::setState(const State &state)
 {
-    if (state == m_state)
+    if (controlsOf(state) == controlsOf(m_state)) {
+        // A state that brings live values of its own (drawn from a reading rather than a running
+        // download of the controller) moves them in place too.
+        if (state.status != controlsOf(state.status) && state.status != m_state.status) {
+            m_state.status = state.status;
+            updateLive();
+        }
         return;
-    const bool live = sameControls(state);
+    }
     m_state = state;
-    if (live)
-        updateLive();
-    else
-        rebuild();
-}
-
-bool AppleInstallerProgressView::sameControls(const State &next) const
-{
-    // Only a running download has live values; its controls change with the bar's kind and
-    // the stall note.
-    return m_state.fetching && next.fetching
-           && DownloadsWording::showsPercent(m_state.status) == DownloadsWording::showsPercent(next.status)
-           && m_state.status.waiting == next.status.waiting;
+    // Given by its controls, a running download is drawn with the controller's live values.
+    if (const std::optional<AppleInstallerDownloadStatus> live = liveStatus())
+        m_state.status = *live;
+    rebuild();
 }
 
 void AppleInstallerProgressView::updateLive()

@@ -21,9 +21,10 @@ class PreflightModel;
 
 // The status block of Apple's full installer: the list loading, one download's live progress
 // and its verification, and the outcome of the last download with its stop, reload and guide
-// controls. It shows what it is given and keeps only whether the diagnostics are expanded. A
-// running download's live values (title, percent, elapsed time) update their labels in place;
-// only a change of what the block holds builds its controls anew, keeping the focused one.
+// controls. It shows what it is given and keeps only whether the diagnostics are expanded. It is
+// given a download by its controls (controlsOf); the live values (title, percent, elapsed time)
+// it reads off the controller itself and moves in place, so only a change of what the block holds
+// builds its controls anew, keeping the focused one.
 class AppleInstallerProgressView final : public QWidget
 {
     Q_OBJECT
@@ -53,8 +54,9 @@ public:
     };
 
     // `showsCatalogError`: the block itself shows the last list load's error (screens whose
-    // own list shows it pass false).
-    AppleInstallerProgressView(Actions actions, bool showsCatalogError, QWidget *parent = nullptr,
+    // own list shows it pass false). `live` is the controller whose download the live values
+    // follow; it must outlive the block.
+    AppleInstallerProgressView(PreflightModel &live, Actions actions, bool showsCatalogError, QWidget *parent = nullptr,
                                const DownloadsStyle &style = DownloadsStyle::standard());
     // The block over the controller, drawn through a binding of its own that follows Apple's
     // installer family: stop cancels the fetch, "Check Again" reloads the list and links open in
@@ -63,19 +65,20 @@ public:
                                                               QWidget *parent = nullptr);
 
     // Redraws from `state`, keeping the diagnostics disclosure as it is; nothing for an equal
-    // state, and only the live labels while the same download runs.
+    // state. A running download's live values come from the controller.
     void setState(const State &state);
     [[nodiscard]] const State &state() const { return m_state; }
     [[nodiscard]] bool detailsExpanded() const { return m_details; }
 
 private:
-    // The same controls show `next` as show the current state, with other live values.
-    [[nodiscard]] bool sameControls(const State &next) const;
+    // The controller's status of the download shown, when the block's controls show it.
+    [[nodiscard]] std::optional<AppleInstallerDownloadStatus> liveStatus() const;
     void rebuild();
     void updateLive();
     void addDownloading();
     void addOutcome();
 
+    PreflightModel &m_live;
     Actions m_actions;
     bool m_showsCatalogError = false;
     const DownloadsStyle &m_style;
@@ -90,5 +93,8 @@ private:
     QPointer<QWidget> m_activeBar;
     QPointer<QLabel> m_elapsed;
 };
+
+// `state` with its download by its controls only.
+[[nodiscard]] AppleInstallerProgressView::State controlsOf(AppleInstallerProgressView::State state);
 
 } // namespace corbelan

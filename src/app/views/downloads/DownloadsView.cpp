@@ -14,9 +14,11 @@
 #include "design/ThemedLabel.h"
 #include "media/DownloadPolicy.h"
 #include "models/AppModel.h"
+#include "models/LiveValues.h"
 #include "models/PreflightModel.h"
 #include "models/ScenarioAssessment.h"
 #include "platform/SystemNames.h"
+#include "views/common/FollowWork.h"
 #include "views/common/Formats.h"
 #include "views/common/OfficialLinks.h"
 #include "views/common/PaneHeader.h"
@@ -126,23 +128,12 @@ QDateTime toTheMinute(const QDateTime &moment)
     return moment.addMSecs(-(moment.toMSecsSinceEpoch() % 60000));
 }
 
-// The state with its live values cleared: two states with the same controls are equal here.
-DownloadsView::State withoutLiveValues(DownloadsView::State state)
-{
-    // The Apple download block updates its own live values.
-    state.fetch = {};
-    if (state.download.phase == PatcherDownloader::State::Phase::Downloading) {
-        state.download.received = 0;
-        state.download.expected = 0;
-    }
-    return state;
-}
-
 } // namespace
 
-DownloadsView::DownloadsView(std::function<State()> source, Actions actions, QWidget *parent,
+DownloadsView::DownloadsView(PreflightModel &live, std::function<State()> source, Actions actions, QWidget *parent,
                              const DownloadsStyle &style)
     : PaneScrollArea(parent)
+    , m_live(live)
     , m_source(std::move(source))
     , m_actions(std::move(actions))
     , m_style(style)
@@ -175,7 +166,7 @@ DownloadsView::State DownloadsView::stateOf(const AppModel &model, const Preflig
     state.appleError = preflight.appleInstallerError();
     state.checkingApple = preflight.checkingAppleInstallers();
     state.fetchingApple = preflight.fetchingAppleInstaller();
-    state.download = preflight.download();
+    state.download = controlsOf(preflight.download());
     state.downloadVersion = preflight.downloadVersion();
     for (const PatcherDownloadOffer &offer : state.offers) {
         if (const auto record = preflight.savedPackageFor(offer))
@@ -184,7 +175,7 @@ DownloadsView::State DownloadsView::stateOf(const AppModel &model, const Preflig
     state.snapshot = preflight.resourceChecks().releases;
     state.checkingReleases = preflight.checkingOfficialReleases();
     state.releaseError = preflight.officialReleaseError();
-    state.fetch = AppleInstallerProgressView::State::from(preflight);
+    state.fetch = controlsOf(AppleInstallerProgressView::State::from(preflight));
     state.now = toTheMinute(now ? now() : QDateTime::currentDateTime());
     return state;
 }
@@ -206,9 +197,9 @@ DownloadsView *DownloadsView::forModels(AppModel &model, PreflightModel &preflig
     actions.revealPackage = [&preflight](const PatcherDownloadRecord &record) { preflight.reveal(record); };
     actions.checkOfficialReleases = [&preflight] { preflight.checkOfficialReleases(); };
     actions.openLink = [](const QString &address) { ExternalLink::open(address); };
-    auto *view =
-        new DownloadsView([&model, &preflight, now = std::move(now)] { return stateOf(model, preflight, now); },
-                          std::move(actions), parent);
+    auto *view = new DownloadsView(
+        preflight, [&model, &preflight, now = std::move(now)] { return stateOf(model, preflight, now); },
+        std::move(actions), parent);
     // Every family stateOf reads, and only here.
     view->binding()
         .follow(model, &AppModel::macChanged)
@@ -239,33 +230,10 @@ void DownloadsView::refresh()
 
 void DownloadsView::draw(const State &state)
 {
-    if (onlyLiveValuesMoved(state)) {
-        updateLive(state);
-    } else {
-        m_kept.beginRedraw();
-        m_downloadBar = nullptr;
-        m_downloadBytes = nullptr;
-        replaceContent(page(state), m_drawn.has_value());
-        m_kept.endRedraw();
-    }
-    m_drawn = state;
-}
-
-bool DownloadsView::onlyLiveValuesMoved(const State &next) const
-{
-    return m_drawn && withoutLiveValues(*m_drawn) == withoutLiveValues(next);
-}
-
-void DownloadsView::updateLive(const State &state)
-{
-    if (m_progress)
-        m_progress->setState(state.fetch);
-    if (state.download.phase != PatcherDownloader::State::Phase::Downloading)
-        return;
-    if (m_downloadBar)
-        m_downloadBar->setProgress(double(state.download.received), downloadBarTotal(state.download));
-    if (m_downloadBytes)
-        m_downloadBytes->setText(downloadBytesLine(state.download));
+    m_kept.beginRedraw();
+    replaceContent(page(state), m_drawn);
+    m_kept.endRedraw();
+    m_drawn = true;
 }
 
 QWidget *DownloadsView::page(const State &state)
@@ -372,10 +340,13 @@ QWidget *DownloadsView::actionRow(const State &state, const PatcherDownloadOffer
             bar->setObjectName(QStringLiteral("downloads-progress-") + version);
             bar->setFixedWidth(m_style.downloadBarWidth);
             layout->addWidget(bar, 0, Qt::AlignVCenter);
-            m_downloadBar = bar;
-            m_downloadBytes =
+            QLabel *bytes =
                 supportingLabel(downloadBytesLine(state.download), row, QStringLiteral("downloads-bytes-") + version);
-            layout->addWidget(m_downloadBytes, 0, Qt::AlignVCenter);
+            layout->addWidget(bytes, 0, Qt::AlignVCenter);
+            followTransfer(*row, m_live, version, [bar, bytes](const PatcherDownloader::State &download) {
+                bar->setProgress(double(download.received), downloadBarTotal(download));
+                bytes->setText(downloadBytesLine(download));
+            });
         } else {
             layout->addWidget(spinnerLine(m_style.smallSpinner, QString::fromUtf8(kPackageChecking),
                                           Theme::Font::supporting(), QStringLiteral("downloads-verifying-") + version,
@@ -517,7 +488,7 @@ QWidget *DownloadsView::appleList(const State &state, QWidget *parent)
 
     m_progress = m_kept.get<AppleInstallerProgressView>(QStringLiteral("apple-progress"), list, [this](QWidget *owner) {
         return new AppleInstallerProgressView(
-            {m_actions.stopAppleDownload, m_actions.checkAppleInstallers, m_actions.openLink}, false, owner);
+            m_live, {m_actions.stopAppleDownload, m_actions.checkAppleInstallers, m_actions.openLink}, false, owner);
     });
     m_progress->setState(state.fetch);
     layout->addWidget(m_progress);

@@ -41,8 +41,8 @@ class ScreenBinding;
 // The page draws through one ScreenBinding: the program's page follows the models' state
 // families and draws once per event-loop turn, skipping a state equal to the last one drawn. A
 // drawing keeps the scroll position, the focused control and the Apple download block with its
-// open diagnostics; while only a download's progress moved, it updates the bars and their
-// labels in place.
+// open diagnostics. The state carries downloads by their controls: their bars and labels follow
+// the controller and move in place.
 class DownloadsView final : public PaneScrollArea
 {
     Q_OBJECT
@@ -97,8 +97,9 @@ public:
         // Opens a web page; only https addresses may be handed to it.
         std::function<void(const QString &address)> openLink;
     };
-    // `source` is the binding's snapshot, read on every redraw.
-    DownloadsView(std::function<State()> source, Actions actions, QWidget *parent = nullptr,
+    // `source` is the binding's snapshot, read on every redraw; it carries downloads by their
+    // controls, and the bars and lines of a running download follow `live` in place.
+    DownloadsView(PreflightModel &live, std::function<State()> source, Actions actions, QWidget *parent = nullptr,
                   const DownloadsStyle &style = DownloadsStyle::standard());
 
     // The page over the two models, following the families it draws from; its controls call the
@@ -118,9 +119,6 @@ protected:
 
 private:
     void draw(const State &state);
-    // `next` differs from the state drawn only in a download's live values.
-    [[nodiscard]] bool onlyLiveValuesMoved(const State &next) const;
-    void updateLive(const State &state);
     [[nodiscard]] QWidget *page(const State &state);
     [[nodiscard]] QWidget *patcherSection(const State &state);
     [[nodiscard]] QWidget *releaseRow(const State &state, const PatcherDownloadOffer &offer, QWidget *parent);
@@ -130,17 +128,15 @@ private:
     [[nodiscard]] QWidget *appleList(const State &state, QWidget *parent);
     [[nodiscard]] QWidget *localInstallers(const State &state, QWidget *parent);
 
+    PreflightModel &m_live;
     std::function<State()> m_source;
     Actions m_actions;
     const DownloadsStyle &m_style;
     ScreenBinding *m_binding = nullptr;
     KeptWidgets m_kept;
-    std::optional<State> m_drawn;
+    bool m_drawn = false;
     // Kept across drawings, so its diagnostics stay open.
     QPointer<AppleInstallerProgressView> m_progress;
-    // The running patcher download's live parts; null while none shows.
-    QPointer<DeterminateProgress> m_downloadBar;
-    QPointer<QLabel> m_downloadBytes;
 };
 
 } // namespace corbelan

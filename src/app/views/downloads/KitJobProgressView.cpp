@@ -8,9 +8,9 @@
 #include "design/Theme.h"
 #include "design/ThemedLabel.h"
 #include "models/PreflightModel.h"
+#include "views/common/FollowWork.h"
 #include "views/common/PaneLayout.h"
 #include "views/common/PreflightWidgets.h"
-#include "views/common/ScreenBinding.h"
 #include "views/downloads/DownloadsWidgets.h"
 #include "views/downloads/RecoveryKitWording.h"
 
@@ -103,22 +103,7 @@ KitJobProgressView::KitJobProgressView(const KitOperation &job, PreflightModel &
     draw(job.progress);
 
     // Every report of this job is drawn here; the panel draws again when the job ends.
-    auto *binding = new ScreenBinding(this);
-    binding->follow(live, &PreflightModel::kitJobsChanged);
-    binding->draw<std::optional<RecoveryKitOperationProgress>>(
-        [model = QPointer<PreflightModel>(&live), id = job.id]() -> std::optional<RecoveryKitOperationProgress> {
-            if (!model)
-                return std::nullopt;
-            const std::optional<KitOperation> &current = model->kitOperation();
-            if (!current || current->id != id || !current->isRunning())
-                return std::nullopt;
-            return current->progress;
-        },
-        [this](const std::optional<RecoveryKitOperationProgress> &progress) {
-            if (progress)
-                draw(*progress);
-        });
-    binding->redraw();
+    followKitJob(*this, live, job.id, [this](const RecoveryKitOperationProgress &progress) { draw(progress); });
 }
 
 void KitJobProgressView::draw(const RecoveryKitOperationProgress &progress)

@@ -4,7 +4,6 @@
 #include "views/downloads/DownloadsStyles.h"
 
 #include <QList>
-#include <QPointer>
 #include <QUuid>
 #include <QWidget>
 

@@ -4,12 +4,11 @@
 #include "design/LinkButton.h"
 #include "design/Theme.h"
 #include "models/PreflightModel.h"
+#include "views/common/FollowWork.h"
 #include "views/common/Formats.h"
-#include "views/common/ScreenBinding.h"
 
 #include <QFileInfo>
 #include <QLabel>
-#include <QPointer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -46,26 +45,18 @@ Lines restingLines(const PatcherDownloadOffer &offer, const std::optional<Patche
 
 // Draws each step of the transfer into the bar and the lines already shown. A new phase changes
 // what the lines say and which controls show: the screen draws that.
-void followTransfer(QWidget &column, PreflightModel &live, const PatcherDownloadOffer &offer, DeterminateProgress &bar,
-                    const QList<QLabel *> &facts)
+void followOfferTransfer(QWidget &column, PreflightModel &live, const PatcherDownloadOffer &offer,
+                         DeterminateProgress &bar, const QList<QLabel *> &facts)
 {
-    auto *binding = new ScreenBinding(&column);
-    binding->follow(live, &PreflightModel::patcherDownloadChanged);
-    binding->draw<Lines>(
-        [model = QPointer<PreflightModel>(&live), offer]() -> Lines {
-            if (!model || model->download().phase != Phase::Downloading)
-                return {};
-            return downloadLines(offer, std::nullopt, model->download(), model->downloadVersion());
-        },
-        [bar = &bar, facts](const Lines &next) {
-            if (!next.progress || next.facts.size() != facts.size())
-                return;
-            bar->setProgress(next.progress->value, next.progress->total);
-            bar->setAccessibleDescription(next.progress->spoken);
-            for (qsizetype index = 0; index < facts.size(); ++index)
-                facts.at(index)->setText(next.facts.at(index).text);
-        });
-    binding->redraw();
+    followTransfer(column, live, offer.version, [offer, bar = &bar, facts](const PatcherDownloader::State &download) {
+        const Lines next = downloadLines(offer, std::nullopt, download, offer.version);
+        if (!next.progress || next.facts.size() != facts.size())
+            return;
+        bar->setProgress(next.progress->value, next.progress->total);
+        bar->setAccessibleDescription(next.progress->spoken);
+        for (qsizetype index = 0; index < facts.size(); ++index)
+            facts.at(index)->setText(next.facts.at(index).text);
+    });
 }
 
 } // namespace
@@ -139,7 +130,7 @@ QWidget *downloadState(const PatcherDownloadOffer &offer, const std::optional<Pa
                           0, Qt::AlignLeft);
     }
     if (bar)
-        followTransfer(*column, live, offer, *bar, facts);
+        followOfferTransfer(*column, live, offer, *bar, facts);
     return column;
 }
 

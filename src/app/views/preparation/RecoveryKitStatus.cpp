@@ -12,13 +12,12 @@
 #include "design/SymbolIcon.h"
 #include "design/Theme.h"
 #include "design/ThemedLabel.h"
+#include "views/common/FollowWork.h"
 #include "views/common/Formats.h"
 #include "views/common/PreflightWidgets.h"
-#include "views/common/ScreenBinding.h"
 #include "views/preparation/InstallationNextStep.h"
 
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -91,22 +90,7 @@ QWidget *runningContents(const KitOperation &job, PreflightModel &live, QWidget 
     show(job.progress);
     // Each step of the job is drawn here, in place; the screen around the row draws again only
     // when the job ends.
-    auto *binding = new ScreenBinding(row);
-    binding->follow(live, &PreflightModel::kitJobsChanged);
-    binding->draw<std::optional<RecoveryKitOperationProgress>>(
-        [model = QPointer<PreflightModel>(&live), id = job.id]() -> std::optional<RecoveryKitOperationProgress> {
-            if (!model)
-                return std::nullopt;
-            const std::optional<KitOperation> &current = model->kitOperation();
-            if (!current || current->id != id || !current->isRunning())
-                return std::nullopt;
-            return current->progress;
-        },
-        [show](const std::optional<RecoveryKitOperationProgress> &progress) {
-            if (progress)
-                show(*progress);
-        });
-    binding->redraw();
+    followKitJob(*row, live, job.id, show);
     return row;
 }
 

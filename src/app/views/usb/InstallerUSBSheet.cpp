@@ -1,5 +1,9 @@
 #include "views/usb/InstallerUSBSheet.h"
 
+#include "models/LiveValues.h"
+#include "models/PreflightModel.h"
+#include "views/common/ScreenBinding.h"
+
 #include "design/Backdrop.h"
 #include "design/BrandMark.h"
 #include "design/DesignAccessibility.h"
@@ -42,41 +46,6 @@ NativeButton *button(const QString &title, Role role, const QString &identifier,
     return made;
 }
 
-bool showsProgress(Stage stage)
-{
-    return stage == Stage::Authorizing || stage == Stage::Creating || stage == Stage::Verifying
-           || stage == Stage::AddingKit;
-}
-
-// What decides the progress view's controls: the readings without the creation's progress and
-// log text, and what those decide (the phase marks, which rows show a percent, the bar or the
-// finishing line, the log). Readings of equal shape differ only in live values.
-struct ProgressShape
-{
-    InstallerUSBSheetReadings readings;
-    QList<StepBadge::State> states;
-    QList<bool> rowPercents;
-    std::optional<bool> finishing;
-    bool hasLog = false;
-
-    bool operator==(const ProgressShape &) const = default;
-};
-
-ProgressShape progressShape(InstallerUSBSheetReadings readings)
-{
-    ProgressShape shape;
-    shape.states = InstallerUSBText::phaseStates(readings.guide);
-    for (qsizetype index = 0; index < shape.states.size(); ++index)
-        shape.rowPercents << InstallerUSBText::rowPercent(readings.guide, index, shape.states.at(index)).has_value();
-    if (const std::optional<int> percent = InstallerUSBText::barPercent(readings.guide))
-        shape.finishing = *percent == 100;
-    shape.hasLog = readings.installerLogText.has_value();
-    readings.guide.progress = {};
-    readings.installerLogText.reset();
-    shape.readings = std::move(readings);
-    return shape;
-}
-
 // An action that hands the guide's patcher offer to `call`.
 InstallerUSBSheetActions::Action withOffer(const InstallerUSBSheetActions::OfferAction &call,
                                            const std::optional<PatcherDownloadOffer> &offer)
@@ -88,9 +57,19 @@ InstallerUSBSheetActions::Action withOffer(const InstallerUSBSheetActions::Offer
 
 } // namespace
 
-InstallerUSBSheet::InstallerUSBSheet(InstallerUSBSheetReadings readings, InstallerUSBSheetActions actions,
-                                     QWidget *parent)
+InstallerUSBSheetReadings controlsOf(InstallerUSBSheetReadings readings)
+{
+    readings.guide.progress = controlsOf(readings.guide.progress);
+    if (readings.installerLogText)
+        readings.installerLogText = QString();
+    readings.download = controlsOf(readings.download);
+    return readings;
+}
+
+InstallerUSBSheet::InstallerUSBSheet(PreflightModel &live, InstallerUSBSheetReadings readings,
+                                     InstallerUSBSheetActions actions, QWidget *parent)
     : QDialog(parent)
+    , m_live(live)
     , m_readings(std::move(readings))
     , m_actions(std::move(actions))
     , m_kept(this)
@@ -128,22 +107,57 @@ InstallerUSBSheet::InstallerUSBSheet(InstallerUSBSheetReadings readings, Install
 
     m_footer = rowLayout(Theme::Space::s);
     stack->addLayout(m_footer);
+    (void)takeLiveValues();
     rebuild(false);
+    // Each step of a running creation moves the percent, bar, status and log in place.
+    auto *binding = new ScreenBinding(this);
+    binding->follow(m_live, &PreflightModel::connectedUSBChanged);
+    binding->draw<std::pair<std::optional<InstallerUSBProgress>, std::optional<QString>>>(
+        [this] {
+            const std::optional<InstallerUSBGuide> &guide = m_live.installerUSBGuide();
+            if (!guide || guide->id != m_readings.guide.id)
+                return std::pair<std::optional<InstallerUSBProgress>, std::optional<QString>>();
+            return std::pair(std::optional(guide->progress), m_live.installerLogText());
+        },
+        [this](const std::pair<std::optional<InstallerUSBProgress>, std::optional<QString>> &) {
+            if (takeLiveValues())
+                updateProgress();
+        });
+    binding->redraw();
+}
+
+bool InstallerUSBSheet::takeLiveValues()
+{
+    const std::optional<InstallerUSBGuide> &guide = m_live.installerUSBGuide();
+    if (!guide || guide->id != m_readings.guide.id)
+        return false;
+    InstallerUSBSheetReadings live = m_readings;
+    live.guide.progress = guide->progress;
+    if (m_readings.installerLogText)
+        live.installerLogText = m_live.installerLogText().value_or(QString());
+    if (controlsOf(live) != controlsOf(m_readings) || live == m_readings)
+        return false;
+    m_readings = std::move(live);
+    return true;
 }
 
 void InstallerUSBSheet::setReadings(InstallerUSBSheetReadings readings)
 {
-    if (readings == m_readings)
+    if (controlsOf(readings) == controlsOf(m_readings)) {
+        // Readings that bring live values of their own (a guide drawn from a reading rather than the
+        // controller's running creation) move them in place too.
+        if (readings != controlsOf(readings) && readings != m_readings) {
+            m_readings = std::move(readings);
+            updateProgress();
+        }
         return;
+    }
     // A new creation (another guide) starts with the contents listing closed.
     if (readings.guide.id != m_readings.guide.id)
         m_contentsExpanded = false;
-    const bool live = showsProgress(readings.guide.stage) && progressShape(m_readings) == progressShape(readings);
     m_readings = std::move(readings);
-    if (live)
-        updateProgress();
-    else
-        rebuild(true);
+    (void)takeLiveValues();
+    rebuild(true);
 }
 
 void InstallerUSBSheet::updateHeader()

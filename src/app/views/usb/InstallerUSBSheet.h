@@ -13,6 +13,7 @@ class QVBoxLayout;
 namespace corbelan {
 
 class PaneScrollArea;
+class PreflightModel;
 class ThemedLabel;
 
 // The window-modal sheet through which an installer USB is made: a header with the title and
@@ -21,18 +22,21 @@ class ThemedLabel;
 // controller for everything, closing included: Escape and the window's close go through the
 // controller's cancel and are refused while the guide is working. The hosting page closes the
 // sheet with dismiss() once the guide is gone. A redraw keeps the scroll position, the focused
-// control and the open stop confirmation; while a creation only moves on within its phase, its
-// percent, bar, status line and log update in place.
+// control and the open stop confirmation. It is given a creation by its controls (controlsOf);
+// the percent, bar, status line and log it reads off the controller itself and moves in place.
 class InstallerUSBSheet final : public QDialog
 {
     Q_OBJECT
 
 public:
-    InstallerUSBSheet(InstallerUSBSheetReadings readings, InstallerUSBSheetActions actions, QWidget *parent = nullptr);
+    // `live` is the controller whose creation the live values follow; it must outlive the sheet.
+    InstallerUSBSheet(PreflightModel &live, InstallerUSBSheetReadings readings, InstallerUSBSheetActions actions,
+                      QWidget *parent = nullptr);
 
     [[nodiscard]] const InstallerUSBSheetReadings &readings() const { return m_readings; }
-    // Redraws for the controller's new state, keeping the scroll position; nothing for equal
-    // readings.
+    // Redraws for the controller's new state, keeping the scroll position; nothing for readings
+    // of the same controls, whose live values (readings of a guide not the controller's) move in
+    // place.
     void setReadings(InstallerUSBSheetReadings readings);
     [[nodiscard]] bool contentsExpanded() const { return m_contentsExpanded; }
     // The stop confirmation while it is open.
@@ -51,11 +55,14 @@ private:
     void rebuild(bool keepPosition);
     void updateHeader();
     void updateProgress();
+    // Takes the controller's live values of the creation shown, when its controls show them.
+    [[nodiscard]] bool takeLiveValues();
     [[nodiscard]] QWidget *makeToolbar();
     [[nodiscard]] QWidget *makeContent();
     void fillFooter();
     void askToStop();
 
+    PreflightModel &m_live;
     InstallerUSBSheetReadings m_readings;
     InstallerUSBSheetActions m_actions;
     bool m_contentsExpanded = false;
@@ -68,5 +75,8 @@ private:
     QPointer<QMessageBox> m_stopConfirmation;
     KeptWidgets m_kept;
 };
+
+// `readings` with a creation's progress and log, and a package download, by their controls only.
+[[nodiscard]] InstallerUSBSheetReadings controlsOf(InstallerUSBSheetReadings readings);
 
 } // namespace corbelan

@@ -25,7 +25,12 @@ InstallerUSBSheetPresenter::InstallerUSBSheetPresenter(AppModel &model, Prefligh
         .follow(preflight, &PreflightModel::kitJobsChanged)
         .follow(preflight, &PreflightModel::patcherDownloadChanged);
     m_binding->draw<std::optional<InstallerUSBSheetReadings>>(
-        [this] { return readings(); }, [this](const std::optional<InstallerUSBSheetReadings> &next) { draw(next); });
+        [this]() -> std::optional<InstallerUSBSheetReadings> {
+            if (std::optional<InstallerUSBSheetReadings> full = readings())
+                return controlsOf(*std::move(full));
+            return std::nullopt;
+        },
+        [this](const std::optional<InstallerUSBSheetReadings> &next) { draw(next); });
     // A guide that opened while the host was hidden shows its sheet once the host is on screen.
     host->installEventFilter(this);
     m_binding->redraw();
@@ -108,7 +113,7 @@ void InstallerUSBSheetPresenter::draw(const std::optional<InstallerUSBSheetReadi
     // The sheet belongs to the host's window: none before the host is on screen.
     if (!m_host || !m_host->isVisible())
         return;
-    m_sheet = new InstallerUSBSheet(*readings, actions(), m_host);
+    m_sheet = new InstallerUSBSheet(m_preflight, *readings, actions(), m_host);
     m_sheet->open();
 }
 

@@ -1,5 +1,7 @@
 #include "views/downloads/AppleInstallerProgressView.h"
 
+#include "app/models/PreflightTesting.h"
+
 #include "app/views/ViewTesting.h"
 #include "design/DisclosureButton.h"
 #include "design/LinkButton.h"
@@ -42,7 +44,8 @@ AppleInstallerProgressView::State downloading(AppleInstallerDownloadStatus::Phas
 TEST(AppleInstallerProgressView, ADownloadShowsItsStageBarAndStop)
 {
     Calls calls;
-    AppleInstallerProgressView view(calls.actions(), true);
+    IdleController live;
+    AppleInstallerProgressView view(live, calls.actions(), true);
     EXPECT_EQ(view.objectName(), QStringLiteral("installer-download-status"));
 
     view.setState(downloading(AppleInstallerDownloadStatus::Phase::Downloading, 0));
@@ -69,7 +72,8 @@ TEST(AppleInstallerProgressView, ADownloadShowsItsStageBarAndStop)
 TEST(AppleInstallerProgressView, AFailedDownloadOffersTheListAndTheGuides)
 {
     Calls calls;
-    AppleInstallerProgressView view(calls.actions(), true);
+    IdleController live;
+    AppleInstallerProgressView view(live, calls.actions(), true);
     AppleInstallerProgressView::State failed;
     failed.message = QStringLiteral("Apple’s download didn’t finish.");
     failed.failed = true;
@@ -104,7 +108,8 @@ TEST(AppleInstallerProgressView, AFailedDownloadOffersTheListAndTheGuides)
 TEST(AppleInstallerProgressView, WithNothingToShowTheBlockIsEmpty)
 {
     Calls calls;
-    AppleInstallerProgressView view(calls.actions(), false);
+    IdleController live;
+    AppleInstallerProgressView view(live, calls.actions(), false);
     AppleInstallerProgressView::State idle;
     idle.catalogError = QStringLiteral("Software Update isn’t available on this system.");
     view.setState(idle);
@@ -122,7 +127,8 @@ TEST(AppleInstallerProgressView, WithNothingToShowTheBlockIsEmpty)
 TEST(AppleInstallerProgressView, LiveValuesUpdateInPlace)
 {
     Calls calls;
-    AppleInstallerProgressView view(calls.actions(), true);
+    IdleController live;
+    AppleInstallerProgressView view(live, calls.actions(), true);
     AppleInstallerProgressView::State state = downloading(AppleInstallerDownloadStatus::Phase::Downloading, 10);
     state.status.elapsed = 5;
     view.setState(state);

@@ -204,7 +204,9 @@ inline void viewDownloadsScreens(const DownloadsSceneViewer &view)
     const LocaleScope locale(americanEnglish());
     const ReducedMotionScope reducedMotion;
     const DownloadsView::State state = downloadsPageState();
-    viewFullLength(new DownloadsView([state] { return state; }, downloadsPageActions()),
+    IdleController idle;
+    viewFullLength(new DownloadsView(
+                       idle, [state] { return state; }, downloadsPageActions()),
                    QStringLiteral("downloads-page"), view);
 
     for (const KitPanelScene &scene : kitPanelScenes()) {
@@ -245,7 +247,9 @@ inline void viewPageWithoutReviewedPackage(const DownloadsSceneViewer &view)
     state.downloadVersion.reset();
     state.fetchingApple = false;
     state.fetch = AppleInstallerProgressView::State();
-    viewFullLength(new DownloadsView([state] { return state; }, downloadsPageActions()),
+    IdleController live;
+    viewFullLength(new DownloadsView(
+                       live, [state] { return state; }, downloadsPageActions()),
                    QStringLiteral("downloads-no-reviewed-package"), view);
 }
 

@@ -67,7 +67,9 @@ TEST(DownloadsView, AppleListStates)
 {
     PageRecorder recorder;
     DownloadsView::State state = baseState();
-    DownloadsView page([&state] { return state; }, recorder.actions());
+    IdleController live;
+    DownloadsView page(
+        live, [&state] { return state; }, recorder.actions());
     EXPECT_EQ(page.objectName(), QStringLiteral("downloads"));
     EXPECT_EQ(text(page, "downloads-apple-checked"), QStringLiteral("Not checked"));
     EXPECT_EQ(find<NativeButton>(page, "downloads-check-apple")->title(), QStringLiteral("Check Apple’s List"));
@@ -115,7 +117,9 @@ TEST(DownloadsView, LocalInstallersKeepTheirRowWithoutTheFile)
         LocalInstaller{present, QStringLiteral("Install macOS Sonoma"), QStringLiteral("14.6"), std::nullopt},
         LocalInstaller{folder.filePath(QStringLiteral("gone.app")), QStringLiteral("Install macOS Ventura"),
                        std::nullopt, std::nullopt}};
-    DownloadsView page([&state] { return state; }, recorder.actions());
+    IdleController live;
+    DownloadsView page(
+        live, [&state] { return state; }, recorder.actions());
     EXPECT_NE(find(page, "downloads-installer-icon-14.6"), nullptr);
     EXPECT_EQ(find(page, "downloads-installer-icon-Install macOS Ventura"), nullptr);
     auto *reveal = find<LinkButton>(page, "downloads-installer-reveal-Install macOS Ventura");
@@ -128,7 +132,9 @@ TEST(DownloadsView, PatcherRowsFollowTheDownload)
 {
     PageRecorder recorder;
     DownloadsView::State state = baseState();
-    DownloadsView page([&state] { return state; }, recorder.actions());
+    IdleController live;
+    DownloadsView page(
+        live, [&state] { return state; }, recorder.actions());
     EXPECT_EQ(find(page, "downloads-channel-2.5.0b1")->accessibleName(), QStringLiteral("PRERELEASE"));
     EXPECT_EQ(find(page, "downloads-channel-2.4.1")->accessibleName(), QStringLiteral("STABLE"));
     find<NativeButton>(page, "downloads-get-2.4.1")->activate();
@@ -170,40 +176,6 @@ TEST(DownloadsView, PatcherRowsFollowTheDownload)
               QStringLiteral("open https://github.com/dortania/OpenCore-Legacy-Patcher/releases"));
 }
 
-// A running download moves its bar and byte count in place; the page is not built anew, so its
-// controls (and the Apple block) stay the same widgets.
-TEST(DownloadsView, ADownloadsProgressMovesInPlace)
-{
-    PageRecorder recorder;
-    DownloadsView::State state = baseState();
-    state.download = PatcherDownloader::State::downloading(100, 1000);
-    state.downloadVersion = QStringLiteral("2.4.1");
-    DownloadsView page([&state] { return state; }, recorder.actions());
-    const QPointer<QWidget> bar = find(page, "downloads-progress-2.4.1");
-    const QPointer<QWidget> cancel = find(page, "downloads-cancel-2.4.1");
-    const QPointer<QWidget> apple = page.progressView();
-    const QString bytesBefore = text(page, "downloads-bytes-2.4.1");
-    const int draws = page.binding().drawCount();
-
-    state.download = PatcherDownloader::State::downloading(700, 1000);
-    page.refresh();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(page.binding().drawCount(), draws + 1);
-    ASSERT_FALSE(bar.isNull());
-    EXPECT_FALSE(cancel.isNull());
-    EXPECT_EQ(find(page, "downloads-progress-2.4.1"), bar.data());
-    EXPECT_NE(text(page, "downloads-bytes-2.4.1"), bytesBefore);
-
-    // Verifying shows other controls: the page is drawn anew, the Apple block kept.
-    state.download = PatcherDownloader::State::verifying();
-    page.refresh();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(bar.isNull());
-    EXPECT_NE(find(page, "downloads-verifying-2.4.1"), nullptr);
-    EXPECT_EQ(page.progressView(), apple.data());
-    EXPECT_FALSE(apple.isNull());
-}
-
 TEST(DownloadsView, AppearingLoadsTheListAndReadsThisMacOnlyWhenNeeded)
 {
     const struct
@@ -223,7 +195,9 @@ TEST(DownloadsView, AppearingLoadsTheListAndReadsThisMacOnlyWhenNeeded)
         state.manual = c.manual;
         if (c.patcher)
             state.patcher = PatcherStatus{};
-        DownloadsView page([&state] { return state; }, recorder.actions());
+        IdleController live;
+        DownloadsView page(
+            live, [&state] { return state; }, recorder.actions());
         EXPECT_TRUE(recorder.calls.isEmpty()) << c.name;
         page.show();
         EXPECT_EQ(recorder.calls, c.calls) << c.name;
@@ -235,7 +209,9 @@ TEST(DownloadsView, MissingControllerCallsDisableTheirControls)
     DownloadsView::State state = baseState();
     state.appleInstallers = QList<AppleFullInstaller>{
         {QStringLiteral("macOS Sequoia"), QStringLiteral("15.3"), QStringLiteral("24D60"), 15'000'000'000}};
-    DownloadsView page([&state] { return state; }, DownloadsView::Actions{});
+    IdleController live;
+    DownloadsView page(
+        live, [&state] { return state; }, DownloadsView::Actions{});
     EXPECT_FALSE(find<NativeButton>(page, "downloads-check-apple")->isEnabled());
     EXPECT_FALSE(find<LinkButton>(page, "downloads-apple-get-15.3")->isEnabled());
     EXPECT_FALSE(find<NativeButton>(page, "downloads-get-2.4.1")->isEnabled());

@@ -1,5 +1,6 @@
 #include "app/LayoutChecks.h"
 #include "app/models/ModelTesting.h"
+#include "app/models/PreflightTesting.h"
 #include "app/views/ToolsVolumeDrive.h"
 
 #include "models/NavigationState.h"
@@ -100,7 +101,8 @@ struct DriveWithToolsVolume : ProgramUnderTest
         readings.guide.target = target;
         readings.recoveryUSB = preflight().recoveryUSB();
         readings.usbDestinations = preflight().usbDestinations();
-        InstallerUSBSheet sheet(readings, {});
+        IdleController live;
+        InstallerUSBSheet sheet(live, readings, {});
         const QWidget *row = sheet.findChild<QWidget *>(QStringLiteral("usb-guide-row-kit"));
         return row ? row->accessibleName() : QString();
     }

@@ -1,4 +1,5 @@
 #include "views/usb/InstallerUSBSheet.h"
+#include "app/models/PreflightTesting.h"
 #include "app/views/usb/UsbTesting.h"
 #include "design/DisclosureButton.h"
 #include "design/NativeButton.h"
@@ -192,7 +193,8 @@ TEST(InstallerUSBSheet, FrameByStageAndOutcome)
         InstallerUSBGuide guide = sequoiaGuide(c.stage);
         guide.outcome = c.outcome;
         Calls calls;
-        InstallerUSBSheet sheet(readingsFor(guide), calls.actions());
+        IdleController live;
+        InstallerUSBSheet sheet(live, readingsFor(guide), calls.actions());
         EXPECT_EQ(labelText(sheet, QStringLiteral("usb-guide-title")), c.title);
         EXPECT_EQ(labelText(sheet, QStringLiteral("usb-guide-subtitle")), c.subtitle);
         EXPECT_EQ(has(sheet, QStringLiteral("usb-guide-refresh")), c.toolbar);
@@ -203,7 +205,8 @@ TEST(InstallerUSBSheet, FrameByStageAndOutcome)
 TEST(InstallerUSBSheet, ChooseAndCheckingControls)
 {
     Calls calls;
-    InstallerUSBSheet sheet(readingsFor(sequoiaGuide()), calls.actions());
+    IdleController live;
+    InstallerUSBSheet sheet(live, readingsFor(sequoiaGuide()), calls.actions());
     EXPECT_TRUE(enabled(sheet, QStringLiteral("usb-guide-continue")));
     EXPECT_TRUE(enabled(sheet, QStringLiteral("usb-guide-terminal")));
     shown<NativeButton>(sheet, QStringLiteral("usb-guide-continue"))->activate();
@@ -249,7 +252,8 @@ TEST(InstallerUSBSheet, DismissalGoesThroughTheControllersCancel)
         if (stage == Stage::Finished)
             guide.outcome = Outcome::stopped();
         Calls calls;
-        InstallerUSBSheet sheet(readingsFor(guide), calls.actions());
+        IdleController live;
+        InstallerUSBSheet sheet(live, readingsFor(guide), calls.actions());
         sheet.show();
         sheet.reject();
         sheet.close();
@@ -261,7 +265,8 @@ TEST(InstallerUSBSheet, DismissalGoesThroughTheControllersCancel)
 TEST(InstallerUSBSheet, StopAsksFirstAndKeepCreatingChangesNothing)
 {
     Calls calls;
-    InstallerUSBSheet sheet(readingsFor(sequoiaGuide(Stage::Creating)), calls.actions());
+    IdleController live;
+    InstallerUSBSheet sheet(live, readingsFor(sequoiaGuide(Stage::Creating)), calls.actions());
     sheet.show();
     const auto press = [&](const char *answer) {
         shown<NativeButton>(sheet, QStringLiteral("usb-guide-stop"))->activate();
@@ -287,7 +292,8 @@ TEST(InstallerUSBSheet, ChooserStates)
     InstallerUSBGuide empty = sequoiaGuide();
     empty.choices.clear();
     empty.selected.reset();
-    InstallerUSBSheet sheet(readingsFor(empty), calls.actions());
+    IdleController live;
+    InstallerUSBSheet sheet(live, readingsFor(empty), calls.actions());
     EXPECT_TRUE(has(sheet, QStringLiteral("usb-guide-empty")));
     EXPECT_TRUE(has(sheet, QStringLiteral("usb-guide-drives")));
     EXPECT_FALSE(has(sheet, QStringLiteral("usb-guide-erase-title")));
@@ -345,7 +351,8 @@ TEST(InstallerUSBSheet, ProgressMovesInPlace)
     copying.showLog = true;
     InstallerUSBSheetReadings readings = readingsFor(copying);
     readings.installerLogText = QStringLiteral("Copying to disk: 20%");
-    InstallerUSBSheet sheet(readings, calls.actions());
+    IdleController live;
+    InstallerUSBSheet sheet(live, readings, calls.actions());
     const QPointer<QWidget> bar = shown(sheet, QStringLiteral("usb-guide-progress"));
     const QPointer<QWidget> toggle = shown(sheet, QStringLiteral("usb-guide-log-toggle"));
     const QPointer<QWidget> stop = shown(sheet, QStringLiteral("usb-guide-stop"));
@@ -377,7 +384,8 @@ TEST(InstallerUSBSheet, ProgressShowsTheFinishingLineAndTheLog)
     erasing.progress.phase = InstallerUSBPhase::Erasing;
     erasing.progress.percent = 100;
     InstallerUSBSheetReadings readings = readingsFor(erasing);
-    InstallerUSBSheet sheet(readings, calls.actions());
+    IdleController live;
+    InstallerUSBSheet sheet(live, readings, calls.actions());
     EXPECT_TRUE(has(sheet, QStringLiteral("usb-guide-phase-finishing")));
     EXPECT_FALSE(has(sheet, QStringLiteral("usb-guide-progress")));
     EXPECT_EQ(labelText(sheet, QStringLiteral("usb-guide-percent")), QStringLiteral("Finishing…"));
@@ -406,7 +414,8 @@ TEST(InstallerUSBSheet, ResultByOutcome)
     Calls calls;
     InstallerUSBGuide unverified = sequoiaGuide(Stage::Finished);
     unverified.outcome = Outcome::created(false);
-    InstallerUSBSheet sheet(readingsFor(unverified), calls.actions());
+    IdleController live;
+    InstallerUSBSheet sheet(live, readingsFor(unverified), calls.actions());
     EXPECT_TRUE(has(sheet, QStringLiteral("usb-guide-results")));
     EXPECT_EQ(labelText(sheet, QStringLiteral("usb-guide-row-installer-detail")),
               QStringLiteral("Read-back unavailable · Check USB again"));

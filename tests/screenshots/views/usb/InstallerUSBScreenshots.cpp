@@ -1,4 +1,5 @@
 #include "app/design/DesignTesting.h"
+#include "app/models/PreflightTesting.h"
 #include "app/views/ViewTesting.h"
 #include "app/views/usb/UsbTesting.h"
 #include "design/InteractiveControl.h"
@@ -92,7 +93,8 @@ protected:
     {
         for (const bool dark : {false, true}) {
             AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
-            InstallerUSBSheet made(readings, actions());
+            IdleController live;
+            InstallerUSBSheet made(live, readings, actions());
             made.show();
             QApplication::processEvents();
             save(made, name, dark);
@@ -186,8 +188,9 @@ TEST_F(InstallerUSB, PageDuringAppleDownload)
         fetch.status.phase = AppleInstallerDownloadStatus::Phase::Downloading;
         fetch.status.percent = 37;
         fetch.status.elapsed = 125;
+        IdleController live;
         auto *progress = new AppleInstallerProgressView(
-            {.stopDownload = [] {}, .checkAgain = [] {}, .openLink = [](const QString &) {}}, false);
+            live, {.stopDownload = [] {}, .checkAgain = [] {}, .openLink = [](const QString &) {}}, false);
         progress->setState(fetch);
         auto *picker = new QComboBox;
         picker->addItem(QStringLiteral("macOS Sequoia"));
