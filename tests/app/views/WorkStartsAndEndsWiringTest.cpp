@@ -21,9 +21,9 @@
 #include "views/preparation/PreparationPane.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
