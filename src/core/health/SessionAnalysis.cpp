@@ -5,6 +5,7 @@
 #include "health/ThermalProfile.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace corbelan::SessionAnalyzer {
 namespace {
@@ -178,6 +179,39 @@ void appendRootPatchFinding(const PerformanceSession &session, QList<SessionFind
          QStringLiteral("From OCLP’s own root-patch record compared with the running macOS build.")});
 }
 
+// What a quiet session shows, vouching only for the readings it holds: a recording without
+// temperatures says nothing about heat.
+QString quietEvidence(const PerformanceSession &session)
+{
+    const auto holds = [&session](const std::function<bool(const SessionPoint &)> &read) {
+        return std::any_of(session.points.cbegin(), session.points.cend(), read);
+    };
+    const struct
+    {
+        bool read;
+        const char *calm;
+        const char *reading;
+    } kinds[] = {
+        {holds([](const SessionPoint &p) { return p.cpu.has_value(); }), "sustained CPU load", "CPU"},
+        {holds([](const SessionPoint &p) { return p.pressure.has_value(); }), "memory pressure", "memory-pressure"},
+        {holds([](const SessionPoint &p) { return p.speedLimit.has_value(); }), "speed limit", "speed-limit"},
+        {holds([](const SessionPoint &p) { return p.cpuCelsius || p.gpuCelsius; }), "unusual heat", "temperature"},
+    };
+    QStringList calm;
+    QStringList missing;
+    for (const auto &kind : kinds)
+        (kind.read ? calm : missing) << QString::fromUtf8(kind.read ? kind.calm : kind.reading);
+    if (calm.isEmpty())
+        return QStringLiteral("This session holds no ") + alternatives(missing)
+               + QStringLiteral(" readings, so Tessary had nothing to judge it by.");
+    QString evidence = QStringLiteral("No ") + alternatives(calm) + QStringLiteral(" was recorded in this session");
+    if (!missing.isEmpty())
+        evidence += QStringLiteral("; it holds no ") + alternatives(missing) + QStringLiteral(" readings");
+    return evidence
+           + QStringLiteral(". If the slowdown happened, it may be outside what Tessary can measure (network "
+                            "services, a specific app’s own delays, or system processes).");
+}
+
 void appendClosingFinding(const PerformanceSession &session, QList<SessionFinding> &findings)
 {
     if (std::any_of(findings.cbegin(), findings.cend(),
@@ -194,10 +228,7 @@ void appendClosingFinding(const PerformanceSession &session, QList<SessionFindin
                                             "for at least a minute while the problem happens.");
     } else {
         finding.title = QStringLiteral("Nothing stood out");
-        finding.evidence = QStringLiteral("No sustained CPU load, memory pressure, speed limit or unusual heat was "
-                                          "recorded in this session. If the slowdown happened, it may be outside what "
-                                          "Tessary can measure (network services, a specific app’s own delays, or "
-                                          "system processes).");
+        finding.evidence = quietEvidence(session);
     }
     findings.append(finding);
 }
