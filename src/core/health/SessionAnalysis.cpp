@@ -3,6 +3,7 @@
 #include "health/SessionPointValues.h"
 #include "health/ThermalFindings.h"
 #include "health/ThermalProfile.h"
+#include "platform/SystemNames.h"
 
 #include <algorithm>
 #include <functional>
@@ -60,9 +61,10 @@ void appendCpuFindings(const PerformanceSession &session, QList<SessionFinding> 
         // Only true while some processes could not be measured: with every one measured, the
         // rest is the system's own work, not processes hidden from Tessary.
         if (top && top->isUnattributed && processesWentUnmeasured(session, window))
-            finding.evidence += QStringLiteral(" Most of that work came from system or other users’ processes, which "
-                                               "macOS doesn’t let apps measure individually without administrator "
-                                               "rights.");
+            finding.evidence +=
+                QStringLiteral(" Most of that work came from system or other users’ processes, which ")
+                + SystemNames::current().system
+                + QStringLiteral(" doesn’t let apps measure individually without administrator rights.");
         else if (top && !top->isAggregate)
             finding.evidence += QLatin1Char(' ') + top->name + QStringLiteral(" accounted for about ")
                                 + percent(top->cpuShare) + QStringLiteral(" of it.");

@@ -1,6 +1,7 @@
 #include "health/SessionAnalysis.h"
 
 #include "core/TestPrinters.h"
+#include "platform/SystemNames.h"
 
 #include <gtest/gtest.h>
 
@@ -168,8 +169,10 @@ TEST(SessionAnalysis, SustainedLoadNamesTheBusiestProcessAndNearbyMarks)
 // count) the finding says nothing about why.
 TEST(SessionAnalysis, UnattributedWorkIsBlamedOnHiddenProcessesOnlyWhenSomeWereHidden)
 {
-    const QString hidden = QStringLiteral(" Most of that work came from system or other users’ processes, which macOS "
-                                          "doesn’t let apps measure individually without administrator rights.");
+    // The system that hides them is the one the program runs on, not macOS wherever it runs.
+    const QString hidden = QStringLiteral(" Most of that work came from system or other users’ processes, which ")
+                           + SystemNames::current().system
+                           + QStringLiteral(" doesn’t let apps measure individually without administrator rights.");
     const struct
     {
         std::optional<qint64> unmeasured;

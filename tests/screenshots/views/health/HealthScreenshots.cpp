@@ -499,7 +499,8 @@ TEST_F(Health, StartupItems)
     harness.executor->runAll();
     QCoreApplication::sendPostedEvents();
     const auto page = [&harness, this](bool apple) {
-        auto *view = new StartupItemsView(*harness.health, links, [](const QString &) {});
+        auto *view = new StartupItemsView(*harness.health, links,
+                                          [](const QString &) -> std::optional<QString> { return std::nullopt; });
         const auto press = [view](const QString &name) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             if (auto *control = view->findChild<InteractiveControl *>(name))
