@@ -102,8 +102,10 @@ void appendMemoryFindings(const PerformanceSession &session, QList<SessionFindin
         finding.kind = SessionFinding::Kind::Memory;
         finding.level = critical ? HealthLevel::Limited : HealthLevel::Investigate;
         finding.title = QStringLiteral("Memory pressure");
+        // The pressure is the running system's own reading.
+        const QString &system = SystemNames::current().system;
         finding.evidence =
-            QStringLiteral("macOS reported ") + (critical ? QStringLiteral("critical") : QStringLiteral("elevated"))
+            system + QStringLiteral(" reported ") + (critical ? QStringLiteral("critical") : QStringLiteral("elevated"))
             + QStringLiteral(" memory pressure for ") + duration(window.end - window.start) + QLatin1Char('.');
         if (!memory.isEmpty())
             finding.evidence += QStringLiteral(" The largest measured process was ") + memory.first().name
@@ -115,7 +117,7 @@ void appendMemoryFindings(const PerformanceSession &session, QList<SessionFindin
                                             "used,” is what slows a Mac."),
                              QStringLiteral("If this happens with only a few apps open, this Mac may simply need more "
                                             "memory than it has for this workload.")};
-        finding.why = QStringLiteral("Reported by macOS (memory pressure level).");
+        finding.why = QStringLiteral("Reported by ") + system + QStringLiteral(" (memory pressure level).");
         findings.append(finding);
     }
 }
@@ -133,8 +135,8 @@ void appendSwapFinding(const PerformanceSession &session, QList<SessionFinding> 
                      HealthLevel::Info,
                      QStringLiteral("Swap grew"),
                      QStringLiteral("Swap use grew from ") + bytes(swaps.first()) + QStringLiteral(" to ")
-                         + bytes(swaps.last())
-                         + QStringLiteral(" during the session, so macOS was moving memory to disk."),
+                         + bytes(swaps.last()) + QStringLiteral(" during the session, so ")
+                         + SystemNames::current().system + QStringLiteral(" was moving memory to disk."),
                      session.points.constFirst().t,
                      session.points.constLast().t,
                      {},

@@ -205,8 +205,15 @@ TEST(SessionAnalysis, MemorySwapAndDiskFindings)
     SessionAnalysis analysis = SessionAnalyzer::analyze(sessionOf(points));
     EXPECT_EQ(kindsOf(analysis), (QList<SessionFinding::Kind>{SessionFinding::Kind::Memory, SessionFinding::Kind::Swap,
                                                               SessionFinding::Kind::Disk}));
+    // The running system's own readings are put down to it.
+    const QString &system = SystemNames::current().system;
     EXPECT_EQ(analysis.findings.first().evidence,
-              QStringLiteral("macOS reported elevated memory pressure for 4 seconds."));
+              system + QStringLiteral(" reported elevated memory pressure for 4 seconds."));
+    EXPECT_EQ(analysis.findings.first().why,
+              QStringLiteral("Reported by ") + system + QStringLiteral(" (memory pressure level)."));
+    EXPECT_TRUE(analysis.findings.at(1).evidence.endsWith(QStringLiteral(", so ") + system
+                                                          + QStringLiteral(" was moving memory to disk.")))
+        << analysis.findings.at(1).evidence.toStdString();
     EXPECT_EQ(analysis.findings.first().level, HealthLevel::Investigate);
     EXPECT_EQ(analysis.findings.at(2).end, 22);
 
