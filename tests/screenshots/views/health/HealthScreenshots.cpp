@@ -11,6 +11,7 @@
 #include "health/SystemVitalsSource.h"
 #include "health/VitalsUpdate.h"
 #include "models/AppModel.h"
+#include "models/PreflightModel.h"
 #include "platform/PlatformServices.h"
 #include "screenshots/Screenshots.h"
 #include "views/health/AlertsPanel.h"
@@ -498,9 +499,15 @@ TEST_F(Health, StartupItems)
     harness.health->setTab(HealthTab::Startup);
     harness.executor->runAll();
     QCoreApplication::sendPostedEvents();
-    const auto page = [&harness, this](bool apple) {
-        auto *view = new StartupItemsView(*harness.health, links,
-                                          [](const QString &) -> std::optional<QString> { return std::nullopt; });
+    // Whether a file manager answers the Show buttons.
+    bool fileManager = true;
+    const auto page = [&harness, &fileManager, this](bool apple) {
+        auto *view =
+            new StartupItemsView(*harness.health, links, [fileManager](const QString &path) -> std::optional<QString> {
+                if (fileManager)
+                    return std::nullopt;
+                return PreflightModel::noFileManagerMessage(path);
+            });
         const auto press = [view](const QString &name) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             if (auto *control = view->findChild<InteractiveControl *>(name))
@@ -514,17 +521,23 @@ TEST_F(Health, StartupItems)
         return view;
     };
     keepPage([&] { return page(false); }, QStringLiteral("startup-items"), 1000);
-    // Off macOS the settings button says why nothing opened.
+    // Off macOS the settings button says why nothing opened; without a file manager the first
+    // Show File button says so under itself.
     FakeLinkHost linux;
     links = linux.links();
+    fileManager = false;
     keepPage(
         [&] {
             QScrollArea *view = page(false);
-            if (auto *open = view->findChild<InteractiveControl *>(QStringLiteral("startup-open-settings")))
-                open->activate();
+            for (const char *name : {"startup-open-settings", "startup-reveal"})
+                if (auto *control = view->findChild<InteractiveControl *>(QLatin1String(name)))
+                    control->activate();
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return view;
         },
         QStringLiteral("startup-items-700"), 700);
+    fileManager = true;
     keepPage([&] { return page(true); }, QStringLiteral("startup-items-apple"), 760);
 }
 
