@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QScrollBar>
 #include <QStringList>
 #include <QWidget>
 
@@ -58,6 +59,53 @@ inline QStringList clippedLabels(const QWidget &window)
 inline std::string clippedLabelTexts(const QWidget &window)
 {
     return clippedLabels(window).join(QStringLiteral(" | ")).toStdString();
+}
+
+// Whether `widget` can be seen whole in `window` once the person scrolls to it: no parent on the
+// way up cuts it, and a scroll area holds it beyond its viewport only in a direction it scrolls
+// (a scroll bar that is always off scrolls nothing).
+inline bool reachable(const QWidget &widget, const QWidget &window)
+{
+    QRect part = widget.geometry();
+    for (const QWidget *at = widget.parentWidget(); at; at = at->parentWidget()) {
+        QRect room = at->rect();
+        const auto *scroll = qobject_cast<const QAbstractScrollArea *>(at->parentWidget());
+        const bool viewport = scroll && scroll->viewport() == at;
+        if (viewport) {
+            const QScrollBar *across = scroll->horizontalScrollBar();
+            const QScrollBar *down = scroll->verticalScrollBar();
+            if (scroll->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+                room.adjust(-across->value(), 0, across->maximum() - across->value(), 0);
+            if (scroll->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+                room.adjust(0, -down->value(), 0, down->maximum() - down->value());
+        }
+        if (!room.contains(part))
+            return false;
+        if (at == &window)
+            return true;
+        // Scrolled to, it shows at the viewport's corner, as much of it as the viewport holds.
+        if (viewport)
+            part = QRect(QPoint(0, 0), part.size().boundedTo(at->size()));
+        part.translate(at->pos());
+    }
+    return true;
+}
+
+// Every widget under `root` that `window` shows but the person cannot bring whole into view,
+// named by its object name, else its text, else its class.
+inline QStringList unreachableWidgets(const QWidget &root, const QWidget &window)
+{
+    QStringList unreachable;
+    for (const QWidget *widget : root.findChildren<QWidget *>()) {
+        if (widget->isWindow() || !widget->isVisibleTo(&window) || widget->size().isEmpty()
+            || reachable(*widget, window))
+            continue;
+        const auto *label = qobject_cast<const QLabel *>(widget);
+        unreachable << (!widget->objectName().isEmpty() ? widget->objectName()
+                        : label                         ? label->text()
+                                                        : QString::fromLatin1(widget->metaObject()->className()));
+    }
+    return unreachable;
 }
 
 } // namespace corbelan::testing

@@ -239,10 +239,15 @@ bool ScenarioAssessment::isCatalogRelease(double major) const
 
 std::optional<bool> ScenarioAssessment::portability() const
 {
-    const std::optional<HardwareProfile> &profile = m_shown.profile();
+    return portability(m_shown.profile(), m_models);
+}
+
+std::optional<bool> ScenarioAssessment::portability(const std::optional<HardwareProfile> &profile,
+                                                    const QList<MacModel> &models)
+{
     if (!profile || !profile->modelIdentifier)
         return std::nullopt;
-    for (const MacModel &model : m_models) {
+    for (const MacModel &model : models) {
         if (model.id == *profile->modelIdentifier)
             return model.family.contains(QLatin1String("MacBook"));
     }

@@ -110,6 +110,9 @@ public:
     // Whether the Mac shown is portable: the catalog's family of its model is a MacBook; unknown
     // for a model the catalog does not list.
     [[nodiscard]] std::optional<bool> portability() const;
+    // The same for any reading, by the catalog `models`.
+    [[nodiscard]] static std::optional<bool> portability(const std::optional<HardwareProfile> &profile,
+                                                         const QList<MacModel> &models);
     // The installation guide's route for startup trouble with the current plan: "unknown" without
     // a planner or a route the engine can vouch for, "oclp" when the target needs OpenCore Legacy
     // Patcher, else "silicon" or "intel" by the scenario's architecture.

@@ -51,7 +51,10 @@ QWidget *healthPage(AppModel &model, HealthModel &health, HealthTab tab, QWidget
     case HealthTab::Startup:
         break;
     }
-    return new StartupItemsView(health, HealthLinks::system(), revealInFileManager, parent);
+    // The program's one way of showing a file, which says when no file manager could be asked.
+    return new StartupItemsView(
+        health, HealthLinks::system(), [&model](const QString &path) { return model.preflight().revealFile(path); },
+        parent);
 }
 
 } // namespace

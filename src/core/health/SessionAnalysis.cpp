@@ -3,8 +3,10 @@
 #include "health/SessionPointValues.h"
 #include "health/ThermalFindings.h"
 #include "health/ThermalProfile.h"
+#include "platform/SystemNames.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace corbelan::SessionAnalyzer {
 namespace {
@@ -59,9 +61,10 @@ void appendCpuFindings(const PerformanceSession &session, QList<SessionFinding> 
         // Only true while some processes could not be measured: with every one measured, the
         // rest is the system's own work, not processes hidden from Tessary.
         if (top && top->isUnattributed && processesWentUnmeasured(session, window))
-            finding.evidence += QStringLiteral(" Most of that work came from system or other users’ processes, which "
-                                               "macOS doesn’t let apps measure individually without administrator "
-                                               "rights.");
+            finding.evidence +=
+                QStringLiteral(" Most of that work came from system or other users’ processes, which ")
+                + SystemNames::current().system
+                + QStringLiteral(" doesn’t let apps measure individually without administrator rights.");
         else if (top && !top->isAggregate)
             finding.evidence += QLatin1Char(' ') + top->name + QStringLiteral(" accounted for about ")
                                 + percent(top->cpuShare) + QStringLiteral(" of it.");
@@ -99,8 +102,10 @@ void appendMemoryFindings(const PerformanceSession &session, QList<SessionFindin
         finding.kind = SessionFinding::Kind::Memory;
         finding.level = critical ? HealthLevel::Limited : HealthLevel::Investigate;
         finding.title = QStringLiteral("Memory pressure");
+        // The pressure is the running system's own reading.
+        const QString &system = SystemNames::current().system;
         finding.evidence =
-            QStringLiteral("macOS reported ") + (critical ? QStringLiteral("critical") : QStringLiteral("elevated"))
+            system + QStringLiteral(" reported ") + (critical ? QStringLiteral("critical") : QStringLiteral("elevated"))
             + QStringLiteral(" memory pressure for ") + duration(window.end - window.start) + QLatin1Char('.');
         if (!memory.isEmpty())
             finding.evidence += QStringLiteral(" The largest measured process was ") + memory.first().name
@@ -112,7 +117,7 @@ void appendMemoryFindings(const PerformanceSession &session, QList<SessionFindin
                                             "used,” is what slows a Mac."),
                              QStringLiteral("If this happens with only a few apps open, this Mac may simply need more "
                                             "memory than it has for this workload.")};
-        finding.why = QStringLiteral("Reported by macOS (memory pressure level).");
+        finding.why = QStringLiteral("Reported by ") + system + QStringLiteral(" (memory pressure level).");
         findings.append(finding);
     }
 }
@@ -130,8 +135,8 @@ void appendSwapFinding(const PerformanceSession &session, QList<SessionFinding> 
                      HealthLevel::Info,
                      QStringLiteral("Swap grew"),
                      QStringLiteral("Swap use grew from ") + bytes(swaps.first()) + QStringLiteral(" to ")
-                         + bytes(swaps.last())
-                         + QStringLiteral(" during the session, so macOS was moving memory to disk."),
+                         + bytes(swaps.last()) + QStringLiteral(" during the session, so ")
+                         + SystemNames::current().system + QStringLiteral(" was moving memory to disk."),
                      session.points.constFirst().t,
                      session.points.constLast().t,
                      {},
@@ -178,6 +183,39 @@ void appendRootPatchFinding(const PerformanceSession &session, QList<SessionFind
          QStringLiteral("From OCLP’s own root-patch record compared with the running macOS build.")});
 }
 
+// What a quiet session shows, vouching only for the readings it holds: a recording without
+// temperatures says nothing about heat.
+QString quietEvidence(const PerformanceSession &session)
+{
+    const auto holds = [&session](const std::function<bool(const SessionPoint &)> &read) {
+        return std::any_of(session.points.cbegin(), session.points.cend(), read);
+    };
+    const struct
+    {
+        bool read;
+        const char *calm;
+        const char *reading;
+    } kinds[] = {
+        {holds([](const SessionPoint &p) { return p.cpu.has_value(); }), "sustained CPU load", "CPU"},
+        {holds([](const SessionPoint &p) { return p.pressure.has_value(); }), "memory pressure", "memory-pressure"},
+        {holds([](const SessionPoint &p) { return p.speedLimit.has_value(); }), "speed limit", "speed-limit"},
+        {holds([](const SessionPoint &p) { return p.cpuCelsius || p.gpuCelsius; }), "unusual heat", "temperature"},
+    };
+    QStringList calm;
+    QStringList missing;
+    for (const auto &kind : kinds)
+        (kind.read ? calm : missing) << QString::fromUtf8(kind.read ? kind.calm : kind.reading);
+    if (calm.isEmpty())
+        return QStringLiteral("This session holds no ") + alternatives(missing)
+               + QStringLiteral(" readings, so Tessary had nothing to judge it by.");
+    QString evidence = QStringLiteral("No ") + alternatives(calm) + QStringLiteral(" was recorded in this session");
+    if (!missing.isEmpty())
+        evidence += QStringLiteral("; it holds no ") + alternatives(missing) + QStringLiteral(" readings");
+    return evidence
+           + QStringLiteral(". If the slowdown happened, it may be outside what Tessary can measure (network "
+                            "services, a specific app’s own delays, or system processes).");
+}
+
 void appendClosingFinding(const PerformanceSession &session, QList<SessionFinding> &findings)
 {
     if (std::any_of(findings.cbegin(), findings.cend(),
@@ -194,10 +232,7 @@ void appendClosingFinding(const PerformanceSession &session, QList<SessionFindin
                                             "for at least a minute while the problem happens.");
     } else {
         finding.title = QStringLiteral("Nothing stood out");
-        finding.evidence = QStringLiteral("No sustained CPU load, memory pressure, speed limit or unusual heat was "
-                                          "recorded in this session. If the slowdown happened, it may be outside what "
-                                          "Tessary can measure (network services, a specific app’s own delays, or "
-                                          "system processes).");
+        finding.evidence = quietEvidence(session);
     }
     findings.append(finding);
 }

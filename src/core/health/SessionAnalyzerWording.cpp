@@ -77,13 +77,27 @@ QString duration(double seconds)
     return QStringLiteral("%1 h %2 min").arg(digits(total / 3600), digits((total / 60) % 60));
 }
 
-QString list(const QStringList &items)
+namespace {
+
+QString joinedWith(const QStringList &items, const QString &last)
 {
     if (items.isEmpty())
         return {};
     if (items.size() == 1)
         return items.first();
-    return items.first(items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + items.last();
+    return items.first(items.size() - 1).join(QStringLiteral(", ")) + last + items.last();
+}
+
+} // namespace
+
+QString list(const QStringList &items)
+{
+    return joinedWith(items, QStringLiteral(" and "));
+}
+
+QString alternatives(const QStringList &items)
+{
+    return joinedWith(items, QStringLiteral(" or "));
 }
 
 QString bytes(quint64 count)

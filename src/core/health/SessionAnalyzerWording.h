@@ -21,6 +21,8 @@ namespace corbelan::SessionAnalyzer {
 [[nodiscard]] QString duration(double seconds);
 // "a", "a and b", "a, b and c"; the items are neither sorted nor de-duplicated.
 [[nodiscard]] QString list(const QStringList &items);
+// The same with "or": "a", "a or b", "a, b or c".
+[[nodiscard]] QString alternatives(const QStringList &items);
 // A byte count in the memory style (binary multiples) of the user's locale.
 [[nodiscard]] QString bytes(quint64 count);
 // The names of the contributor rows that stand for several processes: the measured apps too

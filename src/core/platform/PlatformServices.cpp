@@ -39,15 +39,17 @@ PlatformServices PlatformServices::system()
     return services;
 }
 
-// Here files are shown by the desktop's file manager (asked over the session bus), and the
-// readings come from the kernel's files; a Mac's controller answers only through the applesmc
-// driver of an Intel Mac running Linux. A macOS build names the Finder and macOS here.
+// Here files are shown by the desktop's file manager (asked over the session bus), the readings
+// come from the kernel's files (a Mac's controller answers only through the applesmc driver of an
+// Intel Mac running Linux), and the apps that open at login are the desktop's autostart entries.
+// A macOS build names macOS, the Finder and System Settings here.
 const SystemNames &SystemNames::current()
 {
     static const SystemNames names{
-        QStringLiteral("File Manager"), QStringLiteral("your file manager"),
+        QStringLiteral("Linux"), QStringLiteral("File Manager"), QStringLiteral("your file manager"),
         QStringLiteral("the Linux kernel’s /proc and /sys files (on an Intel Mac, its system management controller "
-                       "through the applesmc driver)")};
+                       "through the applesmc driver)"),
+        QStringLiteral("your desktop’s autostart settings (~/.config/autostart)")};
     return names;
 }
 

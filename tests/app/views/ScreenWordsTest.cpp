@@ -1,4 +1,5 @@
 #include "app/views/health/HealthModelHarness.h"
+#include "design/KeyValueRow.h"
 #include "design/NativeButton.h"
 #include "design/QuietButton.h"
 #include "design/ThemedLabel.h"
@@ -122,6 +123,50 @@ QString startupDetail(HealthModelHarness &harness, bool programExists, const QSt
     return box ? box->findChildren<ThemedLabel *>().constLast()->text() : QStringLiteral("<no details>");
 }
 
+// The Vitals footnote's line about a missing battery, this computer read as `model`.
+QString batteryLine(HealthModelHarness &harness, const char *model)
+{
+    harness.app.hardware->setProfile(macProfile(model, "14.6"));
+    harness.app.model->scan();
+    harness.app.settle();
+    harness.source->inventory.battery = MetricAvailability::notPresent();
+    const std::unique_ptr<HealthView> view = healthOn(harness, HealthTab::Vitals);
+    const auto *line = view->findChild<QLabel *>(QStringLiteral("health-footnote-battery"));
+    if (!line || !line->isVisibleTo(view.get()))
+        return QStringLiteral("<no battery line>");
+    return line->text();
+}
+
+// The footnote of the Startup Items tab after a scan that found one of its folders.
+QString startupFootnote(HealthModelHarness &harness)
+{
+    harness.startupFolders = {{StartupItem::Scope::Agent, QStringLiteral("/Library/LaunchAgents"), true},
+                              {StartupItem::Scope::Daemon, QStringLiteral("/Library/LaunchDaemons"), false}};
+    const std::unique_ptr<HealthView> view = healthOn(harness, HealthTab::Startup);
+    const QString note = shownText(*view, QStringLiteral("startup-checked"));
+    // The time of the scan comes between the folders and the rest.
+    return note.mid(note.indexOf(QStringLiteral(". ")) + 2);
+}
+
+// The Overview's hardware details, this Mac read with 16 GB of memory: the Memory row's value.
+QString overviewMemory(HealthModelHarness &harness)
+{
+    HardwareProfile mac = macProfile("Mac14,2", "14.6");
+    mac.memoryBytes = 16ULL << 30;
+    harness.app.hardware->setProfile(mac);
+    harness.app.model->scan();
+    harness.app.settle();
+    harness.app.preferences->setShowTechnicalDetails(true);
+    harness.app.model->setSection(AppSection::Overview);
+    const std::unique_ptr<QWidget> page(
+        makeSectionScreen(AppSection::Overview, *harness.app.model, *harness.app.preferences, nullptr));
+    turnEventLoop();
+    for (const KeyValueRow *row : page->findChildren<KeyValueRow *>())
+        if (row->keyLabel()->text() == QLatin1String("Memory"))
+            return row->valueLabel()->text();
+    return QStringLiteral("<no Memory row>");
+}
+
 struct WordsCase
 {
     const char *name;
@@ -162,6 +207,19 @@ TEST(ScreenWords, ReadAsTheDesignWordsThem)
         {"a startup item's app button",
          [](HealthModelHarness &h) { return startupDetail(h, true, QStringLiteral("startup-reveal-app")); },
          QStringLiteral("Show App in ") + system.fileManagerTitle},
+        {"a MacBook without a battery reading", [](HealthModelHarness &h) { return batteryLine(h, "Mac14,2"); },
+         QStringLiteral("No battery was found, though this Mac is a portable: its battery may be disconnected, or "
+                        "this system can’t read it.")},
+        {"an iMac", [](HealthModelHarness &h) { return batteryLine(h, "iMac20,2"); },
+         QStringLiteral("No battery: this is a desktop Mac.")},
+        {"a Mac mini", [](HealthModelHarness &h) { return batteryLine(h, "Macmini8,1"); },
+         QStringLiteral("No battery: this is a desktop Mac.")},
+        {"a model the catalog does not list", [](HealthModelHarness &h) { return batteryLine(h, "Mac99,1"); },
+         QStringLiteral("No battery was found: this computer may be a desktop, or its battery isn’t connected.")},
+        {"the Startup Items footnote", [](HealthModelHarness &h) { return startupFootnote(h); },
+         QStringLiteral("Not on this system: /Library/LaunchDaemons. Apps that open at login are listed in ")
+             + system.loginItemsSettings + QLatin1Char('.')},
+        {"the Overview's memory", [](HealthModelHarness &h) { return overviewMemory(h); }, QStringLiteral("16 GB")},
         {"a leftover startup item's note", [](HealthModelHarness &h) { return startupDetail(h, false, {}); },
          QStringLiteral("Its app appears to have been removed. You can move this file to the Trash in ")
              + system.fileManager + QStringLiteral(" (you’ll be asked for an administrator password), then restart.")},

@@ -1,6 +1,7 @@
 #include "health/SessionAnalysis.h"
 
 #include "core/TestPrinters.h"
+#include "platform/SystemNames.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,49 @@ TEST(SessionAnalysis, ShortOrQuietSessionsGetOneClosingFinding)
               QList<SessionFinding::Kind>{SessionFinding::Kind::RootPatches});
 }
 
+// A quiet session's closing card vouches only for what it holds. A recording always reads the
+// CPU; a session file written by hand may hold anything, or nothing.
+TEST(SessionAnalysis, AQuietSessionNamesOnlyTheReadingsItHolds)
+{
+    const QString outside = QStringLiteral(" If the slowdown happened, it may be outside what Tessary can measure "
+                                           "(network services, a specific app’s own delays, or system processes).");
+    SessionPoint pressure;
+    pressure.t = 0;
+    pressure.pressure = 1;
+    SessionPoint graphicsHeat;
+    graphicsHeat.t = 0;
+    graphicsHeat.gpuCelsius = 50;
+    const struct
+    {
+        const char *name;
+        QList<SessionPoint> points;
+        QString evidence;
+    } cases[] = {
+        {"no_points",
+         {},
+         QStringLiteral("This session holds no CPU, memory-pressure, speed-limit or temperature readings, so Tessary "
+                        "had nothing to judge it by.")},
+        {"pressure_alone",
+         {pressure},
+         QStringLiteral("No memory pressure was recorded in this session; it holds no CPU, speed-limit or temperature "
+                        "readings.")
+             + outside},
+        {"graphics_heat_alone",
+         {graphicsHeat},
+         QStringLiteral("No unusual heat was recorded in this session; it holds no CPU, memory-pressure or speed-limit "
+                        "readings.")
+             + outside},
+    };
+    for (const auto &row : cases) {
+        PerformanceSession session = sessionOf(row.points);
+        session.endedAt = kStart.addSecs(40);
+        const SessionAnalysis analysis = SessionAnalyzer::analyze(session);
+        ASSERT_EQ(analysis.findings.size(), 1) << row.name;
+        EXPECT_EQ(analysis.findings.first().title, QStringLiteral("Nothing stood out")) << row.name;
+        EXPECT_EQ(analysis.findings.first().evidence, row.evidence) << row.name;
+    }
+}
+
 TEST(SessionAnalysis, SustainedLoadNamesTheBusiestProcessAndNearbyMarks)
 {
     PerformanceSession session = sessionOf(cpuPoints({{0, 0.9}, {2, 0.9}, {4, 0.9}, {6, 0.9}, {8, 0.9}, {10, 0.9}}));
@@ -125,8 +169,10 @@ TEST(SessionAnalysis, SustainedLoadNamesTheBusiestProcessAndNearbyMarks)
 // count) the finding says nothing about why.
 TEST(SessionAnalysis, UnattributedWorkIsBlamedOnHiddenProcessesOnlyWhenSomeWereHidden)
 {
-    const QString hidden = QStringLiteral(" Most of that work came from system or other users’ processes, which macOS "
-                                          "doesn’t let apps measure individually without administrator rights.");
+    // The system that hides them is the one the program runs on, not macOS wherever it runs.
+    const QString hidden = QStringLiteral(" Most of that work came from system or other users’ processes, which ")
+                           + SystemNames::current().system
+                           + QStringLiteral(" doesn’t let apps measure individually without administrator rights.");
     const struct
     {
         std::optional<qint64> unmeasured;
@@ -159,8 +205,15 @@ TEST(SessionAnalysis, MemorySwapAndDiskFindings)
     SessionAnalysis analysis = SessionAnalyzer::analyze(sessionOf(points));
     EXPECT_EQ(kindsOf(analysis), (QList<SessionFinding::Kind>{SessionFinding::Kind::Memory, SessionFinding::Kind::Swap,
                                                               SessionFinding::Kind::Disk}));
+    // The running system's own readings are put down to it.
+    const QString &system = SystemNames::current().system;
     EXPECT_EQ(analysis.findings.first().evidence,
-              QStringLiteral("macOS reported elevated memory pressure for 4 seconds."));
+              system + QStringLiteral(" reported elevated memory pressure for 4 seconds."));
+    EXPECT_EQ(analysis.findings.first().why,
+              QStringLiteral("Reported by ") + system + QStringLiteral(" (memory pressure level)."));
+    EXPECT_TRUE(analysis.findings.at(1).evidence.endsWith(QStringLiteral(", so ") + system
+                                                          + QStringLiteral(" was moving memory to disk.")))
+        << analysis.findings.at(1).evidence.toStdString();
     EXPECT_EQ(analysis.findings.first().level, HealthLevel::Investigate);
     EXPECT_EQ(analysis.findings.at(2).end, 22);
 

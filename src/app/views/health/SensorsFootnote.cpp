@@ -18,8 +18,9 @@ SensorsFootnote::SensorsFootnote(QWidget *parent, const HealthPanelStyle &style)
                               ThemedLabel::Wrap::On, this);
     m_body = new ThemedLabel(QString(), style.noteFont, style.noteColor, ThemedLabel::Wrap::On, this);
     m_body->setObjectName(QStringLiteral("health-footnote-body"));
-    m_battery = new ThemedLabel(QStringLiteral("No battery: this is a desktop Mac or the battery isn’t connected."),
-                                style.noteFont, style.noteColor, ThemedLabel::Wrap::On, this);
+    m_battery =
+        new ThemedLabel(batterySentence(std::nullopt), style.noteFont, style.noteColor, ThemedLabel::Wrap::On, this);
+    m_battery->setObjectName(QStringLiteral("health-footnote-battery"));
     column->addWidget(m_title);
     column->addWidget(m_body);
     column->addWidget(m_battery);
@@ -38,6 +39,22 @@ QString SensorsFootnote::monitoringSentence(bool alertsEnabled, bool recording)
     if (alertsEnabled)
         return QStringLiteral("Monitoring goes on after you leave this screen while health alerts are on.");
     return QStringLiteral("Monitoring stops when you leave this screen.");
+}
+
+QString SensorsFootnote::batterySentence(std::optional<bool> portable)
+{
+    if (!portable)
+        return QStringLiteral("No battery was found: this computer may be a desktop, or its battery isn’t connected.");
+    if (*portable)
+        return QStringLiteral("No battery was found, though this Mac is a portable: its battery may be disconnected, "
+                              "or this system can’t read it.");
+    return QStringLiteral("No battery: this is a desktop Mac.");
+}
+
+void SensorsFootnote::setPortable(std::optional<bool> portable)
+{
+    m_battery->setText(batterySentence(portable));
+    describe();
 }
 
 void SensorsFootnote::setMonitoring(bool alertsEnabled, bool recording)

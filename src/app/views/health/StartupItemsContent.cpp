@@ -1,5 +1,6 @@
 #include "views/health/StartupItemsContent.h"
 
+#include "platform/SystemNames.h"
 #include "views/common/Formats.h"
 
 #include <algorithm>
@@ -183,9 +184,8 @@ QString checkedNote(const QList<StartupFolderCheck> &folders, const std::optiona
         return note + QStringLiteral(" None of these folders exists on this system, so it has no items of this kind.");
     if (!missing.isEmpty())
         note += QStringLiteral(" Not on this system: ") + spoken(missing) + QLatin1Char('.');
-    return note
-           + QStringLiteral(" Apps that open at login and newer app-managed background items are listed in "
-                            "System Settings.");
+    return note + QStringLiteral(" Apps that open at login are listed in ") + SystemNames::current().loginItemsSettings
+           + QLatin1Char('.');
 }
 
 } // namespace corbelan::StartupItemsContent

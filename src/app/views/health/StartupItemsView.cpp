@@ -17,6 +17,7 @@
 #include "models/HealthModel.h"
 #include "platform/SystemNames.h"
 #include "views/common/ClearLayout.h"
+#include "views/common/PreflightWidgets.h"
 #include "views/common/ScreenBinding.h"
 #include "views/common/WrappingRowLayout.h"
 #include "views/health/StartupItemsContent.h"
@@ -176,7 +177,7 @@ StartupItemsView::StartupItemsView(HealthModel &health, HealthLinks links, Revea
     m_binding->follow(m_health, &HealthModel::startupStatusChanged);
     m_binding->draw<Shown>(
         [this] {
-            return Shown{m_health.startupStatus(), m_showApple, m_expanded};
+            return Shown{m_health.startupStatus(), m_showApple, m_expanded, m_answer};
         },
         [this](const Shown &shown) { draw(shown); });
     m_binding->redraw();
@@ -188,7 +189,8 @@ void StartupItemsView::draw(const Shown &shown)
     m_checked->setText(StartupItemsContent::checkedNote(shown.startup.folders, shown.startup.checkedAt,
                                                         shown.startup.scanning, QDir::homePath()));
     const bool sameBody = m_shown && m_shown->startup.items == shown.startup.items
-                          && m_shown->showApple == shown.showApple && m_shown->expanded == shown.expanded;
+                          && m_shown->showApple == shown.showApple && m_shown->expanded == shown.expanded
+                          && m_shown->answer == shown.answer;
     if (!sameBody) {
         // The focus goes back to the control of the same name in the new rows.
         m_kept.beginRedraw();
@@ -256,6 +258,22 @@ void StartupItemsView::toggle(const QString &id)
     if (!m_expanded.remove(id))
         m_expanded.insert(id);
     m_binding->redraw();
+}
+
+void StartupItemsView::reveal(const QString &control, const QString &path)
+{
+    if (keepAnswer(m_answer, control, m_reveal(path)))
+        m_binding->redraw();
+}
+
+// A reveal button of a row; what it could not do is kept under its name and the row's item.
+QWidget *StartupItemsView::revealButton(const QString &title, const QString &name, const StartupItem &item,
+                                        const QString &path, QWidget *parent)
+{
+    const QString control = name + QLatin1Char(' ') + item.id();
+    return new NativeButton(
+        title + SystemNames::current().fileManagerTitle, NativeButton::Role::Secondary, name,
+        [this, control, path] { reveal(control, path); }, parent);
 }
 
 void StartupItemsView::drawBody(const std::optional<QList<StartupItem>> &items)
@@ -402,18 +420,21 @@ QWidget *StartupItemsView::details(const StartupItem &item, QWidget *parent)
     column->addSpacing(kButtonsAbove);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(Theme::Space::s);
-    const QString plist = item.plist;
-    buttons->addWidget(new NativeButton(
-        QStringLiteral("Show File in ") + SystemNames::current().fileManagerTitle, NativeButton::Role::Secondary,
-        QStringLiteral("startup-reveal"), [this, plist] { m_reveal(plist); }, box));
+    QStringList names{QStringLiteral("startup-reveal")};
+    buttons->addWidget(revealButton(QStringLiteral("Show File in "), names.last(), item, item.plist, box));
     if (const std::optional<QString> app = appBundle(item)) {
-        const QString bundle = *app;
-        buttons->addWidget(new NativeButton(
-            QStringLiteral("Show App in ") + SystemNames::current().fileManagerTitle, NativeButton::Role::Secondary,
-            QStringLiteral("startup-reveal-app"), [this, bundle] { m_reveal(bundle); }, box));
+        names << QStringLiteral("startup-reveal-app");
+        buttons->addWidget(revealButton(QStringLiteral("Show App in "), names.last(), item, *app, box));
     }
     buttons->addStretch(1);
     column->addLayout(buttons);
+    // Under the buttons, what the one just pressed could not do.
+    for (const QString &name : names) {
+        if (ThemedLabel *answer = controlAnswerLine(m_answer, name + QLatin1Char(' ') + item.id(), box)) {
+            answer->setObjectName(name + QStringLiteral("-answer"));
+            column->addWidget(answer);
+        }
+    }
     if (isLeftover(item))
         column->addWidget(note(QStringLiteral("Its app appears to have been removed. You can move this file to the "
                                               "Trash in ")

@@ -3,6 +3,7 @@
 #include "health/StartupItem.h"
 #include "models/FileReveal.h"
 #include "models/HealthStatus.h"
+#include "views/common/ControlAnswer.h"
 #include "views/common/KeptWidgets.h"
 #include "views/common/PaneScrollArea.h"
 #include "views/health/HealthLinks.h"
@@ -30,8 +31,7 @@ class StartupItemsView final : public PaneScrollArea
     Q_OBJECT
 
 public:
-    StartupItemsView(HealthModel &health, HealthLinks links = HealthLinks::system(),
-                     RevealFile reveal = revealInFileManager, QWidget *parent = nullptr);
+    StartupItemsView(HealthModel &health, HealthLinks links, RevealFile reveal, QWidget *parent = nullptr);
 
     [[nodiscard]] bool showsApple() const { return m_showApple; }
     [[nodiscard]] ScreenBinding *binding() const { return m_binding; }
@@ -42,6 +42,8 @@ private:
         StartupItemsStatus startup;
         bool showApple = false;
         QSet<QString> expanded;
+        // What a reveal button could not do, said under it.
+        std::optional<ControlAnswer> answer;
 
         bool operator==(const Shown &) const = default;
     };
@@ -50,6 +52,10 @@ private:
     void drawBody(const std::optional<QList<StartupItem>> &items);
     void setShowApple(bool show);
     void toggle(const QString &id);
+    // Shows `path` in the file manager for the control `control` and keeps what it answered.
+    void reveal(const QString &control, const QString &path);
+    [[nodiscard]] QWidget *revealButton(const QString &title, const QString &name, const StartupItem &item,
+                                        const QString &path, QWidget *parent);
     [[nodiscard]] QWidget *header(QWidget *parent);
     [[nodiscard]] QWidget *readOnlyCallout(QWidget *parent);
     [[nodiscard]] QWidget *summaryStrip(const QList<StartupItem> &items, QWidget *parent) const;
@@ -62,6 +68,7 @@ private:
     bool m_showApple = false;
     // The rows whose details are open, by item id.
     QSet<QString> m_expanded;
+    std::optional<ControlAnswer> m_answer;
     NativeButton *m_refresh = nullptr;
     ThemedLabel *m_checked = nullptr;
     ThemedLabel *m_settingsProblem = nullptr;

@@ -96,6 +96,8 @@ QString chipTitle(const HealthModel &health)
 struct ThisMacInputs
 {
     QString subtitle;
+    // Whether the computer read is a portable Mac, for the footnote's battery line.
+    std::optional<bool> portable;
     std::optional<HardwareProfile> profile;
     std::optional<CompatibilityAssessment> assessment;
     std::optional<qint64> graphicsAccelerators;
@@ -240,9 +242,9 @@ void VitalsDashboard::buildPanels(QVBoxLayout *column, QWidget *content)
     auto *alerts = new AlertsPanel(content);
     bindToHealth(*alerts, m_health);
     column->addWidget(alerts);
-    auto *footnote = new SensorsFootnote(content);
-    bindToHealth(*footnote, m_health);
-    column->addWidget(footnote);
+    m_footnote = new SensorsFootnote(content);
+    bindToHealth(*m_footnote, m_health);
+    column->addWidget(m_footnote);
 }
 
 // The live readings follow the health model; this Mac's line and panel follow the app model too.
@@ -267,11 +269,13 @@ void VitalsDashboard::bindModels()
             if (thisMac)
                 name =
                     manual ? DashboardContent::readName(*thisMac, m_model.scenario().models()) : m_model.displayName();
-            return ThisMacInputs{DashboardContent::subtitle(thisMac, name), m_model.profile(), m_model.assessment(),
-                                 m_health.inventory().graphicsAccelerators};
+            return ThisMacInputs{DashboardContent::subtitle(thisMac, name),
+                                 ScenarioAssessment::portability(thisMac, m_model.scenario().models()),
+                                 m_model.profile(), m_model.assessment(), m_health.inventory().graphicsAccelerators};
         },
         [this](const ThisMacInputs &inputs) {
             m_subtitle->setText(inputs.subtitle);
+            m_footnote->setPortable(inputs.portable);
             drawThisMac();
         });
 }

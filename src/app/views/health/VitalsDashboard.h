@@ -18,6 +18,7 @@ class AppModel;
 class DialGauge;
 class HealthModel;
 class ScreenBinding;
+class SensorsFootnote;
 class Sparkline;
 class StatusChip;
 class ThemedLabel;
@@ -94,6 +95,7 @@ private:
     QList<std::pair<DialGauge *, Sparkline *>> m_dials;
     QHBoxLayout *m_grid = nullptr;
     QList<QWidget *> m_panels; // processor, memory, thermal, storage, sleep, battery
+    SensorsFootnote *m_footnote = nullptr;
 };
 
 } // namespace corbelan

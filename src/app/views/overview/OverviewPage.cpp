@@ -391,8 +391,9 @@ QWidget *OverviewPage::hardwareDetails()
                                     KeyValueRow::Text::Monospaced));
     rows->addWidget(new KeyValueRow(QStringLiteral("Processor"),
                                     HardwareFormatting::processor(profile.processor).value_or(notReported)));
+    // The key names the memory; the value is its size alone.
     rows->addWidget(new KeyValueRow(QStringLiteral("Memory"),
-                                    HardwareFormatting::memory(profile.memoryBytes).value_or(notReported)));
+                                    HardwareFormatting::memorySize(profile.memoryBytes).value_or(notReported)));
     rows->addWidget(new KeyValueRow(QStringLiteral("Graphics"), profile.graphics.isEmpty()
                                                                     ? notReported
                                                                     : profile.graphics.join(QStringLiteral(" · "))));

@@ -78,9 +78,17 @@ std::optional<QString> processor(const std::optional<QString> &name)
 
 std::optional<QString> memory(std::optional<quint64> bytes)
 {
+    const std::optional<QString> size = memorySize(bytes);
+    if (!size)
+        return std::nullopt;
+    return *size + QStringLiteral(" memory");
+}
+
+std::optional<QString> memorySize(std::optional<quint64> bytes)
+{
     if (!bytes || *bytes == 0)
         return std::nullopt;
-    return QString::number(*bytes >> 30) + QStringLiteral(" GB memory");
+    return QString::number(*bytes >> 30) + QStringLiteral(" GB");
 }
 
 std::optional<QString> macOS(const std::optional<QString> &version, const QList<Release> &releases)

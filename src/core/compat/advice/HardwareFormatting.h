@@ -16,6 +16,8 @@ namespace corbelan::HardwareFormatting {
 
 // Whole gibibytes, rounded down, as "16 GB memory"; nothing for a missing or zero count.
 [[nodiscard]] std::optional<QString> memory(std::optional<quint64> bytes);
+// The same amount alone, "16 GB", where a label already says it is the memory.
+[[nodiscard]] std::optional<QString> memorySize(std::optional<quint64> bytes);
 
 // "macOS Sonoma 14.5" when a release of the version's major is in `releases`, else
 // "macOS 14.5"; nothing for a missing or blank version.

@@ -322,7 +322,7 @@ TEST(SensorsFootnoteView, BatteryLineOnlyWhenNoneIsPresent)
     desktop.battery = MetricAvailability::notPresent();
     footnote.setInventory(desktop);
     EXPECT_FALSE(footnote.batteryLine()->isHidden());
-    EXPECT_TRUE(footnote.accessibleName().endsWith(QStringLiteral("the battery isn’t connected.")));
+    EXPECT_TRUE(footnote.accessibleName().endsWith(QLatin1Char(' ') + footnote.batteryLine()->text()));
     SensorInventory laptop;
     laptop.battery = MetricAvailability::available();
     footnote.setInventory(laptop);

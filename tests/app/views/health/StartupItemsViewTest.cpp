@@ -11,6 +11,7 @@
 #include "design/SectionHeading.h"
 #include "design/StatusChip.h"
 #include "design/ThemedLabel.h"
+#include "platform/SystemNames.h"
 
 #include "design/InteractiveControl.h"
 #include "design/SegmentedControl.h"
@@ -82,7 +83,10 @@ protected:
     HealthModelHarness harness;
     FakeLinkHost system;
     QStringList revealed;
-    StartupItemsView page{*harness.health, system.links(), [this](const QString &path) { revealed << path; }};
+    StartupItemsView page{*harness.health, system.links(), [this](const QString &path) -> std::optional<QString> {
+                              revealed << path;
+                              return std::nullopt;
+                          }};
 };
 
 TEST_F(StartupItemsViewTest, ReadsThenShowsTheScanAndRefreshesOnlyWhenIdle)
@@ -163,8 +167,8 @@ TEST_F(StartupItemsViewTest, SaysWhatWasCheckedOnThisSystemAndWhenARefreshRan)
     settle();
     EXPECT_EQ(note(), folders + at() + QStringLiteral(". Not on this system: ") + tree.root()
                           + QStringLiteral("/Library/LaunchAgents and ") + tree.root()
-                          + QStringLiteral("/Library/LaunchDaemons. Apps that open at login and newer app-managed "
-                                           "background items are listed in System Settings."));
+                          + QStringLiteral("/Library/LaunchDaemons. Apps that open at login are listed in ")
+                          + SystemNames::current().loginItemsSettings + QLatin1Char('.'));
     ASSERT_EQ(announcements.count(), 1);
     EXPECT_EQ(announcements.at(0).at(0).toString(), QStringLiteral("Startup items checked again."));
 }

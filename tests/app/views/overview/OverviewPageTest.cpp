@@ -321,7 +321,7 @@ TEST_F(OverviewPageTest, HardwareDetailsListWhatWasRead)
     EXPECT_EQ(detailRows(*page), (QStringList{
                                      "Build: 24G222",
                                      "Processor: Intel Core i9-10910 · 3.60 GHz",
-                                     "Memory: 32 GB memory",
+                                     "Memory: 32 GB",
                                      "Graphics: Not reported",
                                      "Source: Read from this Mac",
                                      "Note: First note",

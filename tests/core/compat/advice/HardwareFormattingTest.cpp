@@ -51,6 +51,9 @@ TEST(MemoryTest, WholeGibibytesRoundedDown)
     EXPECT_EQ(HardwareFormatting::memory(8'589'934'591ULL), QStringLiteral("7 GB memory"));
     EXPECT_EQ(HardwareFormatting::memory(0ULL), std::nullopt);
     EXPECT_EQ(HardwareFormatting::memory(std::nullopt), std::nullopt);
+    // Beside a "Memory" label the size stands alone.
+    EXPECT_EQ(HardwareFormatting::memorySize(17'179'869'184ULL), QStringLiteral("16 GB"));
+    EXPECT_EQ(HardwareFormatting::memorySize(0ULL), std::nullopt);
 }
 
 struct VersionCase

@@ -4,12 +4,14 @@
 #include "app/views/health/HealthModelHarness.h"
 #include "app/views/health/HealthViewTesting.h"
 #include "app/views/health/StartupItemsTree.h"
+#include "app/views/health/workbench/WorkbenchScene.h"
 #include "design/InteractiveControl.h"
 #include "design/NativeCheckbox.h"
 #include "design/QuietButton.h"
 #include "health/SystemVitalsSource.h"
 #include "health/VitalsUpdate.h"
 #include "models/AppModel.h"
+#include "models/PreflightModel.h"
 #include "platform/PlatformServices.h"
 #include "screenshots/Screenshots.h"
 #include "views/health/AlertsPanel.h"
@@ -49,60 +51,6 @@ namespace corbelan::testing {
 namespace {
 
 using Kind = TemperatureReading::Kind;
-
-// A 2015 MacBook Pro under a build: busy cores, a fan near its top, a warm processor. The
-// instruments and each vitals panel are drawn from it (scripts/health-screenshots):
-// health-*-light.png and health-*-dark.png.
-VitalsUpdate busyIntelUpdate()
-{
-    VitalsUpdate update;
-    VitalsSample &sample = update.sample;
-    sample.time = QDateTime(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC);
-    sample.cpu = 0.71;
-    sample.perCore = {0.92, 0.41, 0.88, 0.35, 0.97, 0.52, 0.63, 0.21};
-    MemoryReading memory;
-    memory.totalBytes = 16ull << 30;
-    memory.usedBytes = 11ull << 30;
-    memory.wiredBytes = 3ull << 30;
-    memory.compressedBytes = 2ull << 30;
-    memory.cachedBytes = 4ull << 30;
-    memory.swapUsedBytes = 768ull << 20;
-    memory.pressure = MemoryPressure::Warning;
-    sample.memory = memory;
-    sample.thermal = ThermalReading{ThermalLevel::Fair, 92};
-    sample.temperatures = {temperature("CPU Core 1", Kind::Cpu, 95.5),  temperature("CPU Core 2", Kind::Cpu, 97.2),
-                           temperature("CPU Proximity", Kind::Cpu, 81), temperature("GPU Die", Kind::Gpu, 74),
-                           temperature("Battery", Kind::Battery, 35.4), temperature("SSD", Kind::Storage, 47)};
-    sample.fans = {fan(0, 5640, 2160, 5800, true), fan(1, 3100, 2000, 6000, false, 3200)};
-    sample.gpuUtilization = 0.34;
-
-    SensorInventory inventory;
-    inventory.temperatures = MetricAvailability::available();
-    inventory.fans = MetricAvailability::available();
-    inventory.battery = MetricAvailability::available();
-    ThermalProfile profile = ThermalProfile::unknownIntel();
-    profile.junctionLimitCelsius = 100;
-    inventory.profile = profile;
-    update.inventory = inventory;
-
-    ProcessSnapshot processes;
-    const struct
-    {
-        const char *name;
-        double cpu;
-        quint64 memory;
-    } busiest[] = {{"clang++", 248, 1800ull << 20},    {"kernel_task", 96, 2100ull << 20},
-                   {"WindowServer", 38, 640ull << 20}, {"Safari", 22, 1300ull << 20},
-                   {"mds_stores", 12, 210ull << 20},   {"Tessary", 4, 180ull << 20},
-                   {"Finder", 1, 120ull << 20},        {"Dock", 0.4, 90ull << 20}};
-    qint32 pid = 400;
-    for (const auto &process : busiest)
-        processes.top << ProcessActivity{pid++, QString::fromUtf8(process.name), process.cpu, process.memory};
-    processes.measuredCount = 212;
-    processes.totalCount = 431;
-    update.processes = processes;
-    return update;
-}
 
 // An M1 Mac mini: no fans, temperatures the system did not give, no battery.
 SensorInventory appleSiliconInventory()
@@ -348,25 +296,12 @@ TEST_F(Health, Frame)
 // the Workbench list, the detail and a comparison of two recordings.
 TEST_F(Health, Workbench)
 {
-    HealthModelHarness harness;
-    HealthModel &health = *harness.health;
+    HealthProgram program;
+    HealthModel &health = program.health();
     health.setSectionVisible(true);
-    const auto record = [&harness, &health](double offset, double load) {
-        harness.now = harness.start.addSecs(qint64(offset));
-        health.startRecording();
-        for (int t = 0; t <= 240; t += 2) {
-            VitalsUpdate update = busyIntelUpdate();
-            update.sample.cpu = t > 120 && t < 200 ? load : 0.25;
-            harness.deliver(offset + t, update);
-            if (t == 150)
-                health.markSlowdown();
-        }
-        health.stopRecording(PerformanceSession::EndReason::Stopped);
-    };
-    record(0, 0.95);
-    record(900, 0.7);
-    const auto page = [&harness, &health] {
-        auto *view = new WorkbenchView(*harness.app.model, health);
+    recordTwoSessions(program);
+    const auto page = [&program, &health] {
+        auto *view = new WorkbenchView(program.model(), health);
         view->setMinimumHeight(2700);
         return view;
     };
@@ -393,6 +328,49 @@ TEST_F(Health, Workbench)
     keep(page, QStringLiteral("workbench-comparison"), 1100);
     health.closeSession();
     keep(page, QStringLiteral("workbench-list"), 1100);
+}
+
+// The Workbench in the program's own window, 800 and 1,100 px wide with the sidebar shown, light
+// and dark, the window as tall as the page so all of it shows: the open session, the session
+// compared with the other recording, the list and a recording under way.
+// health-window-<face>-<width>-<appearance>.png.
+TEST(HealthWindow, Workbench)
+{
+    for (const bool dark : {false, true}) {
+        const AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
+        HealthProgram program;
+        program.app.delegate.preferences().setAppearance(dark ? Preferences::Appearance::Dark
+                                                              : Preferences::Appearance::Light);
+        recordTwoSessions(program);
+        HealthModel &health = program.health();
+        program.showTab(HealthTab::Workbench);
+        const QUuid newest = health.sessionsStatus().sessions.first().id;
+        const QUuid older = health.sessionsStatus().sessions.last().id;
+        const std::pair<const char *, std::function<void()>> faces[] = {
+            {"session", [&] { health.open(newest); }},
+            {"compared", [&] { health.compare(older); }},
+            {"list", [&] { health.closeSession(); }},
+            {"recording", [&] { startRecording(program); }},
+        };
+        for (const auto &[face, show] : faces) {
+            show();
+            program.settle();
+            for (const int width : {800, 1100}) {
+                program.window()->resize(width, 760);
+                program.settle();
+                layOut(*program.window());
+                const auto *page = program.window()->findChild<QScrollArea *>(QStringLiteral("health-workbench"));
+                ASSERT_NE(page, nullptr);
+                program.window()->resize(width,
+                                         760 + std::max(0, page->widget()->height() - page->viewport()->height()));
+                program.settle();
+                layOut(*program.window());
+                keepScreenshot(
+                    *program.window(),
+                    inAppearance(QStringLiteral("health-window-%1-%2").arg(QLatin1String(face)).arg(width), dark));
+            }
+        }
+    }
 }
 
 } // namespace
@@ -521,8 +499,15 @@ TEST_F(Health, StartupItems)
     harness.health->setTab(HealthTab::Startup);
     harness.executor->runAll();
     QCoreApplication::sendPostedEvents();
-    const auto page = [&harness, this](bool apple) {
-        auto *view = new StartupItemsView(*harness.health, links, [](const QString &) {});
+    // Whether a file manager answers the Show buttons.
+    bool fileManager = true;
+    const auto page = [&harness, &fileManager, this](bool apple) {
+        auto *view =
+            new StartupItemsView(*harness.health, links, [fileManager](const QString &path) -> std::optional<QString> {
+                if (fileManager)
+                    return std::nullopt;
+                return PreflightModel::noFileManagerMessage(path);
+            });
         const auto press = [view](const QString &name) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             if (auto *control = view->findChild<InteractiveControl *>(name))
@@ -536,17 +521,23 @@ TEST_F(Health, StartupItems)
         return view;
     };
     keepPage([&] { return page(false); }, QStringLiteral("startup-items"), 1000);
-    // Off macOS the settings button says why nothing opened.
+    // Off macOS the settings button says why nothing opened; without a file manager the first
+    // Show File button says so under itself.
     FakeLinkHost linux;
     links = linux.links();
+    fileManager = false;
     keepPage(
         [&] {
             QScrollArea *view = page(false);
-            if (auto *open = view->findChild<InteractiveControl *>(QStringLiteral("startup-open-settings")))
-                open->activate();
+            for (const char *name : {"startup-open-settings", "startup-reveal"})
+                if (auto *control = view->findChild<InteractiveControl *>(QLatin1String(name)))
+                    control->activate();
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return view;
         },
         QStringLiteral("startup-items-700"), 700);
+    fileManager = true;
     keepPage([&] { return page(true); }, QStringLiteral("startup-items-apple"), 760);
 }
 

@@ -10,6 +10,7 @@
 #include "views/health/instruments/Instrument.h"
 #include "views/health/instruments/SegmentedMeter.h"
 #include "views/health/instruments/WhyDisclosure.h"
+#include "views/health/workbench/HeadedRowLayout.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -27,6 +28,10 @@ constexpr int kGlyphSize = 18;
 // bars of every row start at the same place.
 constexpr int kNameMinimumWidth = 140;
 constexpr int kNameMaximumWidth = 240;
+constexpr int kShareWidth = 128;
+constexpr int kMemoryWidth = 72;
+// The shortest bar beside the name; narrower, the name goes above the bar and the figures.
+constexpr int kMeterMinimumWidth = 60;
 
 int nameColumnWidth(const QList<SessionContributor> &contributors)
 {
@@ -62,41 +67,44 @@ ContributorTable::ContributorTable(const QList<SessionContributor> &contributors
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(5);
     const int nameWidth = nameColumnWidth(contributors);
+    // Every row of the table is on one line, or every row has its name above its figures. A table
+    // of memory alone has no bars to make room for.
+    const bool shares = std::any_of(contributors.cbegin(), contributors.cend(),
+                                    [](const SessionContributor &contributor) { return contributor.cpuShare > 0; });
+    const int oneLine = shares ? nameWidth + kMeterMinimumWidth + kShareWidth + kMemoryWidth + 3 * Theme::Space::m
+                               : nameWidth + kMemoryWidth + 2 * Theme::Space::m;
     for (const SessionContributor &contributor : contributors) {
         auto *row = new QWidget(this);
         row->setObjectName(QStringLiteral("workbench-contributor"));
         row->setAccessibleName(contributor.name);
         row->setAccessibleDescription(accessibleValue(contributor));
         markSummarised(row, QAccessible::StaticText);
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(Theme::Space::m);
+        auto *line = new HeadedRowLayout(Theme::Space::m, 2, oneLine, row);
         auto *name = new ThemedLabel(contributor.name, Theme::Font::body(),
                                      contributor.isUnattributed ? Theme::Color::secondaryText : Theme::Color::text,
                                      ThemedLabel::Wrap::On, row);
         name->setFixedWidth(nameWidth);
-        line->addWidget(name, 0, Qt::AlignVCenter);
+        line->addCell(name, 0);
         if (contributor.cpuShare > 0) {
             const DynamicColor color =
                 contributor.isUnattributed ? Theme::Color::secondaryText.withAlpha(0.5) : Theme::Color::accent;
-            line->addWidget(new SegmentedMeter({{QStringLiteral("share"), contributor.cpuShare, color}}, 5, row), 1,
-                            Qt::AlignVCenter);
+            line->addCell(new SegmentedMeter({{QStringLiteral("share"), contributor.cpuShare, color}}, 5, row), 1);
             auto *share =
                 new ThemedLabel(SessionAnalyzer::percent(contributor.cpuShare) + QStringLiteral(" of CPU work"),
                                 Instrument::reading(), Theme::Color::text, ThemedLabel::Wrap::Off, row);
-            share->setFixedWidth(128);
+            share->setFixedWidth(kShareWidth);
             share->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            line->addWidget(share);
+            line->addCell(share, 0);
         } else {
-            line->addStretch(1);
+            line->addFlexibleSpace();
         }
         auto *memory = new ThemedLabel(
             contributor.peakMemoryBytes == 0 ? QString() : VitalsFormat::bytes(contributor.peakMemoryBytes),
             Instrument::reading(), Theme::Color::secondaryText, ThemedLabel::Wrap::Off, row);
         memory->setObjectName(QStringLiteral("workbench-contributor-memory"));
-        memory->setFixedWidth(72);
+        memory->setFixedWidth(kMemoryWidth);
         memory->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        line->addWidget(memory);
+        line->addCell(memory, 0);
         column->addWidget(row);
     }
 }

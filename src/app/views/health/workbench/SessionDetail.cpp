@@ -10,16 +10,19 @@
 #include "health/VitalsFormat.h"
 #include "models/HealthModel.h"
 #include "views/common/Formats.h"
+#include "views/common/WrappingRowLayout.h"
 #include "views/health/instruments/FittedLabel.h"
 #include "views/health/instruments/Instrument.h"
 #include "views/health/instruments/InstrumentPanel.h"
+#include "views/health/workbench/BalancedGridLayout.h"
 #include "views/health/workbench/FindingCard.h"
+#include "views/health/workbench/HeadedRowLayout.h"
 #include "views/health/workbench/OutlinedCard.h"
 #include "views/health/workbench/SessionTimeline.h"
 
 #include <QComboBox>
 #include <QDir>
-#include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -31,14 +34,26 @@ namespace {
 const QString kSeparator = QStringLiteral(" · ");
 
 // A line of the comparison: cells of a fixed width, or an equal share of the rest where the width
-// is 0.
-void addCells(QHBoxLayout *line, const QList<std::pair<QWidget *, int>> &cells)
+// is 0. Narrower than `oneLine`, the metric goes above the figures.
+void addCells(QWidget *line, int oneLine, const QList<std::pair<QWidget *, int>> &cells)
 {
+    auto *layout = new HeadedRowLayout(Theme::Space::s, 2, oneLine, line);
     for (const auto &[cell, width] : cells) {
         if (width > 0)
             cell->setFixedWidth(width);
-        line->addWidget(cell, width > 0 ? 0 : 1);
+        layout->addCell(cell, width > 0 ? 0 : 1);
     }
+}
+
+// The width the widest figure of the comparison needs, so that both columns hold it on one line.
+int figureWidth(const QList<SessionComparison::Row> &rows)
+{
+    const QFontMetrics metrics(Instrument::reading());
+    int widest = 0;
+    for (const SessionComparison::Row &row : rows)
+        widest =
+            std::max({widest, metrics.horizontalAdvance(row.before) + 1, metrics.horizontalAdvance(row.after) + 1});
+    return widest;
 }
 
 // A column heading names a session whose title may be long: it wraps in its column rather than
@@ -166,7 +181,7 @@ SessionDetail::SessionDetail(HealthModel &health, const HealthSessionsStatus &sh
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Theme::Space::l);
 
-    column->addLayout(actionRow());
+    column->addWidget(actionRow());
     column->addLayout(titleBlock());
     column->addWidget(summaryStrip(m_analysis));
     m_comparePlace = new QVBoxLayout;
@@ -211,16 +226,18 @@ void SessionDetail::setStatus(const HealthSessionsStatus &shown)
     drawComparison(shown);
 }
 
-// Back to the list, then rename, export and delete the shown session.
-QHBoxLayout *SessionDetail::actionRow()
+// Back to the list, then rename, export and delete the shown session at the line's end; where
+// they do not fit beside it, they go to a line of their own.
+QWidget *SessionDetail::actionRow()
 {
     const QUuid id = m_session.id;
-    auto *actions = new QHBoxLayout;
-    actions->setSpacing(Theme::Space::s);
+    auto *row = new QWidget(this);
+    row->setObjectName(QStringLiteral("workbench-actions"));
+    auto *actions = new WrappingRowLayout(Theme::Space::s, Theme::Space::s, row);
+    actions->setTrailingFrom(1);
     actions->addWidget(new NativeButton(
         QStringLiteral("‹ All Sessions"), NativeButton::Role::Secondary, QStringLiteral("workbench-back"),
         [this] { m_health.closeSession(); }, this));
-    actions->addStretch(1);
     actions->addWidget(new NativeButton(
         QStringLiteral("Rename…"), NativeButton::Role::Secondary, QStringLiteral("workbench-rename"),
         [this, id] {
@@ -240,7 +257,7 @@ QHBoxLayout *SessionDetail::actionRow()
                 m_health.deleteSession(id);
         },
         this));
-    return actions;
+    return row;
 }
 
 QVBoxLayout *SessionDetail::titleBlock()
@@ -260,9 +277,9 @@ QWidget *SessionDetail::summaryStrip(const SessionAnalysis &analysis)
 {
     auto *strip = new OutlinedCard(Instrument::panel, Theme::Color::border, this);
     strip->setObjectName(QStringLiteral("workbench-summary"));
-    auto *row = new QHBoxLayout(strip);
+    // One row of six where they fit, else rows of three or two.
+    auto *row = new BalancedGridLayout(Theme::Space::l, Theme::Space::m, strip);
     row->setContentsMargins(Theme::Space::l, Theme::Space::l, Theme::Space::l, Theme::Space::l);
-    row->setSpacing(Theme::Space::l);
     for (const auto &[name, value] : stats(analysis)) {
         auto *stat = new QWidget(strip);
         stat->setAccessibleName(name);
@@ -276,7 +293,7 @@ QWidget *SessionDetail::summaryStrip(const SessionAnalysis &analysis)
         auto *shown = new FittedLabel(value, Theme::Font::bodyMedium(), Theme::Color::text, kStatMinimumScale, stat);
         shown->setObjectName(QStringLiteral("workbench-stat-value"));
         stack->addWidget(shown);
-        row->addWidget(stat, 1);
+        row->addWidget(stat);
     }
     return strip;
 }
@@ -331,6 +348,8 @@ void SessionDetail::drawComparison(const HealthSessionsStatus &status)
         // As wide as its longest entry, up to the limit; entries beyond it are cut.
         m_picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         m_picker->setMaximumWidth(kPickerWidth);
+        // In a narrow panel it gives way to the title, its entries cut short.
+        m_picker->setMinimumWidth(kPickerMinimumWidth);
         connect(m_picker, &QComboBox::activated, this, [this](int index) {
             const QString chosen = m_picker->itemData(index).toString();
             m_health.compare(chosen.isEmpty() ? std::nullopt : std::optional<QUuid>(QUuid(chosen)));
@@ -391,20 +410,23 @@ QWidget *SessionDetail::comparisonTable(const HealthComparison &comparison)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Theme::Space::s);
     const auto [earlier, later] = headings(m_session.startedAt, comparison.other);
-    auto *header = new QHBoxLayout;
-    addCells(header, {{new QWidget(content), kMetricWidth},
-                      {columnHeading(earlier, QStringLiteral("workbench-compare-earlier"), content), 0},
-                      {columnHeading(later, QStringLiteral("workbench-compare-later"), content), 0},
-                      {new QWidget(content), kChangeWidth}});
-    column->addLayout(header);
+    // Every line of the table is on one line, or every line has its metric above its figures.
+    const int oneLine = kMetricWidth + kChangeWidth + 2 * figureWidth(comparison.result.rows) + 3 * Theme::Space::s;
+    auto *header = new QWidget(content);
+    addCells(header, oneLine,
+             {{new QWidget(header), kMetricWidth},
+              {columnHeading(earlier, QStringLiteral("workbench-compare-earlier"), header), 0},
+              {columnHeading(later, QStringLiteral("workbench-compare-later"), header), 0},
+              {new QWidget(header), kChangeWidth}});
+    column->addWidget(header);
     for (const SessionComparison::Row &row : comparison.result.rows)
-        column->addWidget(comparisonRow(row, content));
+        column->addWidget(comparisonRow(row, oneLine, content));
     column->addWidget(supportingText(comparison.result.summary(), content));
     return content;
 }
 
 // One compared figure, read as one element: the metric, both values and the change.
-QWidget *SessionDetail::comparisonRow(const SessionComparison::Row &row, QWidget *parent)
+QWidget *SessionDetail::comparisonRow(const SessionComparison::Row &row, int oneLine, QWidget *parent)
 {
     const auto [shown, spoken] = changeText(row.change);
     auto *line = new QWidget(parent);
@@ -412,16 +434,15 @@ QWidget *SessionDetail::comparisonRow(const SessionComparison::Row &row, QWidget
     line->setAccessibleName(row.metric);
     line->setAccessibleDescription(row.before + QStringLiteral(", ") + row.after + QStringLiteral(", ") + spoken);
     markSummarised(line, QAccessible::StaticText);
-    auto *cells = new QHBoxLayout(line);
-    cells->setContentsMargins(0, 0, 0, 0);
     auto *mark = new ThemedLabel(shown, Theme::Font::label(), changeColour(row.change), ThemedLabel::Wrap::Off, line);
     mark->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A figure wider than its column in a narrow panel wraps rather than being cut.
     addCells(
-        cells,
+        line, oneLine,
         {{new ThemedLabel(row.metric, Theme::Font::body(), Theme::Color::secondaryText, ThemedLabel::Wrap::Off, line),
           kMetricWidth},
-         {new ThemedLabel(row.before, Instrument::reading(), Theme::Color::text, ThemedLabel::Wrap::Off, line), 0},
-         {new ThemedLabel(row.after, Instrument::reading(), Theme::Color::text, ThemedLabel::Wrap::Off, line), 0},
+         {new ThemedLabel(row.before, Instrument::reading(), Theme::Color::text, ThemedLabel::Wrap::On, line), 0},
+         {new ThemedLabel(row.after, Instrument::reading(), Theme::Color::text, ThemedLabel::Wrap::On, line), 0},
          {mark, kChangeWidth}});
     return line;
 }

@@ -10,7 +10,6 @@
 #include <optional>
 
 class QComboBox;
-class QHBoxLayout;
 class QVBoxLayout;
 
 namespace corbelan {
@@ -43,6 +42,7 @@ public:
     static constexpr int kMetricWidth = 200;
     static constexpr int kChangeWidth = 70;
     static constexpr int kPickerWidth = 320;
+    static constexpr int kPickerMinimumWidth = 160;
     // A stat's value may shrink this far before it is cut.
     static constexpr qreal kStatMinimumScale = 0.8;
 
@@ -69,7 +69,7 @@ public:
     void setStatus(const HealthSessionsStatus &shown);
 
 private:
-    QHBoxLayout *actionRow();
+    QWidget *actionRow();
     QVBoxLayout *titleBlock();
     QWidget *summaryStrip(const SessionAnalysis &analysis);
     void addFindings(QVBoxLayout *column, const QList<SessionFinding> &findings, Highlight setHighlighted);
@@ -77,7 +77,7 @@ private:
     void fillPicker(const HealthSessionsStatus &status);
     QWidget *comparisonContent(const std::optional<HealthComparison> &comparison);
     QWidget *comparisonTable(const HealthComparison &comparison);
-    QWidget *comparisonRow(const SessionComparison::Row &row, QWidget *parent);
+    QWidget *comparisonRow(const SessionComparison::Row &row, int oneLine, QWidget *parent);
 
     HealthModel &m_health;
     PerformanceSession m_session;

@@ -14,6 +14,7 @@
 #include "health/SessionAnalyzerWording.h"
 #include "models/HealthModel.h"
 #include "views/common/ScreenBinding.h"
+#include "views/common/WrappingRowLayout.h"
 #include "views/health/instruments/Instrument.h"
 #include "views/health/workbench/RecordingCard.h"
 #include "views/health/workbench/SessionDetail.h"
@@ -322,24 +323,26 @@ QWidget *WorkbenchView::sessionList(const QList<PerformanceSessionSummary> &sess
         row->setCursor(Qt::PointingHandCursor);
         const QUuid id = summary.id;
         row->setAction([this, id] { m_health.open(id); });
-        auto *line = new QHBoxLayout(row);
+        // The chips and the peak stand at the end of the title's line, or under it where the row is
+        // too narrow for both.
+        auto *line = new WrappingRowLayout(Theme::Space::m, Theme::Space::s, row);
         line->setContentsMargins(Theme::Space::l, Theme::Space::m, Theme::Space::l, Theme::Space::m);
-        line->setSpacing(Theme::Space::m);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        texts->addWidget(
-            new ThemedLabel(summary.title, Theme::Font::rowTitle(), Theme::Color::text, ThemedLabel::Wrap::Off, row));
-        texts->addWidget(new ThemedLabel(rowDetail(summary), Theme::Font::supporting(), Theme::Color::secondaryText,
-                                         ThemedLabel::Wrap::Off, row));
-        line->addLayout(texts, 1);
-        line->addSpacing(Theme::Space::s);
+        line->setTrailingFrom(1);
+        auto *texts = new QWidget(row);
+        auto *lines = new QVBoxLayout(texts);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(2);
+        lines->addWidget(
+            new ThemedLabel(summary.title, Theme::Font::rowTitle(), Theme::Color::text, ThemedLabel::Wrap::Off, texts));
+        lines->addWidget(new ThemedLabel(rowDetail(summary), Theme::Font::supporting(), Theme::Color::secondaryText,
+                                         ThemedLabel::Wrap::Off, texts));
+        line->addWidget(texts);
         for (const auto &[text, tone] : chips(summary))
-            line->addWidget(new StatusChip(text, tone, row), 0, Qt::AlignVCenter);
+            line->addWidget(new StatusChip(text, tone, row));
         if (summary.peakCPU)
             line->addWidget(new ThemedLabel(QStringLiteral("Peak CPU ") + SessionAnalyzer::percent(*summary.peakCPU),
                                             Instrument::reading(), Theme::Color::secondaryText, ThemedLabel::Wrap::Off,
-                                            row),
-                            0, Qt::AlignVCenter);
+                                            row));
         stack->addWidget(row);
     }
     column->addWidget(groupedSurface(rows));

@@ -33,9 +33,11 @@
 #include <QFile>
 #include <QInputDialog>
 #include <QLabel>
+#include <QMap>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScrollArea>
+#include <QSet>
 #include <QTimer>
 
 #include <chrono>
@@ -954,38 +956,39 @@ TEST(WorkbenchLayout, NothingInASessionIsCut)
 namespace corbelan::testing {
 namespace {
 
-// The six figures of a session's summary share the strip equally; where the page is too narrow
-// for their natural width they shrink, to no less than four fifths of it, and are never cut by
-// the page. Below the strip's own narrowest (its one-line titles) the page runs out of room for
-// the row whatever the figures do; the narrowing stops there.
-TEST(WorkbenchLayout, SummaryFiguresShrinkToFourFifthsWhereSpaceIsShort)
+// The six figures of a session's summary share the strip equally: in one row where the page has
+// room for them, a figure shrinking to no less than four fifths of its width where space is short,
+// else in even rows of three or of two. No figure or title is cut, by the strip or by the page.
+TEST(WorkbenchLayout, SummaryFiguresShareTheStripInEvenRows)
 {
     HealthModelHarness harness;
     recordMinute(harness);
     WorkbenchView view(*harness.app.model, *harness.health);
     view.show();
-    bool shrank = false;
+    QSet<int> rowCounts;
     for (int width = 1100; width >= 420; width -= 20) {
         SCOPED_TRACE(width);
         view.resize(width, 3000);
         layOut(view);
         const auto *strip = named<QWidget>(&view, QStringLiteral("workbench-summary"));
         ASSERT_NE(strip, nullptr);
-        const int room =
-            named<QScrollArea>(&view, QStringLiteral("health-workbench"))->viewport()->width() - 2 * Theme::Space::xl;
-        if (strip->minimumSizeHint().width() > room)
-            break;
         const QList<FittedLabel *> figures = strip->findChildren<FittedLabel *>(QStringLiteral("workbench-stat-value"));
         ASSERT_EQ(figures.size(), 6);
+        QMap<int, int> perRow;
         for (const FittedLabel *figure : figures) {
             SCOPED_TRACE(figure->text().toStdString());
-            const int natural = figure->sizeHint().width();
-            EXPECT_GE(figure->width(), int(std::ceil(natural * 0.8)));
+            EXPECT_GE(figure->width(), int(std::ceil(figure->sizeHint().width() * 0.8)));
             EXPECT_EQ(shownPart(*figure, view).size(), figure->size()) << "cut by the page";
-            shrank = shrank || figure->width() < natural;
+            ++perRow[figure->mapTo(strip, QPoint(0, 0)).y()];
         }
+        const QList<int> rows = perRow.values();
+        EXPECT_TRUE(rows == QList<int>{6} || rows == QList<int>(2, 3) || rows == QList<int>(3, 2))
+            << rows.size() << " rows, the first of " << rows.value(0);
+        rowCounts << int(rows.size());
+        EXPECT_EQ(clippedLabelTexts(*strip), "");
     }
-    EXPECT_TRUE(shrank) << "no width of the page made a figure shrink";
+    EXPECT_TRUE(rowCounts.contains(1)) << "a wide page has one row";
+    EXPECT_GT(rowCounts.size(), 1) << "a narrow page has more";
 }
 
 } // namespace
