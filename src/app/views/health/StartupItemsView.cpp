@@ -262,7 +262,7 @@ void StartupItemsView::toggle(const QString &id)
 
 void StartupItemsView::reveal(const QString &control, const QString &path)
 {
-    if (keepAnswer(m_answer, control, m_reveal(path)))
+    if (keepAnswer(m_answer, control, path, m_reveal(path)))
         m_binding->redraw();
 }
 
@@ -420,17 +420,18 @@ QWidget *StartupItemsView::details(const StartupItem &item, QWidget *parent)
     column->addSpacing(kButtonsAbove);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(Theme::Space::s);
-    QStringList names{QStringLiteral("startup-reveal")};
-    buttons->addWidget(revealButton(QStringLiteral("Show File in "), names.last(), item, item.plist, box));
+    // Each button's name and the path it shows.
+    QList<std::pair<QString, QString>> shown{{QStringLiteral("startup-reveal"), item.plist}};
+    buttons->addWidget(revealButton(QStringLiteral("Show File in "), shown.last().first, item, item.plist, box));
     if (const std::optional<QString> app = appBundle(item)) {
-        names << QStringLiteral("startup-reveal-app");
-        buttons->addWidget(revealButton(QStringLiteral("Show App in "), names.last(), item, *app, box));
+        shown.append({QStringLiteral("startup-reveal-app"), *app});
+        buttons->addWidget(revealButton(QStringLiteral("Show App in "), shown.last().first, item, *app, box));
     }
     buttons->addStretch(1);
     column->addLayout(buttons);
     // Under the buttons, what the one just pressed could not do.
-    for (const QString &name : names) {
-        if (ThemedLabel *answer = controlAnswerLine(m_answer, name + QLatin1Char(' ') + item.id(), box)) {
+    for (const auto &[name, path] : std::as_const(shown)) {
+        if (ThemedLabel *answer = controlAnswerLine(m_answer, name + QLatin1Char(' ') + item.id(), path, box)) {
             answer->setObjectName(name + QStringLiteral("-answer"));
             column->addWidget(answer);
         }
