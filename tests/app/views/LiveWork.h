@@ -7,6 +7,7 @@
 #include "app/views/ToolsVolumeDrive.h"
 
 #include "design/InteractiveControl.h"
+#include "design/NativeButton.h"
 #include "foundation/Sha256.h"
 #include "media/CurlDownloadTransport.h"
 #include "media/DownloadPolicy.h"
@@ -20,6 +21,7 @@
 #include "testing/FixtureToolRunner.h"
 #include "testing/FixtureVolumeIdentity.h"
 #include "testing/LocalHttpServer.h"
+#include "views/downloads/RecoveryKitConfirmationSheet.h"
 #include "views/preparation/PreparationControls.h"
 
 #include <QApplication>
@@ -27,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThreadPool>
 
 #include <atomic>
@@ -306,6 +309,7 @@ struct LiveProgram
     void connectStickAndToolsVolume()
     {
         toolsVolume = kittest::ToolsVolume::make(program.files.path(), 8'000'000'000, QStringLiteral("disk5"));
+        toolsVolume->diskInfo.insert(QStringLiteral("MediaName"), QStringLiteral("SanDisk Ultra"));
         connectToolsVolume(program, *toolsVolume);
         program.connectDrives({QStringLiteral("Stick A")});
         QVariantMap stick{{QStringLiteral("DeviceIdentifier"), QStringLiteral("disk4")},
@@ -371,6 +375,41 @@ struct LiveProgram
         const bool opened = press(QStringLiteral("usb-details-disk5"));
         program.settle();
         return opened;
+    }
+
+    // Adds the plan's kit to the drive of the tools volume (disk5) from the USB panel: "Add Recovery
+    // Kit…" pressed from the keyboard, then confirmed in the program's sheet; the copy then runs on
+    // a thread of its own, a step at a time (kitStep). False when the panel offered no kit or no
+    // sheet showed.
+    [[nodiscard]] bool copyKitFromThePanel()
+    {
+        auto *add = shown<InteractiveControl>(QStringLiteral("usb-primary-disk5"));
+        if (!add || !add->isEnabled())
+            return false;
+        add->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(add, Qt::Key_Space);
+        program.settle();
+        RecoveryKitConfirmationSheet *sheet = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *candidate = qobject_cast<RecoveryKitConfirmationSheet *>(top);
+                candidate && candidate->isVisible())
+                sheet = candidate;
+        }
+        auto *confirm = sheet ? sheet->findChild<NativeButton *>(QStringLiteral("kit-confirm-add")) : nullptr;
+        if (!confirm || !confirm->isEnabled())
+            return false;
+        confirm->activate();
+        ProgramUnderTest::turn();
+        // The sheet closed: its window hands the keyboard back to the main window, as the window
+        // manager does.
+        QApplication::setActiveWindow(window());
+        if (!program.preflight().kitOperation())
+            return false;
+        // The drive's backup reading first; the copy waits for it.
+        program.app.setup.runJobs();
+        ProgramUnderTest::turn();
+        runKitJob();
+        return kitJob != nullptr;
     }
 
     // The package transfer moves one step; false when no report of it arrived in ten seconds.

@@ -33,15 +33,6 @@ namespace {
 
 const QString kDrive = QStringLiteral("disk5");
 
-RecoveryKitConfirmationSheet *openConfirmation()
-{
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (auto *sheet = qobject_cast<RecoveryKitConfirmationSheet *>(window); sheet && sheet->isVisible())
-            return sheet;
-    }
-    return nullptr;
-}
-
 // What the page looks like at one moment: the focused control and the scroll position.
 struct Moment
 {
@@ -127,25 +118,7 @@ TEST_P(USBKitCopyFromThePanel, KeepsWhatThePersonSetAndShowsTheOutcome)
     ASSERT_TRUE(page.detailsOpen());
 
     // "Add Recovery Kit…" pressed from the keyboard, then confirmed in the sheet.
-    auto *add = live.shown<InteractiveControl>(QStringLiteral("usb-primary-") + kDrive);
-    ASSERT_NE(add, nullptr) << "the drive offers no kit";
-    add->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(add, Qt::Key_Space);
-    live.program.settle();
-    RecoveryKitConfirmationSheet *sheet = openConfirmation();
-    ASSERT_NE(sheet, nullptr) << "the program showed no kit confirmation";
-    auto *confirm = sheet->findChild<NativeButton *>(QStringLiteral("kit-confirm-add"));
-    ASSERT_TRUE(confirm && confirm->isEnabled());
-    confirm->activate();
-    ProgramUnderTest::turn();
-    // The sheet closed: its window hands the keyboard back to the main window, as the window
-    // manager does.
-    QApplication::setActiveWindow(live.window());
-    ASSERT_TRUE(live.program.preflight().kitOperation()) << "no copy started";
-    // The drive's backup reading first; the copy waits for it.
-    live.program.app.setup.runJobs();
-    ProgramUnderTest::turn();
-    live.runKitJob();
+    ASSERT_TRUE(live.copyKitFromThePanel()) << "no copy started from the panel";
     ASSERT_TRUE(live.kitStep());
     live.program.settle();
     layOut(*live.window());

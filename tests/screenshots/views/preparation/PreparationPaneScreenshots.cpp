@@ -132,6 +132,32 @@ TEST(PreparationPane, WhileWorkRuns)
     }
 }
 
+// The recovery area after a kit was copied onto a USB from its panel and the drives were checked
+// again: the tools volume's drive picked (the stick is listed first), its Technical Details open,
+// the outcome in view (prep-pane-after-usb-copy-*).
+TEST(PreparationPane, AfterAUSBCopy)
+{
+    const LocaleScope locale(americanEnglish());
+    const ReducedMotionScope reducedMotion;
+    for (const bool dark : {false, true}) {
+        AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
+        LiveProgram live(LiveProgram::Drives::StickAndToolsVolume);
+        live.program.app.delegate.preferences().setAppearance(dark ? Preferences::Appearance::Dark
+                                                                   : Preferences::Appearance::Light);
+        live.window()->resize(1100, 900);
+        live.show(AppSection::Preparation, PreparationArea::Recovery);
+        ASSERT_TRUE(live.pickSecondStick());
+        ASSERT_TRUE(live.copyKitFromThePanel());
+        live.work.clock.release();
+        ASSERT_TRUE(ProgramUnderTest::turnUntil([&live] { return live.kitJob->ended(); }));
+        live.program.settle();
+        layOut(*live.window());
+        live.program.settle();
+        keepScreenshot(*live.window(), inAppearance(QStringLiteral("prep-pane-after-usb-copy"), dark));
+        live.finish();
+    }
+}
+
 // The main window with the Preparation section chosen: prep-pane-main-window-<appearance>.png.
 TEST(PreparationPane, InTheMainWindow)
 {
