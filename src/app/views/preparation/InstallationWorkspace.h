@@ -10,6 +10,8 @@ class QVBoxLayout;
 
 namespace corbelan {
 
+class DisclosureButton;
+
 // The panel of the installation area: what the user has to do next to get the target macOS onto
 // the destination Mac, and how far that has got. It picks one of five layouts by the route and
 // the USB situation, fills the step-by-step one with four numbered step cards, and always ends
@@ -76,8 +78,8 @@ private:
     // A jump into the installation area that no row of this layout received lands on its top.
     void landUnanchoredJump(QWidget *body) const;
     // A disclosure bound to one flag of the view state.
-    [[nodiscard]] QWidget *disclosure(const QString &title, bool PreparationViewState::*flag, const QString &id,
-                                      QWidget *owner);
+    [[nodiscard]] DisclosureButton *disclosure(const QString &title, bool PreparationViewState::*flag,
+                                               const QString &id, QWidget *owner);
 
     PreparationState m_state;
     PreparationViewState &m_view;
