@@ -244,9 +244,9 @@ QWidget *InstallationWorkspace::place(QWidget *section, QVBoxLayout *layout)
 }
 
 DisclosureButton *InstallationWorkspace::disclosure(const QString &title, bool PreparationViewState::*flag,
-                                                    const QString &id, QWidget *owner)
+                                                    const QString &id, QWidget *owner, bool open)
 {
-    auto *control = new DisclosureButton(title, m_view.*flag, id, owner);
+    auto *control = new DisclosureButton(title, m_view.*flag || open, id, owner);
     connect(control, &DisclosureButton::toggled, this, [this, flag](bool expanded) {
         PreparationViewState next = m_view;
         next.*flag = expanded;
@@ -431,15 +431,13 @@ void InstallationWorkspace::buildSteps(const InstallationScene &scene, QVBoxLayo
                       0, Qt::AlignLeft);
     if (m_view.journeyDetailsExpanded)
         layout->addWidget(RouteMap::stepStatus(scene.state, owner));
-    DisclosureButton *steps = disclosure(
-        found ? QStringLiteral("Review preparation steps") : QStringLiteral("Preparation steps"),
-        &PreparationViewState::preparationStepsExpanded, QStringLiteral("installation-preparation-details"), owner);
     // Before an installer is found the steps stay open whatever the flag: the disclosure is drawn
     // open, and cannot be pressed to fold them.
-    if (!found) {
-        steps->setExpanded(true);
-        steps->setEnabled(false);
-    }
+    DisclosureButton *steps =
+        disclosure(found ? QStringLiteral("Review preparation steps") : QStringLiteral("Preparation steps"),
+                   &PreparationViewState::preparationStepsExpanded, QStringLiteral("installation-preparation-details"),
+                   owner, !found);
+    steps->setEnabled(found);
     layout->addWidget(steps, 0, Qt::AlignLeft);
     if (!found)
         layout->addWidget(textLabel(QStringLiteral("These steps stay open until the installer is found on a USB; then "

@@ -77,9 +77,10 @@ private:
     QWidget *anchored(QWidget *row, const char *id) const;
     // A jump into the installation area that no row of this layout received lands on its top.
     void landUnanchoredJump(QWidget *body) const;
-    // A disclosure bound to one flag of the view state.
+    // A disclosure bound to one flag of the view state; drawn open also while the flag is off
+    // when `open` (what it discloses is shown regardless).
     [[nodiscard]] DisclosureButton *disclosure(const QString &title, bool PreparationViewState::*flag,
-                                               const QString &id, QWidget *owner);
+                                               const QString &id, QWidget *owner, bool open = false);
 
     PreparationState m_state;
     PreparationViewState &m_view;

@@ -268,10 +268,9 @@ TEST(RecoveryUSBPanel, FailureRemediesActAndThePrivacyPaneSaysWhyItDidNotOpen)
     EXPECT_EQ(recorder.opened, QStringList{"/Volumes/Tessary/Kit"});
 }
 
-TEST(RecoveryUSBPanel, AFinishedCopyWhoseDriveIsGoneShowsUnderTheEmptyState)
+// A copy onto disk4 that finished, without the patcher package, after the drive left the scan.
+RecoveryUSBPanel::State copiedToAGoneDrive()
 {
-    PanelRecorder recorder;
-    RecoveryUSBPanel panel(panelConfig(), recorder.actions());
     KitOperation copied = runningCopy("disk4");
     KitCopySuccess success;
     success.folder = QStringLiteral("/Volumes/Tessary/Kit");
@@ -279,7 +278,14 @@ TEST(RecoveryUSBPanel, AFinishedCopyWhoseDriveIsGoneShowsUnderTheEmptyState)
     copied.result = KitOperation::Result(success);
     RecoveryUSBPanel::State state = scanState({});
     state.operation = copied;
-    panel.setState(state);
+    return state;
+}
+
+TEST(RecoveryUSBPanel, AFinishedCopyWhoseDriveIsGoneShowsUnderTheEmptyState)
+{
+    PanelRecorder recorder;
+    RecoveryUSBPanel panel(panelConfig(), recorder.actions());
+    panel.setState(copiedToAGoneDrive());
     EXPECT_NE(find(panel, "recovery-usb-status"), nullptr);
     EXPECT_NE(find(panel, "kit-completion"), nullptr);
     EXPECT_EQ(find(panel, "kit-verify-again"), nullptr);
@@ -299,14 +305,7 @@ TEST(RecoveryUSBPanel, GetItSitsBesideItsLine)
     int asked = 0;
     config.getPatcher = [&asked] { ++asked; };
     RecoveryUSBPanel panel(config, recorder.actions());
-    KitOperation copied = runningCopy("disk4");
-    KitCopySuccess success;
-    success.folder = QStringLiteral("/Volumes/Tessary/Kit");
-    success.checkedFiles = 4;
-    copied.result = KitOperation::Result(success);
-    RecoveryUSBPanel::State state = scanState({});
-    state.operation = copied;
-    panel.setState(state);
+    panel.setState(copiedToAGoneDrive());
     for (const int width : {420, 640, 900}) {
         panel.resize(width, panel.heightForWidth(width) > 0 ? panel.heightForWidth(width) : 800);
         panel.show();

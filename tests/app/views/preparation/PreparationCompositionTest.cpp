@@ -229,6 +229,7 @@ TEST(PreparationCompositionSteps, OpenStepsAreDrawnOpenAndTheirNotesOnce)
     auto *steps = wired.shown<DisclosureButton>(QStringLiteral("installation-preparation-details"));
     ASSERT_NE(steps, nullptr);
     EXPECT_TRUE(steps->isExpanded());
+    EXPECT_EQ(steps->chevronRotation(), 90) << "drawn folded";
     EXPECT_FALSE(steps->isEnabled());
     EXPECT_NE(wired.shown<QWidget>(QStringLiteral("installation-step-1")), nullptr);
 
