@@ -13,7 +13,58 @@ namespace {
 // The property of the outermost scroll area that holds the last jump request it served.
 constexpr const char *kServedRequest = "scrollJumpServed";
 
+// The scroll areas of `target`'s window whose content holds it, innermost first.
+QList<QScrollArea *> scrollAreasAround(const QWidget *target)
+{
+    QList<QScrollArea *> areas;
+    for (QWidget *ancestor = target->parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(ancestor);
+            area && area->widget() && area->widget()->isAncestorOf(target)) {
+            areas << area;
+        }
+    }
+    return areas;
+}
+
 } // namespace
+
+std::optional<PagePlace> pagePlace(const QWidget *widget)
+{
+    if (!widget)
+        return std::nullopt;
+    const QList<QScrollArea *> areas = scrollAreasAround(widget);
+    if (areas.isEmpty())
+        return std::nullopt;
+    QScrollArea *page = areas.last();
+    return PagePlace{page, widget->mapTo(page->viewport(), QPoint(0, 0)).y()};
+}
+
+void keepInPlace(QWidget *widget, const PagePlace &place)
+{
+    if (!widget || !place.page || !place.page->widget() || !place.page->widget()->isAncestorOf(widget))
+        return;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QScrollBar *bar = place.page->verticalScrollBar();
+    const int moved = widget->mapTo(place.page->viewport(), QPoint(0, 0)).y() - place.top;
+    if (moved != 0)
+        bar->setValue(bar->value() + moved);
+}
+
+void bringIntoView(QWidget *widget)
+{
+    if (!widget)
+        return;
+    // Content placed in this pass is laid out first, so the widget's place is where it is drawn.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // Inner scroll areas first, so each outer one sees where the inner one moved the widget.
+    for (QScrollArea *area : scrollAreasAround(widget)) {
+        const QRect place(widget->mapTo(area->widget(), QPoint(0, 0)), widget->size());
+        if (place.height() > area->viewport()->height())
+            area->verticalScrollBar()->setValue(place.top());
+        else
+            area->ensureWidgetVisible(widget, 0, 0);
+    }
+}
 
 ScrollJumpAnchor::ScrollJumpAnchor(QWidget *target)
     : QObject(target)
@@ -33,31 +84,14 @@ void ScrollJumpAnchor::jump()
 {
     if (!m_target || !m_target->window() || !m_target->window()->isVisible())
         return;
-    QList<QScrollArea *> areas;
-    for (QWidget *ancestor = m_target->parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
-        if (auto *area = qobject_cast<QScrollArea *>(ancestor);
-            area && area->widget() && area->widget()->isAncestorOf(m_target)) {
-            areas << area;
-        }
-    }
+    const QList<QScrollArea *> areas = scrollAreasAround(m_target);
     if (areas.isEmpty())
         return;
     QScrollArea *page = areas.last();
     if (page->property(kServedRequest).toInt() >= m_lastRequest)
         return;
     page->setProperty(kServedRequest, m_lastRequest);
-    // Content placed in this pass is laid out first, so the target's place is where it is drawn.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    // Inner scroll areas first, so each outer one sees where the inner one moved the target.
-    for (QScrollArea *area : std::as_const(areas)) {
-        // A target taller than the view starts at its top, where its heading is; the scroll
-        // area's own rule would centre it and cut the heading off.
-        const QRect place(m_target->mapTo(area->widget(), QPoint(0, 0)), m_target->size());
-        if (place.height() > area->viewport()->height())
-            area->verticalScrollBar()->setValue(place.top());
-        else
-            area->ensureWidgetVisible(m_target, 0, 0);
-    }
+    bringIntoView(m_target);
 }
 
 ScrollResetAnchor::ScrollResetAnchor(QWidget *target, const QString &context)

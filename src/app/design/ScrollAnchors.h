@@ -2,11 +2,32 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QScrollArea>
 #include <QString>
+
+#include <optional>
 
 class QWidget;
 
 namespace corbelan {
+
+// Where a widget sits on its page: the outermost scroll area of its window whose content holds
+// it, and the widget's top in that area's view.
+struct PagePlace
+{
+    QPointer<QScrollArea> page;
+    int top = 0;
+};
+
+// The place of `widget` now; none outside a scroll area.
+[[nodiscard]] std::optional<PagePlace> pagePlace(const QWidget *widget);
+// Scrolls the page of `place` so that `widget` sits at `place.top` again, as far as the page
+// reaches: content that changed above it leaves it where the person saw it. Content placed in this
+// pass is laid out first.
+void keepInPlace(QWidget *widget, const PagePlace &place);
+// Scrolls every scroll area around `widget` as little as shows it whole; a widget taller than a
+// view starts at its top, where its heading is. Content placed in this pass is laid out first.
+void bringIntoView(QWidget *widget);
 
 // Brings a widget into the visible part of every scroll area around it each time the caller
 // raises a request number. Requests of 0 or less, and a repeat of the last request, do nothing.

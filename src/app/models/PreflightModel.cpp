@@ -98,6 +98,11 @@ PreflightModel::PreflightModel(PreflightServices services, QObject *parent)
     m_volumeWatch = m_services.volumeWatching->watch(std::move(handlers));
 }
 
+std::unique_ptr<TimerHandle> PreflightModel::everyMinute(QObject *context, std::function<void()> tick) const
+{
+    return m_services.timers->repeating(std::chrono::minutes(1), context, std::move(tick));
+}
+
 PreflightModel::~PreflightModel()
 {
     // The watch goes first, so no event reaches a half-destroyed model.

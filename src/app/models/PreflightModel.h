@@ -37,6 +37,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -103,6 +104,12 @@ public:
 
     // --- Published state: six families, each with one change signal; the getters below read
     // single fields of them -------------------------------------------------------------------
+
+    // The time on the controller's clock, which the screens' relative dates count from.
+    [[nodiscard]] QDateTime now() const { return m_services.now(); }
+    // Calls `tick` once a minute on `context`'s thread while the handle is kept, so a screen on
+    // show brings its relative dates up to date.
+    [[nodiscard]] std::unique_ptr<TimerHandle> everyMinute(QObject *context, std::function<void()> tick) const;
 
     [[nodiscard]] const PreparationReadings &readings() const { return m_readings; }
     [[nodiscard]] const ConnectedUSBState &usbState() const { return m_usb; }

@@ -100,9 +100,9 @@ GeneralSettingsView::GeneralSettingsView(AppModel &model, Preferences &preferenc
     pane->addStretch(1);
 
     auto *binding = new ScreenBinding(this);
-    binding->follow(&preferences, &Preferences::saveFailureChanged)
-        .follow(&preferences, &Preferences::rememberTargetChanged)
-        .follow(&m_model, &AppModel::macChanged);
+    binding->follow(preferences, &Preferences::saveFailureChanged)
+        .follow(preferences, &Preferences::rememberTargetChanged)
+        .follow(m_model, &AppModel::macChanged);
     binding->draw<Shown>(
         [&preferences, this] {
             return Shown{preferences.saveFailure(), preferences.rememberTarget(), m_model.scanning()};

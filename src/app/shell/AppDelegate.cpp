@@ -250,13 +250,13 @@ void AppDelegate::bindMainWindow(SidebarView *sidebar)
     // they read, as a screen does: the Mac, the assessment and plan, the engine, the sheets and
     // section, the installer USB being made, and (for the Edit items) the focused control.
     auto *menuBinding = new ScreenBinding(this);
-    menuBinding->follow(&model, &AppModel::macChanged)
-        .follow(&model, &AppModel::assessmentStateChanged)
-        .follow(&model, &AppModel::planChanged)
-        .follow(&model.scenario(), &ScenarioAssessment::engineErrorChanged)
-        .follow(&navigation, &NavigationState::stateChanged)
-        .follow(&model.preflight(), &PreflightModel::connectedUSBChanged)
-        .follow(qApp, &QApplication::focusChanged);
+    menuBinding->follow(model, &AppModel::macChanged)
+        .follow(model, &AppModel::assessmentStateChanged)
+        .follow(model, &AppModel::planChanged)
+        .follow(model.scenario(), &ScenarioAssessment::engineErrorChanged)
+        .follow(navigation, &NavigationState::stateChanged)
+        .follow(model.preflight(), &PreflightModel::connectedUSBChanged)
+        .follow(*qApp, &QApplication::focusChanged);
     menuBinding->draw<MenuState>([this] { return menuState(); }, [this](const MenuState &) { m_menu->validate(); });
     menuBinding->redraw();
 }

@@ -62,10 +62,10 @@ DetailRootView::DetailRootView(AppModel &model, Preferences &preferences, QWidge
 
     NavigationState &navigation = m_model.navigation();
     m_binding = new ScreenBinding(this);
-    m_binding->follow(&m_model, &AppModel::macChanged)
-        .follow(&m_model, &AppModel::assessmentStateChanged)
-        .follow(&m_model.scenario(), &ScenarioAssessment::engineErrorChanged)
-        .follow(&navigation, &NavigationState::stateChanged);
+    m_binding->follow(m_model, &AppModel::macChanged)
+        .follow(m_model, &AppModel::assessmentStateChanged)
+        .follow(m_model.scenario(), &ScenarioAssessment::engineErrorChanged)
+        .follow(navigation, &NavigationState::stateChanged);
     m_binding->draw<Shown>([this] { return snapshot(); }, [this](const Shown &shown) { draw(shown); });
     // The sheet opens and closes with its request at once, as a modal sheet must.
     connect(&navigation, &NavigationState::stateChanged, this, &DetailRootView::refreshSheet);

@@ -174,8 +174,8 @@ void ManualEntrySheet::bind()
 {
     NavigationState &navigation = m_model.navigation();
     m_binding = new ScreenBinding(this);
-    m_binding->follow(&navigation, &NavigationState::stateChanged)
-        .follow(&m_model.scenario(), &ScenarioAssessment::modelsChanged);
+    m_binding->follow(navigation, &NavigationState::stateChanged)
+        .follow(m_model.scenario(), &ScenarioAssessment::modelsChanged);
     m_binding->draw<Shown>([this] { return snapshot(); }, [this](const Shown &shown) { draw(shown); });
     // What the person types or picks is drawn at once, so "Assess Model" answers the same keystroke.
     connect(m_modelField, &QLineEdit::textEdited, this, [this](const QString &text) {

@@ -326,4 +326,14 @@ struct PreflightHarness
     PreflightServices services;
 };
 
+// A preparation controller with no work of its own. A widget drawn from a canned state follows it
+// for its live values, finds no work of the state's there and keeps showing the state's progress.
+struct IdleController
+{
+    PreflightHarness harness;
+    std::unique_ptr<PreflightModel> model = harness.make();
+
+    operator PreflightModel &() { return *model; }
+};
+
 } // namespace corbelan::testing

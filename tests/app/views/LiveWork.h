@@ -4,6 +4,7 @@
 #include "app/models/ModelTesting.h"
 #include "app/models/PreflightTesting.h"
 #include "app/views/ProgramTesting.h"
+#include "app/views/ToolsVolumeDrive.h"
 
 #include "design/InteractiveControl.h"
 #include "foundation/Sha256.h"
@@ -140,12 +141,17 @@ struct LiveWork
             services.chooseSaveFile = [this](const SaveFileRequest &request) {
                 return std::optional<QString>(folder.filePath(request.proposedName));
             };
-            const QString kits = folder.filePath(QStringLiteral("Kits"));
-            QDir().mkpath(kits);
-            services.chooseFolder = [kits](const FolderRequest &) { return std::optional<QString>(kits); };
+            kitsFolder = folder.filePath(QStringLiteral("Kits"));
+            QDir().mkpath(kitsFolder);
+            services.chooseFolder = [this](const FolderRequest &) { return std::optional<QString>(kitsFolder); };
+            // Drives are read through the runner and under the mount root the test sets, when they are
+            // made: a copy onto a USB checks the drive with them.
             services.kitOperation =
-                PreflightServices::kitOperations(std::make_shared<FixtureToolRunner>(), services.kitVerifications,
-                                                 std::make_shared<FixtureVolumeIdentity>(), QString(), clock.reader());
+                [this, cache = services.kitVerifications](const OfflineKit::Context &context,
+                                                          const RecoveryKitOperation::Destination &destination) {
+                    return PreflightServices::kitOperations(kitRunner, cache, std::make_shared<FixtureVolumeIdentity>(),
+                                                            kitMountRoot, clock.reader())(context, destination);
+                };
             scriptAppleTools(services, folder);
             services.makeAppleFetch = [fetch = appleFetch](AppleToolProcess::Delivery delivery) {
                 return std::make_unique<AppleInstallerFetch>(std::move(delivery), fetch);
@@ -181,6 +187,11 @@ struct LiveWork
     static inline const QString kTeam = QStringLiteral("ABCDE12345");
 
     QTemporaryDir folder;
+    // The folder a save into a folder is given.
+    QString kitsFolder;
+    // What kit jobs read drives with, and where they find their volumes.
+    std::shared_ptr<const ToolRunning> kitRunner = std::make_shared<FixtureToolRunner>();
+    QString kitMountRoot;
     LocalHttpServer server;
     QByteArray package;
     SteppedClock clock;
@@ -269,19 +280,54 @@ private:
 // The program over live work, its main window on screen.
 struct LiveProgram
 {
-    LiveProgram()
+    // The drives connected: two plain sticks, or a plain stick listed before a drive whose tools
+    // volume takes a kit (disk5).
+    enum class Drives { TwoSticks, StickAndToolsVolume };
+
+    explicit LiveProgram(Drives drives = Drives::TwoSticks)
         : program(work.adjust(), work.adjustApp())
     {
         program.app.delegate.mainWindow()->showWindow();
         window()->resize(1000, 700);
         QApplication::setActiveWindow(window());
-        // Two sticks, so the USB panel offers a choice.
-        program.connectDrives({QStringLiteral("Stick A"), QStringLiteral("Stick B")});
+        // Two drives, so the USB panel offers a choice.
+        if (drives == Drives::TwoSticks)
+            program.connectDrives({QStringLiteral("Stick A"), QStringLiteral("Stick B")});
+        else
+            connectStickAndToolsVolume();
         program.preflight().verifyRecoveryUSB(reviewedPatcherOffer(program.model()));
         program.settle();
     }
 
     [[nodiscard]] QWidget *window() { return program.app.delegate.mainWindow()->window(); }
+
+    // "Stick A" (disk4, nothing on it) and the drive of a tools volume "TESSARY" (disk5); kit jobs
+    // read them through the program's runner.
+    void connectStickAndToolsVolume()
+    {
+        toolsVolume = kittest::ToolsVolume::make(program.files.path(), 8'000'000'000, QStringLiteral("disk5"));
+        connectToolsVolume(program, *toolsVolume);
+        program.connectDrives({QStringLiteral("Stick A")});
+        QVariantMap stick{{QStringLiteral("DeviceIdentifier"), QStringLiteral("disk4")},
+                          {QStringLiteral("Content"), QStringLiteral("GUID_partition_scheme")},
+                          {QStringLiteral("Partitions"), QVariantList{}}};
+        QVariantMap drive = toolsVolume->disk;
+        drive.insert(QStringLiteral("Partitions"),
+                     QVariantList{QVariantMap{{QStringLiteral("DeviceIdentifier"), QStringLiteral("disk5s1")},
+                                              {QStringLiteral("Content"), QStringLiteral("EFI")},
+                                              {QStringLiteral("VolumeName"), QStringLiteral("EFI")}},
+                                  toolsVolume->partition});
+        const QVariantMap listing{
+            {QStringLiteral("WholeDisks"), QVariantList{QStringLiteral("disk4"), QStringLiteral("disk5")}},
+            {QStringLiteral("AllDisksAndPartitions"), QVariantList{stick, drive}}};
+        program.runner->responses.insert(
+            FixtureToolRunner::commandKey(QStringLiteral("/usr/sbin/diskutil"),
+                                          {QStringLiteral("list"), QStringLiteral("-plist"), QStringLiteral("external"),
+                                           QStringLiteral("physical")}),
+            CommandResult{0, kittest::plistDocument(listing), QString()});
+        work.kitRunner = program.runner;
+        work.kitMountRoot = program.mountRoot();
+    }
 
     void show(AppSection section, std::optional<PreparationArea> area = std::nullopt)
     {
@@ -378,6 +424,7 @@ struct LiveProgram
     LiveWork work;
     ProgramUnderTest program;
     std::unique_ptr<JobThread> kitJob;
+    std::optional<kittest::ToolsVolume> toolsVolume;
 };
 
 } // namespace corbelan::testing

@@ -49,6 +49,7 @@ inline QByteArray plistDocument(const QVariantMap &map)
 
 struct ToolsVolume
 {
+    QString diskID;
     QString mountRoot;
     RecoveryToolsVolumeSelection selection;
     QVariantMap partition; // the volume's entry in the external disk list
@@ -57,26 +58,27 @@ struct ToolsVolume
     QVariantMap diskInfo;  // `diskutil info -plist <disk>`
     QVariantMap volumeInfo;
 
-    // A Tools volume "TESSARY" on GUID disk4 with `free` bytes, its folder made under `root`.
-    static ToolsVolume make(const QString &root, std::optional<qint64> free = 8'000'000'000)
+    // A Tools volume "TESSARY" on GUID `disk` with `free` bytes, its folder made under `root`.
+    static ToolsVolume make(const QString &root, std::optional<qint64> free = 8'000'000'000,
+                            const QString &disk = QStringLiteral("disk4"))
     {
         ToolsVolume volume;
+        volume.diskID = disk;
         volume.mountRoot = root + QStringLiteral("/media");
-        volume.selection = {QStringLiteral("disk4"), QStringLiteral("TESSARY"),
-                            volume.mountRoot + QStringLiteral("/TESSARY"), free};
+        volume.selection = {disk, QStringLiteral("TESSARY"), volume.mountRoot + QStringLiteral("/TESSARY"), free};
         QDir().mkpath(volume.selection.mountPath);
-        volume.partition = {{QStringLiteral("DeviceIdentifier"), QStringLiteral("disk4s2")},
+        volume.partition = {{QStringLiteral("DeviceIdentifier"), disk + QStringLiteral("s2")},
                             {QStringLiteral("Content"), QStringLiteral("Microsoft Basic Data")},
                             {QStringLiteral("MountPoint"), volume.selection.mountPath},
                             {QStringLiteral("VolumeName"), volume.selection.volumeName}};
-        volume.disk = {{QStringLiteral("DeviceIdentifier"), QStringLiteral("disk4")},
+        volume.disk = {{QStringLiteral("DeviceIdentifier"), disk},
                        {QStringLiteral("Content"), QStringLiteral("GUID_partition_scheme")}};
-        volume.list = {{QStringLiteral("WholeDisks"), QVariantList{QStringLiteral("disk4")}}};
+        volume.list = {{QStringLiteral("WholeDisks"), QVariantList{disk}}};
         volume.diskInfo = {{QStringLiteral("VirtualOrPhysical"), QStringLiteral("Physical")},
                            {QStringLiteral("Internal"), false},
                            {QStringLiteral("Size"), qint64(31'000'000'000)}};
-        volume.volumeInfo = {{QStringLiteral("DeviceIdentifier"), QStringLiteral("disk4s2")},
-                             {QStringLiteral("ParentWholeDisk"), QStringLiteral("disk4")},
+        volume.volumeInfo = {{QStringLiteral("DeviceIdentifier"), disk + QStringLiteral("s2")},
+                             {QStringLiteral("ParentWholeDisk"), disk},
                              {QStringLiteral("MountPoint"), volume.selection.mountPath},
                              {QStringLiteral("VolumeName"), volume.selection.volumeName},
                              {QStringLiteral("Writable"), true}};
@@ -99,7 +101,7 @@ struct ToolsVolume
     [[nodiscard]] std::shared_ptr<FixtureToolRunner> runner(QVariantList partitions = {}) const
     {
         if (partitions.isEmpty())
-            partitions = {QVariantMap{{QStringLiteral("DeviceIdentifier"), QStringLiteral("disk4s1")},
+            partitions = {QVariantMap{{QStringLiteral("DeviceIdentifier"), diskID + QStringLiteral("s1")},
                                       {QStringLiteral("Content"), QStringLiteral("EFI")},
                                       {QStringLiteral("VolumeName"), QStringLiteral("EFI")}},
                           partition};
@@ -115,12 +117,11 @@ struct ToolsVolume
                                                      QStringLiteral("external"), QStringLiteral("physical")}),
             answer(listing));
         runner->responses.insert(
-            FixtureToolRunner::commandKey(diskutil,
-                                          {QStringLiteral("info"), QStringLiteral("-plist"), QStringLiteral("disk4")}),
+            FixtureToolRunner::commandKey(diskutil, {QStringLiteral("info"), QStringLiteral("-plist"), diskID}),
             answer(diskInfo));
         runner->responses.insert(
             FixtureToolRunner::commandKey(
-                diskutil, {QStringLiteral("info"), QStringLiteral("-plist"), QStringLiteral("disk4s2")}),
+                diskutil, {QStringLiteral("info"), QStringLiteral("-plist"), diskID + QStringLiteral("s2")}),
             answer(volumeInfo));
         return runner;
     }

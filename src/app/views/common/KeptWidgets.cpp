@@ -1,6 +1,13 @@
 #include "views/common/KeptWidgets.h"
 
+#include "design/ScrollAnchors.h"
+
 #include <QApplication>
+
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <utility>
 
 namespace corbelan {
 
@@ -19,6 +26,124 @@ bool placed(const QWidget *owner, const QWidget *widget)
     return true;
 }
 
+// A control of the owner's content that can take the keyboard focus now.
+bool canTakeFocus(const QWidget *owner, const QWidget *widget)
+{
+    return widget && widget != owner && (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && widget->isEnabled()
+           && placed(owner, widget);
+}
+
+// The first control of the owner named `name`, and whether it can take the focus now.
+struct NamedControl
+{
+    QWidget *widget = nullptr;
+    bool usable = false;
+};
+
+NamedControl namedControl(const QWidget *owner, const QString &name)
+{
+    if (name.isEmpty())
+        return {};
+    NamedControl found;
+    for (QWidget *candidate : owner->findChildren<QWidget *>(name)) {
+        if (candidate->focusPolicy() == Qt::NoFocus || !placed(owner, candidate))
+            continue;
+        if (canTakeFocus(owner, candidate))
+            return {candidate, true};
+        if (!found.widget)
+            found.widget = candidate;
+    }
+    return found;
+}
+
+// The control nearest to `centre` (in the owner's coordinates) that can take the focus; rows
+// count twice as far as columns, so the focus stays on its line of the page where it can.
+QWidget *nearestControl(const QWidget *owner, QPoint centre)
+{
+    QWidget *nearest = nullptr;
+    long long best = std::numeric_limits<long long>::max();
+    for (QWidget *candidate : owner->findChildren<QWidget *>()) {
+        if (!canTakeFocus(owner, candidate))
+            continue;
+        const QPoint at = candidate->mapTo(owner, candidate->rect().center());
+        const long long distance = std::abs(at.x() - centre.x()) + 2LL * std::abs(at.y() - centre.y());
+        if (distance < best) {
+            best = distance;
+            nearest = candidate;
+        }
+    }
+    return nearest;
+}
+
+// What a redraw gives the focus back to. One for all screens: the first redraw of a pass that
+// finds the focus inside its owner remembers it, and settles it once the pass is over.
+struct PendingFocus
+{
+    QPointer<QWidget> owner;
+    QPointer<QWidget> control;
+    QString name;
+    QPoint centre;
+    std::optional<PagePlace> place;
+    // The control that lent the focus to the one focused now, to have it back once usable.
+    QString returnTo;
+    bool settling = false;
+};
+
+// The control the focus was lent to because the focused one could not keep it, and that one.
+struct LentFocus
+{
+    QPointer<QWidget> to;
+    QString toName;
+    QString from;
+};
+
+PendingFocus &pendingFocus()
+{
+    static PendingFocus pending;
+    return pending;
+}
+
+LentFocus &lentFocus()
+{
+    static LentFocus lent;
+    return lent;
+}
+
+void settleFocus()
+{
+    const PendingFocus pending = std::exchange(pendingFocus(), PendingFocus());
+    QWidget *owner = pending.owner;
+    if (!owner)
+        return;
+    // The new content's places are known only once it is laid out.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QWidget *same = pending.control && canTakeFocus(owner, pending.control) ? pending.control.data() : nullptr;
+    const NamedControl named = same ? NamedControl{same, true} : namedControl(owner, pending.name);
+    QWidget *anchor = named.usable ? named.widget : nullptr;
+    QWidget *target = anchor;
+    QString lendFrom;
+    if (const NamedControl back = namedControl(owner, pending.returnTo); back.usable)
+        target = back.widget;
+    else if (back.widget)
+        lendFrom = pending.returnTo;
+    if (!target) {
+        target = nearestControl(owner, pending.centre);
+        // A control disabled by the work it started has the focus back once the work ends.
+        if (named.widget)
+            lendFrom = pending.name;
+    }
+    if (!target)
+        return;
+    if (target->window()->focusWidget() != target)
+        target->setFocus(Qt::OtherFocusReason);
+    if (pending.place)
+        keepInPlace(anchor ? anchor : target, *pending.place);
+    if (target != anchor && anchor)
+        bringIntoView(target);
+    if (!lendFrom.isEmpty())
+        lentFocus() = {target, target->objectName(), lendFrom};
+}
+
 } // namespace
 
 KeptWidgets::KeptWidgets(QWidget *owner)
@@ -29,10 +154,27 @@ KeptWidgets::KeptWidgets(QWidget *owner)
 void KeptWidgets::beginRedraw()
 {
     m_used.clear();
-    QWidget *focused = QApplication::focusWidget();
-    const bool inside = focused && m_owner->isAncestorOf(focused);
-    m_focused = inside ? focused : nullptr;
-    m_focusedName = inside ? focused->objectName() : QString();
+    PendingFocus &pending = pendingFocus();
+    // A redraw of this pass keeps the focus already.
+    if (pending.owner && pending.settling)
+        return;
+    pending = PendingFocus();
+    // The window's focused control, also while a sheet over it has the keyboard: the window gives
+    // it the focus back when the sheet is gone.
+    QWidget *focused = m_owner->window()->focusWidget();
+    if (!focused || !m_owner->isAncestorOf(focused))
+        return;
+    pending.owner = m_owner;
+    pending.control = focused;
+    pending.name = focused->objectName();
+    pending.centre = focused->mapTo(m_owner, focused->rect().center());
+    pending.place = pagePlace(focused);
+    LentFocus &lent = lentFocus();
+    if (lent.to && (lent.to == focused || (!lent.toName.isEmpty() && lent.toName == pending.name)))
+        pending.returnTo = lent.from;
+    lent = LentFocus();
+    // Taking the old content away would hand the focus to the next control of the window.
+    m_owner->setFocus(Qt::OtherFocusReason);
 }
 
 void KeptWidgets::endRedraw()
@@ -46,30 +188,17 @@ void KeptWidgets::endRedraw()
             ++it;
         }
     }
-    if (m_focusedName.isEmpty() && !m_focused)
+    PendingFocus &pending = pendingFocus();
+    if (pending.owner != m_owner || pending.settling)
         return;
-    QWidget *target = m_focused && placed(m_owner, m_focused) ? m_focused.data() : nullptr;
-    if (!target && !m_focusedName.isEmpty()) {
-        for (QWidget *candidate : m_owner->findChildren<QWidget *>(m_focusedName)) {
-            if (candidate->focusPolicy() != Qt::NoFocus && placed(m_owner, candidate)) {
-                target = candidate;
-                break;
-            }
-        }
-    }
-    m_focused = nullptr;
-    m_focusedName.clear();
-    if (!target)
-        return;
-    // New content is shown on the next turn of the event loop; focus follows once it is.
-    target->setFocus(Qt::OtherFocusReason);
-    QMetaObject::invokeMethod(
-        target,
-        [target] {
-            if (target->isVisible() && QApplication::focusWidget() != target)
-                target->setFocus(Qt::OtherFocusReason);
-        },
-        Qt::QueuedConnection);
+    pending.settling = true;
+    // A kept control, or one of its name, takes the focus back at once; the settling after the
+    // layout corrects what the new content changed.
+    if (pending.control && canTakeFocus(m_owner, pending.control))
+        pending.control->setFocus(Qt::OtherFocusReason);
+    else if (const NamedControl named = namedControl(m_owner, pending.name); named.usable)
+        named.widget->setFocus(Qt::OtherFocusReason);
+    QMetaObject::invokeMethod(qApp, &settleFocus, Qt::QueuedConnection);
 }
 
 } // namespace corbelan

@@ -15,8 +15,16 @@ namespace corbelan {
 // open menu, a half-typed text, a selection. Placing it in the new content moves it out of the
 // old one before that is deleted.
 //
-// Between redraws (`beginRedraw` … `endRedraw`), the focused control is remembered by its object
-// name and focused again in the new content, so a redraw never moves the keyboard focus.
+// Between redraws (`beginRedraw` … `endRedraw`) the keyboard focus stays with the screen: the
+// focused control (the window's, also while a sheet over the window has the keyboard) is remembered, the owner holds
+// the focus while the old content is taken away (so no control elsewhere in the window takes it), and once the new
+// content is laid out the focus goes back to the same control, else to one of the same object name. When that control
+// is disabled now (it started work) or gone (the work it showed ended), the enabled control nearest to where it was
+// takes the focus, and a disabled one gets it back once a later redraw finds it enabled, unless the person moved the
+// focus meanwhile. The page scrolls so the focused control sits where the person saw it, whatever changed above it.
+//
+// One redraw of a pass keeps the focus for all: a screen kept inside another (a panel inside a
+// pane) may redraw in the same pass as its host. Main thread only.
 class KeptWidgets final
 {
 public:
@@ -36,18 +44,18 @@ public:
         return made;
     }
 
-    // Before the content is built anew: remembers the focused control inside the owner.
+    // Before the content is built anew: remembers the focused control inside the owner and its
+    // place on the page, and holds the focus meanwhile.
     void beginRedraw();
-    // After the new content is in place: deletes kept widgets this redraw did not ask for, and
-    // focuses the control focused before (the same widget, else one of the same object name).
+    // After the new content is in place: deletes kept widgets this redraw did not ask for, gives a
+    // kept focused control the focus back at once, and settles the focus and the page once the
+    // new content is laid out (on the next turn of the event loop).
     void endRedraw();
 
 private:
     QWidget *m_owner;
     QHash<QString, QPointer<QWidget>> m_widgets;
     QSet<QString> m_used;
-    QPointer<QWidget> m_focused;
-    QString m_focusedName;
 };
 
 } // namespace corbelan

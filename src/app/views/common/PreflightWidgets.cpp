@@ -31,9 +31,10 @@ ThemedLabel *makeFactLabel(const Fact &fact, QWidget *parent)
     return label;
 }
 
-ThemedLabel *controlAnswerLine(const std::optional<ControlAnswer> &answer, const QString &control, QWidget *parent)
+ThemedLabel *controlAnswerLine(const std::optional<ControlAnswer> &answer, const QString &control,
+                               const QString &subject, QWidget *parent)
 {
-    if (!answer || answer->control != control)
+    if (!answer || answer->control != control || answer->subject != subject)
         return nullptr;
     return makeFactLabel(Fact(answer->text, false, control + QStringLiteral("-answer")), parent);
 }

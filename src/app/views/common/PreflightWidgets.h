@@ -43,10 +43,11 @@ struct Fact
 
 // The label of a fact; its object name is the fact's id, or empty.
 [[nodiscard]] ThemedLabel *makeFactLabel(const Fact &fact, QWidget *parent = nullptr);
-// The line ("<control>-answer") that says beside the control named `control` what it could not
-// do; null when `answer` is another control's or there is none.
+// The line ("<control>-answer") that says beside the control named `control`, drawn for
+// `subject`, what it could not do; null when `answer` is another control's, was about another
+// subject, or there is none.
 [[nodiscard]] ThemedLabel *controlAnswerLine(const std::optional<ControlAnswer> &answer, const QString &control,
-                                             QWidget *parent = nullptr);
+                                             const QString &subject, QWidget *parent);
 // A column of fact labels.
 [[nodiscard]] QWidget *makeFactColumn(const QList<Fact> &facts, QWidget *parent = nullptr);
 

@@ -22,11 +22,11 @@ class ScreenBinding final : public QObject
 public:
     explicit ScreenBinding(QObject *screen);
 
-    // Redraws after every emission of `signal` (a family's change signal) while `model` lives.
-    template <typename Model, typename Signal> ScreenBinding &follow(const Model *model, Signal signal)
+    // Redraws after every emission of `signal` (a family's change signal) while `model` lives. The
+    // model is required: a widget that shows work in progress and follows nothing would stand still.
+    template <typename Model, typename Signal> ScreenBinding &follow(const Model &model, Signal signal)
     {
-        if (model)
-            connect(model, signal, this, &ScreenBinding::schedule);
+        connect(&model, signal, this, &ScreenBinding::schedule);
         return *this;
     }
 

@@ -61,7 +61,7 @@ TargetPicker::TargetPicker(AppModel &model, Context context, QWidget *parent)
     m_menu->setAccessibleName(QStringLiteral("macOS version to assess"));
     layout->addWidget(m_menu);
     m_binding = new ScreenBinding(this);
-    m_binding->follow(&model, &AppModel::assessmentStateChanged).follow(&model, &AppModel::macChanged);
+    m_binding->follow(model, &AppModel::assessmentStateChanged).follow(model, &AppModel::macChanged);
     m_binding->draw<Choices>(
         [this] {
             const std::optional<Release> installed = m_model.installedRelease();

@@ -59,7 +59,7 @@ AppleInstallerProgressView *AppleInstallerProgressView::forModel(PreflightModel 
     actions.openLink = [](const QString &address) { ExternalLink::open(address); };
     auto *view = new AppleInstallerProgressView(std::move(actions), showsCatalogError, parent);
     auto *binding = new ScreenBinding(view);
-    binding->follow(&preflight, &PreflightModel::appleInstallerStateChanged);
+    binding->follow(preflight, &PreflightModel::appleInstallerStateChanged);
     binding->draw<State>([&preflight] { return State::from(preflight); },
                          [view](const State &state) { view->setState(state); });
     binding->redraw();

@@ -211,12 +211,12 @@ DownloadsView *DownloadsView::forModels(AppModel &model, PreflightModel &preflig
                           std::move(actions), parent);
     // Every family stateOf reads, and only here.
     view->binding()
-        .follow(&model, &AppModel::macChanged)
-        .follow(&model, &AppModel::assessmentStateChanged)
-        .follow(&preflight, &PreflightModel::readingsChanged)
-        .follow(&preflight, &PreflightModel::patcherDownloadChanged)
-        .follow(&preflight, &PreflightModel::appleInstallerStateChanged)
-        .follow(&preflight, &PreflightModel::resourceCheckStateChanged);
+        .follow(model, &AppModel::macChanged)
+        .follow(model, &AppModel::assessmentStateChanged)
+        .follow(preflight, &PreflightModel::readingsChanged)
+        .follow(preflight, &PreflightModel::patcherDownloadChanged)
+        .follow(preflight, &PreflightModel::appleInstallerStateChanged)
+        .follow(preflight, &PreflightModel::resourceCheckStateChanged);
     return view;
 }
 

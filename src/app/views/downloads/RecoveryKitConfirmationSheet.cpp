@@ -179,8 +179,8 @@ KitConfirmationPresenter::KitConfirmationPresenter(PreflightModel &preflight, QW
     , m_binding(new ScreenBinding(this))
 {
     // The pending copy and the kit job, and the USB check that blocks the copy.
-    m_binding->follow(&m_preflight, &PreflightModel::kitJobsChanged)
-        .follow(&m_preflight, &PreflightModel::connectedUSBChanged);
+    m_binding->follow(m_preflight, &PreflightModel::kitJobsChanged)
+        .follow(m_preflight, &PreflightModel::connectedUSBChanged);
     m_binding->draw<Snapshot>([this] { return snapshot(); }, [this](const Snapshot &next) { draw(next); });
     m_binding->redraw();
 }

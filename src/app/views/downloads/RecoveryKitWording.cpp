@@ -195,6 +195,11 @@ QString actionWord(USBKitAction::Kind kind)
     return QStringLiteral("folder");
 }
 
+QString driveGoneLine(const QString &volumeName)
+{
+    return quoted(volumeName) + QStringLiteral(" is no longer connected. Connect it again to open or check the kit.");
+}
+
 QString busyLine(const std::optional<KitOperation> &operation)
 {
     return QStringLiteral("Tessary is working on “")

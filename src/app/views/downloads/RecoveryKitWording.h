@@ -45,6 +45,8 @@ namespace RecoveryKitWording {
 [[nodiscard]] QString actionWord(USBKitAction::Kind kind);
 // "Tessary is working on “<volume>”. Wait for it to finish."
 [[nodiscard]] QString busyLine(const std::optional<KitOperation> &operation);
+// Under a job's outcome whose drive the last scan no longer lists.
+[[nodiscard]] QString driveGoneLine(const QString &volumeName);
 // What the panel shows when it cannot act right now: a USB check or a kit job runs. None when
 // it can act. Said beside the actions instead of letting a click do nothing.
 [[nodiscard]] std::optional<QString> waitReason(bool verifying, bool busy);

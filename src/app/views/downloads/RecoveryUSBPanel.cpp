@@ -8,11 +8,13 @@
 #include "design/ExternalLink.h"
 #include "design/LinkButton.h"
 #include "design/NativeButton.h"
+#include "design/ScrollAnchors.h"
 #include "design/Spinner.h"
 #include "design/StatusGlyph.h"
 #include "design/SurfacePanel.h"
 #include "design/ThemedLabel.h"
 #include "foundation/Error.h"
+#include "models/LiveValues.h"
 #include "models/PreflightModel.h"
 #include "platform/SystemNames.h"
 #include "views/common/ClearLayout.h"
@@ -23,6 +25,7 @@
 #include "views/common/ScreenBinding.h"
 #include "views/common/VerdictGlyphs.h"
 #include "views/downloads/DownloadsWidgets.h"
+#include "views/downloads/KitJobProgressView.h"
 #include "views/downloads/RecoveryKitWording.h"
 
 #include <QAbstractItemView>
@@ -37,31 +40,6 @@ namespace corbelan {
 namespace {
 
 using namespace RecoveryKitWording;
-
-// A later step's empty circle.
-class StepCircle final : public QWidget
-{
-public:
-    StepCircle(int diameter, QWidget *parent)
-        : QWidget(parent)
-    {
-        // One point of room on every side, so the stroke is not cut.
-        setFixedSize(diameter + 2, diameter + 2);
-        markDecorative(this);
-        connect(&Appearance::shared(), &Appearance::darkChanged, this, [this] { update(); });
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPen pen(Appearance::shared().resolve(Theme::Color::border));
-        pen.setWidthF(1.5);
-        painter.setPen(pen);
-        painter.drawEllipse(QRectF(rect()).adjusted(1.75, 1.75, -1.75, -1.75));
-    }
-};
 
 QWidget *insetDivider(int inset, QWidget *parent)
 {
@@ -96,25 +74,22 @@ bool lacksUnreviewedPackage(const USBKitFinding &kit, const USBPanelConfig &conf
            && !kit.report->includesPatcher;
 }
 
+// The kit folder the drive's "Open" action shows; empty when it offers none.
+QString openedKit(const RecoveryUSBSummary &summary)
+{
+    QList<USBKitAction> actions = summary.secondary;
+    if (summary.primary)
+        actions.prepend(*summary.primary);
+    for (const USBKitAction &action : std::as_const(actions)) {
+        if (action.kind == USBKitAction::Kind::OpenKit && action.kit)
+            return action.kit->path;
+    }
+    return {};
+}
+
 QWidget *lineWidget(const Line &line, int glyphSize, const DynamicColor &color, QWidget *parent)
 {
     return glyphLine(line.mark, line.tone, glyphSize, line.text, Theme::Font::supporting(), color, line.id, parent);
-}
-
-// The state with a running job's live progress cleared, keeping what decides the controls: the
-// phase and whether a bar shows. A save into a folder shows no progress here at all.
-RecoveryUSBPanel::State withoutLiveProgress(RecoveryUSBPanel::State state)
-{
-    if (state.operation && state.operation->isRunning()) {
-        const RecoveryKitOperationProgress &live = state.operation->progress;
-        RecoveryKitOperationProgress kept;
-        if (state.operation->kind != KitOperation::Kind::SaveToFolder) {
-            kept.phase = live.phase;
-            kept.totalBytes = showsBar(live) ? 1 : 0;
-        }
-        state.operation->progress = kept;
-    }
-    return state;
 }
 
 // Whether two configs say the same of the plan. Their actions are made afresh by each drawing of
@@ -132,12 +107,16 @@ bool sameSettings(const USBPanelConfig &a, const USBPanelConfig &b)
 
 RecoveryUSBPanel::State RecoveryUSBPanel::State::from(const PreflightModel &preflight)
 {
-    return State{preflight.recoveryUSB(), preflight.verifyingRecoveryUSB(), preflight.kitOperation(),
-                 preflight.usbDestinations()};
+    std::optional<KitOperation> job;
+    if (preflight.kitOperation())
+        job = controlsOf(*preflight.kitOperation());
+    return State{preflight.recoveryUSB(), preflight.verifyingRecoveryUSB(), job, preflight.usbDestinations()};
 }
 
-RecoveryUSBPanel::RecoveryUSBPanel(USBPanelConfig config, Actions actions, QWidget *parent, const DownloadsStyle &style)
+RecoveryUSBPanel::RecoveryUSBPanel(PreflightModel &live, USBPanelConfig config, Actions actions, QWidget *parent,
+                                   const DownloadsStyle &style)
     : QWidget(parent)
+    , m_live(live)
     , m_config(std::move(config))
     , m_actions(std::move(actions))
     , m_style(style)
@@ -173,12 +152,12 @@ RecoveryUSBPanel *RecoveryUSBPanel::forModel(PreflightModel &preflight, USBPanel
     actions.dismissKitResult = [&preflight] { preflight.dismissKitResult(); };
     actions.kitContext = std::move(kitContext);
     actions.saveToFolder = std::move(saveToFolder);
-    auto *panel = new RecoveryUSBPanel(std::move(config), std::move(actions), parent);
+    auto *panel = new RecoveryUSBPanel(preflight, std::move(config), std::move(actions), parent);
     // The scan and the USB check, the kit job, and the storage reading the destinations come from.
     panel->binding()
-        .follow(&preflight, &PreflightModel::connectedUSBChanged)
-        .follow(&preflight, &PreflightModel::kitJobsChanged)
-        .follow(&preflight, &PreflightModel::readingsChanged);
+        .follow(preflight, &PreflightModel::connectedUSBChanged)
+        .follow(preflight, &PreflightModel::kitJobsChanged)
+        .follow(preflight, &PreflightModel::readingsChanged);
     panel->binding().draw<State>([&preflight] { return State::from(preflight); },
                                  [panel](const State &state) { panel->setState(state); });
     panel->binding().redraw();
@@ -194,30 +173,8 @@ void RecoveryUSBPanel::setState(const State &state)
         m_privacyProblem.reset();
         m_folderAnswer.reset();
     }
-    const bool live = onlyProgressMoved(state);
     m_state = state;
-    if (live)
-        updateProgress();
-    else
-        rebuild();
-}
-
-bool RecoveryUSBPanel::onlyProgressMoved(const State &next) const
-{
-    return m_state.operation && next.operation && m_state.operation->id == next.operation->id
-           && m_state.operation->isRunning() && withoutLiveProgress(m_state) == withoutLiveProgress(next);
-}
-
-void RecoveryUSBPanel::updateProgress()
-{
-    const RecoveryKitOperationProgress &progress = m_state.operation->progress;
-    if (m_progressLine)
-        m_progressLine->setText(progressDetail(progress));
-    const std::optional<double> fraction = progress.fraction();
-    if (m_progressBar && fraction) {
-        m_progressBar->setProgress(*fraction, 1);
-        m_progressBar->setAccessibleDescription(percentValue(*fraction));
-    }
+    rebuild();
 }
 
 void RecoveryUSBPanel::setConfig(USBPanelConfig config)
@@ -273,21 +230,42 @@ void RecoveryUSBPanel::rebuild()
     m_redrawWaiting = false;
     m_picker = nullptr;
     m_kept.beginRedraw();
-    m_progressBar = nullptr;
-    m_progressLine = nullptr;
+    m_resultBlock = nullptr;
     const std::optional<RecoveryUSBReport> drive = shownDrive();
     QWidget *content = drive ? driveView(*drive) : emptyState();
     clearLayout(m_layout);
     m_layout->addWidget(content);
     showLaidOut(m_layout);
     m_kept.endRedraw();
+    revealResult(drive.has_value());
+}
+
+void RecoveryUSBPanel::revealResult(bool inDriveView)
+{
+    if (!m_resultBlock || !m_state.operation) {
+        m_resultInDriveView = false;
+        return;
+    }
+    // The outcome shows where the progress was, or below the drive's rows once the rescan after the
+    // job lists the drive again: either way the page may have moved it out of view.
+    const bool reveal = m_revealedJob != m_state.operation->id || (inDriveView && !m_resultInDriveView);
+    m_revealedJob = m_state.operation->id;
+    m_resultInDriveView = inDriveView;
+    if (reveal)
+        QMetaObject::invokeMethod(
+            this,
+            [block = m_resultBlock] {
+                if (block)
+                    bringIntoView(block);
+            },
+            Qt::QueuedConnection);
 }
 
 void RecoveryUSBPanel::openFolder(const QString &folder, const QString &where)
 {
     if (!m_actions.openKitFolder)
         return;
-    if (keepAnswer(m_folderAnswer, where, m_actions.openKitFolder(folder)))
+    if (keepAnswer(m_folderAnswer, where, folder, m_actions.openKitFolder(folder)))
         rebuild();
 }
 
@@ -296,6 +274,14 @@ std::function<void()> RecoveryUSBPanel::opening(const QString &folder, const QSt
     if (!m_actions.openKitFolder)
         return {};
     return [this, folder, where] { openFolder(folder, where); };
+}
+
+bool RecoveryUSBPanel::driveGone(const KitOperation &operation) const
+{
+    if (!operation.driveID || !m_state.scan || m_state.verifying || m_state.scan->limitation)
+        return false;
+    return std::none_of(m_state.scan->drives.cbegin(), m_state.scan->drives.cend(),
+                        [&operation](const RecoveryUSBReport &drive) { return drive.id == *operation.driveID; });
 }
 
 bool RecoveryUSBPanel::completedHere(const RecoveryUSBReport &drive) const
@@ -351,8 +337,10 @@ QWidget *RecoveryUSBPanel::emptyState()
             for (const RecoveryUSBReport &drive : m_state.scan->drives)
                 driveListed = driveListed || drive.id == *operation->driveID;
         }
-        if (!driveListed)
-            layout->addWidget(resultView(*operation->result, *operation, std::nullopt));
+        if (!driveListed) {
+            m_resultBlock = resultView(*operation->result, *operation, std::nullopt);
+            layout->addWidget(m_resultBlock);
+        }
     }
     return view;
 }
@@ -382,8 +370,10 @@ QWidget *RecoveryUSBPanel::driveView(const RecoveryUSBReport &drive)
     if (onThisDrive && operation->kind != KitOperation::Kind::SaveToFolder) {
         if (operation->isRunning())
             bottomLayout->addWidget(progressView(*operation));
-        else
-            bottomLayout->addWidget(resultView(*operation->result, *operation, summary));
+        else {
+            m_resultBlock = resultView(*operation->result, *operation, summary);
+            bottomLayout->addWidget(m_resultBlock);
+        }
     }
     if (!(onThisDrive && busy) && !completedHere(drive))
         bottomLayout->addWidget(actions(summary, drive, busy));
@@ -586,7 +576,8 @@ QWidget *RecoveryUSBPanel::actions(const RecoveryUSBSummary &summary, const Reco
         }
         rowLayout->addStretch(1);
         layout->addWidget(row);
-        if (QWidget *answer = controlAnswerLine(m_folderAnswer, QStringLiteral("usb-actions-") + drive.id, block))
+        if (QWidget *answer =
+                controlAnswerLine(m_folderAnswer, QStringLiteral("usb-actions-") + drive.id, openedKit(summary), block))
             layout->addWidget(answer);
     }
     return block;
@@ -637,65 +628,7 @@ void RecoveryUSBPanel::requestCopy(const RecoveryToolsVolumeSelection &selection
 
 QWidget *RecoveryUSBPanel::progressView(const KitOperation &operation)
 {
-    const RecoveryKitOperationProgress &progress = operation.progress;
-    auto *block = new QWidget;
-    block->setObjectName(QStringLiteral("kit-progress-block"));
-    QVBoxLayout *layout = stacked(block, Theme::Space::s);
-    layout->addWidget(headingLabel(progressHeading(operation), Theme::Font::rowTitle(), block));
-
-    auto *list = new QWidget(block);
-    list->setObjectName(QStringLiteral("kit-phases"));
-    QVBoxLayout *listLayout = stacked(list, Theme::Space::xs);
-    const QList<Step> table = steps(operation.kind);
-    const int current = currentStep(table, progress.phase);
-    for (int index = 0; index < table.size(); ++index) {
-        const Step &step = table.at(index);
-        QWidget *row = nullptr;
-        QHBoxLayout *rowLayout =
-            rowIn(row, Theme::Space::s, list, QStringLiteral("kit-phase-") + QString::number(index));
-        row->setAccessibleName(stepAccessibleLabel(step, index, current));
-        auto *marker = new QWidget(row);
-        marker->setFixedWidth(m_style.stepMarker);
-        QVBoxLayout *markerLayout = stacked(marker, 0);
-        if (index < current) {
-            markerLayout->addWidget(new StatusGlyph(GlyphMark::Check, Tone::Positive, m_style.stepGlyph, marker), 0,
-                                    Qt::AlignCenter);
-        } else if (index == current) {
-            auto *spinner = new Spinner(marker);
-            spinner->setFixedSize(m_style.stepGlyph, m_style.stepGlyph);
-            markDecorative(spinner);
-            markerLayout->addWidget(spinner, 0, Qt::AlignCenter);
-        } else {
-            markerLayout->addWidget(new StepCircle(m_style.stepCircle, marker), 0, Qt::AlignCenter);
-        }
-        rowLayout->addWidget(marker, 0, Qt::AlignVCenter);
-        rowLayout->addWidget(new ThemedLabel(step.label,
-                                             index == current ? Theme::Font::bodyMedium() : Theme::Font::body(),
-                                             index > current ? Theme::Color::secondaryText : Theme::Color::text,
-                                             ThemedLabel::Wrap::On, row),
-                             1, Qt::AlignVCenter);
-        listLayout->addWidget(row);
-    }
-    layout->addWidget(list);
-
-    if (showsBar(progress)) {
-        const double fraction = *progress.fraction();
-        auto *bar = new DeterminateProgress(fraction, 1, block);
-        bar->setObjectName(QStringLiteral("kit-progress"));
-        bar->setMaximumWidth(m_style.kitBarWidth);
-        bar->setAccessibleName(progress.phase == RecoveryKitPhase::Copying ? QStringLiteral("Copying files")
-                                                                           : QStringLiteral("Verifying integrity"));
-        bar->setAccessibleDescription(percentValue(fraction));
-        layout->addWidget(bar);
-        m_progressBar = bar;
-    }
-    m_progressLine = supportingLabel(progressDetail(progress), block, QStringLiteral("kit-phase"));
-    layout->addWidget(m_progressLine);
-    if (const auto stop = stopTitle(progress.phase))
-        layout->addWidget(nativeButton(*stop, NativeButton::Role::Secondary, QStringLiteral("kit-cancel"),
-                                       m_actions.cancelKitOperation, block),
-                          0, Qt::AlignLeft);
-    return block;
+    return new KitJobProgressView(operation, m_live, m_actions.cancelKitOperation, m_style);
 }
 
 QWidget *RecoveryUSBPanel::resultView(const KitOperation::Result &result, const KitOperation &operation,
@@ -704,13 +637,13 @@ QWidget *RecoveryUSBPanel::resultView(const KitOperation::Result &result, const 
     if (const auto line = resultLine(result))
         return lineWidget(*line, m_style.resultGlyph, Theme::Color::text, nullptr);
     if (const auto *failure = std::get_if<RecoveryKitFailure>(&result))
-        return failureView(*failure);
+        return failureView(*failure, operation);
     if (const auto *success = std::get_if<KitCopySuccess>(&result))
         return completion(*success, operation, summary);
     return new QWidget;
 }
 
-QWidget *RecoveryUSBPanel::failureView(const RecoveryKitFailure &failure)
+QWidget *RecoveryUSBPanel::failureView(const RecoveryKitFailure &failure, const KitOperation &operation)
 {
     auto *outer = new QWidget;
     QVBoxLayout *outerLayout = stacked(outer, Theme::Space::s);
@@ -756,6 +689,8 @@ QWidget *RecoveryUSBPanel::failureView(const RecoveryKitFailure &failure)
                               0, Qt::AlignVCenter);
         break;
     case Remedy::OpenLeftFolder:
+        if (driveGone(operation))
+            break;
         controlRow->addWidget(commandLink(QStringLiteral("Open in ") + SystemNames::current().fileManagerTitle,
                                           QStringLiteral("kit-failure-open"),
                                           opening(*failure.leftFolder, QStringLiteral("kit-failure-open")), controls),
@@ -773,7 +708,8 @@ QWidget *RecoveryUSBPanel::failureView(const RecoveryKitFailure &failure)
     if (m_privacyProblem)
         outerLayout->addWidget(
             makeFactLabel(Fact(*m_privacyProblem, true, QStringLiteral("kit-failure-privacy-note")), outer));
-    if (QWidget *answer = controlAnswerLine(m_folderAnswer, QStringLiteral("kit-failure-open"), outer))
+    if (QWidget *answer = controlAnswerLine(m_folderAnswer, QStringLiteral("kit-failure-open"),
+                                            failure.leftFolder.value_or(QString()), outer))
         outerLayout->addWidget(answer);
     return outer;
 }
@@ -795,12 +731,18 @@ QWidget *RecoveryUSBPanel::completion(const KitCopySuccess &success, const KitOp
         1, Qt::AlignVCenter);
     layout->addWidget(header);
 
+    // A drive the last scan no longer lists took the kit with it: nothing here can open it now.
+    const bool gone = driveGone(operation);
+    if (gone)
+        layout->addWidget(
+            supportingLabel(driveGoneLine(operation.volumeName), block, QStringLiteral("kit-drive-gone")));
     QWidget *controls = nullptr;
     QHBoxLayout *controlRow = rowIn(controls, Theme::Space::l, block);
-    controlRow->addWidget(nativeButton(QStringLiteral("Open in ") + SystemNames::current().fileManagerTitle,
-                                       NativeButton::Role::Primary, QStringLiteral("kit-open-finder"),
-                                       opening(success.folder, QStringLiteral("kit-open-finder")), controls),
-                          0, Qt::AlignVCenter);
+    if (!gone)
+        controlRow->addWidget(nativeButton(QStringLiteral("Open in ") + SystemNames::current().fileManagerTitle,
+                                           NativeButton::Role::Primary, QStringLiteral("kit-open-finder"),
+                                           opening(success.folder, QStringLiteral("kit-open-finder")), controls),
+                              0, Qt::AlignVCenter);
     if (const auto report = copiedKitReport(success, summary)) {
         controlRow->addWidget(commandLink(QStringLiteral("Verify Again"), QStringLiteral("kit-verify-again"),
                                           m_actions.verifyKit ? std::function<void()>(
@@ -815,7 +757,7 @@ QWidget *RecoveryUSBPanel::completion(const KitCopySuccess &success, const KitOp
         Qt::AlignVCenter);
     controlRow->addStretch(1);
     layout->addWidget(controls);
-    if (QWidget *answer = controlAnswerLine(m_folderAnswer, QStringLiteral("kit-open-finder"), block))
+    if (QWidget *answer = controlAnswerLine(m_folderAnswer, QStringLiteral("kit-open-finder"), success.folder, block))
         layout->addWidget(answer);
 
     auto *next = new QWidget(block);

@@ -23,7 +23,6 @@ class QVBoxLayout;
 
 namespace corbelan {
 
-class DeterminateProgress;
 class PreflightModel;
 class ScreenBinding;
 
@@ -35,8 +34,10 @@ class ScreenBinding;
 // "Technical Details" flag and the last privacy-settings and kit-folder answers, each shown
 // beside the control that asked; everything else is redrawn
 // from the state it is given. A redraw keeps the focused control; while the drive picker's list
-// is open the redraw waits for it to close, so the list stays open; while only a running job's
-// progress moved, the bar and its line update in place.
+// is open the redraw waits for it to close, so the list stays open. The state carries a kit job
+// by its controls only: the progress block follows the job in the controller and moves in place,
+// so the panel draws again only when the job starts or ends. A job's outcome is brought into view
+// when it first shows, and again when the drive view returns around it after the rescan.
 class RecoveryUSBPanel final : public QWidget
 {
     Q_OBJECT
@@ -75,7 +76,8 @@ public:
         std::function<void(const QString &address)> openLink;
     };
 
-    RecoveryUSBPanel(USBPanelConfig config, Actions actions, QWidget *parent = nullptr,
+    // `live` is the controller whose kit job the progress block follows.
+    RecoveryUSBPanel(PreflightModel &live, USBPanelConfig config, Actions actions, QWidget *parent = nullptr,
                      const DownloadsStyle &style = DownloadsStyle::standard());
 
     // The panel over the controller: its binding follows the families State::from reads.
@@ -96,10 +98,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // `next` differs from the state shown only in the running job's live progress.
-    [[nodiscard]] bool onlyProgressMoved(const State &next) const;
-    void updateProgress();
     void rebuild();
+    // Brings a job's outcome into view when it first shows and when the drive view returns around it.
+    void revealResult(bool inDriveView);
     [[nodiscard]] RecoveryUSBSummary::Context summaryContext() const;
     [[nodiscard]] QWidget *emptyState();
     [[nodiscard]] QWidget *driveView(const RecoveryUSBReport &drive);
@@ -111,7 +112,7 @@ private:
     [[nodiscard]] QWidget *progressView(const KitOperation &operation);
     [[nodiscard]] QWidget *resultView(const KitOperation::Result &result, const KitOperation &operation,
                                       const std::optional<RecoveryUSBSummary> &summary);
-    [[nodiscard]] QWidget *failureView(const RecoveryKitFailure &failure);
+    [[nodiscard]] QWidget *failureView(const RecoveryKitFailure &failure, const KitOperation &operation);
     [[nodiscard]] QWidget *completion(const KitCopySuccess &success, const KitOperation &operation,
                                       const std::optional<RecoveryUSBSummary> &summary);
     [[nodiscard]] QWidget *technicalDetails(const RecoveryUSBReport &drive, const RecoveryUSBSummary &summary);
@@ -120,10 +121,13 @@ private:
     void requestCopy(const RecoveryToolsVolumeSelection &selection, const RecoveryUSBReport &drive,
                      const RecoveryUSBSummary &summary, bool fresh);
     [[nodiscard]] bool completedHere(const RecoveryUSBReport &drive) const;
+    // The job's drive is missing from a finished scan that could read the drives: it was unplugged.
+    [[nodiscard]] bool driveGone(const KitOperation &operation) const;
     // Opens a kit folder for the control drawn at `where`, which then shows what it answered.
     void openFolder(const QString &folder, const QString &where);
     [[nodiscard]] std::function<void()> opening(const QString &folder, const QString &where);
 
+    PreflightModel &m_live;
     USBPanelConfig m_config;
     Actions m_actions;
     const DownloadsStyle &m_style;
@@ -139,9 +143,11 @@ private:
     // The drive picker shown, and whether a redraw waits for its open list to close.
     QPointer<QComboBox> m_picker;
     bool m_redrawWaiting = false;
-    // The running job's live parts; null while none shows.
-    QPointer<DeterminateProgress> m_progressBar;
-    QPointer<QLabel> m_progressLine;
+    // The outcome block shown, the job it was last brought into view for, and whether the drive
+    // view was around it at the last drawing.
+    QPointer<QWidget> m_resultBlock;
+    std::optional<QUuid> m_revealedJob;
+    bool m_resultInDriveView = false;
 };
 
 } // namespace corbelan

@@ -115,9 +115,9 @@ EvidenceView::EvidenceView(AppModel &model, const Preferences &preferences, QWid
 {
     setObjectName(QStringLiteral("evidence"));
     auto *binding = new ScreenBinding(this);
-    binding->follow(&m_model, &AppModel::macChanged)
-        .follow(&m_model, &AppModel::assessmentStateChanged)
-        .follow(&m_model.navigation(), &NavigationState::stateChanged);
+    binding->follow(m_model, &AppModel::macChanged)
+        .follow(m_model, &AppModel::assessmentStateChanged)
+        .follow(m_model.navigation(), &NavigationState::stateChanged);
     binding->draw<Shown>([this] { return snapshot(); }, [this](const Shown &shown) { rebuild(shown); });
     binding->redraw();
 }

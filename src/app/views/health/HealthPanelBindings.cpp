@@ -23,7 +23,7 @@ void bind(QWidget &panel, const HealthModel &health, std::function<Snapshot()> t
           std::function<void(const Snapshot &)> show, Changes... changes)
 {
     auto *binding = new ScreenBinding(&panel);
-    (binding->follow(&health, changes), ...);
+    (binding->follow(health, changes), ...);
     binding->draw<Snapshot>(std::move(take), std::move(show));
     binding->redraw();
 }

@@ -46,8 +46,8 @@ HealthView::HealthView(AppModel &model, HealthModel &health, PageMaker pages, Sh
     connect(&m_model.navigation(), &NavigationState::stateChanged, this, &HealthView::refreshSheet);
 
     m_binding = new ScreenBinding(this);
-    m_binding->follow(&m_health, &HealthModel::vitalsStatusChanged)
-        .follow(&m_health, &HealthModel::recordingStatusChanged);
+    m_binding->follow(m_health, &HealthModel::vitalsStatusChanged)
+        .follow(m_health, &HealthModel::recordingStatusChanged);
     m_binding->draw<Shown>(
         [this] {
             const HealthRecordingStatus &recording = m_health.recordingStatus();

@@ -173,7 +173,7 @@ StartupItemsView::StartupItemsView(HealthModel &health, HealthLinks links, Revea
     replaceContent(canvas, false);
 
     m_binding = new ScreenBinding(this);
-    m_binding->follow(&m_health, &HealthModel::startupStatusChanged);
+    m_binding->follow(m_health, &HealthModel::startupStatusChanged);
     m_binding->draw<Shown>(
         [this] {
             return Shown{m_health.startupStatus(), m_showApple, m_expanded};

@@ -249,14 +249,14 @@ void VitalsDashboard::buildPanels(QVBoxLayout *column, QWidget *content)
 void VitalsDashboard::bindModels()
 {
     m_live = new ScreenBinding(this);
-    m_live->follow(&m_health, &HealthModel::vitalsStatusChanged).follow(&m_health, &HealthModel::sessionsStatusChanged);
+    m_live->follow(m_health, &HealthModel::vitalsStatusChanged).follow(m_health, &HealthModel::sessionsStatusChanged);
     m_live->draw<Live>([this] { return live(); }, [this](const Live &shown) { drawLive(shown); });
 
     m_thisMac = new ScreenBinding(this);
-    m_thisMac->follow(&m_model, &AppModel::macChanged)
-        .follow(&m_model, &AppModel::assessmentStateChanged)
-        .follow(&m_model.scenario(), &ScenarioAssessment::modelsChanged)
-        .follow(&m_health, &HealthModel::vitalsStatusChanged);
+    m_thisMac->follow(m_model, &AppModel::macChanged)
+        .follow(m_model, &AppModel::assessmentStateChanged)
+        .follow(m_model.scenario(), &ScenarioAssessment::modelsChanged)
+        .follow(m_health, &HealthModel::vitalsStatusChanged);
     m_thisMac->draw<ThisMacInputs>(
         [this] {
             // A Mac entered by hand is assessed, but the readings stay this computer's, named as

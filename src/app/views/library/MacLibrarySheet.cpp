@@ -127,11 +127,11 @@ MacLibrarySheet::MacLibrarySheet(AppModel &model, QWidget *parent)
     SavedMacsModel &library = m_model.library();
     library.setPanels(m_panels.get());
     m_binding = new ScreenBinding(this);
-    m_binding->follow(&library, &SavedMacsModel::libraryChanged)
-        .follow(&library, &SavedMacsModel::maintenanceChanged)
-        .follow(&library, &SavedMacsModel::fieldGuidesChanged)
-        .follow(&m_model, &AppModel::macChanged)
-        .follow(&m_model, &AppModel::assessmentStateChanged);
+    m_binding->follow(library, &SavedMacsModel::libraryChanged)
+        .follow(library, &SavedMacsModel::maintenanceChanged)
+        .follow(library, &SavedMacsModel::fieldGuidesChanged)
+        .follow(m_model, &AppModel::macChanged)
+        .follow(m_model, &AppModel::assessmentStateChanged);
     m_binding->draw<Shown>([this] { return snapshot(); }, [this](const Shown &shown) { rebuild(shown); });
     // Escape and the window's close button close the sheet the same way Done does.
     connect(this, &QDialog::rejected, this, [this] { m_model.navigation().setShowingMacLibrary(false); });

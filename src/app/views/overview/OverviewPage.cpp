@@ -84,12 +84,12 @@ OverviewPage::OverviewPage(AppModel &model, Preferences &preferences, QWidget *p
     layout->addWidget(m_scroll);
 
     m_binding = new ScreenBinding(this);
-    m_binding->follow(&model, &AppModel::macChanged)
-        .follow(&model, &AppModel::assessmentStateChanged)
-        .follow(&model, &AppModel::planChanged)
-        .follow(&model.library(), &SavedMacsModel::libraryChanged);
+    m_binding->follow(model, &AppModel::macChanged)
+        .follow(model, &AppModel::assessmentStateChanged)
+        .follow(model, &AppModel::planChanged)
+        .follow(model.library(), &SavedMacsModel::libraryChanged);
     // The matching installer USB, the patcher line and the update checks.
-    PreflightModel *preflight = &model.preflight();
+    const PreflightModel &preflight = model.preflight();
     m_binding->follow(preflight, &PreflightModel::readingsChanged)
         .follow(preflight, &PreflightModel::connectedUSBChanged)
         .follow(preflight, &PreflightModel::patcherDownloadChanged)
@@ -242,7 +242,9 @@ QWidget *OverviewPage::healthRow()
         },
         m_column);
     auto *binding = new ScreenBinding(row);
-    binding->follow(health, &HealthModel::vitalsStatusChanged).follow(health, &HealthModel::recordingStatusChanged);
+    if (health)
+        binding->follow(*health, &HealthModel::vitalsStatusChanged)
+            .follow(*health, &HealthModel::recordingStatusChanged);
     binding->draw<HealthSummary>([health] { return summaryOf(health); },
                                  [row](const HealthSummary &summary) { row->setSummary(summary); });
     binding->redraw();

@@ -73,7 +73,7 @@ QWidget *actionButton(const PreparationInputs &in, const PreparationControls &co
         return new LinkButton(
             QStringLiteral("Open Recovery Kit"), LinkButton::Kind::Command, QStringLiteral("postinstall-offline-kit"),
             [controls = &controls, view = &view, folder = *in.kitFolder] {
-                controls->openKitFolder(folder, QStringLiteral("postinstall-offline-kit"), *view);
+                controls->openKitFolder(folder, QStringLiteral("postinstall-offline-kit"), folder, *view);
             },
             parent);
     case RecoveryAction::GetPatcher: {
@@ -268,7 +268,8 @@ QWidget *postInstallRecovery(const PreparationInputs &in, PreparationViewState &
                           0, Qt::AlignVCenter);
     actionsRow->addStretch(1);
     textColumn->addLayout(actionsRow);
-    if (QWidget *answer = controlAnswerLine(view.answer, QStringLiteral("postinstall-offline-kit"), texts))
+    if (QWidget *answer = controlAnswerLine(view.answer, QStringLiteral("postinstall-offline-kit"),
+                                            in.kitFolder.value_or(QString()), texts))
         textColumn->addWidget(answer);
     row->addWidget(texts, 1);
     column->addLayout(row);

@@ -184,8 +184,8 @@ QWidget *packageCard(const InstallationScene &scene, const PreparationControls &
                 content));
         if (!saved)
             layout->addWidget(PatcherCard::downloadState(*offer, std::nullopt, scene.state.inputs().download,
-                                                         scene.state.inputs().downloadVersion, content,
-                                                         &controls.preflight()));
+                                                         scene.state.inputs().downloadVersion, controls.preflight(),
+                                                         content));
     }
     // Only a package Tessary offers can go into the kit.
     addNote(layout,

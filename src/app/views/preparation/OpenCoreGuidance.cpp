@@ -475,8 +475,8 @@ QWidget *patcherDetail(const PreparationInputs &in, const PreparationControls &c
         layout->addWidget(makeFactLabel(fact, section));
     const std::optional<PatcherDownloadOffer> offer = state.reviewedOffer();
     if (offer)
-        layout->addWidget(PatcherCard::downloadState(*offer, in.savedPackage, in.download, in.downloadVersion, section,
-                                                     &controls.preflight()));
+        layout->addWidget(PatcherCard::downloadState(*offer, in.savedPackage, in.download, in.downloadVersion,
+                                                     controls.preflight(), section));
     for (const Fact &fact : thisMacFacts(in))
         layout->addWidget(makeFactLabel(fact, section));
     if (!offer)

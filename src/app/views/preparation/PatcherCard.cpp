@@ -51,7 +51,7 @@ void followTransfer(QWidget &column, PreflightModel &live, const PatcherDownload
                     const QList<QLabel *> &facts)
 {
     auto *binding = new ScreenBinding(&column);
-    binding->follow(&live, &PreflightModel::patcherDownloadChanged);
+    binding->follow(live, &PreflightModel::patcherDownloadChanged);
     binding->draw<Lines>(
         [model = QPointer<PreflightModel>(&live), offer]() -> Lines {
             if (!model || model->download().phase != Phase::Downloading)
@@ -110,7 +110,7 @@ Lines downloadLines(const PatcherDownloadOffer &offer, const std::optional<Patch
 
 QWidget *downloadState(const PatcherDownloadOffer &offer, const std::optional<PatcherDownloadRecord> &saved,
                        const PatcherDownloader::State &download, const std::optional<QString> &downloadVersion,
-                       QWidget *parent, PreflightModel *live)
+                       PreflightModel &live, QWidget *parent)
 {
     const Lines lines = downloadLines(offer, saved, download, downloadVersion);
     auto *column = new QWidget(parent);
@@ -139,8 +139,8 @@ QWidget *downloadState(const PatcherDownloadOffer &offer, const std::optional<Pa
                               QStringLiteral("patcher-release-page"), [page] { ExternalLink::open(page); }, column),
                           0, Qt::AlignLeft);
     }
-    if (live && bar)
-        followTransfer(*column, *live, offer, *bar, facts);
+    if (bar)
+        followTransfer(*column, live, offer, *bar, facts);
     return column;
 }
 

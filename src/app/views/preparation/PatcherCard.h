@@ -48,13 +48,13 @@ struct Lines
                                   const QDateTime &now = QDateTime::currentDateTime());
 
 // The lines as widgets: the bar ("patcher-progress", at most 360 wide), the "patcher-status"
-// facts and the "patcher-release-page" link, which opens the offer's release page. With `live`,
-// a running transfer's bar and line follow that controller's download and move in place.
+// facts and the "patcher-release-page" link, which opens the offer's release page. A running
+// transfer's bar and line follow `live`'s download and move in place.
 [[nodiscard]] QWidget *downloadState(const PatcherDownloadOffer &offer,
                                      const std::optional<PatcherDownloadRecord> &saved,
                                      const PatcherDownloader::State &download,
-                                     const std::optional<QString> &downloadVersion, QWidget *parent = nullptr,
-                                     PreflightModel *live = nullptr);
+                                     const std::optional<QString> &downloadVersion, PreflightModel &live,
+                                     QWidget *parent);
 
 // Why a plan that needs the patcher is offered no reviewed package: this version reviewed none of
 // the release that covers it, or no reviewed release covers the destination.

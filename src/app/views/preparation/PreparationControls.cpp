@@ -305,20 +305,21 @@ void PreparationControls::checkForNewerRelease(const PatcherDownloadOffer &offer
     preflight().checkForNewerRelease(offer, m_app.scenario().reviewedPatcherReleases());
 }
 
-void PreparationControls::openKitFolder(const QString &folder, const QString &control, PreparationViewState &view) const
+void PreparationControls::openKitFolder(const QString &folder, const QString &control, const QString &subject,
+                                        PreparationViewState &view) const
 {
-    answer(control, preflight().openKitFolder(folder), view);
+    answer(control, subject, preflight().openKitFolder(folder), view);
 }
 
 void PreparationControls::showInFolder(const QString &path, const QString &control, PreparationViewState &view) const
 {
-    answer(control, preflight().revealFile(path), view);
+    answer(control, path, preflight().revealFile(path), view);
 }
 
-void PreparationControls::answer(const QString &control, const std::optional<QString> &text,
+void PreparationControls::answer(const QString &control, const QString &subject, const std::optional<QString> &text,
                                  PreparationViewState &view) const
 {
-    if (keepAnswer(view.answer, control, text))
+    if (keepAnswer(view.answer, control, subject, text))
         viewChanged();
 }
 

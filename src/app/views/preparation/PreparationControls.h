@@ -129,12 +129,15 @@ public:
     void openSavedInstaller() const;
     void checkForNewerRelease(const PatcherDownloadOffer &offer) const;
     // Show a kit folder, or a file, in the file manager. When none could be asked, `view` keeps
-    // the sentence that says so for the control named `control`, which shows it beside itself.
-    void openKitFolder(const QString &folder, const QString &control, PreparationViewState &view) const;
+    // the sentence that says so for the control named `control`, which shows it beside itself
+    // while it is drawn for the same `subject` (the kit or file it acts on).
+    void openKitFolder(const QString &folder, const QString &control, const QString &subject,
+                       PreparationViewState &view) const;
     void showInFolder(const QString &path, const QString &control, PreparationViewState &view) const;
 
 private:
-    void answer(const QString &control, const std::optional<QString> &text, PreparationViewState &view) const;
+    void answer(const QString &control, const QString &subject, const std::optional<QString> &text,
+                PreparationViewState &view) const;
 
     AppModel &m_app;
     PreparationNeighbours &m_neighbours;

@@ -11,6 +11,7 @@
 #include "design/Theme.h"
 #include "design/ThemedLabel.h"
 #include "models/AppModel.h"
+#include "models/ModelTimers.h"
 #include "models/NavigationState.h"
 #include "models/PreflightModel.h"
 #include "views/common/PaneHeader.h"
@@ -30,6 +31,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QShowEvent>
@@ -98,10 +100,10 @@ PreparationPane::PreparationPane(AppModel &app, std::unique_ptr<PreparationNeigh
 
     // Every family the snapshot reads, and only here. The Mac's reading reaches the pane with the
     // plan made for it.
-    PreflightModel *preflight = &app.preflight();
-    m_binding->follow(&app, &AppModel::assessmentStateChanged)
-        .follow(&app, &AppModel::planChanged)
-        .follow(&app.navigation(), &NavigationState::stateChanged)
+    const PreflightModel &preflight = app.preflight();
+    m_binding->follow(app, &AppModel::assessmentStateChanged)
+        .follow(app, &AppModel::planChanged)
+        .follow(app.navigation(), &NavigationState::stateChanged)
         .follow(preflight, &PreflightModel::readingsChanged)
         .follow(preflight, &PreflightModel::connectedUSBChanged)
         .follow(preflight, &PreflightModel::kitJobsChanged)
@@ -150,9 +152,18 @@ void PreparationPane::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
+    // Relative dates and the backup's freshness move on with the clock while the pane is shown.
+    m_minuteTick = m_controls.preflight().everyMinute(this, [this] { m_binding->schedule(); });
     m_controls.app().refreshPreparation(false);
     if (m_controls.navigation().preparationArea() == PreparationArea::Installation)
         m_controls.preflight().ensureAppleInstallers();
+}
+
+void PreparationPane::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        m_minuteTick.reset();
 }
 
 void PreparationPane::resizeEvent(QResizeEvent *event)
@@ -175,14 +186,6 @@ void PreparationPane::applicationActivated()
 void PreparationPane::rebuild()
 {
     m_binding->redrawAlways();
-}
-
-bool PreparationPane::Snapshot::operator==(const Snapshot &other) const
-{
-    if (plannerError != other.plannerError || area != other.area || view != other.view
-        || inputs.has_value() != other.inputs.has_value())
-        return false;
-    return !inputs || withoutLiveValues(*inputs) == withoutLiveValues(*other.inputs);
 }
 
 PreparationPane::Snapshot PreparationPane::snapshot() const
@@ -217,6 +220,13 @@ void PreparationPane::draw(const Snapshot &snapshot)
     m_scroll->replaceContent(content(snapshot.inputs), true);
     updateCompactBar(snapshot.inputs);
     m_kept.endRedraw();
+    // An answer lives while its control shows what it answered about: drawn for another kit or
+    // file, or not drawn at all, the control leaves the answer behind.
+    if (m_view.answer
+        && !m_scroll->widget()->findChild<QWidget *>(m_view.answer->control + QStringLiteral("-answer"))) {
+        m_view.answer.reset();
+        m_binding->schedule();
+    }
     updateGuideSheet(snapshot.inputs);
     if (enteredInstallation)
         m_controls.preflight().ensureAppleInstallers();

@@ -18,6 +18,7 @@ class CompactInstallationAction;
 class InstallationHandoffSheet;
 class PaneScrollArea;
 class ScreenBinding;
+class TimerHandle;
 struct HandoffInputs;
 
 // The Preparation pane: the title block, the saved-answers notice, the workspace with the area
@@ -50,11 +51,12 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // One drawing's worth of what the pane shows. Snapshots that differ only in what live widgets
-    // draw in place (withoutLiveValues) are equal: progress never draws the page again.
+    // One drawing's worth of what the pane shows. Its inputs carry work in progress by its
+    // controls only: progress never draws the page again.
     struct Snapshot
     {
         std::optional<PreparationInputs> inputs;
@@ -62,7 +64,7 @@ private:
         PreparationArea area = PreparationArea::Backup;
         PreparationViewState view;
 
-        bool operator==(const Snapshot &other) const;
+        bool operator==(const Snapshot &) const = default;
     };
 
     [[nodiscard]] Snapshot snapshot() const;
@@ -90,6 +92,8 @@ private:
     QVBoxLayout *m_barHolder = nullptr;
     QPointer<CompactInstallationAction> m_bar;
     QPointer<InstallationHandoffSheet> m_guideSheet;
+    // Draws again each minute while the pane is shown.
+    std::unique_ptr<TimerHandle> m_minuteTick;
 };
 
 // What the hand-off sheet shows for a snapshot of the screen.

@@ -1,6 +1,7 @@
 #include "views/preparation/PreparationState.h"
 
 #include "compat/plan/PlannerEnvironment.h"
+#include "models/LiveValues.h"
 #include "models/PlannerModel.h"
 #include "models/PreflightModel.h"
 #include "system/BackupReviewState.h"
@@ -14,7 +15,7 @@ namespace corbelan {
 PreparationInputs PreparationInputs::from(const PlannerModel &planner, const PreflightModel &preflight)
 {
     PreparationInputs in;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = preflight.now();
     in.now = now.addMSecs(-(now.toMSecsSinceEpoch() % 60000));
     in.assessment = planner.assessment();
     in.document = planner.document();
@@ -33,7 +34,8 @@ PreparationInputs PreparationInputs::from(const PlannerModel &planner, const Pre
     in.installers = preflight.installers();
     in.appleInstallers = preflight.appleInstallers();
     in.savedLocalKit = preflight.savedLocalKit();
-    in.kitOperation = preflight.kitOperation();
+    if (const std::optional<KitOperation> &job = preflight.kitOperation())
+        in.kitOperation = controlsOf(*job);
     in.installerCreationRevision = preflight.installerCreationRevision();
     in.usbDestinations = preflight.usbDestinations();
     in.installationReviewedFor = planner.installationReviewedFor();
@@ -44,7 +46,7 @@ PreparationInputs PreparationInputs::from(const PlannerModel &planner, const Pre
     in.checkingLocalKit = preflight.checkingLocalKit();
     in.localKitMessage = preflight.localKitMessage();
     in.kitError = preflight.kitError();
-    in.download = preflight.download();
+    in.download = controlsOf(preflight.download());
     in.downloadVersion = preflight.downloadVersion();
     in.shareStatus = planner.shareStatus();
     in.exportedURL = planner.exportedURL();
@@ -334,20 +336,6 @@ PreparationState::AreaState PreparationState::state(PreparationArea area) const
     }
     }
     return AreaState::NotChecked;
-}
-
-PreparationInputs withoutLiveValues(PreparationInputs inputs)
-{
-    if (inputs.download.phase == PatcherDownloader::State::Phase::Downloading) {
-        inputs.download.received = 0;
-        inputs.download.expected = 0;
-    }
-    if (inputs.kitOperation && inputs.kitOperation->isRunning())
-        inputs.kitOperation->progress = {};
-    // Relative dates change at most by the minute; they are brought up to date with the next
-    // drawing the models ask for, not on their own.
-    inputs.now = {};
-    return inputs;
 }
 
 PreparationArea PreparationState::areaForJump(const QString &id)

@@ -33,7 +33,8 @@ class PreflightModel;
 
 // Everything the Preparation screen shows, taken from the app, planner and preparation models at
 // one moment: the screen's one snapshot. The screen keeps nothing else but its view state, and
-// draws again only when a new snapshot differs from the last.
+// draws again only when a new snapshot differs from the last. Work in progress is carried by its
+// controls only (controlsOf): the widgets that show its live values follow the models themselves.
 struct PreparationInputs
 {
     CompatibilityAssessment assessment;
@@ -65,7 +66,7 @@ struct PreparationInputs
     // OpenCore hand-off; session only.
     std::optional<QString> installationReviewedFor;
     std::optional<QString> handoffReviewedFor;
-    // The screen takes it to the minute: relative dates need no finer, and a snapshot taken a
+    // The controller's clock to the minute: relative dates need no finer, and a snapshot taken a
     // second later is equal.
     QDateTime now = QDateTime::currentDateTimeUtc();
     // The review key of the offline-recovery notes; session only.
@@ -127,11 +128,6 @@ struct PreparationInputs
 
     bool operator==(const PreparationInputs &) const = default;
 };
-
-// `inputs` without what widgets of the screen draw in place as work runs: a transfer's byte
-// counts, a running kit job's progress, and the clock. Two snapshots equal after this draw the
-// same controls.
-[[nodiscard]] PreparationInputs withoutLiveValues(PreparationInputs inputs);
 
 // What the Preparation screen keeps across its redraws: the jump request, the disclosures, the
 // sheets it shows and the Apple installer version picked among the alternates; all start closed.

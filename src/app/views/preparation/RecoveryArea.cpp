@@ -212,8 +212,8 @@ void addPatcherLines(QVBoxLayout *layout, QWidget *area, const PreparationState 
     row->addStretch();
     layout->addLayout(row);
     if (offer && in.isDownloading())
-        layout->addWidget(PatcherCard::downloadState(*offer, std::nullopt, in.download, in.downloadVersion, area,
-                                                     &controls.preflight()));
+        layout->addWidget(PatcherCard::downloadState(*offer, std::nullopt, in.download, in.downloadVersion,
+                                                     controls.preflight(), area));
 }
 
 void addPlanCopies(QVBoxLayout *layout, QWidget *area, const PreparationState &state,
@@ -235,7 +235,7 @@ void addPlanCopies(QVBoxLayout *layout, QWidget *area, const PreparationState &s
                                   controls->showInFolder(path, reveal, *view);
                               },
                               area));
-        if (QWidget *answer = controlAnswerLine(view.answer, reveal, area))
+        if (QWidget *answer = controlAnswerLine(view.answer, reveal, path, area))
             layout->addWidget(answer);
     }
     if (in.exportError)
@@ -314,9 +314,9 @@ QWidget *folderKitStatus(const KitOperation &job, const PreparationState &state,
                          PreparationViewState &view, QWidget *parent)
 {
     if (!job.result)
-        return RecoveryKitStatus::runningContents(job, parent, &controls.preflight());
+        return RecoveryKitStatus::runningContents(job, controls.preflight(), parent);
     if (const auto *copied = std::get_if<KitCopySuccess>(&*job.result))
-        return RecoveryKitStatus::savedContents(*copied, state.inputs().savedLocalKit, controls, view, parent);
+        return RecoveryKitStatus::savedContents(job, *copied, state.inputs().savedLocalKit, controls, view, parent);
     if (const auto *failure = std::get_if<RecoveryKitFailure>(&*job.result)) {
         const bool cancelled = failure->kind == RecoveryKitFailure::Kind::Cancelled;
         return new Callout(cancelled ? Tone::Neutral : Tone::Critical, cancelled ? GlyphMark::Info : GlyphMark::Cross,

@@ -55,7 +55,7 @@ QString phaseText(const RecoveryKitOperationProgress &progress)
     return {};
 }
 
-QWidget *runningContents(const KitOperation &job, QWidget *parent, PreflightModel *live)
+QWidget *runningContents(const KitOperation &job, PreflightModel &live, QWidget *parent)
 {
     auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
@@ -85,14 +85,12 @@ QWidget *runningContents(const KitOperation &job, QWidget *parent, PreflightMode
         phase->setText(phaseText(progress));
     };
     show(job.progress);
-    if (!live)
-        return row;
     // Each step of the job is drawn here, in place; the screen around the row draws again only
     // when the job ends.
     auto *binding = new ScreenBinding(row);
     binding->follow(live, &PreflightModel::kitJobsChanged);
     binding->draw<std::optional<RecoveryKitOperationProgress>>(
-        [model = QPointer<PreflightModel>(live), id = job.id]() -> std::optional<RecoveryKitOperationProgress> {
+        [model = QPointer<PreflightModel>(&live), id = job.id]() -> std::optional<RecoveryKitOperationProgress> {
             if (!model)
                 return std::nullopt;
             const std::optional<KitOperation> &current = model->kitOperation();
@@ -126,8 +124,9 @@ SavedKitCheck savedKitCheck(const KitCopySuccess &success, const std::optional<R
     return {QStringLiteral("Couldn’t be checked"), Tone::Caution};
 }
 
-QWidget *savedContents(const KitCopySuccess &success, const std::optional<RecoveryKitFolderReport> &savedLocalKit,
-                       const PreparationControls &controls, PreparationViewState &view, QWidget *parent)
+QWidget *savedContents(const KitOperation &job, const KitCopySuccess &success,
+                       const std::optional<RecoveryKitFolderReport> &savedLocalKit, const PreparationControls &controls,
+                       PreparationViewState &view, QWidget *parent)
 {
     auto *block = new QWidget(parent);
     auto *column = new QVBoxLayout(block);
@@ -141,16 +140,20 @@ QWidget *savedContents(const KitCopySuccess &success, const std::optional<Recove
     chip->setObjectName(QStringLiteral("planner-kit-saved"));
     layout->addWidget(chip);
     const QString reveal = QStringLiteral("reveal-kit");
+    // What the button answered is about this save: another save, even into the same folder, shows none.
+    const QString subject = job.id.toString(QUuid::WithoutBraces);
     if (!savedLocalKit || savedLocalKit->path != success.folder) {
         const QString folder = success.folder;
         layout->addWidget(new NativeButton(
             QStringLiteral("Open Recovery Kit"), NativeButton::Role::Primary, reveal,
-            [controls = &controls, view = &view, folder, reveal] { controls->openKitFolder(folder, reveal, *view); },
+            [controls = &controls, view = &view, folder, reveal, subject] {
+                controls->openKitFolder(folder, reveal, subject, *view);
+            },
             block));
     }
     layout->addStretch();
     column->addLayout(layout);
-    if (QWidget *answer = controlAnswerLine(view.answer, reveal, block))
+    if (QWidget *answer = controlAnswerLine(view.answer, reveal, subject, block))
         column->addWidget(answer);
     return block;
 }

@@ -26,10 +26,9 @@ inline constexpr const char *kContextFailed = "The offline plan couldn’t be cr
 // The phase line of a running save.
 [[nodiscard]] QString phaseText(const RecoveryKitOperationProgress &progress);
 // A spinner until the progress has a fraction ("kit-folder-progress" bar after), and the phase
-// line ("kit-folder-phase"). With `live`, the row follows that controller's progress of this job
-// and draws each step in place.
-[[nodiscard]] QWidget *runningContents(const KitOperation &job, QWidget *parent = nullptr,
-                                       PreflightModel *live = nullptr);
+// line ("kit-folder-phase"). The row follows `live`'s progress of this job and draws each step in
+// place.
+[[nodiscard]] QWidget *runningContents(const KitOperation &job, PreflightModel &live, QWidget *parent);
 // What the latest check of a saved kit found: the save's own check, or a later check of the
 // remembered kit when that is this very folder.
 struct SavedKitCheck
@@ -44,7 +43,7 @@ struct SavedKitCheck
 // The latest check's mark and chip ("planner-kit-saved") and "Open Recovery Kit" ("reveal-kit"),
 // which is left out when the remembered kit is this very folder; under them what that button
 // answered, when it could not show the kit.
-[[nodiscard]] QWidget *savedContents(const KitCopySuccess &success,
+[[nodiscard]] QWidget *savedContents(const KitOperation &job, const KitCopySuccess &success,
                                      const std::optional<RecoveryKitFolderReport> &savedLocalKit,
                                      const PreparationControls &controls, PreparationViewState &view,
                                      QWidget *parent = nullptr);

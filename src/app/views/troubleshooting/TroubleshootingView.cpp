@@ -74,10 +74,10 @@ TroubleshootingView::TroubleshootingView(AppModel &model, QWidget *parent, const
 
     m_kept = std::make_unique<KeptWidgets>(this);
     m_binding = new ScreenBinding(this);
-    m_binding->follow(&m_model, &AppModel::macChanged)
-        .follow(&m_model, &AppModel::assessmentStateChanged)
-        .follow(&m_model, &AppModel::planChanged)
-        .follow(&m_model.navigation(), &NavigationState::stateChanged);
+    m_binding->follow(m_model, &AppModel::macChanged)
+        .follow(m_model, &AppModel::assessmentStateChanged)
+        .follow(m_model, &AppModel::planChanged)
+        .follow(m_model.navigation(), &NavigationState::stateChanged);
     m_binding->draw<Shown>([this] { return snapshot(); }, [this](const Shown &shown) { rebuild(shown); });
     m_binding->redraw();
 }

@@ -78,13 +78,13 @@ ConnectedUSBCard *makeConnectedUSBCard(AppModel &model, PreflightModel &prefligh
     auto *card = new ConnectedUSBCard(connectedUSBReadings(model, preflight, hooks), std::move(actions), parent);
     // Every family connectedUSBReadings reads, and the section that makes the card compact.
     card->binding()
-        .follow(&model, &AppModel::macChanged)
-        .follow(&model, &AppModel::assessmentStateChanged)
-        .follow(&model.navigation(), &NavigationState::stateChanged)
-        .follow(&preflight, &PreflightModel::readingsChanged)
-        .follow(&preflight, &PreflightModel::connectedUSBChanged)
-        .follow(&preflight, &PreflightModel::kitJobsChanged)
-        .follow(&preflight, &PreflightModel::patcherDownloadChanged);
+        .follow(model, &AppModel::macChanged)
+        .follow(model, &AppModel::assessmentStateChanged)
+        .follow(model.navigation(), &NavigationState::stateChanged)
+        .follow(preflight, &PreflightModel::readingsChanged)
+        .follow(preflight, &PreflightModel::connectedUSBChanged)
+        .follow(preflight, &PreflightModel::kitJobsChanged)
+        .follow(preflight, &PreflightModel::patcherDownloadChanged);
     // A scan's start and its end are published on different turns of the event loop (the end
     // comes back from the executor), and the binding draws each turn a family changed, so every
     // end is drawn as a fall of the flag.

@@ -61,12 +61,12 @@ InstallerUSBScreen::InstallerUSBScreen(AppModel &model, PreflightModel &prefligh
     layout->addWidget(m_scroll);
 
     // Every family the page and the sheet read, and only here.
-    m_binding->follow(&model, &AppModel::assessmentStateChanged)
-        .follow(&preflight, &PreflightModel::readingsChanged)
-        .follow(&preflight, &PreflightModel::connectedUSBChanged)
-        .follow(&preflight, &PreflightModel::kitJobsChanged)
-        .follow(&preflight, &PreflightModel::patcherDownloadChanged)
-        .follow(&preflight, &PreflightModel::appleInstallerStateChanged);
+    m_binding->follow(model, &AppModel::assessmentStateChanged)
+        .follow(preflight, &PreflightModel::readingsChanged)
+        .follow(preflight, &PreflightModel::connectedUSBChanged)
+        .follow(preflight, &PreflightModel::kitJobsChanged)
+        .follow(preflight, &PreflightModel::patcherDownloadChanged)
+        .follow(preflight, &PreflightModel::appleInstallerStateChanged);
     m_binding->draw<InstallerUSBWorkspace::Readings>(
         [this] { return snapshot(); }, [this](const InstallerUSBWorkspace::Readings &next) { draw(next); });
     m_binding->redraw();

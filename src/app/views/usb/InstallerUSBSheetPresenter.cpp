@@ -20,10 +20,10 @@ InstallerUSBSheetPresenter::InstallerUSBSheetPresenter(AppModel &model, Prefligh
     , m_binding(new ScreenBinding(this))
 {
     // Every family the sheet's readings come from.
-    m_binding->follow(&preflight, &PreflightModel::readingsChanged)
-        .follow(&preflight, &PreflightModel::connectedUSBChanged)
-        .follow(&preflight, &PreflightModel::kitJobsChanged)
-        .follow(&preflight, &PreflightModel::patcherDownloadChanged);
+    m_binding->follow(preflight, &PreflightModel::readingsChanged)
+        .follow(preflight, &PreflightModel::connectedUSBChanged)
+        .follow(preflight, &PreflightModel::kitJobsChanged)
+        .follow(preflight, &PreflightModel::patcherDownloadChanged);
     m_binding->draw<std::optional<InstallerUSBSheetReadings>>(
         [this] { return readings(); }, [this](const std::optional<InstallerUSBSheetReadings> &next) { draw(next); });
     // A guide that opened while the host was hidden shows its sheet once the host is on screen.

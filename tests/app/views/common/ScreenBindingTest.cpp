@@ -30,7 +30,7 @@ struct BoundScreen
 
     BoundScreen()
     {
-        binding->follow(&model, &QObject::objectNameChanged);
+        binding->follow(model, &QObject::objectNameChanged);
         binding->draw<QString>([this] { return model.objectName(); },
                                [this](const QString &name) { drawn.append(name); });
         binding->redraw();

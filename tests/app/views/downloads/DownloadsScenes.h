@@ -208,7 +208,8 @@ inline void viewDownloadsScreens(const DownloadsSceneViewer &view)
                    QStringLiteral("downloads-page"), view);
 
     for (const KitPanelScene &scene : kitPanelScenes()) {
-        RecoveryUSBPanel panel(panelConfig(), kitPanelActions());
+        IdleController live;
+        RecoveryUSBPanel panel(live, panelConfig(), kitPanelActions());
         panel.setState(scene.state());
         if (scene.details) {
             for (auto *disclosure : panel.findChildren<DisclosureButton *>())

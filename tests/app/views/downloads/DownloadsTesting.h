@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/models/PreflightTesting.h"
 #include "kit/OfflineKit.h"
 #include "kit/RecoveryUSBReport.h"
 #include "models/KitOperation.h"

@@ -1,6 +1,7 @@
 #include "views/preparation/PatcherCard.h"
 
 #include "RecoveryTesting.h"
+#include "app/models/PreflightTesting.h"
 
 #include "design/ExternalLink.h"
 #include "design/LinkButton.h"
@@ -110,8 +111,9 @@ TEST(PatcherCardLines, ProgressReadsWholePercent)
 TEST(PatcherCardWidget, BarAndReleasePageLink)
 {
     const PatcherDownloadOffer offer = patcherOffer();
+    IdleController live;
     std::unique_ptr<QWidget> lines(PatcherCard::downloadState(
-        offer, std::nullopt, State::downloading(5'000'000, 10'000'000), QStringLiteral("2.4.1")));
+        offer, std::nullopt, State::downloading(5'000'000, 10'000'000), QStringLiteral("2.4.1"), live, nullptr));
     auto *bar = lines->findChild<DeterminateProgress *>(QStringLiteral("patcher-progress"));
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->value(), DeterminateProgress::kSteps / 2);
@@ -122,7 +124,7 @@ TEST(PatcherCardWidget, BarAndReleasePageLink)
     QStringList opened;
     ExternalLink::setOpener([&](const QUrl &url) { opened << url.toString(); });
     lines.reset(PatcherCard::downloadState(offer, std::nullopt, State::failed(QStringLiteral("Failed.")),
-                                           QStringLiteral("2.4.1")));
+                                           QStringLiteral("2.4.1"), live, nullptr));
     lines->findChild<LinkButton *>(QStringLiteral("patcher-release-page"))->activate();
     ExternalLink::setOpener({});
     EXPECT_EQ(opened, QStringList{offer.releasePage});

@@ -112,5 +112,22 @@ INSTANTIATE_TEST_SUITE_P(EveryOpenRecoveryKit, PreparationAnswers,
                                         {QStringLiteral("kit-open-finder")}}),
                          [](const ::testing::TestParamInfo<AnswerCase> &info) { return std::string(info.param.name); });
 
+// What "Open Recovery Kit" answered about one copy is not said under the button of the next, even
+// a copy into the same folder.
+TEST(PreparationAnswersOfANewCopy, TheAnswerAboutTheLastCopyGoes)
+{
+    ScenarioProgram program(withKit(scenarioOf(Mac::OpenCore), Kit::None, true));
+    WiredPreparation &wired = program.wired;
+    wired.showArea(PreparationArea::Installation);
+    program.press("installation-preparation-details");
+    wired.fileManagerAnswers = false;
+    ASSERT_TRUE(program.press("reveal-kit"));
+    ASSERT_NE(noFileManagerLine(*wired.pane), nullptr) << "the press said nothing the person can see";
+
+    program.copyKitToDrive();
+    ASSERT_NE(wired.shown<InteractiveControl>(QStringLiteral("reveal-kit")), nullptr);
+    EXPECT_EQ(noFileManagerLine(*wired.pane), nullptr) << "the new copy's button says what the last one's answered";
+}
+
 } // namespace
 } // namespace corbelan::testing

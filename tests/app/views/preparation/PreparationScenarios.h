@@ -259,6 +259,12 @@ struct ScenarioProgram
         connectInstallerDrive(wired, volume, wired.model().assessment()->targetName);
         wired.preflight().verifyRecoveryUSB(reviewedPatcherOffer(wired.model()));
         wired.settle();
+        copyKitToDrive();
+    }
+
+    // Copies the plan's kit onto the drive's tools volume, as the program does when asked.
+    void copyKitToDrive()
+    {
         std::optional<RecoveryToolsVolumeSelection> tools;
         for (const RecoveryToolsVolumeSelection &destination : wired.preflight().usbDestinations()) {
             if (destination.mountPath == volume.selection.mountPath)

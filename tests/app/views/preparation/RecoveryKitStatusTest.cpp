@@ -138,7 +138,7 @@ TEST(RecoveryKitSavedContents, TheChipFollowsTheLatestCheckOfTheSavedFolder)
     testing::ProgramControls program;
     for (const auto &row : cases) {
         std::unique_ptr<QWidget> contents(
-            RecoveryKitStatus::savedContents(success, row.remembered, program.controls, program.view));
+            RecoveryKitStatus::savedContents(KitOperation(), success, row.remembered, program.controls, program.view));
         auto *chip = contents->findChild<StatusChip *>(QStringLiteral("planner-kit-saved"));
         ASSERT_TRUE(chip) << row.name;
         EXPECT_EQ(chip->title(), row.chip) << row.name;

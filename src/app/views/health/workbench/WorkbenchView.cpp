@@ -114,8 +114,7 @@ WorkbenchView::WorkbenchView(AppModel &, HealthModel &health, QWidget *parent, W
     m_column->addStretch(1);
 
     m_binding = new ScreenBinding(this);
-    m_binding->follow(&health, &HealthModel::recordingStatusChanged)
-        .follow(&health, &HealthModel::sessionsStatusChanged);
+    m_binding->follow(health, &HealthModel::recordingStatusChanged).follow(health, &HealthModel::sessionsStatusChanged);
     m_binding->draw<Shown>(
         [this] {
             return Shown{m_health.recordingStatus(), m_health.sessionsStatus(), highlighted()};
