@@ -132,6 +132,7 @@ std::optional<OfflineKit::Context> AppModel::recoveryKitContext(const std::optio
     context.planFileName = plan->suggestedFileName();
     context.patcher = saved;
     context.offer = offer;
+    context.packageUnreviewed = assessment.patcherPackageUnreviewed();
     context.knowledgeVersion = assessment.knowledgeVersion;
     context.appBundle = m_kitAppBundle;
     context.appVersion = m_kitAppVersion;

@@ -53,6 +53,8 @@ struct InstallerUSBFlow::Findings
     bool packageGood = false;
     std::optional<InstallerUSBTarget> target;
     std::optional<AppleInstallerUSBCommand::Choice> revalidated;
+    // The disk was refused because it has no partition map.
+    bool noPartitionMap = false;
     StorageInventory storage;
     bool trusted = false;
 };
@@ -224,8 +226,8 @@ void InstallerUSBFlow::confirm()
         *m_services.executor, this, Executor::Priority::UserInitiated,
         [withPackage, record, offer = guide.config.offer, choice = *choice, installer = guide.installer,
          timeMachine = m_host.timeMachine(), storage = m_services.storage, identify = usb.identify,
-         verifies = usb.packageVerifies, trusted = usb.trustedInstaller, exists = usb.fileExists,
-         backup = usb.hasBackup] {
+         lacksMap = usb.lacksPartitionMap, verifies = usb.packageVerifies, trusted = usb.trustedInstaller,
+         exists = usb.fileExists, backup = usb.hasBackup] {
             // Every check runs, whatever an earlier one found; the first failing one decides.
             Findings findings;
             findings.packageGood = !withPackage || (offer && record && verifies && verifies(*record, *offer));
@@ -233,6 +235,7 @@ void InstallerUSBFlow::confirm()
             findings.revalidated = AppleInstallerUSBCommand::revalidated(choice, findings.storage, backup);
             if (findings.revalidated) {
                 findings.target = identify ? identify(*findings.revalidated) : std::nullopt;
+                findings.noPartitionMap = !findings.target && lacksMap && lacksMap(findings.revalidated->diskID);
                 // Only the installer's trust is asked here: the Time Machine state is the
                 // script's own check once authorised.
                 findings.trusted =
@@ -265,8 +268,10 @@ void InstallerUSBFlow::applyChecks(const QUuid &id, const Findings &findings)
         guide.contents.reset();
         guide.existingInstaller.reset();
         guide.choices = eligibleChoices(findings.storage);
-        guide.message = kDriveNotConfirmed;
-        publishSaying(std::move(guide), kDriveNotConfirmed);
+        // A stick with no partition map is told what it needs; any other refusal stays general.
+        const QString &message = findings.noPartitionMap ? kNoPartitionMap : kDriveNotConfirmed;
+        guide.message = message;
+        publishSaying(std::move(guide), message);
         return;
     }
     if (!findings.trusted) {

@@ -77,6 +77,9 @@ public:
     static inline const QString kDriveNotConfirmed = QStringLiteral(
         "Tessary couldn't confirm a safe external USB and partition layout. No files were erased. Reconnect the USB "
         "and refresh; if it has multiple partitions, use a separate empty drive.");
+    static inline const QString kNoPartitionMap = QStringLiteral(
+        "This USB has no partition map, so the installer can’t be made on it. No files were erased. Erase it with "
+        "the GUID partition layout, then choose it again.");
     static inline const QString kInstallerNotTrusted = QStringLiteral(
         "Tessary couldn't confirm this installer is Apple's, so it didn't run it. Download it again from Tessary or "
         "Apple.");

@@ -27,6 +27,9 @@ InstallerUSBServices InstallerUSBServices::system(std::shared_ptr<const ToolRunn
     services.identify = [runner](const AppleInstallerUSBCommand::Choice &choice) {
         return InstallerUSBPlanner::identify(choice, *runner);
     };
+    services.lacksPartitionMap = [runner](const QString &diskID) {
+        return InstallerUSBPlanner::lacksPartitionMap(diskID, *runner);
+    };
     services.packageVerifies = [runner](const PatcherDownloadRecord &record, const PatcherDownloadOffer &offer) {
         const PkgutilSignatureChecker checker(*runner);
         return PackageVerifier::verify(record.path, offer, checker, QDateTime::currentDateTimeUtc()).isVerified();

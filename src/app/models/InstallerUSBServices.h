@@ -28,6 +28,8 @@ struct InstallerUSBServices
     // --- Background ---
     // The chosen volume's disk confirmed as a safe external target, or nothing.
     std::function<std::optional<InstallerUSBTarget>(const AppleInstallerUSBCommand::Choice &choice)> identify;
+    // The whole disk has a file system on it and no partition map, which identify() refuses.
+    std::function<bool(const QString &diskID)> lacksPartitionMap;
     // Whether a recorded patcher package still passes size, digest and signature for its offer.
     std::function<bool(const PatcherDownloadRecord &record, const PatcherDownloadOffer &offer)> packageVerifies;
     // True only for an installer signed by Apple itself.

@@ -414,16 +414,13 @@ void PreflightModel::requestKitCopy(const PendingKitCopy &request)
 {
     if (savingKit() || m_usb.verifyingRecoveryUSB)
         return;
-    // The confirmation shows the one figure the copy will check: the kit's own need, and never
-    // less than every tools volume is asked for.
+    // The confirmation shows the one figure the copy will check, worked out here: the kit's own
+    // need, and never less than every tools volume is asked for.
     PendingKitCopy held = request;
     held.takenFolderNames = kitFoldersOn(request.selection);
-    if (request.requiredBytes)
-        held.requiredBytes = RecoveryToolsVolumeInspector::copyRequiredFreeBytes(*request.requiredBytes);
+    held.requiredBytes.reset();
     publish(m_kits, &KitJobState::kitError, std::optional<QString>());
     publish(m_kits, &KitJobState::pendingKitCopy, std::optional<PendingKitCopy>(std::move(held)));
-    if (request.requiredBytes)
-        return;
     // Sizing walks the app copy (up to 50,000 entries): never on the main thread.
     runInBackground<std::optional<qint64>>(
         *m_services.executor, this, Executor::Priority::UserInitiated,

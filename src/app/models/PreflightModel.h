@@ -222,9 +222,9 @@ public:
 
     // The USB volumes a kit may be copied to, from the last storage reading.
     [[nodiscard]] QList<RecoveryToolsVolumeSelection> usbDestinations() const;
-    // Opens the confirmation of a copy unless a kit job or a USB check runs. A request without a
-    // space figure gets one worked out off the main thread, published into the pending copy
-    // while it is still the one waiting.
+    // Opens the confirmation of a copy unless a kit job or a USB check runs. Its space figure is
+    // worked out here, off the main thread, and published into the pending copy while it is still
+    // the one waiting; a figure the request carries is not used.
     void requestKitCopy(const PendingKitCopy &request);
     // Closes the confirmation and copies the kit unless a kit job or a USB check runs; the
     // connected drives are checked afterwards for `offer`.

@@ -233,6 +233,7 @@ RecoveryKitGuide::Facts guideFacts(const Context &context, const std::optional<P
             offer.version, offer.channel != QLatin1String("stable"),
             package ? std::optional<QString>(packageFileName(offer)) : std::nullopt, offer.releasePage, offer.sha256};
     }
+    facts.packageUnreviewed = context.packageUnreviewed;
     facts.includesTessary = includesApp;
     facts.appVersion = context.appVersion;
     facts.knowledgeVersion = context.knowledgeVersion;

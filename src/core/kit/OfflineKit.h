@@ -36,6 +36,8 @@ struct Context
     QString planFileName;
     std::optional<PatcherDownloadRecord> patcher; // the saved, verified package
     std::optional<PatcherDownloadOffer> offer;    // the plan's reviewed package
+    // The plan needs the patcher, and this version reviewed no package of its release.
+    bool packageUnreviewed = false;
     QString knowledgeVersion;
     std::optional<QString> appBundle; // the program's copy to include (see KitAppSource)
     std::optional<QString> guideRoute;

@@ -3,6 +3,7 @@
 #include "compat/advice/TargetWording.h"
 #include "compat/plan/InstallationGuide.h"
 #include "foundation/IsoDate.h"
+#include "media/PatcherDownloadOffer.h"
 
 namespace corbelan::RecoveryKitGuide {
 namespace {
@@ -225,11 +226,17 @@ QString routeCautions(const Facts &facts, const Route &route)
         part += QStringLiteral("<p class=\"safety caution\"><strong>Prerelease route.</strong> Crashes and data loss "
                                "are possible; review compatibility before proceeding.</p>");
     part += QStringLiteral("\n");
-    if (route.openCore && (!facts.patcher || !facts.patcher->includedFile))
-        part += QStringLiteral("<p class=\"safety caution\"><strong>Offline kit incomplete — OCLP package "
-                               "missing.</strong> Get and verify the official package before relying on offline "
-                               "recovery.</p>");
-    return part;
+    if (!route.openCore || (facts.patcher && facts.patcher->includedFile))
+        return part;
+    part += QStringLiteral("<p class=\"safety caution\"><strong>Offline kit incomplete — OCLP package "
+                           "missing.</strong> ");
+    // No package can be had where this version reviewed none: say so instead of sending the reader
+    // after one, and link the releases.
+    if (!facts.patcher && facts.packageUnreviewed)
+        return part + escaped(QString::fromUtf8(kNoReviewedPatcherPackage))
+               + QStringLiteral(" <a class=\"reference\" href=\"") + escaped(QString::fromLatin1(kPatcherReleasesPage))
+               + QStringLiteral("\">OCLP Releases on GitHub ↗</a></p>");
+    return part + QStringLiteral("Get and verify the official package before relying on offline recovery.</p>");
 }
 
 // The section links, the installation steps, the restarts, startup help and what comes after.

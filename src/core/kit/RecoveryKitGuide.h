@@ -39,6 +39,8 @@ struct Facts
     QString routeLabel;
     QString planFileName;
     std::optional<Patcher> patcher;
+    // Without `patcher`: the plan needs it, and this version reviewed no package of its release.
+    bool packageUnreviewed = false;
     bool includesTessary = false;
     std::optional<QString> appVersion;
     QString knowledgeVersion;

@@ -48,6 +48,8 @@ QJsonObject toJson(const RecoveryUSBReport &report)
         .setOptional(QStringLiteral("protectedReason"), report.protectedReason);
     for (const EvidenceField &evidence : kEvidenceFields)
         writer.setEnum(QString::fromLatin1(evidence.key), report.*evidence.field, usbEvidenceTable());
+    if (report.partitionMap != USBEvidence::Unknown)
+        writer.setEnum(QStringLiteral("partitionMap"), report.partitionMap, usbEvidenceTable());
     writer.setOptional(QStringLiteral("installerName"), report.installerName);
     if (report.kits)
         writer.setList(QStringLiteral("kits"), *report.kits,
@@ -71,6 +73,9 @@ RecoveryUSBReport recoveryUSBReportFromJson(const QJsonObject &object)
     report.protectedReason = reader.optionalString(QStringLiteral("protectedReason"));
     for (const EvidenceField &evidence : kEvidenceFields)
         report.*evidence.field = reader.enumeration(QString::fromLatin1(evidence.key), usbEvidenceTable());
+    // Readings made before the partition map was recorded have none.
+    report.partitionMap =
+        reader.optionalEnumeration(QStringLiteral("partitionMap"), usbEvidenceTable()).value_or(USBEvidence::Unknown);
     report.installerName = reader.optionalString(QStringLiteral("installerName"));
     report.kits = reader.optionalList(
         QStringLiteral("kits"), [](const JsonReader &kit) { return recoveryKitFolderReportFromJson(kit.object()); });

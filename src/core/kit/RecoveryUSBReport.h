@@ -15,7 +15,7 @@ namespace corbelan {
 
 struct OfflineKitIntegrity;
 
-// One read-only inspection of a connected external whole disk. The first fourteen fields are
+// One read-only inspection of a connected external whole disk. The first fifteen fields are
 // fixed when the report is made; the kit-related ones change when a kit is verified again.
 struct RecoveryUSBReport
 {
@@ -32,6 +32,8 @@ struct RecoveryUSBReport
     std::optional<QString> protectedReason;
     // A GUID partition map.
     USBEvidence gptLayout = USBEvidence::Unknown;
+    // A partition map of any kind; missing when a file system is written onto the whole disk.
+    USBEvidence partitionMap = USBEvidence::Unknown;
     USBEvidence efiPartition = USBEvidence::Unknown;
     // OpenCore's boot files on an accessible EFI partition.
     USBEvidence openCoreFiles = USBEvidence::Unknown;

@@ -21,9 +21,24 @@ QString kitNotTrusted()
            + SystemNames::current().fileManager + QLatin1Char('.');
 }
 
-// Said wherever a copy to this drive would be offered if its partition map allowed one.
-const QString kNotGUID = QStringLiteral("This USB doesn’t use the GUID partition layout a Mac installer USB needs. "
-                                        "You can save the kit to a folder instead.");
+// Said wherever a copy to this drive would be offered if its partition map allowed one: what the
+// map was read to be, or that it could not be read.
+QString layoutNote(USBEvidence layout)
+{
+    if (layout == USBEvidence::Unknown)
+        return QStringLiteral("Tessary couldn’t read this USB’s partition layout, and adds a kit only to one with the "
+                              "GUID partition layout. You can save the kit to a folder instead.");
+    return QStringLiteral("This USB doesn’t use the GUID partition layout a Mac installer USB needs. You can save "
+                          "the kit to a folder instead.");
+}
+
+// The kit's files were verified and it lacks only the patcher package, which a fresh copy would
+// lack as well: copying one again would change nothing.
+bool freshCopyAddsNothing(const USBKitFinding &kit, const RecoveryUSBSummary::Context &context)
+{
+    return kit.kind == USBKitFinding::Kind::Incomplete && kit.report && kit.report->state == RecoveryKitState::Verified
+           && !context.patcherAvailable;
+}
 
 USBInstallerFinding installerFinding(const RecoveryUSBReport &report, const std::optional<QString> &target)
 {
@@ -88,6 +103,9 @@ USBOpenCoreFinding openCoreFinding(const RecoveryUSBReport &report, bool needed,
     case USBEvidence::Unknown:
         break;
     }
+    // A partition map that was read and is not GUID has no EFI partition OpenCore could use.
+    if (report.gptLayout == USBEvidence::Missing && report.efiPartition != USBEvidence::Found)
+        return USBOpenCoreFinding::missing(true);
     if (report.efiPartition != USBEvidence::Found)
         return USBOpenCoreFinding::unknown(std::nullopt);
     return USBOpenCoreFinding::unknown(report.efiMounted.value_or(false));
@@ -200,9 +218,10 @@ QString incompleteDetail(const RecoveryKitFolderReport &kit, const RecoveryUSBSu
     return QStringLiteral("Missing: ") + kit.missing.join(QStringLiteral(", ")) + QStringLiteral(".");
 }
 
-// `acceptsKit`: the drive's layout lets a kit be copied onto it.
-USBSummaryRow kitRow(const USBKitFinding &finding, const RecoveryUSBSummary::Context &context, bool acceptsKit)
+// `layout`: the drive's partition-map evidence; only a GUID map takes a kit.
+USBSummaryRow kitRow(const USBKitFinding &finding, const RecoveryUSBSummary::Context &context, USBEvidence layout)
 {
+    const bool acceptsKit = layout == USBEvidence::Found;
     const auto row = [](const QString &value, const QString &detail, Tone tone) {
         return USBSummaryRow{USBSummaryRow::Kind::Kit, QStringLiteral("Recovery kit"), value, detail, tone};
     };
@@ -232,16 +251,23 @@ USBSummaryRow kitRow(const USBKitFinding &finding, const RecoveryUSBSummary::Con
     case KitKind::NotPresent:
         break;
     }
+    if (layout == USBEvidence::Found)
+        return row(QStringLiteral("Not on this USB"),
+                   QStringLiteral("Add your plan and Tessary in their own folder. Nothing else changes."),
+                   Tone::Neutral);
     return row(QStringLiteral("Not on this USB"),
-               acceptsKit ? QStringLiteral("Add your plan and Tessary in their own folder. Nothing else changes.")
-                          : QStringLiteral("Tessary adds a kit only to a USB with the GUID partition layout, so none "
-                                           "can be added to this one."),
+               layout == USBEvidence::Unknown
+                   ? QStringLiteral("Tessary adds a kit only to a USB with the GUID partition layout, and this USB’s "
+                                    "layout couldn’t be read.")
+                   : QStringLiteral("Tessary adds a kit only to a USB with the GUID partition layout, so none can be "
+                                    "added to this one."),
                Tone::Neutral);
 }
 
-// `layout`: the drive's partition-map evidence, which says why an EFI partition was not confirmed.
+// `layout`: the drive's partition-map evidence, which says why there is no EFI partition;
+// `installer`: whether an installer is on the drive, without which the boot guide cannot be followed.
 USBSummaryRow openCoreRow(const USBOpenCoreFinding &finding, const std::optional<QString> &confirmedModel,
-                          USBEvidence layout)
+                          USBEvidence layout, bool installer)
 {
     const auto row = [](const QString &value, const QString &detail, Tone tone) {
         return USBSummaryRow{USBSummaryRow::Kind::OpenCore, QStringLiteral("OpenCore on the USB’s EFI"), value, detail,
@@ -255,18 +281,15 @@ USBSummaryRow openCoreRow(const USBOpenCoreFinding &finding, const std::optional
                                   "destination model, then Build and Install OpenCore to this USB again."),
                    Tone::Critical);
     case OpenCoreKind::Missing:
+        if (!finding.noEFIPartition)
+            return row(QStringLiteral("Not found"),
+                       QStringLiteral("The EFI was readable and OpenCore’s files aren’t on it."), Tone::Caution);
         return row(QStringLiteral("Not found"),
-                   finding.noEFIPartition ? QStringLiteral("This USB has no EFI partition for OpenCore.")
-                                          : QStringLiteral("The EFI was readable and OpenCore’s files aren’t on it."),
+                   layout == USBEvidence::Missing ? QStringLiteral("This USB doesn’t use the GUID partition layout and "
+                                                                   "has no EFI partition for OpenCore.")
+                                                  : QStringLiteral("This USB has no EFI partition for OpenCore."),
                    Tone::Caution);
     case OpenCoreKind::Unknown:
-        if (!finding.efiMounted && layout == USBEvidence::Missing) {
-            // The partition map was read: it is not GUID, and no EFI partition is listed on it.
-            return row(notChecked,
-                       QStringLiteral("This USB doesn’t use the GUID partition layout and has no EFI partition for "
-                                      "OpenCore."),
-                       Tone::Neutral);
-        }
         if (!finding.efiMounted) {
             return row(notChecked,
                        QStringLiteral("No EFI partition confirmed; the USB’s layout could not be inspected."),
@@ -279,8 +302,11 @@ USBSummaryRow openCoreRow(const USBOpenCoreFinding &finding, const std::optional
         }
         return row(notChecked,
                    QStringLiteral("EFI partition found · unmounted. OpenCore files were not checked; this does not "
-                                  "mean they are missing. Follow the boot guide on the destination Mac: Option → EFI "
-                                  "Boot → Install macOS. Tessary never mounts EFI."),
+                                  "mean they are missing. ")
+                       + (installer ? QStringLiteral("Follow the boot guide on the destination Mac: Option → EFI Boot "
+                                                     "→ Install macOS. ")
+                                    : QString())
+                       + QStringLiteral("Tessary never mounts EFI."),
                    Tone::Neutral);
     case OpenCoreKind::NotNeeded:
         return row(QStringLiteral("Not needed"), QStringLiteral("Apple-supported installs don’t use OpenCore."),
@@ -327,14 +353,22 @@ void chooseActions(RecoveryUSBSummary &summary, const RecoveryUSBReport &report,
             summary.primary = USBKitAction::openKit(*kit);
             summary.secondary = {USBKitAction::verifyKit(*kit)};
             if (outsideGUID && (isMismatch(*kit, context) || (context.patcherAvailable && !kit->includesPatcher)))
-                summary.note = kNotGUID;
+                summary.note = layoutNote(report.gptLayout);
         }
         break;
     case KitKind::Incomplete:
     case KitKind::Failed:
+        // Its files verified and a fresh copy would lack the package too: open or check it, as a
+        // verified kit; the kit row says what it lacks.
+        if (freshCopyAddsNothing(summary.kit, context)) {
+            summary.primary = USBKitAction::openKit(*kit);
+            summary.secondary = {USBKitAction::verifyKit(*kit)};
+            break;
+        }
         summary.primary = dest ? USBKitAction::copyFreshKit(*dest) : USBKitAction::saveToFolder();
         summary.secondary = {USBKitAction::openKit(*kit)};
-        summary.note = outsideGUID ? QStringLiteral("Don’t rely on this kit. ") + kNotGUID : kitNotTrusted();
+        summary.note =
+            outsideGUID ? QStringLiteral("Don’t rely on this kit. ") + layoutNote(report.gptLayout) : kitNotTrusted();
         break;
     case KitKind::Unreadable:
         summary.primary = USBKitAction::checkUSB();
@@ -349,7 +383,7 @@ void chooseActions(RecoveryUSBSummary &summary, const RecoveryUSBReport &report,
         }
         summary.primary = USBKitAction::saveToFolder();
         if (report.gptLayout != USBEvidence::Found) {
-            summary.note = kNotGUID;
+            summary.note = layoutNote(report.gptLayout);
         } else if (summary.installer.kind == InstallerKind::Missing) {
             summary.note = QStringLiteral(
                 "Tessary adds kits only to an installer USB or a volume named “Tessary” or “Tessary Tools” (exFAT "
@@ -405,7 +439,10 @@ QString contentsLine(const USBInstallerFinding &installer, const USBKitFinding &
                            : parts.join(QStringLiteral(" · "));
 }
 
-QString nextStepOf(const RecoveryUSBSummary &summary)
+// `report`: what the drive's partition map was read to be; `context`: whether a fresh kit would
+// complete an incomplete one.
+QString nextStepOf(const RecoveryUSBSummary &summary, const RecoveryUSBReport &report,
+                   const RecoveryUSBSummary::Context &context)
 {
     switch (summary.installer.kind) {
     case InstallerKind::Mismatch:
@@ -415,6 +452,11 @@ QString nextStepOf(const RecoveryUSBSummary &summary)
                    ". Use another USB, or deliberately replace this installer. Replacing erases the drive, "
                    "and Tessary only does that when you ask.");
     case InstallerKind::Missing:
+        // The installer is made only on a drive with a partition map: a file system written onto
+        // the whole disk is refused, so the drive is erased first.
+        if (report.partitionMap == USBEvidence::Missing)
+            return QStringLiteral("This USB has no partition map. Erase it with the GUID partition layout, then make "
+                                  "the installer USB on it and check it again.");
         return QStringLiteral("Make the installer USB first, then check it again.");
     case InstallerKind::Unreadable:
         return QStringLiteral("Reconnect the USB and check it again.");
@@ -427,7 +469,8 @@ QString nextStepOf(const RecoveryUSBSummary &summary)
     }
     if (summary.openCore.kind == OpenCoreKind::Missing)
         return QStringLiteral("Add OpenCore to this USB with OCLP, then check it again.");
-    switch (summary.kit.kind) {
+    const KitKind kit = freshCopyAddsNothing(summary.kit, context) ? KitKind::Verified : summary.kit.kind;
+    switch (kit) {
     case KitKind::Unverified:
         return QStringLiteral("Verify the recovery kit.");
     case KitKind::Verified:
@@ -468,10 +511,12 @@ RecoveryUSBSummary RecoveryUSBSummary::make(const RecoveryUSBReport &report, con
     summary.openCore = openCoreFinding(report, context.needsOpenCore, context.modelId);
     // A kit goes only onto a GUID disk (the copy re-checks the layout and refuses any other).
     const bool acceptsKit = report.gptLayout == USBEvidence::Found;
-    summary.rows = {installerRow(summary.installer, context.targetName), kitRow(summary.kit, context, acceptsKit)};
+    summary.rows = {installerRow(summary.installer, context.targetName),
+                    kitRow(summary.kit, context, report.gptLayout)};
     if (context.needsOpenCore) {
-        summary.rows.append(openCoreRow(
-            summary.openCore, report.openCoreBuild ? report.openCoreBuild->model : std::nullopt, report.gptLayout));
+        summary.rows.append(openCoreRow(summary.openCore,
+                                        report.openCoreBuild ? report.openCoreBuild->model : std::nullopt,
+                                        report.gptLayout, report.installerFiles == USBEvidence::Found));
     }
     summary.contents = contentsLine(summary.installer, summary.kit, summary.openCore);
     if (report.protectedReason) {
@@ -486,7 +531,7 @@ RecoveryUSBSummary RecoveryUSBSummary::make(const RecoveryUSBReport &report, con
     if (outsideGUID)
         summary.destination.reset();
     chooseActions(summary, report, context, outsideGUID);
-    summary.nextStep = nextStepOf(summary);
+    summary.nextStep = nextStepOf(summary, report, context);
     return summary;
 }
 

@@ -46,6 +46,16 @@ std::pair<USBEvidence, USBEvidence> layoutOf(const std::optional<QVariantMap> &e
     return {USBEvidence::Missing, USBEvidence::Unknown};
 }
 
+// Whether the disk has a partition map of any kind; a file system written onto the whole disk
+// (most USB sticks) has none.
+USBEvidence partitionMapOf(const std::optional<QVariantMap> &entry)
+{
+    const std::optional<QString> content = entry ? propertyText(*entry, QStringLiteral("Content")) : std::nullopt;
+    if (!content)
+        return USBEvidence::Unknown;
+    return isPartitionScheme(*content) ? USBEvidence::Found : USBEvidence::Missing;
+}
+
 bool isConfirmedPhysical(const std::optional<QVariantMap> &info)
 {
     if (!info)
@@ -143,6 +153,7 @@ RecoveryUSBReport RecoveryUSBVerifier::inspect(const QString &identifier, const 
     RecoveryUSBReport report;
     report.id = identifier;
     std::tie(report.gptLayout, report.efiPartition) = layoutOf(entry);
+    report.partitionMap = partitionMapOf(entry);
     const std::optional<QString> mediaName = info ? propertyText(*info, QStringLiteral("MediaName")) : std::nullopt;
     report.name = mediaName ? mediaName->trimmed() : kUnidentifiedDrive;
     if (info) {

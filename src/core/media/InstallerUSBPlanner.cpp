@@ -121,6 +121,25 @@ std::optional<QString> InstallerUSBPlanner::partitionScheme(const QString &diskI
     return std::nullopt;
 }
 
+bool InstallerUSBPlanner::lacksPartitionMap(const QString &diskID, const ToolRunning &runner)
+{
+    if (!isWholeDiskIdentifier(diskID))
+        return false;
+    const std::optional<QVariantMap> layout =
+        readPlist(runner, {QStringLiteral("list"), QStringLiteral("-plist"), QStringLiteral("external"),
+                           QStringLiteral("physical")});
+    if (!layout)
+        return false;
+    for (const QVariantMap &entry :
+         dictionaryList(layout->value(QStringLiteral("AllDisksAndPartitions"))).value_or(QList<QVariantMap>())) {
+        if (!stringEquals(entry, QStringLiteral("DeviceIdentifier"), diskID))
+            continue;
+        const std::optional<QString> content = propertyText(entry, QStringLiteral("Content"));
+        return content && !isPartitionScheme(*content);
+    }
+    return false;
+}
+
 std::optional<InstallerUSBTarget> InstallerUSBPlanner::identify(const Choice &choice, const ToolRunning &runner)
 {
     const QString info = QStringLiteral("info");

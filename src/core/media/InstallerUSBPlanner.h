@@ -34,6 +34,10 @@ public:
     // No tool runs for a name that is not a whole disk's.
     [[nodiscard]] static std::optional<QString> partitionScheme(const QString &diskID, const QString &expectedMountPath,
                                                                 const ToolRunning &runner);
+    // Whether the disk utility lists `diskID` with a file system written onto the whole disk and
+    // no partition map: identify() refuses such a disk until it is erased with one. False when the
+    // disk cannot be read or is not a whole disk's name.
+    [[nodiscard]] static bool lacksPartitionMap(const QString &diskID, const ToolRunning &runner);
 };
 
 } // namespace corbelan

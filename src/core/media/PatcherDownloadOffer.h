@@ -8,6 +8,14 @@ namespace corbelan {
 
 class JsonReader;
 
+// Said, beside a link to kPatcherReleasesPage, wherever a patcher package would be asked for while
+// this version reviewed none for the plan's release.
+inline constexpr const char *kNoReviewedPatcherPackage =
+    "No reviewed OpenCore Legacy Patcher package is included in this version of Tessary, so none can be downloaded "
+    "and verified here. Get OCLP from its official release page.";
+// The patcher project's releases.
+inline constexpr const char *kPatcherReleasesPage = "https://github.com/dortania/OpenCore-Legacy-Patcher/releases";
+
 // One reviewed patcher package that may be downloaded. The last six fields come from the
 // knowledge package's trust record and are the same in every offer.
 struct PatcherDownloadOffer

@@ -17,4 +17,9 @@ bool isSliceIdentifier(const QString &text)
     return pattern.match(text).hasMatch();
 }
 
+bool isPartitionScheme(const QString &content)
+{
+    return content.endsWith(QLatin1String("_partition_scheme"));
+}
+
 } // namespace corbelan

@@ -10,5 +10,8 @@ namespace corbelan {
 // path.
 [[nodiscard]] bool isWholeDiskIdentifier(const QString &text);
 [[nodiscard]] bool isSliceIdentifier(const QString &text);
+// Whether a whole disk's "Content", as the disk utility lists it, names a partition map ("GUID_partition_scheme",
+// "FDisk_partition_scheme" and the like); a file system written onto the whole disk names none.
+[[nodiscard]] bool isPartitionScheme(const QString &content);
 
 } // namespace corbelan

@@ -146,6 +146,7 @@ protected:
         InstallerUSBServices &usb = services.installerUSB;
         usb.runs = runs;
         usb.identify = [this](const AppleInstallerUSBCommand::Choice &) { return identified; };
+        usb.lacksPartitionMap = [this](const QString &) { return lacksPartitionMap; };
         usb.packageVerifies = [this](const PatcherDownloadRecord &, const PatcherDownloadOffer &) {
             return packageVerifies;
         };
@@ -248,6 +249,8 @@ protected:
                                                                       false};
     bool packageVerifies = true;
     bool trusted = true;
+    // The chosen disk has a file system on the whole disk and no partition map.
+    bool lacksPartitionMap = false;
     bool kitWritable = true;
     std::optional<QStringList> listing = QStringList{};
     std::optional<PatcherDownloadRecord> saved;
@@ -307,6 +310,7 @@ struct CheckCase
     QString message;
     bool keepsSelection;
     bool keepsAcknowledgement;
+    bool lacksPartitionMap = false;
 };
 
 class InstallerUSBCheckTest : public InstallerUSBFlowTest, public ::testing::WithParamInterface<CheckCase>
@@ -319,6 +323,7 @@ TEST_P(InstallerUSBCheckTest, ARefusalReturnsToChoosingWithItsOwnMessage)
     saved = PatcherDownloadRecord{};
     packageVerifies = row.packageVerifies;
     trusted = row.trusted;
+    lacksPartitionMap = row.lacksPartitionMap;
     if (!row.identified)
         identified.reset();
     runs->setFailToMake(row.filesFail);
@@ -353,6 +358,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"everythingWrong", false, false, false, true, false, Flow::kPackageNotVerified, true, false},
         CheckCase{"driveReplaced", true, true, true, true, false, Flow::kDriveNotConfirmed, false, false},
         CheckCase{"driveNotIdentified", true, false, true, false, false, Flow::kDriveNotConfirmed, false, false},
+        // A stick refused for having no partition map is told what it needs.
+        CheckCase{"noPartitionMap", true, false, true, false, false, Flow::kNoPartitionMap, false, false, true},
         CheckCase{"installerNotApple", true, true, false, false, false, Flow::kInstallerNotTrusted, true, true},
         CheckCase{"noProgressFiles", true, true, true, false, true, Flow::kFilesFailed, true, true}),
     CaseName());

@@ -84,7 +84,7 @@ TEST_P(KitOnDriveWiring, EveryScreenGivesTheSameAnswer)
     card = program.words<ConnectedUSBCard>();
     EXPECT_TRUE(card.contains(QStringLiteral("Kit: Failed verification"))) << card.toStdString();
     program.show(AppSection::Preparation, PreparationArea::Recovery);
-    EXPECT_EQ(program.label(QStringLiteral("recovery-usb-separate-state")), "USB: Recovery kit not verified");
+    EXPECT_EQ(program.label(QStringLiteral("recovery-usb-separate-state")), "USB: Recovery kit failed verification");
     EXPECT_EQ(program.chip(), "Verification failed");
     panel = program.words<RecoveryUSBPanel>();
     EXPECT_TRUE(panel.contains(QStringLiteral("On it: recovery kit (failed verification)"))) << panel.toStdString();

@@ -18,11 +18,11 @@
 
 namespace corbelan::testing {
 
-// The program reading `mac`, its main window on screen.
+// The program reading `mac`, its main window on screen; `adjust` as ProgramUnderTest takes it.
 struct ShownProgram : ProgramUnderTest
 {
-    explicit ShownProgram(const HardwareProfile &mac)
-        : ProgramUnderTest({}, [mac](AppModelServices &services) {
+    explicit ShownProgram(const HardwareProfile &mac, std::function<void(PreflightServices &)> adjust = {})
+        : ProgramUnderTest(std::move(adjust), [mac](AppModelServices &services) {
             auto hardware = std::make_shared<FixtureHardware>();
             hardware->setProfile(mac);
             services.hardware = hardware;

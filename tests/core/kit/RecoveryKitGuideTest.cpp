@@ -3,6 +3,7 @@
 #include "TestPaths.h"
 #include "compat/plan/InstallationGuide.h"
 #include "foundation/AtomicFile.h"
+#include "media/PatcherDownloadOffer.h"
 #include "process/ProcessToolRunner.h"
 
 #include <QFile>
@@ -78,6 +79,14 @@ const GoldenCase kGoldenCases[] = {
          Facts facts = baseFacts();
          facts.patcher = patcher(false, true);
          facts.includesTessary = false;
+         return facts;
+     }},
+    // The route needs the patcher and this version reviewed no package of its release.
+    {"patcher-not-reviewed",
+     [] {
+         Facts facts = baseFacts();
+         facts.guideRoute = QStringLiteral("oclp");
+         facts.packageUnreviewed = true;
          return facts;
      }},
     {"apple-upgrade",
@@ -174,6 +183,39 @@ TEST(RecoveryKitGuideTest, RouteFlagsFollowTheKeyAndThePatcher)
         EXPECT_EQ(page.contains(QStringLiteral("EFI not confirmed")), test.openCoreBadges) << test.name;
         EXPECT_EQ(page.contains(QStringLiteral("badge-row")), test.badgeRow) << test.name;
         EXPECT_EQ(page.contains(QStringLiteral("Root-patch downloads")), test.rootPatches) << test.name;
+    }
+}
+
+// A kit without the package is told to get one only where a reviewed package could have been had;
+// where this version reviewed none, it says so and links the releases.
+TEST(RecoveryKitGuideTest, AKitWithoutThePackageSaysWhyItLacksIt)
+{
+    const QString getIt = QStringLiteral("Get and verify the official package before relying on offline recovery.");
+    const QString notReviewed = QString::fromUtf8(kNoReviewedPatcherPackage);
+    const QString releases = QStringLiteral("href=\"") + QString::fromLatin1(kPatcherReleasesPage) + QLatin1Char('"');
+    const struct
+    {
+        const char *name;
+        bool withPatcher;
+        bool unreviewed;
+        bool asksForIt;
+        bool saysNoneReviewed;
+    } cases[] = {
+        {"no reviewed release covers the target", false, false, true, false},
+        {"this version reviewed no package", false, true, false, true},
+        {"an offer whose package was not saved", true, false, true, false},
+    };
+    for (const auto &test : cases) {
+        Facts facts = baseFacts();
+        facts.guideRoute = QStringLiteral("oclp");
+        facts.packageUnreviewed = test.unreviewed;
+        if (test.withPatcher)
+            facts.patcher = patcher(false, false);
+        const QString page = RecoveryKitGuide::html(facts, fixtureGuide());
+        EXPECT_TRUE(page.contains(QStringLiteral("Offline kit incomplete — OCLP package missing."))) << test.name;
+        EXPECT_EQ(page.contains(QStringLiteral("</strong> ") + getIt), test.asksForIt) << test.name;
+        EXPECT_EQ(page.contains(notReviewed), test.saysNoneReviewed) << test.name;
+        EXPECT_EQ(page.contains(releases), test.saysNoneReviewed) << test.name;
     }
 }
 

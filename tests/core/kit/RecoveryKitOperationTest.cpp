@@ -291,6 +291,23 @@ TEST_F(KitOperationTest, AUsbVolumeReportsTheSmallerOfItsTwoFreeSpaceFigures)
         << failure.message.toStdString();
 }
 
+// A volume listed without a free-space figure is refused before anything is written; the refusal
+// carries the figure it needed and no free space, which the screens read as space never read.
+TEST_F(KitOperationTest, AUsbVolumeWhoseFreeSpaceWasNotReadIsRefusedBeforeWriting)
+{
+    kittest::ToolsVolume volume = kittest::ToolsVolume::make(m_folder.path(), std::nullopt);
+    const RecoveryKitFailure failure = failureOf(runInto(
+        RecoveryKitOperation::USBDestination{volume.selection, std::nullopt},
+        [](const QString &) { return std::optional<QString>(QStringLiteral("UUID-A")); },
+        [](const QString &) { return std::optional<qint64>(5'000'000'000); }, {}, {}, volume.inspector()));
+    EXPECT_EQ(failure.kind, Kind::NoSpace);
+    EXPECT_TRUE(failure.requiredBytes);
+    EXPECT_EQ(failure.availableBytes, std::nullopt);
+    EXPECT_EQ(failure.leftFolder, std::nullopt);
+    EXPECT_TRUE(failure.message.endsWith(QStringLiteral("and the free space couldn’t be confirmed.")))
+        << failure.message.toStdString();
+}
+
 TEST_F(KitOperationTest, AUsbVolumeIsInspectedAndNeedsAKnownIdentity)
 {
     kittest::ToolsVolume volume = kittest::ToolsVolume::make(m_folder.path());
@@ -300,6 +317,7 @@ TEST_F(KitOperationTest, AUsbVolumeIsInspectedAndNeedsAKnownIdentity)
     EXPECT_EQ(anonymous.kind, Kind::ChangedDrive);
     EXPECT_EQ(anonymous.message, QStringLiteral("The USB volume identity couldn't be confirmed. Reconnect it and check "
                                                 "again before copying."));
+    EXPECT_EQ(anonymous.leftFolder, std::nullopt) << "refused before anything was copied";
 
     const RecoveryKitFailure refused = failureOf(runInto(
         usb, [](const QString &) { return std::optional<QString>(QStringLiteral("UUID-A")); }, {}, {}, {},

@@ -123,6 +123,10 @@ const Context kNoDestination = plan([](Context &c) { c.destinations.clear(); });
 const QString kNotGUID = QStringLiteral(
     "This USB doesn’t use the GUID partition layout a Mac installer USB needs. You can save the kit to a folder "
     "instead.");
+const QString kLayoutUnread = QStringLiteral(
+    "Tessary couldn’t read this USB’s partition layout, and adds a kit only to one with the GUID partition layout. "
+    "You can save the kit to a folder instead.");
+const char *const kVerifiedNext = "Open the destination Mac’s installation guide. File checks do not prove startup.";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RecoveryUSBSummaryActionTest,
@@ -243,8 +247,47 @@ INSTANTIATE_TEST_SUITE_P(
                    plan(),
                    USBKitAction::openKit(kOtherMac),
                    {USBKitAction::verifyKit(kOtherMac)},
-                   kNotGUID,
+                   kLayoutUnread,
                    "Open the destination Mac’s installation guide. File checks do not prove startup."},
+        // A layout that could not be read is not said to be another layout.
+        ActionCase{"not_present_layout_unread",
+                   drive([](RecoveryUSBReport &r) { r.gptLayout = USBEvidence::Unknown; }),
+                   kNoDestination,
+                   USBKitAction::saveToFolder(),
+                   {},
+                   kLayoutUnread,
+                   "Add your recovery kit."},
+        // A kit lacking only the package, which a fresh copy would lack too: nothing to copy again.
+        ActionCase{"without_patcher_none_reviewed",
+                   drive(withKit(kWithoutPatcher)),
+                   plan([](Context &c) { c.needsOpenCore = true; }),
+                   USBKitAction::openKit(kWithoutPatcher),
+                   {USBKitAction::verifyKit(kWithoutPatcher)},
+                   std::nullopt,
+                   kVerifiedNext},
+        ActionCase{"without_patcher_not_yet_downloaded",
+                   drive(withKit(kWithoutPatcher)),
+                   plan(
+                       [](Context &c) {
+                           c.needsOpenCore = true;
+                           c.requiredPatcherVersion = QStringLiteral("2.1.0");
+                       }),
+                   USBKitAction::openKit(kWithoutPatcher),
+                   {USBKitAction::verifyKit(kWithoutPatcher)},
+                   std::nullopt,
+                   kVerifiedNext},
+        ActionCase{"without_patcher_downloaded",
+                   drive(withKit(kWithoutPatcher)),
+                   plan(
+                       [](Context &c) {
+                           c.needsOpenCore = true;
+                           c.requiredPatcherVersion = QStringLiteral("2.1.0");
+                           c.patcherAvailable = true;
+                       }),
+                   USBKitAction::copyFreshKit(kTools),
+                   {USBKitAction::openKit(kWithoutPatcher)},
+                   kNotTrusted,
+                   "Copy a fresh recovery kit. Don’t rely on the one on the USB."},
         ActionCase{"verified_for_the_plan_on_a_volume_without_guid",
                    drive(
                        [](RecoveryUSBReport &r) {
@@ -325,6 +368,22 @@ INSTANTIATE_TEST_SUITE_P(
                      "Rebuild OpenCore in OCLP for the destination Mac (it’s built for iMac14,2), then check again."},
         NextStepCase{"opencore_missing", drive([](RecoveryUSBReport &r) { r.openCoreFiles = USBEvidence::Missing; }),
                      kOpenCorePlan, "Add OpenCore to this USB with OCLP, then check it again."},
+        // A file system on the whole disk: the installer is made only once the drive is erased
+        // with a partition map; a drive with one is made into an installer as it is.
+        NextStepCase{"no_partition_map", drive([](RecoveryUSBReport &r) {
+                         outsideGUID(r);
+                         r.partitionMap = USBEvidence::Missing;
+                         r.installerFiles = USBEvidence::Missing;
+                     }),
+                     plan(),
+                     "This USB has no partition map. Erase it with the GUID partition layout, then make the installer "
+                     "USB on it and check it again."},
+        NextStepCase{"mbr_partition_map", drive([](RecoveryUSBReport &r) {
+                         outsideGUID(r);
+                         r.partitionMap = USBEvidence::Found;
+                         r.installerFiles = USBEvidence::Missing;
+                     }),
+                     plan(), "Make the installer USB first, then check it again."},
         NextStepCase{"opencore_missing_but_not_needed",
                      drive([](RecoveryUSBReport &r) { r.openCoreFiles = USBEvidence::Missing; }), plan(),
                      "Add your recovery kit."}),
@@ -470,7 +529,8 @@ INSTANTIATE_TEST_SUITE_P(
                 Tone::Neutral},
         RowCase{"not_present_layout_unread", drive([](RecoveryUSBReport &r) { r.gptLayout = USBEvidence::Unknown; }),
                 kNoDestination, Kind::Kit, "Recovery kit", "Not on this USB",
-                "Tessary adds a kit only to a USB with the GUID partition layout, so none can be added to this one.",
+                "Tessary adds a kit only to a USB with the GUID partition layout, and this USB’s layout couldn’t be "
+                "read.",
                 Tone::Neutral}),
     CaseName());
 
@@ -500,10 +560,11 @@ INSTANTIATE_TEST_SUITE_P(
                 }),
                 kOpenCorePlan, Kind::OpenCore, "OpenCore on the USB’s EFI", "Not checked",
                 "No EFI partition confirmed; the USB’s layout could not be inspected.", Tone::Neutral},
-        // The layout was read and is not GUID: the row says so rather than that it could not be read.
+        // The layout was read and is not GUID: no EFI partition OpenCore could use, said as found,
+        // not as something left unchecked.
         RowCase{"layout_not_guid", drive(outsideGUID), kOpenCorePlan, Kind::OpenCore, "OpenCore on the USB’s EFI",
-                "Not checked", "This USB doesn’t use the GUID partition layout and has no EFI partition for OpenCore.",
-                Tone::Neutral},
+                "Not found", "This USB doesn’t use the GUID partition layout and has no EFI partition for OpenCore.",
+                Tone::Caution},
         RowCase{"efi_inaccessible", drive([](RecoveryUSBReport &r) { r.openCoreFiles = USBEvidence::Unknown; }),
                 kOpenCorePlan, Kind::OpenCore, "OpenCore on the USB’s EFI", "Not checked",
                 "EFI partition found · inaccessible. OpenCore files were not checked.", Tone::Neutral},
@@ -515,6 +576,17 @@ INSTANTIATE_TEST_SUITE_P(
                 "EFI partition found · unmounted. OpenCore files were not checked; this does not mean they are "
                 "missing. Follow the boot guide on the destination Mac: Option → EFI Boot → Install macOS. Tessary "
                 "never mounts EFI.",
+                Tone::Neutral},
+        // Without an installer on the drive there is no boot guide to follow from it.
+        RowCase{"efi_unmounted_without_installer", drive([](RecoveryUSBReport &r) {
+                    r.openCoreFiles = USBEvidence::Unknown;
+                    r.efiMounted = false;
+                    r.installerFiles = USBEvidence::Missing;
+                    r.installerName.reset();
+                }),
+                kOpenCorePlan, Kind::OpenCore, "OpenCore on the USB’s EFI", "Not checked",
+                "EFI partition found · unmounted. OpenCore files were not checked; this does not mean they are "
+                "missing. Tessary never mounts EFI.",
                 Tone::Neutral},
         RowCase{"found_for_this_mac", drive([](RecoveryUSBReport &r) {
                     r.openCoreBuild = OpenCoreBuildInfo{"MacBookPro11,3", std::nullopt};

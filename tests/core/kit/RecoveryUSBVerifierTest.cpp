@@ -102,6 +102,7 @@ TEST_F(RecoveryUSBScanTest, ReportsEachWholeDiskInListOrder)
     guid.sizeBytes = 32'017'047'552;
     guid.connection = QStringLiteral("USB");
     guid.gptLayout = USBEvidence::Found;
+    guid.partitionMap = USBEvidence::Found;
     guid.efiPartition = USBEvidence::Found;
     guid.openCoreFiles = USBEvidence::Found;
     guid.installerFiles = USBEvidence::Found;
@@ -130,6 +131,7 @@ TEST_F(RecoveryUSBScanTest, ReportsEachWholeDiskInListOrder)
     EXPECT_EQ(fdisk.sizeBytes, 15'931'539'456);
     EXPECT_EQ(fdisk.protectedReason, QStringLiteral("Drive identity not verified · do not modify"));
     EXPECT_EQ(fdisk.gptLayout, USBEvidence::Missing);
+    EXPECT_EQ(fdisk.partitionMap, USBEvidence::Found);
     EXPECT_EQ(fdisk.efiPartition, USBEvidence::Found);
     EXPECT_EQ(fdisk.efiMounted, false); // mounted outside the mount root, and never mounted by the scan
     EXPECT_EQ(fdisk.openCoreFiles, USBEvidence::Unknown);
@@ -153,6 +155,7 @@ TEST_F(RecoveryUSBScanTest, ReportsEachWholeDiskInListOrder)
     EXPECT_EQ(unlisted.connection, std::nullopt);
     EXPECT_EQ(unlisted.protectedReason, QStringLiteral("Drive identity not verified · do not modify"));
     EXPECT_EQ(unlisted.gptLayout, USBEvidence::Unknown);
+    EXPECT_EQ(unlisted.partitionMap, USBEvidence::Unknown);
     EXPECT_EQ(unlisted.efiPartition, USBEvidence::Unknown);
     EXPECT_EQ(unlisted.openCoreFiles, USBEvidence::Unknown);
     EXPECT_EQ(unlisted.installerFiles, USBEvidence::Missing);
@@ -225,6 +228,8 @@ TEST_P(RecoveryUSBCapturedDriveTest, LooksIntoItsMountedVolume)
     EXPECT_EQ(report.id, drive.diskID);
     EXPECT_EQ(report.protectedReason, std::nullopt);
     EXPECT_EQ(report.gptLayout, drive.guid ? USBEvidence::Found : USBEvidence::Missing);
+    // Only the stick's file system sits straight on the whole disk, without a partition map.
+    EXPECT_EQ(report.partitionMap, drive.diskID == drive.volumeID ? USBEvidence::Missing : USBEvidence::Found);
     EXPECT_EQ(report.offlineKit, USBEvidence::Found);
     EXPECT_EQ(report.kitChecksums, USBEvidence::Found);
     EXPECT_EQ(report.patcherPackage, USBEvidence::Found);

@@ -1,6 +1,7 @@
 #include "media/InstallerUSBPlanner.h"
 
 #include "TestPaths.h"
+#include "core/kit/CapturedDrives.h"
 #include "testing/FixtureToolRunner.h"
 
 #include <QFile>
@@ -251,6 +252,28 @@ TEST(InstallerUSBPlanner, PartitionSchemeNamesTheAcceptedLayout)
               QStringLiteral("FDisk_partition_scheme"));
     // disk2 is a whole disk of the listing, but its data volume is mounted elsewhere.
     EXPECT_FALSE(InstallerUSBPlanner::partitionScheme(QStringLiteral("disk2"), mount, runnerFor({"o", kGUID, {}, {}})));
+}
+
+// Of the three captured drives only the stick, its file system written onto the whole disk, has
+// no partition map: the one refusal a person can act on by erasing the drive.
+TEST(InstallerUSBPlanner, OnlyAFileSystemOnTheWholeDiskLacksAPartitionMap)
+{
+    for (const usbtest::CapturedDrive &drive : usbtest::capturedDrives()) {
+        FixtureToolRunner runner;
+        const QHash<QString, QByteArray> answers = usbtest::capturedAnswers(drive, QStringLiteral("/Volumes"));
+        for (auto answer = answers.cbegin(); answer != answers.cend(); ++answer)
+            runner.responses.insert(
+                FixtureToolRunner::commandKey(InstallerUSBPlanner::kDiskutil, answer.key().split(QLatin1Char(' '))),
+                CommandResult{0, answer.value(), {}});
+        const bool stick = drive.diskID == drive.volumeID;
+        EXPECT_EQ(InstallerUSBPlanner::lacksPartitionMap(drive.diskID, runner), stick) << drive.name;
+        EXPECT_EQ(
+            InstallerUSBPlanner::partitionScheme(drive.diskID, QStringLiteral("/Volumes/TESSARY"), runner).has_value(),
+            !stick)
+            << drive.name;
+    }
+    EXPECT_FALSE(InstallerUSBPlanner::lacksPartitionMap(QStringLiteral("disk4"), FixtureToolRunner()))
+        << "a listing that could not be read says nothing";
 }
 
 } // namespace

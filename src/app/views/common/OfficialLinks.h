@@ -1,5 +1,7 @@
 #pragma once
 
+#include "media/PatcherDownloadOffer.h"
+
 #include <QString>
 
 #include <optional>
@@ -15,11 +17,9 @@ inline constexpr const char *oclpPostInstall = "https://dortania.github.io/OpenC
 // The patcher project's guide to getting Apple's installer through the patcher.
 inline constexpr const char *oclpInstaller = "https://dortania.github.io/OpenCore-Legacy-Patcher/INSTALLER.html";
 // The patcher project's releases.
-inline constexpr const char *oclpReleases = "https://github.com/dortania/OpenCore-Legacy-Patcher/releases";
+inline constexpr const char *oclpReleases = kPatcherReleasesPage;
 // What the screens say, beside a link to the releases, when this version reviewed no package.
-inline constexpr const char *noReviewedPatcherPackage =
-    "No reviewed OpenCore Legacy Patcher package is included in this version of Tessary, so none can be downloaded "
-    "and verified here. Get OCLP from its official release page.";
+inline constexpr const char *noReviewedPatcherPackage = kNoReviewedPatcherPackage;
 // Apple's support article on downloading macOS.
 inline constexpr const char *appleDownload = "https://support.apple.com/en-us/102662";
 // Apple's support article on making a bootable installer.

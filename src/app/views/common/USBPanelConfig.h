@@ -25,6 +25,8 @@ struct USBPanelConfig
     QString host;
     // The plan's patcher package: the version a kit must carry; handed to every USB check.
     std::optional<PatcherDownloadOffer> offer;
+    // The plan needs the patcher, and this version reviewed no package of its release.
+    bool packageUnreviewed = false;
     // A verified patcher package is at hand.
     bool patcherAvailable = false;
     // Gets the patcher package; offered after a copy without it.

@@ -8,6 +8,8 @@
 #include "views/common/TargetTitle.h"
 #include "views/common/USBPanelConfig.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace corbelan::RecoveryKitWording {
@@ -17,6 +19,18 @@ namespace {
 QString quoted(const QString &text)
 {
     return QStringLiteral("“") + text + QStringLiteral("”");
+}
+
+// Two sizes as a person reads them, rounded, or to the byte where rounding would make sizes that
+// differ read the same.
+std::pair<QString, QString> distinctSizes(qint64 first, qint64 second)
+{
+    const QString roundedFirst = Formats::bytes(first);
+    const QString roundedSecond = Formats::bytes(second);
+    if (first == second || roundedFirst != roundedSecond)
+        return {roundedFirst, roundedSecond};
+    const QLocale locale = QLocale::system();
+    return {locale.toString(first) + QStringLiteral(" bytes"), locale.toString(second) + QStringLiteral(" bytes")};
 }
 
 QString evidence(USBEvidence value)
@@ -313,18 +327,25 @@ std::optional<Line> resultLine(const KitOperation::Result &result)
     return std::nullopt;
 }
 
-QString failureTitle(RecoveryKitFailure::Kind kind)
+QString failureTitle(const RecoveryKitFailure &failure)
 {
-    switch (kind) {
+    switch (failure.kind) {
     case RecoveryKitFailure::Kind::Removed:
         return QStringLiteral("The USB was disconnected");
     case RecoveryKitFailure::Kind::NoSpace:
+        // A refusal before writing carries the figure it needed; without the free space beside it,
+        // that space was never read.
+        if (failure.requiredBytes && !failure.availableBytes)
+            return QStringLiteral("The USB’s free space couldn’t be read");
         return QStringLiteral("Not enough space on the USB");
     case RecoveryKitFailure::Kind::Permission:
         return QStringLiteral("Tessary isn’t allowed to write to this USB");
     case RecoveryKitFailure::Kind::ReadOnly:
         return QStringLiteral("This USB is read-only");
     case RecoveryKitFailure::Kind::ChangedDrive:
+        // Before anything was copied there is no folder left behind: the drive was not confirmed.
+        if (!failure.leftFolder)
+            return QStringLiteral("The USB couldn’t be confirmed");
         return QStringLiteral("The USB changed during the copy");
     case RecoveryKitFailure::Kind::VerificationFailed:
         return QStringLiteral("The copy didn’t verify");
@@ -500,12 +521,10 @@ QStringList confirmDetails(const PendingKitCopy &request)
     QStringList lines{QStringLiteral("The kit is for ") + request.planFor + QStringLiteral(", made on ") + request.host
                       + QLatin1Char('.')};
     if (request.requiredBytes) {
-        QString space =
-            QStringLiteral("Needs about ") + Formats::bytes(*request.requiredBytes) + QStringLiteral(" free");
-        space += request.selection.availableBytes
-                     ? QStringLiteral("; ") + Formats::bytes(*request.selection.availableBytes)
-                           + QStringLiteral(" is available.")
-                     : QStringLiteral(".");
+        const std::optional<qint64> &available = request.selection.availableBytes;
+        const auto [needed, free] = distinctSizes(*request.requiredBytes, available.value_or(*request.requiredBytes));
+        QString space = QStringLiteral("Needs about ") + needed + QStringLiteral(" free");
+        space += available ? QStringLiteral("; ") + free + QStringLiteral(" is available.") : QStringLiteral(".");
         lines << space;
     }
     lines << QStringLiteral("Tessary checks it’s still the same USB right before, during and after copying, and skips "
@@ -520,11 +539,17 @@ QStringList confirmDetails(const PendingKitCopy &request)
 std::optional<QString> confirmShortfall(const PendingKitCopy &request)
 {
     const std::optional<qint64> &available = request.selection.availableBytes;
-    if (!request.requiredBytes || !available || *available >= *request.requiredBytes)
+    // The copy checks the free space the request was made with: one never read refuses it.
+    if (!available)
+        return QStringLiteral("Tessary couldn’t read how much space ") + quoted(request.selection.volumeName)
+               + QStringLiteral(" has free, so this copy would be refused. Reconnect the USB and check it again, or "
+                                "save the kit to a folder instead.");
+    if (!request.requiredBytes || *available >= *request.requiredBytes)
         return std::nullopt;
-    // The copy checks the free space the request was made with, so freeing space means a new check.
-    return quoted(request.selection.volumeName) + QStringLiteral(" has ") + Formats::bytes(*available)
-           + QStringLiteral(" free, and this copy needs ") + Formats::bytes(*request.requiredBytes)
+    // Freeing space means a new check.
+    const auto [free, needed] = distinctSizes(*available, *request.requiredBytes);
+    return quoted(request.selection.volumeName) + QStringLiteral(" has ") + free
+           + QStringLiteral(" free, and this copy needs ") + needed
            + QStringLiteral(". Free up space on it and check the USB again, or save the kit to a folder instead.");
 }
 

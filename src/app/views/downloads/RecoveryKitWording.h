@@ -96,7 +96,10 @@ struct Line
 [[nodiscard]] std::optional<Line> resultLine(const KitOperation::Result &result);
 
 enum class Remedy { None, SaveToFolder, OpenPrivacySettings, OpenLeftFolder };
-[[nodiscard]] QString failureTitle(RecoveryKitFailure::Kind kind);
+// What happened, by the failure's kind and what it carries: a refusal before writing for a free
+// space that was never read, or a drive that could not be confirmed before anything was copied,
+// is said as that.
+[[nodiscard]] QString failureTitle(const RecoveryKitFailure &failure);
 // The one step that can help after a failure of this kind.
 [[nodiscard]] Remedy failureRemedy(const RecoveryKitFailure &failure);
 
@@ -131,7 +134,7 @@ struct DetailLine
 [[nodiscard]] QList<DetailLine> confirmBullets(const PendingKitCopy &request);
 [[nodiscard]] QStringList confirmDetails(const PendingKitCopy &request);
 // Said before the copy is confirmed when the volume's free space, as the request knows it, is
-// below what the copy asks: the copy would be refused for it. None otherwise.
+// below what the copy asks or was not read: the copy would be refused for it. None otherwise.
 [[nodiscard]] std::optional<QString> confirmShortfall(const PendingKitCopy &request);
 [[nodiscard]] QString confirmButtonTitle(const PendingKitCopy &request);
 

@@ -66,10 +66,11 @@ NativeButton *nativeButton(const QString &title, NativeButton::Role role, const 
     return natural(button);
 }
 
-// The plan needs OpenCore, this version reviewed no package for it, and the drive's kit lacks one.
+// The plan needs OpenCore, this version reviewed no package of its release, and the drive's kit
+// lacks one.
 bool lacksUnreviewedPackage(const USBKitFinding &kit, const USBPanelConfig &config)
 {
-    return config.needsOpenCore && !config.offer && kit.kind == USBKitFinding::Kind::Incomplete && kit.report
+    return config.packageUnreviewed && !config.offer && kit.kind == USBKitFinding::Kind::Incomplete && kit.report
            && !kit.report->includesPatcher;
 }
 
@@ -97,8 +98,9 @@ bool sameSettings(const USBPanelConfig &a, const USBPanelConfig &b)
 {
     return a.targetName == b.targetName && a.targetChosen == b.targetChosen && a.needsOpenCore == b.needsOpenCore
            && a.modelId == b.modelId && a.manual == b.manual && a.host == b.host && a.offer == b.offer
-           && a.patcherAvailable == b.patcherAvailable && bool(a.getPatcher) == bool(b.getPatcher)
-           && a.installerHint == b.installerHint && bool(a.showInstallerStep) == bool(b.showInstallerStep);
+           && a.packageUnreviewed == b.packageUnreviewed && a.patcherAvailable == b.patcherAvailable
+           && bool(a.getPatcher) == bool(b.getPatcher) && a.installerHint == b.installerHint
+           && bool(a.showInstallerStep) == bool(b.showInstallerStep);
 }
 
 } // namespace
@@ -504,7 +506,9 @@ QWidget *RecoveryUSBPanel::statusRow(const USBSummaryRow &row, const RecoveryUSB
             patcherReleaseNote(Fact(QString::fromUtf8(OfficialLinks::noReviewedPatcherPackage), true,
                                     QStringLiteral("usb-kit-no-reviewed-package-") + drive.id),
                                QStringLiteral("usb-kit-oclp-releases-") + drive.id, m_actions.openLink, column));
-    if (row.kind == USBSummaryRow::Kind::OpenCore && row.tone != Tone::Positive) {
+    // Nothing to check with OCLP on a drive without an EFI partition.
+    const bool noEFI = summary.openCore.kind == USBOpenCoreFinding::Kind::Missing && summary.openCore.noEFIPartition;
+    if (row.kind == USBSummaryRow::Kind::OpenCore && row.tone != Tone::Positive && !noEFI) {
         columnLayout->addWidget(
             natural(new LinkButton(
                 QStringLiteral("How to check with OCLP"), LinkButton::Kind::External,
@@ -656,7 +660,7 @@ QWidget *RecoveryUSBPanel::failureView(const RecoveryKitFailure &failure, const 
     topRow->addWidget(glyphFrame, 0, Qt::AlignTop);
     auto *texts = new QWidget(top);
     QVBoxLayout *textLayout = stacked(texts, Theme::Space::xxs);
-    textLayout->addWidget(textLabel(failureTitle(failure.kind), Theme::Font::rowTitle(), Theme::Color::text, texts,
+    textLayout->addWidget(textLabel(failureTitle(failure), Theme::Font::rowTitle(), Theme::Color::text, texts,
                                     QStringLiteral("kit-failure-title")));
     textLayout->addWidget(textLabel(failure.message, Theme::Font::supporting(), Theme::Color::text, texts,
                                     QStringLiteral("kit-failure")));
@@ -761,12 +765,15 @@ QWidget *RecoveryUSBPanel::completion(const KitCopySuccess &success, const KitOp
     for (const Line &line : completionLines(success, summary, m_config)) {
         QWidget *widget = lineWidget(line, m_style.nextGlyph, Theme::Color::text, next);
         if (line.id == QStringLiteral("kit-next-oclp") && line.tone != Tone::Positive && m_config.getPatcher) {
+            // The link follows its text; the room left over goes after both.
             QWidget *row = nullptr;
             QHBoxLayout *rowLayout = rowIn(row, Theme::Space::s, next);
-            rowLayout->addWidget(widget, 1);
+            widget->setSizePolicy(QSizePolicy::Maximum, widget->sizePolicy().verticalPolicy());
+            rowLayout->addWidget(widget);
             rowLayout->addWidget(
                 commandLink(QStringLiteral("Get It"), QStringLiteral("kit-next-get-oclp"), m_config.getPatcher, row), 0,
                 Qt::AlignTop);
+            rowLayout->addStretch(1);
             widget = row;
         }
         nextLayout->addWidget(widget);

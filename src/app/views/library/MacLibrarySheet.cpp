@@ -15,6 +15,7 @@
 #include "models/AppModel.h"
 #include "models/PlainAlert.h"
 #include "models/SavedMacsModel.h"
+#include "models/ScenarioAssessment.h"
 #include "views/common/DateText.h"
 #include "views/common/KeptWidgets.h"
 #include "views/common/MacGlyph.h"
@@ -29,6 +30,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace corbelan {
@@ -76,6 +78,9 @@ struct MacLibrarySheet::Shown
     QString displayName;
     std::optional<Release> targetRelease;
     QList<Release> releases;
+    // The models among the check-ins that never start through OpenCore: the catalog's Apple
+    // silicon Macs, which the patcher does not support.
+    QSet<QString> withoutOpenCore;
     bool showHistory = false;
 
     bool operator==(const Shown &) const = default;
@@ -160,6 +165,12 @@ MacLibrarySheet::Shown MacLibrarySheet::snapshot() const
     shown.displayName = m_model.displayName();
     shown.targetRelease = m_model.scenario().targetRelease();
     shown.releases = m_model.releases();
+    for (const MacMaintenanceCheckin &check : shown.maintenance.checks) {
+        for (const MacModel &model : m_model.scenario().models()) {
+            if (model.id == check.modelIdentifier && model.architecture == QLatin1String("arm64"))
+                shown.withoutOpenCore.insert(check.modelIdentifier);
+        }
+    }
     shown.showHistory = m_showHistory;
     return shown;
 }
@@ -420,9 +431,12 @@ void MacLibrarySheet::addHistorySection(const Shown &shown, QVBoxLayout *column,
         if (check.macOSBuild)
             system += QStringLiteral(" (") + *check.macOSBuild + QLatin1Char(')');
         lines->addWidget(fact(system, true, entry));
-        lines->addWidget(fact(QStringLiteral("OpenCore ") + check.bootedOpenCore.value_or(kNotConfirmed)
-                                  + QStringLiteral(" · root patches ") + check.rootPatchVersion.value_or(kNotConfirmed),
-                              true, entry));
+        // A Mac that never starts through OpenCore is not asked about it.
+        if (!shown.withoutOpenCore.contains(check.modelIdentifier) || check.bootedOpenCore || check.rootPatchVersion)
+            lines->addWidget(fact(QStringLiteral("OpenCore ") + check.bootedOpenCore.value_or(kNotConfirmed)
+                                      + QStringLiteral(" · root patches ")
+                                      + check.rootPatchVersion.value_or(kNotConfirmed),
+                                  true, entry));
         entriesLayout->addWidget(entry);
     }
     section->addWidget(groupedSurface(entries, parent));

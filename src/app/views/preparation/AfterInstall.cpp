@@ -199,7 +199,7 @@ QWidget *directAppleUpgrade(const PreparationInputs &in, const PreparationContro
 }
 
 QWidget *afterInstallation(const PreparationInputs &in, PreparationViewState &view, const PreparationControls &controls,
-                           QWidget *parent)
+                           QWidget *parent, bool offlineShownAbove)
 {
     auto *section = new QWidget(parent);
     section->setObjectName(QStringLiteral("installation-after"));
@@ -222,7 +222,9 @@ QWidget *afterInstallation(const PreparationInputs &in, PreparationViewState &vi
                                           "for this destination. Exact-build downloads may need internet."),
                            false, QStringLiteral("installation-root-patch-note"), Tone::Caution),
                       section));
-    layout->addWidget(OpenCoreGuidance::offlineRecoveryDetails(in, view, controls, section));
+    // One copy of the notes and their confirmation on the page.
+    if (!offlineShownAbove)
+        layout->addWidget(OpenCoreGuidance::offlineRecoveryDetails(in, view, controls, section));
     layout->addWidget(new LinkButton(QStringLiteral("Dortania · Post-Installation"), LinkButton::Kind::External,
                                      QStringLiteral("installation-post-guide"),
                                      opening(controls, QString::fromLatin1(OfficialLinks::oclpPostInstall)), section),

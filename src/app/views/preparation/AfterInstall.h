@@ -28,9 +28,11 @@ enum class RecoveryAction { OpenPatcher, OpenSavedInstaller, OpenKit, GetPatcher
 // The upgrade through Software Update.
 [[nodiscard]] QWidget *directAppleUpgrade(const PreparationInputs &in, const PreparationControls &controls,
                                           QWidget *parent = nullptr);
-// What to expect once macOS is installed.
+// What to expect once macOS is installed. `offlineShownAbove`: the offline-recovery notes are open
+// in step 4 above, so they are not drawn a second time here.
 [[nodiscard]] QWidget *afterInstallation(const PreparationInputs &in, PreparationViewState &view,
-                                         const PreparationControls &controls, QWidget *parent = nullptr);
+                                         const PreparationControls &controls, QWidget *parent = nullptr,
+                                         bool offlineShownAbove = false);
 // The Mac already runs the target through the patcher: restoring its root patches.
 [[nodiscard]] QWidget *postInstallRecovery(const PreparationInputs &in, PreparationViewState &view,
                                            const PreparationControls &controls, QWidget *parent = nullptr);

@@ -70,6 +70,7 @@ PanelConfig panelConfig(const PreparationState &state, const PreparationControls
     config.manual = in.manual;
     config.host = QStringLiteral("this preparation Mac");
     config.offer = state.reviewedOffer();
+    config.packageUnreviewed = in.assessment.patcherPackageUnreviewed();
     config.patcherAvailable = in.hasSavedPackage;
     const auto jump = [controls = &controls, view = &view](const QString &id) {
         return [controls, view, id] { controls->jump(id, *view); };

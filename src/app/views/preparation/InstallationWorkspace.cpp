@@ -243,10 +243,10 @@ QWidget *InstallationWorkspace::place(QWidget *section, QVBoxLayout *layout)
     return section;
 }
 
-QWidget *InstallationWorkspace::disclosure(const QString &title, bool PreparationViewState::*flag, const QString &id,
-                                           QWidget *owner)
+DisclosureButton *InstallationWorkspace::disclosure(const QString &title, bool PreparationViewState::*flag,
+                                                    const QString &id, QWidget *owner, bool open)
 {
-    auto *control = new DisclosureButton(title, m_view.*flag, id, owner);
+    auto *control = new DisclosureButton(title, m_view.*flag || open, id, owner);
     connect(control, &DisclosureButton::toggled, this, [this, flag](bool expanded) {
         PreparationViewState next = m_view;
         next.*flag = expanded;
@@ -431,19 +431,21 @@ void InstallationWorkspace::buildSteps(const InstallationScene &scene, QVBoxLayo
                       0, Qt::AlignLeft);
     if (m_view.journeyDetailsExpanded)
         layout->addWidget(RouteMap::stepStatus(scene.state, owner));
-    layout->addWidget(
+    // Before an installer is found the steps stay open whatever the flag: the disclosure is drawn
+    // open, and cannot be pressed to fold them.
+    DisclosureButton *steps =
         disclosure(found ? QStringLiteral("Review preparation steps") : QStringLiteral("Preparation steps"),
                    &PreparationViewState::preparationStepsExpanded, QStringLiteral("installation-preparation-details"),
-                   owner),
-        0, Qt::AlignLeft);
-    // Before an installer is found the disclosure cannot fold the steps: say so, so that a press
-    // that changes nothing is explained.
+                   owner, !found);
+    steps->setEnabled(found);
+    layout->addWidget(steps, 0, Qt::AlignLeft);
     if (!found)
         layout->addWidget(textLabel(QStringLiteral("These steps stay open until the installer is found on a USB; then "
                                                    "they can be folded here."),
                                     Theme::Font::supporting(), Theme::Color::secondaryText, owner,
                                     QStringLiteral("installation-preparation-open")));
-    if (!found || m_view.preparationStepsExpanded) {
+    const bool stepsOpen = !found || m_view.preparationStepsExpanded;
+    if (stepsOpen) {
         if (scene.state.needsOpenCore())
             layout->addWidget(anchored(InstallerReadiness::packageCard(scene, m_controls, owner), "patcher"));
         for (const StepCard &card : stepCards(scene)) {
@@ -457,7 +459,9 @@ void InstallationWorkspace::buildSteps(const InstallationScene &scene, QVBoxLayo
             layout->addWidget(step);
         }
     }
-    place(AfterInstall::afterInstallation(m_state.inputs(), m_view, m_controls, owner), layout);
+    place(AfterInstall::afterInstallation(m_state.inputs(), m_view, m_controls, owner,
+                                          stepsOpen && m_view.recoveryDetailsExpanded),
+          layout);
 }
 
 QWidget *InstallationWorkspace::stepContent(const InstallationScene &scene, int number, QWidget *owner)
@@ -521,12 +525,15 @@ QWidget *InstallationWorkspace::usbStep(const InstallationScene &scene, QWidget 
                                     QStringLiteral("installation-review-macos"),
                                     [this] { m_controls.showSection(AppSection::Overview); }, content));
     }
-    add(content,
-        bodyText(found ? QStringLiteral("Matching installer files were found. You can skip creation; startup "
-                                        "has not been tested.")
-                       : QStringLiteral("Download the installer first, then choose a drive. Creation erases "
-                                        "the selected USB; add OpenCore and the recovery kit again afterward."),
-                 content));
+    add(content, bodyText(found ? QStringLiteral("Matching installer files were found. You can skip creation; startup "
+                                                 "has not been tested.")
+                          // A Mac that never starts through OpenCore is not told to add it.
+                          : scene.state.needsOpenCore()
+                              ? QStringLiteral("Download the installer first, then choose a drive. Creation erases the "
+                                               "selected USB; add OpenCore and the recovery kit again afterward.")
+                              : QStringLiteral("Download the installer first, then choose a drive. Creation erases the "
+                                               "selected USB; add the recovery kit again afterward."),
+                          content));
     return content;
 }
 

@@ -10,6 +10,8 @@ class QVBoxLayout;
 
 namespace corbelan {
 
+class DisclosureButton;
+
 // The panel of the installation area: what the user has to do next to get the target macOS onto
 // the destination Mac, and how far that has got. It picks one of five layouts by the route and
 // the USB situation, fills the step-by-step one with four numbered step cards, and always ends
@@ -75,9 +77,10 @@ private:
     QWidget *anchored(QWidget *row, const char *id) const;
     // A jump into the installation area that no row of this layout received lands on its top.
     void landUnanchoredJump(QWidget *body) const;
-    // A disclosure bound to one flag of the view state.
-    [[nodiscard]] QWidget *disclosure(const QString &title, bool PreparationViewState::*flag, const QString &id,
-                                      QWidget *owner);
+    // A disclosure bound to one flag of the view state; drawn open also while the flag is off
+    // when `open` (what it discloses is shown regardless).
+    [[nodiscard]] DisclosureButton *disclosure(const QString &title, bool PreparationViewState::*flag,
+                                               const QString &id, QWidget *owner, bool open = false);
 
     PreparationState m_state;
     PreparationViewState &m_view;

@@ -143,10 +143,12 @@ QWidget *packageCard(const InstallationScene &scene, const PreparationControls &
     layout->addLayout(header);
 
     if (!offer) {
-        layout->addWidget(makeFactLabel(Fact(QStringLiteral("No reviewed official OCLP download is available for this "
-                                                            "destination. Check compatibility before proceeding."),
-                                             false, QStringLiteral("installation-oclp-unavailable"), Tone::Caution),
-                                        content));
+        layout->addWidget(PatcherCard::noPackageNote(
+            scene.assessment(),
+            Fact(PatcherCard::noPackageReason(scene.assessment()), false,
+                 QStringLiteral("installation-oclp-unavailable"), Tone::Caution),
+            QStringLiteral("installation-oclp-card-releases"),
+            [controls = &controls](const QString &address) { controls->openLink(address); }, content));
     } else {
         auto *row = rowLayout(Theme::Space::s);
         if (!saved) {
@@ -185,9 +187,12 @@ QWidget *packageCard(const InstallationScene &scene, const PreparationControls &
                                                          scene.state.inputs().downloadVersion, controls.preflight(),
                                                          content));
     }
+    // Only a package Tessary offers can go into the kit.
     addNote(layout,
-            QStringLiteral("The package goes in your recovery kit. Later, use OCLP to install OpenCore on the external "
-                           "USB’s EFI. Downloading the package alone does not make the USB bootable."),
+            offer ? QStringLiteral("The package goes in your recovery kit. Later, use OCLP to install OpenCore on the "
+                                   "external USB’s EFI. Downloading the package alone does not make the USB bootable.")
+                  : QStringLiteral("Use OCLP to install OpenCore on the external USB’s EFI. Getting OCLP alone does "
+                                   "not make the USB bootable."),
             content);
 
     SurfacePanel *panel = groupedSurface(content, parent);

@@ -12,7 +12,6 @@
 #include "views/common/DateText.h"
 #include "views/common/OfficialLinks.h"
 #include "views/common/PaneLayout.h"
-#include "views/common/PatcherReleaseNote.h"
 #include "views/preparation/InstallerReadiness.h"
 #include "views/preparation/PatcherCard.h"
 #include "views/preparation/RouteMap.h"
@@ -256,10 +255,12 @@ QWidget *beginnerOpenCore(const PreparationInputs &in, const PreparationControls
                 Theme::Font::body(), Theme::Color::text, section));
             break;
         }
-        // Without a reviewed package there is no download card to point to.
-        layout->addWidget(wrapped(QStringLiteral("No reviewed OCLP package is included in this version of Tessary. "
-                                                 "Get OCLP from its official release page, then install it before "
-                                                 "this step."),
+        // Without a reviewed package there is no download card to point to: say why.
+        layout->addWidget(wrapped(in.assessment.patcherPackageUnreviewed()
+                                      ? QStringLiteral("No reviewed OCLP package is included in this version of "
+                                                       "Tessary. Get OCLP from its official release page, then install "
+                                                       "it before this step.")
+                                      : PatcherCard::noPackageReason(in.assessment),
                                   Theme::Font::body(), Theme::Color::text, section,
                                   QStringLiteral("opencore-get-oclp-official")));
         addLeading(layout,
@@ -420,10 +421,11 @@ QWidget *offlineRecoveryDetails(const PreparationInputs &in, PreparationViewStat
                                                  true, QStringLiteral("installation-oclp-missing-above")),
                                             section));
         } else {
-            // Without a reviewed package the card above offers none to get: say where OCLP comes from.
-            layout->addWidget(patcherReleaseNote(
+            // Without a reviewed package the card above offers none to get: say why.
+            layout->addWidget(PatcherCard::noPackageNote(
+                in.assessment,
                 Fact(QStringLiteral("The OCLP package isn’t in the kit. ")
-                         + QString::fromUtf8(OfficialLinks::noReviewedPatcherPackage),
+                         + PatcherCard::noPackageReason(in.assessment),
                      true, QStringLiteral("installation-oclp-not-reviewed")),
                 QStringLiteral("installation-oclp-releases"),
                 [controls = &controls](const QString &address) { controls->openLink(address); }, section));

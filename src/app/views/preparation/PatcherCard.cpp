@@ -6,6 +6,7 @@
 #include "models/PreflightModel.h"
 #include "views/common/FollowWork.h"
 #include "views/common/Formats.h"
+#include "views/common/PatcherReleaseNote.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -132,6 +133,22 @@ QWidget *downloadState(const PatcherDownloadOffer &offer, const std::optional<Pa
     if (bar)
         followOfferTransfer(*column, live, offer, *bar, facts);
     return column;
+}
+
+QString noPackageReason(const CompatibilityAssessment &assessment)
+{
+    if (assessment.patcherPackageUnreviewed())
+        return QString::fromUtf8(kNoReviewedPatcherPackage);
+    return QStringLiteral("No reviewed official OCLP download is available for this destination. Check compatibility "
+                          "before proceeding.");
+}
+
+QWidget *noPackageNote(const CompatibilityAssessment &assessment, const Fact &line, const QString &linkId,
+                       std::function<void(const QString &)> open, QWidget *parent)
+{
+    if (assessment.patcherPackageUnreviewed())
+        return patcherReleaseNote(line, linkId, std::move(open), parent);
+    return makeFactLabel(line, parent);
 }
 
 } // namespace corbelan::PatcherCard

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "compat/engine/CompatibilityAssessment.h"
 #include "media/PatcherDownloadOffer.h"
 #include "media/PatcherDownloadRecord.h"
 #include "media/PatcherDownloader.h"
@@ -9,6 +10,7 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 namespace corbelan {
@@ -53,6 +55,14 @@ struct Lines
                                      const PatcherDownloader::State &download,
                                      const std::optional<QString> &downloadVersion, PreflightModel &live,
                                      QWidget *parent);
+
+// Why a plan that needs the patcher is offered no reviewed package: this version reviewed none of
+// the release that covers it, or no reviewed release covers the destination.
+[[nodiscard]] QString noPackageReason(const CompatibilityAssessment &assessment);
+// `line`, whose text ends with that reason, and under it, where this version reviewed no package,
+// the link to the official releases (`linkId`), handed to `open`.
+[[nodiscard]] QWidget *noPackageNote(const CompatibilityAssessment &assessment, const Fact &line, const QString &linkId,
+                                     std::function<void(const QString &)> open, QWidget *parent = nullptr);
 
 } // namespace PatcherCard
 

@@ -294,10 +294,10 @@ PreparationState::AreaState PreparationState::state(PreparationArea area) const
     }
     case PreparationArea::Recovery: {
         const RecoveryUSBProgress progress = usbProgress();
+        // A kit without the patcher the route needs is incomplete, also where this version could
+        // not have supplied the package.
         if (m_in.savedLocalKit && m_in.savedLocalKit->state == RecoveryKitState::Verified) {
-            // A package this version cannot offer is no fault of the kit saved: it is as complete
-            // as a kit can be here.
-            if (!needsOpenCore() || m_in.savedLocalKit->includesPatcher || progress.kitVerified || !reviewedOffer())
+            if (!needsOpenCore() || m_in.savedLocalKit->includesPatcher || progress.kitVerified)
                 return AreaState::Ready;
             return AreaState::NeedsAttention;
         }
@@ -307,7 +307,7 @@ PreparationState::AreaState PreparationState::state(PreparationArea area) const
             return AreaState::Optional;
         const KitOperation::Result &result = *m_in.kitOperation->result;
         if (const auto *copied = std::get_if<KitCopySuccess>(&result)) {
-            if (!needsOpenCore() || copied->includesPatcher || !reviewedOffer())
+            if (!needsOpenCore() || copied->includesPatcher)
                 return AreaState::Ready;
             return AreaState::NeedsAttention;
         }

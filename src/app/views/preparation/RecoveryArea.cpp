@@ -10,8 +10,6 @@
 #include "design/Theme.h"
 #include "design/ThemedLabel.h"
 #include "models/PreflightModel.h"
-#include "views/common/OfficialLinks.h"
-#include "views/common/PatcherReleaseNote.h"
 #include "views/preparation/InstallationScene.h"
 #include "views/preparation/PatcherCard.h"
 
@@ -36,14 +34,18 @@ const RecoveryKitFolderReport *verifiedSavedKit(const PreparationState &state)
     return kit && kit->state == RecoveryKitState::Verified ? &*kit : nullptr;
 }
 
+// The summary of the drive whose kit the area speaks of: the drive a kit would be copied to, or
+// without one the drive the installation follows (a stick without an installer holds kits too).
+std::optional<RecoveryUSBSummary> kitDriveSummary(const PreparationState &state)
+{
+    if (const std::optional<PreparationState::KitDestination> destination = state.kitDestination())
+        return destination->summary;
+    return InstallationScene{state, {}}.installationSummary();
+}
+
 std::optional<ChipRule> kitDestinationRule(const PreparationState &state)
 {
-    // Without a drive a kit would be copied to, the drive the installation follows speaks for
-    // the kit on it: a stick without an installer holds kits too, and "Not on USB" would be false.
-    const std::optional<PreparationState::KitDestination> destination = state.kitDestination();
-    const std::optional<RecoveryUSBSummary> summary = destination
-                                                          ? std::optional<RecoveryUSBSummary>(destination->summary)
-                                                          : InstallationScene{state, {}}.installationSummary();
+    const std::optional<RecoveryUSBSummary> summary = kitDriveSummary(state);
     if (!summary)
         return std::nullopt;
     switch (summary->kit.kind) {
@@ -67,9 +69,7 @@ std::optional<ChipRule> kitDestinationRule(const PreparationState &state)
 QList<ChipRule> chipRules(const PreparationState &state)
 {
     const PreparationInputs &in = state.inputs();
-    // A kit lacks the patcher only when this version offers a package it could hold; without
-    // one the kit is as complete as it can be, as the area rail says.
-    const bool needsOpenCore = state.needsOpenCore() && state.reviewedOffer();
+    const bool needsOpenCore = state.needsOpenCore();
     const bool usbKitVerified = state.usbProgress().kitVerified;
     QList<ChipRule> rules;
     if (const RecoveryKitFolderReport *kit = verifiedSavedKit(state)) {
@@ -84,7 +84,9 @@ QList<ChipRule> chipRules(const PreparationState &state)
         rules << ChipRule{QStringLiteral("Checking local copy"), std::nullopt};
     if (const KitOperation *job = folderJob(state)) {
         if (job->isRunning()) {
-            rules << ChipRule{QStringLiteral("Copying"), std::nullopt};
+            // A save in progress has no verdict yet: the tone of a failed USB kit would read as
+            // a failed save.
+            rules << ChipRule{QStringLiteral("Copying"), Tone::Neutral};
         } else if (const auto *copied = std::get_if<KitCopySuccess>(&*job->result)) {
             // A later check of the saved folder outranks the save's own.
             const RecoveryKitStatus::SavedKitCheck check = RecoveryKitStatus::savedKitCheck(*copied, in.savedLocalKit);
@@ -107,6 +109,35 @@ QList<ChipRule> chipRules(const PreparationState &state)
                                                                     : QStringLiteral("Not checked"),
                       Tone::Neutral};
     return rules;
+}
+
+// What the USB holds as a kit, in the words of its kit row: a kit that failed its check, a drive
+// without one and a drive that takes none are told apart.
+QString usbKitLine(const PreparationState &state)
+{
+    if (state.usbProgress().kitVerified)
+        return QStringLiteral("USB: Recovery kit verified");
+    const std::optional<RecoveryUSBSummary> summary = kitDriveSummary(state);
+    if (!summary)
+        return QStringLiteral("USB: No drive a recovery kit can go on");
+    switch (summary->kit.kind) {
+    case USBKitFinding::Kind::Unverified:
+        return QStringLiteral("USB: Recovery kit not verified yet");
+    case USBKitFinding::Kind::Verified:
+        return QStringLiteral("USB: Recovery kit verified, made for another plan");
+    case USBKitFinding::Kind::Incomplete:
+        return QStringLiteral("USB: Recovery kit incomplete");
+    case USBKitFinding::Kind::Failed:
+        return QStringLiteral("USB: Recovery kit failed verification");
+    case USBKitFinding::Kind::Unreadable:
+        return QStringLiteral("USB: Recovery kit couldn’t be checked");
+    case USBKitFinding::Kind::NotPresent:
+        break;
+    }
+    const std::optional<RecoveryUSBReport> drive = state.installationDrive();
+    const bool takesKit = !summary->isProtected && drive && drive->gptLayout == USBEvidence::Found;
+    return takesKit ? QStringLiteral("USB: No recovery kit on it yet")
+                    : QStringLiteral("USB: No recovery kit, and none can be added to this drive");
 }
 
 QVBoxLayout *column(QWidget *widget, int spacing)
@@ -242,7 +273,8 @@ const KitOperation *folderJob(const PreparationState &state)
 QString saveButtonTitle(const PreparationState &state)
 {
     const PreparationInputs &in = state.inputs();
-    if (in.kitOperation && in.kitOperation->isRunning())
+    // Only a save into a folder is this button's own work; any other kit job only disables it.
+    if (const KitOperation *job = folderJob(state); job && job->isRunning())
         return QStringLiteral("Saving…");
     if (state.needsOpenCore() && in.hasSavedPackage && in.savedLocalKit && !in.savedLocalKit->includesPatcher)
         return QStringLiteral("Save Updated Kit to Folder…");
@@ -251,15 +283,24 @@ QString saveButtonTitle(const PreparationState &state)
 
 std::optional<Fact> incompleteKitLine(const PreparationState &state)
 {
-    const RecoveryKitFolderReport *kit = verifiedSavedKit(state);
-    if (!state.needsOpenCore() || !kit || kit->includesPatcher)
+    if (!state.needsOpenCore())
         return std::nullopt;
-    // Without a reviewed package the kit cannot be completed in this version: say where OCLP
-    // comes from instead of asking for a download that cannot be made.
+    // The remembered kit, or without one a save that just ended: the kit the chip speaks of.
+    if (const RecoveryKitFolderReport *kit = verifiedSavedKit(state)) {
+        if (kit->includesPatcher)
+            return std::nullopt;
+    } else {
+        const KitOperation *job = folderJob(state);
+        const auto *copied = job && job->result ? std::get_if<KitCopySuccess>(&*job->result) : nullptr;
+        if (!copied || copied->includesPatcher)
+            return std::nullopt;
+    }
+    // Without a reviewed package the kit cannot be completed here: say why instead of asking for a
+    // download that cannot be made.
     if (!state.reviewedOffer())
         return Fact(QStringLiteral("Your saved folder kit does not contain OCLP. ")
-                        + QString::fromUtf8(OfficialLinks::noReviewedPatcherPackage),
-                    false, QStringLiteral("recovery-local-kit-incomplete"), Tone::Info);
+                        + PatcherCard::noPackageReason(state.inputs().assessment),
+                    false, QStringLiteral("recovery-local-kit-incomplete"), Tone::Caution);
     const QString text =
         state.inputs().hasSavedPackage
             ? QStringLiteral("Your saved folder kit does not contain OCLP. Save an updated kit with the verified "
@@ -321,19 +362,15 @@ QWidget *recoveryWorkspace(const PreparationState &state, const PreparationContr
             layout->addWidget(status);
     }
     if (in.recoveryUSB && !in.recoveryUSB->drives.isEmpty()) {
-        addFact(layout, area,
-                Fact(QStringLiteral("USB: ")
-                         + (state.usbProgress().kitVerified ? QStringLiteral("Recovery kit verified")
-                                                            : QStringLiteral("Recovery kit not verified")),
-                     true, QStringLiteral("recovery-usb-separate-state")));
+        addFact(layout, area, Fact(usbKitLine(state), true, QStringLiteral("recovery-usb-separate-state")));
     }
     addPatcherLines(layout, area, state, controls, view);
     if (const std::optional<Fact> line = incompleteKitLine(state)) {
         if (state.reviewedOffer())
             addFact(layout, area, *line);
         else
-            layout->addWidget(patcherReleaseNote(
-                *line, QStringLiteral("recovery-oclp-releases"),
+            layout->addWidget(PatcherCard::noPackageNote(
+                in.assessment, *line, QStringLiteral("recovery-oclp-releases"),
                 [controls = &controls](const QString &address) { controls->openLink(address); }, area));
     }
     if (const std::optional<PreparationState::KitDestination> destination = state.kitDestination()) {

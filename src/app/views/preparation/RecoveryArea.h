@@ -28,7 +28,8 @@ namespace RecoveryArea {
 [[nodiscard]] const KitOperation *folderJob(const PreparationState &state);
 // "Saving…", "Save Updated Kit to Folder…" or "Save to Folder…".
 [[nodiscard]] QString saveButtonTitle(const PreparationState &state);
-// The caution line of a verified folder kit that lacks the patcher the route needs.
+// The caution line of a verified folder kit, or without one a save just ended, that lacks the
+// patcher the route needs.
 [[nodiscard]] std::optional<Fact> incompleteKitLine(const PreparationState &state);
 
 // The status lines of one kit job: the running save, the saved contents, or the failure.

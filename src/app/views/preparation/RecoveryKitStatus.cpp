@@ -4,11 +4,9 @@
 
 #include "design/BrandMark.h"
 #include "design/DesignAccessibility.h"
-#include "design/GlyphMark.h"
 #include "design/NativeButton.h"
 #include "design/Spinner.h"
 #include "design/StatusChip.h"
-#include "design/StatusGlyph.h"
 #include "design/SymbolIcon.h"
 #include "design/Theme.h"
 #include "design/ThemedLabel.h"
@@ -31,8 +29,6 @@ constexpr int kSpinnerSide = 14;
 constexpr int kFolderProgressWidth = 160;
 // Inventory icons sit in a square of this side.
 constexpr int kInventoryIconSide = 22;
-// The mark before the saved kit's chip.
-constexpr int kSavedGlyphSize = 13;
 
 const QString kMissing = QStringLiteral("Missing");
 const QString kCheckFailed = QStringLiteral("Check failed");
@@ -122,11 +118,8 @@ QWidget *savedContents(const KitOperation &job, const KitCopySuccess &success,
     column->setSpacing(Theme::Space::xs);
     auto *layout = new QHBoxLayout;
     layout->setSpacing(Theme::Space::s);
+    // The chip draws its own mark: a glyph before it would show the mark twice.
     const SavedKitCheck check = savedKitCheck(success, savedLocalKit);
-    auto *glyph = new StatusGlyph(glyphMark(check.tone), check.tone, kSavedGlyphSize, block);
-    glyph->setObjectName(QStringLiteral("planner-kit-saved-glyph"));
-    markDecorative(glyph);
-    layout->addWidget(glyph);
     auto *chip = new StatusChip(check.text, check.tone, block);
     chip->setObjectName(QStringLiteral("planner-kit-saved"));
     layout->addWidget(chip);

@@ -17,6 +17,26 @@ struct CardSnapshot
     bool operator==(const CardSnapshot &) const = default;
 };
 
+// What a running kit job does, in the words its own progress shows; none when none runs. The
+// job's progress is left out, so a copy's steps draw the card no more often than its start and end.
+std::optional<QString> kitWork(const std::optional<KitOperation> &job)
+{
+    if (!job || !job->isRunning())
+        return std::nullopt;
+    const QString volume = QStringLiteral("“") + job->volumeName + QStringLiteral("”");
+    switch (job->kind) {
+    case KitOperation::Kind::CopyToUSB:
+        return QStringLiteral("Adding the recovery kit to ") + volume
+               + QStringLiteral("… The USB is checked again when it ends.");
+    case KitOperation::Kind::Verify:
+        return QStringLiteral("Verifying the recovery kit on ") + volume
+               + QStringLiteral("… The USB is checked again when it ends.");
+    case KitOperation::Kind::SaveToFolder:
+        break;
+    }
+    return QStringLiteral("Saving the recovery kit to a folder… The USB is checked again when it ends.");
+}
+
 } // namespace
 
 std::optional<PatcherDownloadOffer> planPatcherOffer(const AppModel &model)
@@ -42,6 +62,7 @@ ConnectedUSBCard::Readings connectedUSBReadings(const AppModel &model, const Pre
     readings.context.patcherAvailable = hooks.savedPackageFor && hooks.savedPackageFor(readings.offer).has_value();
     readings.context.destinations = preflight.usbDestinations();
     readings.installerUSBWorking = preflight.installerUSBWorking();
+    readings.kitWork = kitWork(preflight.kitOperation());
     return readings;
 }
 
@@ -62,6 +83,7 @@ ConnectedUSBCard *makeConnectedUSBCard(AppModel &model, PreflightModel &prefligh
         .follow(model.navigation(), &NavigationState::stateChanged)
         .follow(preflight, &PreflightModel::readingsChanged)
         .follow(preflight, &PreflightModel::connectedUSBChanged)
+        .follow(preflight, &PreflightModel::kitJobsChanged)
         .follow(preflight, &PreflightModel::patcherDownloadChanged);
     // A scan's start and its end are published on different turns of the event loop (the end
     // comes back from the executor), and the binding draws each turn a family changed, so every

@@ -147,9 +147,13 @@ void ConnectedUSBCard::buildFull()
     auto *refreshLink = new LinkButton(
         m_readings.verifyingRecoveryUSB ? QStringLiteral("Checking…") : QStringLiteral("Refresh"),
         LinkButton::Kind::Command, kRefreshIdentifier, [this] { refresh(); }, this);
-    refreshLink->setEnabled(!m_readings.verifyingRecoveryUSB);
+    // While a kit job runs a check would only wait for it: the line says what runs.
+    refreshLink->setEnabled(!m_readings.verifyingRecoveryUSB && !m_readings.kitWork);
     header->addWidget(refreshLink, 0, Qt::AlignVCenter);
     m_layout->addLayout(header);
+    if (m_readings.kitWork)
+        m_layout->addWidget(textLabel(*m_readings.kitWork, Theme::Font::supporting(), Theme::Color::secondaryText, this,
+                                      QStringLiteral("connected-usb-kit-work")));
 
     if (const std::optional<RecoveryUSBScan> &scan = m_readings.recoveryUSB) {
         // A scan that failed says why; "connect a drive" would send the person to plug in one that

@@ -43,6 +43,9 @@ public:
         std::optional<PatcherDownloadOffer> offer;
         // An installer USB is being made: the card asks for no rescan then.
         bool installerUSBWorking = false;
+        // A recovery-kit job runs, said as it reads ("Adding the recovery kit to “TESSARY”…"): drives
+        // are checked again only once it ends.
+        std::optional<QString> kitWork;
 
         bool operator==(const Readings &) const = default;
     };

@@ -56,6 +56,9 @@ QString kitAndOpenCoreLine(const RecoveryUSBReport &report, const RecoveryUSBSum
         const std::optional<USBSummaryRow> row = rowOf(summary, USBSummaryRow::Kind::Kit);
         kit = row ? row->value : QString();
     }
+    // A plan that needs no OpenCore is not asked about it.
+    if (summary.openCore.kind == USBOpenCoreFinding::Kind::NotNeeded)
+        return QStringLiteral("Kit: ") + kit;
     QString openCore;
     switch (report.openCoreFiles) {
     case USBEvidence::Found:

@@ -29,7 +29,8 @@ struct Chip
 [[nodiscard]] Chip installerChip(const RecoveryUSBReport &report);
 // The summary's installer row as "title · value".
 [[nodiscard]] QString contentsLine(const RecoveryUSBSummary &summary);
-// "Kit: … · OpenCore: …"; a kit the scan found missing is "None" whatever the summary says.
+// "Kit: … · OpenCore: …", without the OpenCore part where the plan needs none; a kit the scan found
+// missing is "None" whatever the summary says.
 [[nodiscard]] QString kitAndOpenCoreLine(const RecoveryUSBReport &report, const RecoveryUSBSummary &summary);
 // The mounted volumes of the first external disk with the report's id; none when the storage
 // reading has no disk list or no such disk.

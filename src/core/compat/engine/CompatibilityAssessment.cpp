@@ -13,6 +13,11 @@ bool CompatibilityAssessment::requiresOpenCore() const
     return route && (*route == QLatin1String("oclp-stable") || *route == QLatin1String("oclp-prerelease"));
 }
 
+bool CompatibilityAssessment::patcherPackageUnreviewed() const
+{
+    return requiresOpenCore() && compatibility && compatibility->oclp.release && !compatibility->oclp.download;
+}
+
 bool CompatibilityAssessment::isDowngrade() const
 {
     return currentOs && targetMajor && *currentOs > *targetMajor;

@@ -87,6 +87,9 @@ struct CompatibilityAssessment
     // The target needs OpenCore Legacy Patcher on this Mac: only for the reported hardware, an
     // experimental or downgrade verdict, and a patcher route.
     [[nodiscard]] bool requiresOpenCore() const;
+    // The target needs OpenCore and a reviewed patcher release covers it, but this knowledge
+    // carries no reviewed package of that release: no package can be offered, whatever the Mac.
+    [[nodiscard]] bool patcherPackageUnreviewed() const;
     // The target is older than the installed macOS; false when either is unknown.
     [[nodiscard]] bool isDowngrade() const;
     // For each id in order, the first of `sources` with that id; unknown ids are skipped and an

@@ -67,10 +67,11 @@ inline OfflineKit::Context kitContext()
     return context;
 }
 
+// A tools volume as a scan lists it, with its free space read.
 inline RecoveryToolsVolumeSelection toolsVolume(const QString &diskID)
 {
     return RecoveryToolsVolumeSelection{diskID, QStringLiteral("Tessary"), QStringLiteral("/Volumes/Tessary"),
-                                        std::nullopt};
+                                        8'000'000'000};
 }
 
 inline PendingKitCopy kitRequest(bool fresh)

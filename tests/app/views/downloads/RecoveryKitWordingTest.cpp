@@ -5,6 +5,8 @@
 #include "views/common/Formats.h"
 #include "views/common/USBPanelConfig.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 namespace corbelan {
@@ -140,9 +142,19 @@ TEST(RecoveryKitWording, FailureTitlesAndRemediesOfEveryKind)
         RecoveryKitFailure failure;
         failure.kind = c.kind;
         failure.leftFolder = QStringLiteral("/Volumes/Tessary/Kit");
-        EXPECT_EQ(failureTitle(c.kind), QString::fromUtf8(c.title)) << c.title;
+        EXPECT_EQ(failureTitle(failure), QString::fromUtf8(c.title)) << c.title;
         EXPECT_EQ(failureRemedy(failure), c.remedy) << c.title;
     }
+    // Refusals before anything was copied say what happened.
+    RecoveryKitFailure unread;
+    unread.kind = Kind::NoSpace;
+    unread.requiredBytes = 1'000'000'001;
+    EXPECT_EQ(failureTitle(unread), QStringLiteral("The USB’s free space couldn’t be read"));
+    unread.availableBytes = 700'000'000;
+    EXPECT_EQ(failureTitle(unread), QStringLiteral("Not enough space on the USB"));
+    RecoveryKitFailure unconfirmed;
+    unconfirmed.kind = Kind::ChangedDrive;
+    EXPECT_EQ(failureTitle(unconfirmed), QStringLiteral("The USB couldn’t be confirmed"));
     RecoveryKitFailure unverified;
     unverified.kind = Kind::VerificationFailed;
     EXPECT_EQ(failureRemedy(unverified), Remedy::None);
@@ -363,6 +375,7 @@ TEST(RecoveryKitWording, ConfirmationTexts)
     EXPECT_EQ(confirmDetails(request).first(),
               QStringLiteral("The kit is for MacBookPro11,3 → macOS Sequoia, made on this preparation Mac."));
     request.requiredBytes = 2'000'000'000;
+    request.selection.availableBytes.reset();
     EXPECT_EQ(confirmDetails(request).at(1), QStringLiteral("Needs about ") + Formats::bytes(2'000'000'000) + " free.");
     request.selection.availableBytes = 31'000'000'000;
     EXPECT_EQ(confirmDetails(request).at(1), QStringLiteral("Needs about ") + Formats::bytes(2'000'000'000) + " free; "
@@ -370,14 +383,28 @@ TEST(RecoveryKitWording, ConfirmationTexts)
     EXPECT_EQ(confirmShortfall(request), std::nullopt);
     request.selection.availableBytes = 2'000'000'000;
     EXPECT_EQ(confirmShortfall(request), std::nullopt) << "exactly the figure is enough";
+    // Sizes that differ read differently, to the byte where rounding would make them one.
+    const QLocale system = QLocale::system();
     request.selection.availableBytes = 1'999'999'999;
     EXPECT_EQ(confirmShortfall(request), QStringLiteral("“") + request.selection.volumeName + "” has "
-                                             + Formats::bytes(1'999'999'999) + " free, and this copy needs "
-                                             + Formats::bytes(2'000'000'000)
-                                             + ". Free up space on it and check the USB again, or save the kit to a "
-                                               "folder instead.");
+                                             + system.toString(1'999'999'999LL) + " bytes free, and this copy needs "
+                                             + system.toString(2'000'000'000LL)
+                                             + " bytes. Free up space on it and check the USB again, or save the kit "
+                                               "to a folder instead.");
+    EXPECT_EQ(confirmDetails(request).at(1), "Needs about " + system.toString(2'000'000'000LL) + " bytes free; "
+                                                 + system.toString(1'999'999'999LL) + " bytes is available.");
+    request.selection.availableBytes = 700'000'000;
+    EXPECT_TRUE(confirmShortfall(request)->startsWith(QStringLiteral("“") + request.selection.volumeName + "” has "
+                                                      + Formats::bytes(700'000'000) + " free, and this copy needs "
+                                                      + Formats::bytes(2'000'000'000) + "."));
     request.requiredBytes.reset();
     EXPECT_EQ(confirmShortfall(request), std::nullopt) << "no figure, nothing to compare";
+    // Free space that was never read refuses the copy, whatever it needs.
+    request.selection.availableBytes.reset();
+    EXPECT_EQ(confirmShortfall(request), QStringLiteral("Tessary couldn’t read how much space “")
+                                             + request.selection.volumeName
+                                             + "” has free, so this copy would be refused. Reconnect the USB and "
+                                               "check it again, or save the kit to a folder instead.");
 }
 
 } // namespace

@@ -4,11 +4,13 @@
 #include "app/views/downloads/DownloadsTesting.h"
 #include "design/LinkButton.h"
 #include "design/NativeButton.h"
+#include "design/Theme.h"
 #include "design/ThemedLabel.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QPointer>
 #include <QProgressBar>
@@ -312,6 +314,50 @@ TEST(RecoveryUSBPanel, AFinishedCopyWhoseDriveIsGoneShowsUnderTheEmptyState)
               QStringLiteral("“Tessary” is no longer connected. Connect it again to open or check the kit."));
     EXPECT_EQ(find(panel, "kit-open-finder"), nullptr) << "the kit of an unplugged drive can't be opened";
     EXPECT_NE(find(panel, "kit-dismiss"), nullptr);
+}
+
+// "Get It" follows the line it belongs to, at every width the panel is given, rather than the
+// panel's far edge.
+TEST(RecoveryUSBPanel, GetItSitsBesideItsLine)
+{
+    PanelRecorder recorder;
+    IdleController live;
+    USBPanelConfig config = panelConfig();
+    config.needsOpenCore = true;
+    config.offer = offerOfVersion(QStringLiteral("2.4.1"));
+    int asked = 0;
+    config.getPatcher = [&asked] { ++asked; };
+    RecoveryUSBPanel panel(live, config, recorder.actions());
+    // A copy without the patcher package, finished on the drive shown.
+    KitOperation copied = runningCopy("disk4");
+    KitCopySuccess success;
+    success.folder = QStringLiteral("/Volumes/Tessary/Kit");
+    success.checkedFiles = 4;
+    copied.result = KitOperation::Result(success);
+    RecoveryUSBPanel::State state = scanState({usbDrive(QStringLiteral("disk4"), QStringLiteral("SanDisk"))});
+    state.operation = copied;
+    panel.setState(state);
+    for (const int width : {420, 640, 900}) {
+        panel.resize(width, panel.heightForWidth(width) > 0 ? panel.heightForWidth(width) : 800);
+        panel.show();
+        QApplication::processEvents();
+        const QWidget *next = find(panel, "kit-next-oclp");
+        ASSERT_NE(next, nullptr) << width;
+        const auto *line = find<QLabel>(*next, QString());
+        auto *get = find<LinkButton>(panel, "kit-next-get-oclp");
+        ASSERT_TRUE(line && get) << width;
+        EXPECT_EQ(line->text(), QStringLiteral("Offline kit incomplete — OCLP package missing."));
+        // Where the text ends, not where its label's box does: a label stretched to the link
+        // would put the text's end far from it.
+        const QRect text = line->contentsRect();
+        const int textEnd = line->mapTo(&panel, text.topLeft()).x()
+                            + std::min(line->fontMetrics().horizontalAdvance(line->text()), text.width());
+        const int linkStart = get->mapTo(&panel, QPoint(0, 0)).x();
+        EXPECT_GE(linkStart, textEnd) << width;
+        EXPECT_LE(linkStart - textEnd, Theme::Space::m) << width << ": the link is far from its line";
+        get->activate();
+    }
+    EXPECT_EQ(asked, 3);
 }
 
 // A new state while the drive picker's list is open waits for the list to close.

@@ -179,6 +179,54 @@ TEST_F(MacLibrarySheetTest, TheHistoryCountsEveryCheckAndListsTheNewestTwelve)
     EXPECT_EQ(lines.at(2)->text(), "OpenCore not confirmed · root patches not confirmed");
 }
 
+// The check-in the sheet records for this Mac asks after OpenCore only where the Mac could start
+// through it: never on Apple silicon, which the patcher does not support.
+TEST_F(MacLibrarySheetTest, ACheckInAsksAfterOpenCoreOnlyWhereAMacCanUseIt)
+{
+    const struct
+    {
+        const char *model;
+        const char *osVersion;
+        const char *system;
+        std::optional<QString> openCore;
+    } macs[] = {
+        {"Mac14,2", "14.7", "Mac14,2 · macOS 14.7", std::nullopt},
+        {"MacBookPro11,3", "11.7.10", "MacBookPro11,3 · macOS 11.7.10",
+         QStringLiteral("OpenCore not confirmed · root patches not confirmed")},
+    };
+    for (const auto &mac : macs) {
+        SCOPED_TRACE(mac.model);
+        AppModelHarness fresh;
+        fresh.hardware->setProfile(macProfile(mac.model, mac.osVersion));
+        fresh.checkinReading = MaintenanceReading{macProfile(mac.model, mac.osVersion), std::nullopt, std::nullopt};
+        // The shipped catalog, which knows which Macs are Apple silicon.
+        fresh.makeEngine = [] { return std::make_unique<CompatibilityService>(); };
+        fresh.start();
+        fresh.settle();
+        MacLibrarySheet shown(*fresh.model);
+        shown.show();
+        deliver();
+        auto *record = named<NativeButton>(shown, "library-record-health");
+        ASSERT_NE(record, nullptr);
+        record->activate();
+        fresh.settle();
+        deliver();
+        auto *disclosure = named<DisclosureButton>(shown, "library-history-disclosure");
+        ASSERT_NE(disclosure, nullptr) << "no check-in was recorded";
+        disclosure->activate();
+        deliver();
+        const QList<QWidget *> entries = shown.findChildren<QWidget *>("library-history-entry");
+        ASSERT_EQ(entries.size(), 1);
+        QStringList lines;
+        for (const ThemedLabel *line : entries.first()->findChildren<ThemedLabel *>())
+            lines << line->text();
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_EQ(lines.at(1), QString::fromUtf8(mac.system));
+        EXPECT_EQ(lines.size() == 3 ? std::optional<QString>(lines.at(2)) : std::nullopt, mac.openCore);
+        EXPECT_FALSE(lines.size() == 2 && lines.join(u'\n').contains(QStringLiteral("OpenCore")));
+    }
+}
+
 TEST_F(MacLibrarySheetTest, DoneAndEscapeCloseTheSheet)
 {
     startOn();

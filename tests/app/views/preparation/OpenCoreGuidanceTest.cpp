@@ -395,14 +395,19 @@ TEST(OpenCoreGuidance, OfflineNotesAppearOnlyOnTheOpenCoreRoute)
     EXPECT_FALSE(names.contains(QStringLiteral("installation-patch-packages")));
     EXPECT_FALSE(names.contains(QStringLiteral("installation-oclp-releases")));
 
-    // No reviewed package: no card above to get one from; the release page instead.
+    // No reviewed package: no card above to get one from. Where this version reviewed none, the
+    // release page; where no reviewed release covers the target, no link to one.
     PreparationInputs unreviewed = in;
-    unreviewed.assessment.compatibility.reset();
+    testing::withoutReviewedPackage(unreviewed);
     const std::unique_ptr<QWidget> without(OpenCoreGuidance::offlineRecoveryDetails(unreviewed, view, controls));
     const QStringList withoutNames = namesUnder(*without);
     EXPECT_FALSE(withoutNames.contains(QStringLiteral("installation-oclp-missing-above")));
     EXPECT_TRUE(withoutNames.contains(QStringLiteral("installation-oclp-not-reviewed")));
     EXPECT_TRUE(withoutNames.contains(QStringLiteral("installation-oclp-releases")));
+    unreviewed.assessment.compatibility.reset();
+    const std::unique_ptr<QWidget> uncovered(OpenCoreGuidance::offlineRecoveryDetails(unreviewed, view, controls));
+    EXPECT_TRUE(namesUnder(*uncovered).contains(QStringLiteral("installation-oclp-not-reviewed")));
+    EXPECT_FALSE(namesUnder(*uncovered).contains(QStringLiteral("installation-oclp-releases")));
 
     in.hasSavedPackage = true;
     view.offlineDetailsExpanded = true;

@@ -5,6 +5,7 @@
 #include "PreparationScenarios.h"
 #include "core/TestPrinters.h"
 
+#include "design/DisclosureButton.h"
 #include "design/StatusChip.h"
 #include "testing/FixtureVolumeIdentity.h"
 #include "views/preparation/HandoffSheet.h"
@@ -216,6 +217,31 @@ INSTANTIATE_TEST_SUITE_P(
                  {"recovery-kit-state"},
                  {}}),
     [](const ::testing::TestParamInfo<Scenario> &param) { return std::string(param.param.name); });
+
+// Before an installer is on a USB the steps are open whatever the disclosure holds: it is drawn
+// open, cannot be pressed to fold them, and the offline-recovery notes, open in step 4, are not
+// drawn a second time in the after-install notes with their own confirmation.
+TEST(PreparationCompositionSteps, OpenStepsAreDrawnOpenAndTheirNotesOnce)
+{
+    ScenarioProgram program(scenarioOf(Mac::OpenCore));
+    WiredPreparation &wired = program.wired;
+    wired.showArea(PreparationArea::Installation);
+    auto *steps = wired.shown<DisclosureButton>(QStringLiteral("installation-preparation-details"));
+    ASSERT_NE(steps, nullptr);
+    EXPECT_TRUE(steps->isExpanded());
+    EXPECT_EQ(steps->chevronRotation(), 90) << "drawn folded";
+    EXPECT_FALSE(steps->isEnabled());
+    EXPECT_NE(wired.shown<QWidget>(QStringLiteral("installation-step-1")), nullptr);
+
+    ASSERT_TRUE(program.press("installation-recovery-details"));
+    ASSERT_TRUE(program.press("installation-after-details"));
+    EXPECT_EQ(program.names().count(QStringLiteral("installation-offline-reviewed")), 1);
+    EXPECT_EQ(program.names().count(QStringLiteral("installation-offline-details")), 1);
+    // Folded in step 4, the notes are in the after-install notes instead.
+    ASSERT_TRUE(program.press("installation-recovery-details"));
+    EXPECT_EQ(program.names().count(QStringLiteral("installation-offline-reviewed")), 1);
+    EXPECT_TRUE(program.names().contains(QStringLiteral("installation-after/installation-offline-reviewed")));
+}
 
 // "Choose USB…" opens the installer-USB sheet over the pane, which stays as it was; Cancel
 // returns to it with the area, the scroll position and the open disclosures it had.

@@ -148,13 +148,13 @@ TEST(PreparationStateAreas, Recovery)
     kit.includesPatcher = false;
     in.savedLocalKit = kit;
     EXPECT_EQ(PreparationState(in).state(PreparationArea::Recovery), AreaState::NeedsAttention);
-    // Without a reviewed package the kit cannot get one here: it holds all it can, and is ready.
+    // A kit without the patcher is incomplete also where this version reviewed no package to add.
     PreparationInputs noOffer = in;
-    noOffer.assessment.compatibility.reset();
-    EXPECT_EQ(PreparationState(noOffer).state(PreparationArea::Recovery), AreaState::Ready);
+    testing::withoutReviewedPackage(noOffer);
+    EXPECT_EQ(PreparationState(noOffer).state(PreparationArea::Recovery), AreaState::NeedsAttention);
     noOffer.savedLocalKit.reset();
     noOffer.kitOperation->result = testing::copied(false);
-    EXPECT_EQ(PreparationState(noOffer).state(PreparationArea::Recovery), AreaState::Ready);
+    EXPECT_EQ(PreparationState(noOffer).state(PreparationArea::Recovery), AreaState::NeedsAttention);
     in.assessment = preparationAssessment(QStringLiteral("official"));
     EXPECT_EQ(PreparationState(in).state(PreparationArea::Recovery), AreaState::Ready);
 }

@@ -22,6 +22,16 @@ inline CompatibilityAssessment preparationAssessment(const QString &status, bool
     return a;
 }
 
+// The plan as this version reads it: a reviewed patcher release covers the target, and no package
+// of it was reviewed, so none can be offered.
+inline void withoutReviewedPackage(PreparationInputs &in)
+{
+    in.assessment.compatibility = CompatibilityRecord{};
+    in.assessment.compatibility->oclp.status = QStringLiteral("stable");
+    in.assessment.compatibility->oclp.release =
+        PatcherRelease{QStringLiteral("2.4.1"), QStringLiteral("stable"), QStringLiteral("2025-06-01"), std::nullopt};
+}
+
 // A USB drive holding the target's installer on a GUID layout with an EFI partition.
 inline RecoveryUSBReport installerDrive(const QString &id = QStringLiteral("disk4"))
 {

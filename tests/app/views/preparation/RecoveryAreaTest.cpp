@@ -93,19 +93,25 @@ TEST(RecoveryAreaChip, TextAndToneFollowTheFirstRuleThatApplies)
          "Verified on USB", Tone::Positive},
         {"OpenCore, saved kit without patcher", true, [](PreparationInputs &in) { savedKit(in, false); },
          "Local kit incomplete", Tone::Caution},
-        // No package can be had in this version: the kit holds all it can, as the area rail says.
+        // A kit without the patcher is incomplete also where this version reviewed no package.
         {"OpenCore without a reviewed package, saved kit without patcher", true,
          [](PreparationInputs &in) {
-             in.assessment.compatibility.reset();
+             withoutReviewedPackage(in);
              savedKit(in, false);
          },
-         "Saved locally", Tone::Positive},
+         "Local kit incomplete", Tone::Caution},
         {"OpenCore without a reviewed package, finished save without patcher", true,
          [](PreparationInputs &in) {
-             in.assessment.compatibility.reset();
+             withoutReviewedPackage(in);
              in.kitOperation = kitJob(Kind::SaveToFolder, copied(false));
          },
-         "Verified", Tone::Positive},
+         "Incomplete", Tone::Caution},
+        {"OpenCore without a reviewed package, USB kit without patcher", true,
+         [](PreparationInputs &in) {
+             withoutReviewedPackage(in);
+             usbKit(in, RecoveryKitState::Verified, false);
+         },
+         "Incomplete", Tone::Caution},
         {"saved kit not verified goes on", false,
          [](PreparationInputs &in) {
              in.savedLocalKit = kitFolder(RecoveryKitState::Incomplete, false);
@@ -120,12 +126,19 @@ TEST(RecoveryAreaChip, TextAndToneFollowTheFirstRuleThatApplies)
              usbKit(in, RecoveryKitState::FailedVerification);
          },
          "Checking local copy", Tone::Critical},
-        {"running save takes the tone of a verified USB kit", false,
+        // A save in progress has no verdict: a failed USB kit's tone would read as a failed save.
+        {"running save beside a failed USB kit", false,
+         [](PreparationInputs &in) {
+             in.kitOperation = kitJob(Kind::SaveToFolder);
+             usbKit(in, RecoveryKitState::FailedVerification);
+         },
+         "Copying", Tone::Neutral},
+        {"running save beside a verified USB kit", false,
          [](PreparationInputs &in) {
              in.kitOperation = kitJob(Kind::SaveToFolder);
              usbKit(in, RecoveryKitState::Verified);
          },
-         "Copying", Tone::Positive},
+         "Copying", Tone::Neutral},
         {"finished save", false,
          [](PreparationInputs &in) { in.kitOperation = kitJob(Kind::SaveToFolder, copied(false)); }, "Verified",
          Tone::Positive},
@@ -196,7 +209,12 @@ TEST(RecoveryAreaLines, SaveTitleAndIncompleteKitLine)
     in.savedLocalKit = kitFolder(RecoveryKitState::Incomplete, false);
     EXPECT_EQ(RecoveryArea::saveButtonTitle(PreparationState(in)), QStringLiteral("Save Updated Kit to Folder…"));
     EXPECT_FALSE(RecoveryArea::incompleteKitLine(PreparationState(in)));
-    in.kitOperation = kitJob(Kind::Verify);
+    // Only a save into a folder is the button's own work.
+    for (const Kind kind : {Kind::Verify, Kind::CopyToUSB}) {
+        in.kitOperation = kitJob(kind);
+        EXPECT_EQ(RecoveryArea::saveButtonTitle(PreparationState(in)), QStringLiteral("Save Updated Kit to Folder…"));
+    }
+    in.kitOperation = kitJob(Kind::SaveToFolder);
     EXPECT_EQ(RecoveryArea::saveButtonTitle(PreparationState(in)), QStringLiteral("Saving…"));
 
     PreparationInputs apple = recoveryInputs(false);
@@ -204,6 +222,13 @@ TEST(RecoveryAreaLines, SaveTitleAndIncompleteKitLine)
     apple.hasSavedPackage = true;
     EXPECT_FALSE(RecoveryArea::incompleteKitLine(PreparationState(apple)));
     EXPECT_EQ(RecoveryArea::saveButtonTitle(PreparationState(apple)), QStringLiteral("Save to Folder…"));
+
+    // A save just ended and not remembered speaks for the area as a remembered kit does.
+    PreparationInputs justSaved = recoveryInputs(true);
+    justSaved.kitOperation = kitJob(Kind::SaveToFolder, copied(false));
+    EXPECT_TRUE(RecoveryArea::incompleteKitLine(PreparationState(justSaved)));
+    justSaved.kitOperation = kitJob(Kind::SaveToFolder, copied(true));
+    EXPECT_FALSE(RecoveryArea::incompleteKitLine(PreparationState(justSaved)));
 }
 
 // The area drawn from a snapshot with the program's controls, and what the program asked of its
@@ -287,7 +312,7 @@ TEST(RecoveryAreaWorkspace, JobsDisableTheirButtons)
     EXPECT_FALSE(get->isEnabled());
     EXPECT_TRUE(child<QWidget>(*area, "patcher-progress"));
     auto *save = child<NativeButton>(*area, "planner-kit");
-    EXPECT_EQ(save->title(), QStringLiteral("Saving…"));
+    EXPECT_EQ(save->title(), QStringLiteral("Save to Folder…")) << "a verification saves nothing";
     EXPECT_FALSE(save->isEnabled()) << "every kit job, a verification too, disables the save";
     // A verification job brings up the connected-USB panel.
     EXPECT_TRUE(child<QWidget>(*area, "usb-panel"));
@@ -311,26 +336,33 @@ TEST(RecoveryAreaWorkspace, OpenCoreWithoutAnOfferShowsOnlyTheChipAndDetails)
 {
     Area drawn;
     PreparationInputs in = recoveryInputs(true);
-    in.assessment.compatibility->oclp.download.reset();
+    withoutReviewedPackage(in);
     drawn.draw(in);
     EXPECT_FALSE(child<QWidget>(*drawn.widget, "recovery-download-oclp"));
     EXPECT_TRUE(child<QWidget>(*drawn.widget, "recovery-get-patcher"));
 
-    // A saved kit without OCLP while this version reviewed no package: the line says where OCLP
-    // comes from, and the kit, holding all it can here, makes the area ready.
+    // A saved kit without OCLP while this version reviewed no package: the line beside the state
+    // says why none is in it and where OCLP comes from; the kit stays incomplete.
     savedKit(in, false);
     drawn.draw(in);
     auto *line = child<QLabel>(*drawn.widget, "recovery-local-kit-incomplete");
     ASSERT_TRUE(line);
-    EXPECT_FALSE(line->text().contains(QStringLiteral("Download and verify it")));
-    EXPECT_TRUE(line->text().contains(QStringLiteral("official release page")));
+    EXPECT_EQ(line->text(), QStringLiteral("Your saved folder kit does not contain OCLP. ")
+                                + QString::fromUtf8(kNoReviewedPatcherPackage));
     EXPECT_TRUE(child<QWidget>(*drawn.widget, "recovery-oclp-releases"));
-    EXPECT_EQ(PreparationState(in).state(PreparationArea::Recovery), PreparationState::AreaState::Ready);
-    EXPECT_EQ(RecoveryArea::recoveryStatus(PreparationState(in)), QStringLiteral("Saved locally"))
-        << "the chip says what the rail says";
-    in.assessment.compatibility->oclp.download = patcherOffer();
-    EXPECT_EQ(PreparationState(in).state(PreparationArea::Recovery), PreparationState::AreaState::NeedsAttention)
-        << "with a reviewed package the kit can be completed";
+    EXPECT_EQ(PreparationState(in).state(PreparationArea::Recovery), PreparationState::AreaState::NeedsAttention);
+    EXPECT_EQ(RecoveryArea::recoveryStatus(PreparationState(in)), QStringLiteral("Local kit incomplete"));
+
+    // No reviewed release covers the target: this version is not the reason, and no release page
+    // is offered.
+    in.assessment.compatibility.reset();
+    drawn.draw(in);
+    line = child<QLabel>(*drawn.widget, "recovery-local-kit-incomplete");
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->text(), QStringLiteral("Your saved folder kit does not contain OCLP. No reviewed official OCLP "
+                                           "download is available for this destination. Check compatibility before "
+                                           "proceeding."));
+    EXPECT_FALSE(child<QWidget>(*drawn.widget, "recovery-oclp-releases"));
 }
 
 // Whether the row shows its widget of this kind named `name` (both the spinner and the bar are

@@ -3,7 +3,6 @@
 #include "ControlsTesting.h"
 #include "RecoveryTesting.h"
 
-#include "design/GlyphMark.h"
 #include "design/StatusChip.h"
 #include "design/StatusGlyph.h"
 
@@ -109,7 +108,7 @@ TEST(RecoveryKitInventory, WidgetNamesEntriesAndColoursWarnings)
               QStringLiteral("File Checks, Check failed"));
 }
 
-// The saved kit's mark and chip follow the latest check of that folder: a later check that failed
+// The saved kit's chip, with its one mark, follows the latest check of that folder: a later check that failed
 // is not drawn over by the save's own count.
 TEST(RecoveryKitSavedContents, TheChipFollowsTheLatestCheckOfTheSavedFolder)
 {
@@ -144,10 +143,7 @@ TEST(RecoveryKitSavedContents, TheChipFollowsTheLatestCheckOfTheSavedFolder)
         ASSERT_TRUE(chip) << row.name;
         EXPECT_EQ(chip->title(), row.chip) << row.name;
         EXPECT_EQ(chip->tone(), row.tone) << row.name;
-        auto *glyph = contents->findChild<StatusGlyph *>(QStringLiteral("planner-kit-saved-glyph"));
-        ASSERT_TRUE(glyph) << row.name;
-        EXPECT_EQ(glyph->tone(), row.tone) << row.name;
-        EXPECT_EQ(glyph->mark(), glyphMark(row.tone)) << row.name;
+        EXPECT_TRUE(contents->findChildren<StatusGlyph *>().isEmpty()) << row.name << ": the chip's mark is the one";
     }
 }
 

@@ -56,6 +56,11 @@ TEST(ConnectedUSBText, TitleKitAndOpenCoreLines)
          Tone::Positive},
         {USBSummaryRow::Kind::Kit, QStringLiteral("Recovery kit"), QStringLiteral("Unreadable"), {}, Tone::Caution}};
     EXPECT_EQ(ConnectedUSBText::contentsLine(summary), QStringLiteral("Installer · macOS Sequoia"));
+    // A plan that needs no OpenCore is not asked about it.
+    report.offlineKit = USBEvidence::Missing;
+    summary.openCore = USBOpenCoreFinding::notNeeded();
+    EXPECT_EQ(ConnectedUSBText::kitAndOpenCoreLine(report, summary), QStringLiteral("Kit: None"));
+    summary.openCore = USBOpenCoreFinding::unknown(std::nullopt);
     const QList<std::pair<USBEvidence, QString>> openCore = {{USBEvidence::Found, QStringLiteral("Found")},
                                                              {USBEvidence::Missing, QStringLiteral("Not found")},
                                                              {USBEvidence::Unknown, QStringLiteral("Unknown")}};
@@ -207,6 +212,7 @@ TEST(ConnectedUSBCard, FullBlockShowsProtectionAndDetails)
     RecoveryUSBReport drive = usbDrive();
     drive.protectedReason = QStringLiteral("This disk holds Time Machine backups.");
     Readings readings;
+    readings.context.needsOpenCore = true;
     readings.recoveryUSB = usbScan({drive}, QStringLiteral("Some volumes could not be read."));
     // Storage lists another disk only: no volume lines under details.
     ExternalDisk other;

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QScrollArea>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,8 @@ struct Scene
     bool kitOnDrive;
     PreparationArea area;
     QStringList press;
+    // The plan's kit is saved into a folder first, through the recovery area's own button.
+    bool folderKit = false;
 };
 
 bool pressShown(ShownProgram &program, const QString &name)
@@ -51,8 +54,8 @@ bool pressShown(ShownProgram &program, const QString &name)
 }
 
 // The drives without a GUID layout in both areas, the OpenCore route without a reviewed package
-// (its offline-recovery notes and a USB kit that lacks the package) and the kit confirmation on a
-// small drive: prep-words-<scene>-<appearance>.png.
+// (its offline-recovery notes, a folder kit and a USB kit that lack the package) and the kit
+// confirmation on a small drive: prep-words-<scene>-<appearance>.png.
 TEST(PreparationWords, DrivesPackagesAndTheKitConfirmation)
 {
     const LocaleScope locale(americanEnglish());
@@ -69,6 +72,7 @@ TEST(PreparationWords, DrivesPackagesAndTheKitConfirmation)
          PreparationArea::Installation,
          {"installation-recovery-details", "installer-check-again", "installation-alternates"}},
         {"opencore-without-package-usb-kit", true, 2, 8'000'000'000, true, PreparationArea::Recovery, {}},
+        {"opencore-without-package-folder-kit", true, -1, 0, false, PreparationArea::Recovery, {}, true},
         {"kit-confirmation-small-drive",
          false,
          2,
@@ -82,8 +86,12 @@ TEST(PreparationWords, DrivesPackagesAndTheKitConfirmation)
         for (const Scene &scene : scenes) {
             const HardwareProfile mac = scene.openCore ? knownMac() : macProfile("Mac14,2", "13.6.7");
             std::unique_ptr<ShownProgram> program;
+            QTemporaryDir kits;
+            ASSERT_TRUE(kits.isValid());
             if (scene.drive < 0) {
-                program = std::make_unique<ShownProgram>(mac);
+                program = std::make_unique<ShownProgram>(mac, [folder = kits.path()](PreflightServices &services) {
+                    services.chooseFolder = [folder](const FolderRequest &) { return std::optional<QString>(folder); };
+                });
             } else {
                 auto withDrive = std::make_unique<CapturedDriveProgram>(mac, usbtest::capturedDrives().at(scene.drive),
                                                                         scene.freeBytes);
@@ -95,6 +103,8 @@ TEST(PreparationWords, DrivesPackagesAndTheKitConfirmation)
             program->app.delegate.preferences().setAppearance(dark ? Preferences::Appearance::Dark
                                                                    : Preferences::Appearance::Light);
             program->show(AppSection::Preparation, scene.area);
+            if (scene.folderKit)
+                ASSERT_TRUE(pressShown(*program, QStringLiteral("planner-kit"))) << scene.name;
             for (const QString &name : scene.press)
                 ASSERT_TRUE(pressShown(*program, name)) << scene.name << ": " << name.toStdString();
             const QString file = inAppearance(QStringLiteral("prep-words-") + QString::fromUtf8(scene.name), dark);
