@@ -24,6 +24,14 @@ QHBoxLayout *rowLayout(int spacing)
     return row;
 }
 
+QVBoxLayout *columnLayout(int spacing)
+{
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    return column;
+}
+
 ThemedLabel *textLabel(const QString &text, const QFont &font, const DynamicColor &color, QWidget *parent,
                        const QString &identifier)
 {

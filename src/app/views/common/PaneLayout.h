@@ -24,6 +24,8 @@ struct DynamicColor;
 [[nodiscard]] QVBoxLayout *stacked(QWidget *owner, int spacing, const QMargins &margins = {});
 // A horizontal row without margins, to be added to another layout.
 [[nodiscard]] QHBoxLayout *rowLayout(int spacing);
+// A vertical column without margins, to be added to another layout or set on a widget.
+[[nodiscard]] QVBoxLayout *columnLayout(int spacing);
 
 // A label that wraps to its width; the identifier becomes its object name.
 [[nodiscard]] ThemedLabel *textLabel(const QString &text, const QFont &font, const DynamicColor &color, QWidget *parent,

@@ -17,6 +17,7 @@
 #include "models/HealthModel.h"
 #include "platform/SystemNames.h"
 #include "views/common/ClearLayout.h"
+#include "views/common/PaneLayout.h"
 #include "views/common/PreflightWidgets.h"
 #include "views/common/ScreenBinding.h"
 #include "views/common/WrappingRowLayout.h"
@@ -36,7 +37,7 @@ namespace corbelan {
 namespace {
 
 constexpr int kColumnWidth = 1040;
-constexpr int kHeaderSpacing = 3;
+constexpr int kItemHeaderSpacing = 3;
 constexpr int kStatSpacing = 2;
 constexpr int kDetailSpacing = 2;
 constexpr int kButtonsAbove = 4;
@@ -110,14 +111,6 @@ public:
     }
 };
 
-QVBoxLayout *bareColumn(int spacing)
-{
-    auto *column = new QVBoxLayout;
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
-    return column;
-}
-
 ThemedLabel *note(const QString &text, const DynamicColor &color, QWidget *parent)
 {
     return new ThemedLabel(text, Theme::Font::supporting(), color, ThemedLabel::Wrap::On, parent);
@@ -126,7 +119,7 @@ ThemedLabel *note(const QString &text, const DynamicColor &color, QWidget *paren
 QWidget *stat(const QString &label, qsizetype value, bool caution, QWidget *parent)
 {
     auto *column = new QWidget(parent);
-    auto *layout = bareColumn(kStatSpacing);
+    auto *layout = columnLayout(kStatSpacing);
     column->setLayout(layout);
     layout->addWidget(new ThemedLabel(label.toUpper(), Theme::Font::eyebrow(), Theme::Color::secondaryText,
                                       ThemedLabel::Wrap::Off, column));
@@ -154,7 +147,7 @@ StartupItemsView::StartupItemsView(HealthModel &health, HealthLinks links, Revea
     auto *column = new QWidget(canvas);
     m_column = column;
     column->setMaximumWidth(kColumnWidth);
-    auto *layout = bareColumn(Theme::Space::l);
+    auto *layout = columnLayout(Theme::Space::l);
     column->setLayout(layout);
     // As wide as the page allows up to the limit, centred beyond it.
     column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -165,7 +158,7 @@ StartupItemsView::StartupItemsView(HealthModel &health, HealthLinks links, Revea
 
     layout->addWidget(header(column));
     layout->addWidget(readOnlyCallout(column));
-    m_body = bareColumn(Theme::Space::l);
+    m_body = columnLayout(Theme::Space::l);
     layout->addLayout(m_body);
     m_checked = note(QString(), Theme::Color::secondaryText, column);
     m_checked->setObjectName(QStringLiteral("startup-checked"));
@@ -206,7 +199,7 @@ QWidget *StartupItemsView::header(QWidget *parent)
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(Theme::Space::m);
-    auto *texts = bareColumn(kHeaderSpacing);
+    auto *texts = columnLayout(kItemHeaderSpacing);
     auto *title = new ThemedLabel(QStringLiteral("Startup Items"), Theme::Font::paneTitle(), Theme::Color::text,
                                   ThemedLabel::Wrap::Off, header);
     title->setObjectName(QStringLiteral("startup-title"));
@@ -225,7 +218,7 @@ QWidget *StartupItemsView::header(QWidget *parent)
 QWidget *StartupItemsView::readOnlyCallout(QWidget *parent)
 {
     auto *actions = new WrappingBlock;
-    auto *column = bareColumn(Theme::Space::xs);
+    auto *column = columnLayout(Theme::Space::xs);
     actions->setLayout(column);
     m_settingsProblem = note(QString(), Theme::Color::tone(Tone::Caution), actions);
     m_settingsProblem->setObjectName(QStringLiteral("startup-settings-problem"));
@@ -304,11 +297,11 @@ void StartupItemsView::drawBody(const std::optional<QList<StartupItem>> &items)
     for (const Section &section : sections(visible)) {
         auto *block = new QWidget(owner);
         block->setObjectName(QStringLiteral("startup-section-") + startupItemScopeTable().toRaw(section.scope));
-        auto *column = bareColumn(Theme::Space::s);
+        auto *column = columnLayout(Theme::Space::s);
         block->setLayout(column);
         column->addWidget(new SectionHeading(heading(section), explanation(section.scope), block));
         auto *rows = new QWidget;
-        auto *stack = bareColumn(0);
+        auto *stack = columnLayout(0);
         rows->setLayout(stack);
         for (const StartupItem &item : section.items) {
             if (stack->count() > 0)
@@ -353,13 +346,13 @@ QWidget *StartupItemsView::row(const StartupItem &item, QWidget *parent)
     auto *row = new QWidget(parent);
     row->setObjectName(QStringLiteral("startup-item"));
     row->setAccessibleName(item.label);
-    auto *column = bareColumn(Theme::Space::s);
+    auto *column = columnLayout(Theme::Space::s);
     column->setContentsMargins(Theme::Space::l, Theme::Space::m, Theme::Space::l, Theme::Space::m);
     row->setLayout(column);
 
     auto *top = new QHBoxLayout;
     top->setSpacing(Theme::Space::m);
-    auto *texts = bareColumn(kHeaderSpacing);
+    auto *texts = columnLayout(kItemHeaderSpacing);
     auto *titleLine = new QHBoxLayout;
     titleLine->setSpacing(Theme::Space::s);
     auto *title =
@@ -403,7 +396,7 @@ QWidget *StartupItemsView::details(const StartupItem &item, QWidget *parent)
 {
     auto *box = new QWidget(parent);
     box->setObjectName(QStringLiteral("startup-item-details"));
-    auto *column = bareColumn(kDetailSpacing);
+    auto *column = columnLayout(kDetailSpacing);
     column->setContentsMargins(Theme::Space::xs, 0, 0, 0);
     box->setLayout(column);
     column->addWidget(

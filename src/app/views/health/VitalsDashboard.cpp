@@ -12,6 +12,7 @@
 #include "models/HealthModel.h"
 #include "models/ScenarioAssessment.h"
 #include "views/common/ClearLayout.h"
+#include "views/common/PaneLayout.h"
 #include "views/common/ScreenBinding.h"
 #include "views/health/AlertsPanel.h"
 #include "views/health/DashboardContent.h"
@@ -119,14 +120,6 @@ bool wideRowFits(qsizetype count, int width)
     return row <= room;
 }
 
-QVBoxLayout *bareColumn(int spacing)
-{
-    auto *column = new QVBoxLayout;
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
-    return column;
-}
-
 } // namespace
 
 VitalsDashboard::VitalsDashboard(AppModel &model, HealthModel &health, HealthLinks links, QWidget *parent)
@@ -150,7 +143,7 @@ VitalsDashboard::VitalsDashboard(AppModel &model, HealthModel &health, HealthLin
     buildHeader(column, content);
     m_readings = new QWidget(content);
     m_readings->setObjectName(QStringLiteral("health-readings"));
-    auto *readings = bareColumn(Theme::Space::l);
+    auto *readings = columnLayout(Theme::Space::l);
     m_readings->setLayout(readings);
     column->addWidget(m_readings);
     buildPanels(readings, m_readings);
@@ -188,7 +181,7 @@ void VitalsDashboard::buildHeader(QVBoxLayout *column, QWidget *content)
 {
     m_headerRow = new QHBoxLayout;
     m_headerRow->setSpacing(Theme::Space::m);
-    auto *texts = bareColumn(kHeaderSpacing);
+    auto *texts = columnLayout(kHeaderSpacing);
     auto *title = new ThemedLabel(QStringLiteral("Vitals"), Theme::Font::paneTitle(), Theme::Color::text,
                                   ThemedLabel::Wrap::Off, content);
     title->setObjectName(QStringLiteral("health-vitals-title"));
@@ -202,9 +195,9 @@ void VitalsDashboard::buildHeader(QVBoxLayout *column, QWidget *content)
     m_headerRow->addSpacing(Theme::Space::s);
     column->addLayout(m_headerRow);
 
-    m_callouts = bareColumn(Theme::Space::l);
+    m_callouts = columnLayout(Theme::Space::l);
     column->addLayout(m_callouts);
-    m_thisMacAbove = bareColumn(0);
+    m_thisMacAbove = columnLayout(0);
     column->addLayout(m_thisMacAbove);
 }
 
@@ -233,7 +226,7 @@ void VitalsDashboard::buildPanels(QVBoxLayout *column, QWidget *content)
     m_grid->setSpacing(Theme::Space::l);
     column->addLayout(m_grid);
 
-    m_thisMacBelow = bareColumn(0);
+    m_thisMacBelow = columnLayout(0);
     column->addLayout(m_thisMacBelow);
 
     auto *processes = new ProcessesPanel(m_links, content);
@@ -438,7 +431,7 @@ void VitalsDashboard::arrange(int width)
         delete item;
     }
     const auto addColumn = [this](const QList<int> &indices) {
-        auto *column = bareColumn(Theme::Space::l);
+        auto *column = columnLayout(Theme::Space::l);
         for (const int index : indices)
             column->addWidget(m_panels[index]);
         column->addStretch(1);
