@@ -126,6 +126,7 @@ PreflightServices::KitOperations PreflightServices::kitOperations(std::shared_pt
             std::make_shared<CopyfileKitCopier>(), QDateTime::currentDateTime(),
             RecoveryKitOperation::Probes{
                 .volumeIdentity = [identity](const QString &path) { return identity->identity(path); },
+                .freeSpace = {},
                 .clock = clock,
                 .verifyFolder = cachedKitCheck(cache)});
     };

@@ -22,7 +22,8 @@ std::unique_ptr<RecoveryKitOperation> RecoveryToolsVolumeWriter::operation(
 {
     return std::make_unique<RecoveryKitOperation>(
         context, RecoveryKitOperation::USBDestination{selection, timeMachine}, m_inspector, m_copier, now,
-        RecoveryKitOperation::Probes{.volumeIdentity = m_volumeIdentity, .freeSpace = m_freeSpace});
+        RecoveryKitOperation::Probes{
+            .volumeIdentity = m_volumeIdentity, .freeSpace = m_freeSpace, .clock = {}, .verifyFolder = {}});
 }
 
 OfflineKitContents RecoveryToolsVolumeWriter::save(const OfflineKit::Context &context,
