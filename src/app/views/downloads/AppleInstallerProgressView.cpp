@@ -61,10 +61,10 @@ AppleInstallerProgressView::AppleInstallerProgressView(PreflightModel &live, Act
     binding->follow(m_live, &PreflightModel::appleInstallerStateChanged);
     binding->draw<std::optional<AppleInstallerDownloadStatus>>(
         [this] { return liveStatus(); },
-        [this](const std::optional<AppleInstallerDownloadStatus> &live) {
-            if (!live)
+        [this](const std::optional<AppleInstallerDownloadStatus> &status) {
+            if (!status)
                 return;
-            m_state.status = *live;
+            m_state.status = *status;
             updateLive();
         });
     binding->redraw();

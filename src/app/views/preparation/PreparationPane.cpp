@@ -83,8 +83,8 @@ PreparationPane::PreparationPane(AppModel &app, std::unique_ptr<PreparationNeigh
 
     // The connected-USB panel and Apple's download block keep the drive picked and the
     // disclosures opened in them across redraws.
-    m_controls.setKeeper([this](const QString &key, QWidget *parent, const std::function<QWidget *(QWidget *)> &make) {
-        return m_kept.get<QWidget>(key, parent, make);
+    m_controls.setKeeper([this](const QString &key, QWidget *owner, const std::function<QWidget *(QWidget *)> &make) {
+        return m_kept.get<QWidget>(key, owner, make);
     });
 
     auto *layout = new QVBoxLayout(this);

@@ -95,16 +95,18 @@ TEST(PreparationWords, DrivesPackagesAndTheKitConfirmation)
             } else {
                 auto withDrive = std::make_unique<CapturedDriveProgram>(mac, usbtest::capturedDrives().at(scene.drive),
                                                                         scene.freeBytes);
-                if (scene.kitOnDrive)
+                if (scene.kitOnDrive) {
                     ASSERT_FALSE(withDrive->writeKit().isEmpty()) << scene.name;
+                }
                 ASSERT_TRUE(withDrive->press(QStringLiteral("usb-check"))) << scene.name;
                 program = std::move(withDrive);
             }
             program->app.delegate.preferences().setAppearance(dark ? Preferences::Appearance::Dark
                                                                    : Preferences::Appearance::Light);
             program->show(AppSection::Preparation, scene.area);
-            if (scene.folderKit)
+            if (scene.folderKit) {
                 ASSERT_TRUE(pressShown(*program, QStringLiteral("planner-kit"))) << scene.name;
+            }
             for (const QString &name : scene.press)
                 ASSERT_TRUE(pressShown(*program, name)) << scene.name << ": " << name.toStdString();
             const QString file = inAppearance(QStringLiteral("prep-words-") + QString::fromUtf8(scene.name), dark);
