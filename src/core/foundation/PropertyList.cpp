@@ -21,9 +21,6 @@
 namespace corbelan {
 namespace {
 
-// Property-list dates count seconds from 2001-01-01T00:00:00Z.
-constexpr qint64 kPlistEpochOffsetSeconds = 978307200;
-
 struct PlistDeleter
 {
     void operator()(plist_t node) const { plist_free(node); }
@@ -133,7 +130,7 @@ QVariant dateToVariant(plist_t node)
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
-    const qint64 milliseconds = (kPlistEpochOffsetSeconds + seconds) * 1000 + microseconds / 1000;
+    const qint64 milliseconds = (kPropertyListReferenceDate + seconds) * 1000 + microseconds / 1000;
     return QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC);
 }
 
