@@ -422,8 +422,9 @@ TEST_P(SingleInstanceSecondStart, EndsOrSaysWhatIsTrueWithinTwoSeconds)
     } else {
         ASSERT_TRUE(within([&] { return home.answered(); })) << first.readAllStandardError().toStdString();
     }
-    if (entry.firstStopped)
+    if (entry.firstStopped) {
         ASSERT_EQ(::kill(pid_t(first.processId()), SIGSTOP), 0);
+    }
     const qsizetype before = home.timesCameForward();
 
     QProcess second;
@@ -431,8 +432,9 @@ TEST_P(SingleInstanceSecondStart, EndsOrSaysWhatIsTrueWithinTwoSeconds)
     const SecondStart started = startSecond(home, second, dataHome, runtime);
     EXPECT_EQ(started.kind, entry.expected) << describe(started);
     EXPECT_LE(started.milliseconds, kSaysWithinMilliseconds) << describe(started);
-    if (entry.expected == SecondStart::Kind::SaidNotAnswering)
+    if (entry.expected == SecondStart::Kind::SaidNotAnswering) {
         EXPECT_TRUE(started.said.contains("Switch to its window")) << "what to do: " << started.said.toStdString();
+    }
 
     if (entry.firstStopped) {
         // The first goes on, finds the request waiting and comes forward; the second's box, which
@@ -480,10 +482,11 @@ TEST_P(SingleInstanceDataFolderGone, ASecondStartHandsOverToTheFirst)
     home.start(first);
     ASSERT_TRUE(first.waitForStarted());
     ASSERT_TRUE(within([&] { return home.answered(); })) << first.readAllStandardError().toStdString();
-    if (removed)
+    if (removed) {
         ASSERT_TRUE(QDir(home.dataFolder()).removeRecursively());
-    else
+    } else {
         ASSERT_TRUE(QDir().rename(home.dataFolder(), home.path("data/Corbelan moved")));
+    }
 
     for (int copy = 0; copy < 2; ++copy) {
         QProcess second;
@@ -496,8 +499,8 @@ TEST_P(SingleInstanceDataFolderGone, ASecondStartHandsOverToTheFirst)
 }
 
 INSTANTIATE_TEST_SUITE_P(MovedOrRemoved, SingleInstanceDataFolderGone, ::testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool> &info) {
-                             return std::string(info.param ? "removed" : "moved");
+                         [](const testing::TestParamInfo<bool> &removed) {
+                             return std::string(removed.param ? "removed" : "moved");
                          });
 
 // A data folder that takes no lock, here one the program cannot open (NFS keeps no locks on

@@ -243,8 +243,9 @@ TEST_P(HostileListReaders, AreReadOrRefusedInTimeAndWithinTheMemoryBudget)
     const HostileList &list = hostileLists().at(GetParam().list);
     const Reader &reader = readers().at(GetParam().reader);
     const QByteArray document = list.build();
-    if (reader.capBytes > 0)
+    if (reader.capBytes > 0) {
         ASSERT_LE(document.size(), reader.capBytes) << "a list this reader would not read at all";
+    }
     QTemporaryDir folder;
     const std::function<void()> reading = reader.prepare(folder.path(), list, document);
 
@@ -263,9 +264,9 @@ TEST_P(HostileListReaders, AreReadOrRefusedInTimeAndWithinTheMemoryBudget)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, HostileListReaders, testing::ValuesIn(readingCases()),
-                         [](const testing::TestParamInfo<ReadingCase> &info) {
-                             return std::string(readers().at(info.param.reader).name) + "_"
-                                    + hostileLists().at(info.param.list).name;
+                         [](const testing::TestParamInfo<ReadingCase> &reading) {
+                             return std::string(readers().at(reading.param.reader).name) + "_"
+                                    + hostileLists().at(reading.param.list).name;
                          });
 
 } // namespace

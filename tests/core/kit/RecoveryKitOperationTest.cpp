@@ -495,8 +495,9 @@ TEST_P(KitOperationPackageChangeTest, IsRefusedAndLeavesNothing)
     EXPECT_EQ(kitFolders(), QStringList());
     EXPECT_FALSE(m_copier->filesWritten.contains(QStringLiteral("SHA256SUMS")));
     EXPECT_EQ(m_copier->linksCopied, QStringList());
-    if (entry.moment == PackageMoment::BeforeTheJob)
+    if (entry.moment == PackageMoment::BeforeTheJob) {
         EXPECT_EQ(m_copier->foldersMade, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -373,7 +373,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, KitCacheMappingLineTest,
                          ::testing::Values(MappingLine{"shared_writable", "rw-s", false},
                                            MappingLine{"private_writable", "rw-p", true},
                                            MappingLine{"shared_read_only", "r--s", true}),
-                         [](const ::testing::TestParamInfo<MappingLine> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<MappingLine> &line) { return line.param.name; });
 
 // The real system calls: a hit opens no file of the kit (only its folders are listed).
 TEST(KitCacheTraceTest, AHitOpensNoFileOfTheKit)
