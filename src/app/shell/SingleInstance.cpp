@@ -121,7 +121,7 @@ SingleInstance::Outcome SingleInstance::claim(std::chrono::milliseconds answerWa
             break;
         case Lock::Busy:
             release();
-            return handOver(name, answerWait, answerWait);
+            return handOver(socketNamed(m_socketFolder, name), answerWait, answerWait);
         case Lock::Unavailable:
             break;
         }
@@ -136,7 +136,7 @@ SingleInstance::Outcome SingleInstance::claim(std::chrono::milliseconds answerWa
         m_folder = -1;
         if (error == EWOULDBLOCK) {
             release();
-            return handOver(names.last(), answerWait, std::chrono::milliseconds::zero());
+            return handOver(socketNamed(m_socketFolder, names.last()), answerWait, std::chrono::milliseconds::zero());
         }
     }
     if (!claimed)
@@ -177,11 +177,11 @@ SingleInstance::Lock SingleInstance::lockInRuntimeFolder(const QString &name)
     return error == EWOULDBLOCK ? Lock::Busy : Lock::Unavailable;
 }
 
-SingleInstance::Outcome SingleInstance::handOver(const QString &name, std::chrono::milliseconds answerWait,
+SingleInstance::Outcome SingleInstance::handOver(const QString &path, std::chrono::milliseconds answerWait,
                                                  std::chrono::milliseconds connectWait)
 {
-    m_askedAt = socketNamed(m_socketFolder, name);
-    switch (askToRaise(m_askedAt, answerWait, connectWait)) {
+    m_askedAt = path;
+    switch (askToRaise(path, answerWait, connectWait)) {
     case Answer::Raised:
         return Outcome::HandedOver;
     case Answer::Silent:
@@ -206,16 +206,10 @@ SingleInstance::Outcome SingleInstance::claimWithoutLock(const QString &path, st
 {
     if (path.isEmpty())
         return Outcome::Unguarded;
-    m_askedAt = path;
     // A live copy listens already: one try at connecting tells.
-    switch (askToRaise(path, answerWait, std::chrono::milliseconds::zero())) {
-    case Answer::Raised:
-        return Outcome::HandedOver;
-    case Answer::Silent:
-        return Outcome::NotAnswering;
-    case Answer::Absent:
-        break;
-    }
+    if (const Outcome outcome = handOver(path, answerWait, std::chrono::milliseconds::zero());
+        outcome != Outcome::Unreachable)
+        return outcome;
     if (!listen(path))
         qWarning("Tessary could not listen at %s", qPrintable(path));
     return Outcome::Unguarded;

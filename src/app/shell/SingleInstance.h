@@ -74,7 +74,8 @@ private:
     // The names of this copy's claims: its path, then the folder's identity while it is a folder.
     [[nodiscard]] QStringList claimNames() const;
     [[nodiscard]] Lock lockInRuntimeFolder(const QString &name);
-    [[nodiscard]] Outcome handOver(const QString &name, std::chrono::milliseconds answerWait,
+    // Asks the copy listening at `path` (see askToRaise) and tells what became of it.
+    [[nodiscard]] Outcome handOver(const QString &path, std::chrono::milliseconds answerWait,
                                    std::chrono::milliseconds connectWait);
     void release();
     [[nodiscard]] bool listen(const QString &path);

@@ -223,6 +223,29 @@ SecondStart startSecond(const ProgramHome &home, QProcess &second, const QString
     return firstToGiveWay({&second}, since).second;
 }
 
+// Starts both copies at once; which of them gave way, and how, as firstToGiveWay tells.
+std::pair<int, SecondStart> startTogether(const ProgramHome &home, std::array<QProcess, 2> &copies)
+{
+    QElapsedTimer since;
+    since.start();
+    for (QProcess &copy : copies)
+        home.start(copy);
+    return firstToGiveWay({&copies[0], &copies[1]}, since);
+}
+
+// Two more starts while `first` runs: each hands over within two seconds, and the first runs on.
+void expectSecondStartsHandOver(const ProgramHome &home, QProcess &first)
+{
+    for (int copy = 0; copy < 2; ++copy) {
+        QProcess second;
+        const Started secondRuns(second);
+        const SecondStart started = startSecond(home, second);
+        EXPECT_EQ(started.kind, SecondStart::Kind::HandedOver) << describe(started);
+        EXPECT_LE(started.milliseconds, kSaysWithinMilliseconds) << describe(started);
+    }
+    EXPECT_EQ(first.state(), QProcess::Running) << first.readAllStandardError().toStdString();
+}
+
 // The store files of the data folder and the settings lock, each a FIFO that an ordinary open
 // would wait on for ever: the first copy must start anyway to answer the second.
 void plantFifos(const ProgramHome &home)
@@ -253,14 +276,7 @@ TEST(SingleInstanceProgram, ASecondCopyHandsOverAndTheFirstKeepsRunningWithItsDa
     ASSERT_TRUE(first.waitForStarted());
     ASSERT_TRUE(within([&] { return home.answered(); })) << first.readAllStandardError().toStdString();
     const qsizetype before = home.timesCameForward();
-    for (int copy = 0; copy < 2; ++copy) {
-        QProcess second;
-        const Started secondRuns(second);
-        const SecondStart started = startSecond(home, second);
-        EXPECT_EQ(started.kind, SecondStart::Kind::HandedOver) << describe(started);
-        EXPECT_LE(started.milliseconds, kSaysWithinMilliseconds) << describe(started);
-    }
-    EXPECT_EQ(first.state(), QProcess::Running) << first.readAllStandardError().toStdString();
+    expectSecondStartsHandOver(home, first);
     EXPECT_TRUE(within([&] { return home.timesCameForward() == before + 2; })) << home.timesCameForward();
 
     // The checks that write no store run beside it.
@@ -311,12 +327,7 @@ TEST_P(SingleInstanceLockPath, ExactlyOneOfTwoCopiesRuns)
     std::array<QProcess, 2> copies;
     const Started firstRuns(copies[0]);
     const Started secondRuns(copies[1]);
-    QElapsedTimer since;
-    since.start();
-    for (QProcess &copy : copies)
-        home.start(copy);
-
-    const auto [gaveWay, started] = firstToGiveWay({&copies[0], &copies[1]}, since);
+    const auto [gaveWay, started] = startTogether(home, copies);
     ASSERT_GE(gaveWay, 0) << "both copies run";
     EXPECT_NE(started.kind, SecondStart::Kind::Failed) << describe(started);
     EXPECT_LE(started.milliseconds, kSaysWithinMilliseconds) << describe(started);
@@ -488,14 +499,7 @@ TEST_P(SingleInstanceDataFolderGone, ASecondStartHandsOverToTheFirst)
         ASSERT_TRUE(QDir().rename(home.dataFolder(), home.path("data/Corbelan moved")));
     }
 
-    for (int copy = 0; copy < 2; ++copy) {
-        QProcess second;
-        const Started secondRuns(second);
-        const SecondStart started = startSecond(home, second);
-        EXPECT_EQ(started.kind, SecondStart::Kind::HandedOver) << describe(started);
-        EXPECT_LE(started.milliseconds, kSaysWithinMilliseconds) << describe(started);
-    }
-    EXPECT_EQ(first.state(), QProcess::Running) << first.readAllStandardError().toStdString();
+    expectSecondStartsHandOver(home, first);
 }
 
 INSTANTIATE_TEST_SUITE_P(MovedOrRemoved, SingleInstanceDataFolderGone, ::testing::Values(false, true),
@@ -529,12 +533,7 @@ TEST(SingleInstanceProgram, OfTwoCopiesStartedAtOnceOnAFolderThatTakesNoLockOneR
         }
         const Started firstRuns(copies[0]);
         const Started secondRuns(copies[1]);
-        QElapsedTimer since;
-        since.start();
-        for (QProcess &copy : copies)
-            home.start(copy);
-
-        const auto [gaveWay, started] = firstToGiveWay({&copies[0], &copies[1]}, since);
+        const auto [gaveWay, started] = startTogether(home, copies);
         ASSERT_GE(gaveWay, 0) << "both copies run in round " << round;
         EXPECT_TRUE(started.kind == SecondStart::Kind::HandedOver
                     || started.kind == SecondStart::Kind::SaidNotAnswering)
