@@ -1,5 +1,6 @@
 // Reads flat property lists of 10^4, 10^5 and 10^6 elements and prints the time each element
-// takes: a reader that stays linear takes about the same time per element at every count.
+// takes once the memory is warm: a reader that stays linear takes about the same time per element
+// at every count.
 // Dictionaries stop at 5 x 10^5 entries, a million nodes with their keys, the most a list may build.
 // Usage: build/bench/property_list_bench [rounds=3]
 #include "foundation/PropertyList.h"
@@ -44,7 +45,9 @@ int main(int argc, char **argv)
     for (const Form &form : forms) {
         for (const int count : form.counts) {
             const QByteArray document = form.build(count);
-            bool read = false;
+            // One reading first, untimed: memory the process takes from the system for the first
+            // time costs a page fault a page, several times the work itself on a virtual machine.
+            bool read = parsePropertyList(document).has_value();
             std::vector<double> perElement;
             for (int round = 0; round < rounds; ++round) {
                 const double seconds = bench::secondsOf([&] { read = parsePropertyList(document).has_value(); });
