@@ -291,6 +291,8 @@ private:
     std::optional<QVariant> m_root;
     // Where the text of the value being read begins, while one is read.
     std::optional<qint64> m_valueStart;
+    // The bytes handed over when it began.
+    qsizetype m_valueFed = 0;
     // Whether the last value read was an empty element (<date/>).
     bool m_emptyElement = false;
     // For a document with carriage returns, the text handed over since `m_sourceStart`: the last
@@ -327,12 +329,14 @@ bool XmlPropertyListReader::feed()
     qsizetype piece = m_tokenSinceFeed ? kFirstPieceBytes : m_document.size() - m_fed;
     m_tokenSinceFeed = false;
     if (m_valueStart) {
-        // The parser holds a value's text whole before handing it over, so what arrives inside a
-        // value is counted against the text that may still be built before it is read at all.
+        // The parser holds a value's text whole before handing it over, and the piece it was given
+        // besides: inside a value the pieces double instead, as long as all the value was given
+        // before, and what arrives is counted against the text that may still be built before it
+        // is read at all.
         const qint64 allowance = textLeft() - (m_fedCharacters - *m_valueStart);
         if (allowance <= 0)
             return false;
-        piece = qsizetype(std::min<qint64>(piece, allowance));
+        piece = qsizetype(std::min<qint64>(std::max(kFirstPieceBytes, m_fed - m_valueFed), allowance));
     }
     qsizetype end = std::min(m_document.size(), m_fed + piece);
     // Never between the bytes of one character.
@@ -481,6 +485,7 @@ std::optional<QString> XmlPropertyListReader::leafText(bool isText)
 {
     const qint64 start = m_xml.characterOffset();
     m_valueStart = start;
+    m_valueFed = m_fed;
     QString text;
     for (;;) {
         switch (readNext()) {
