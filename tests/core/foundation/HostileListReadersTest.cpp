@@ -33,8 +33,8 @@
 #include <string>
 #include <vector>
 
-// Present only in a program built with a sanitizer, where every instrumented call costs more.
-extern "C" void __asan_init() __attribute__((weak));
+// Present only in a program built with ThreadSanitizer (PeakMemory.h declares AddressSanitizer's),
+// where every instrumented call costs more.
 extern "C" void __tsan_init() __attribute__((weak));
 
 namespace corbelan {
@@ -47,8 +47,9 @@ using hostile::Elements;
 // the elements passes by orders of magnitude: 100,000 elements once took 11 s, a million hours.
 const qint64 kBoundMilliseconds = (&__asan_init != nullptr || &__tsan_init != nullptr) ? 20000 : 5000;
 // What reading a list may cost in memory: a million nodes, the most any list may build, at about
-// 128 bytes each as libplist and Qt hold them, and 64 MiB for its text and the parser's copy of it.
-constexpr qint64 kMemoryBudgetBytes = (qint64{1} << 20) * 128 + (qint64{64} << 20);
+// 128 bytes each as libplist and Qt hold them, and the 64 MiB characters of text any list may
+// hold, in UTF-16, once for the parser and once for the value built.
+constexpr qint64 kMemoryBudgetBytes = (qint64{1} << 20) * 128 + (qint64{64} << 20) * 2 * 2;
 
 // Which readers take a list of this size at all: the startup items stop below 256 KiB, the
 // installer scan and the OpenCore configuration at 4 MB, a tool's answer is kept up to 8 MiB; the
@@ -260,7 +261,7 @@ TEST_P(HostileListReaders, AreReadOrRefusedInTimeAndWithinTheMemoryBudget)
     std::printf("[ MEASURED ] %s/%s: %lld ms, %lld MiB at the peak\n", reader.name, list.name,
                 static_cast<long long>(elapsed), static_cast<long long>(*growth >> 20));
     EXPECT_LT(elapsed, kBoundMilliseconds);
-    EXPECT_LT(*growth, kMemoryBudgetBytes);
+    EXPECT_LT(*growth, kMemoryBudgetBytes + sanitizerQuarantineBytes());
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, HostileListReaders, testing::ValuesIn(readingCases()),

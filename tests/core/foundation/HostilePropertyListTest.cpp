@@ -154,7 +154,7 @@ TEST_P(LongValuePropertyListTest, IsRefusedAsItsTextArrives)
     const std::optional<qint64> growth = peakMemoryGrowth([&] { parsed = parsePropertyList(document); });
     EXPECT_FALSE(parsed);
     ASSERT_TRUE(growth) << "the peak of resident memory could not be reset";
-    EXPECT_LT(*growth, qint64{320} << 20);
+    EXPECT_LT(*growth, (qint64{320} << 20) + sanitizerQuarantineBytes());
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, LongValuePropertyListTest,
