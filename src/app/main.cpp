@@ -24,16 +24,23 @@ int runCommandLineMode(corbelan::CommandLineModes::Mode mode, int argc, char *ar
                                          : corbelan::CommandLineModes::runRuntimeCheck();
 }
 
-// A copy that holds the data folder and did not answer: said plainly, since nothing else shows.
-void sayAlreadyRunning()
+// A copy holds the data folder but did not bring its window forward: said plainly, since nothing
+// else shows. The box goes by itself once that copy answers after all and its window comes
+// forward over it, so it never waits behind that window for an OK nobody sees.
+int sayAlreadyRunning(corbelan::SingleInstance &instance, const QString &text, const QString &next)
 {
-    const QString text = QStringLiteral("Tessary is already running but isn’t responding.");
-    const QString next =
-        QStringLiteral("Switch to its window. If it stays unresponsive, force it to quit, then open Tessary again.");
     std::fprintf(stderr, "%s %s\n", text.toUtf8().constData(), next.toUtf8().constData());
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Tessary"), text, QMessageBox::Ok);
     box.setInformativeText(next);
+    bool handedOver = false;
+    QObject::connect(&instance, &corbelan::SingleInstance::handedOverLate, &box, [&box, &handedOver] {
+        handedOver = true;
+        std::fprintf(stderr, "Tessary answered after all; its window came forward.\n");
+        box.accept();
+    });
+    instance.keepAsking();
     box.exec();
+    return handedOver ? 0 : 1;
 }
 
 } // namespace
@@ -57,9 +64,17 @@ int main(int argc, char *argv[])
     switch (instance.claim()) {
     case corbelan::SingleInstance::Outcome::HandedOver:
         return 0;
+    case corbelan::SingleInstance::Outcome::NotAnswering:
+        return sayAlreadyRunning(
+            instance, QStringLiteral("Tessary is already running but isn’t responding."),
+            QStringLiteral(
+                "Switch to its window. If it stays unresponsive, force it to quit, then open Tessary again."));
     case corbelan::SingleInstance::Outcome::Unreachable:
-        sayAlreadyRunning();
-        return 1;
+        return sayAlreadyRunning(
+            instance,
+            QStringLiteral("Tessary is already running, but this copy couldn’t reach it to bring its window "
+                           "forward."),
+            QStringLiteral("Switch to its window."));
     case corbelan::SingleInstance::Outcome::Running:
     case corbelan::SingleInstance::Outcome::Unguarded:
         break;

@@ -6,12 +6,15 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -36,11 +39,18 @@ bool isSameUser(qintptr descriptor)
            && peer.uid == ::getuid();
 }
 
-QString socketPathFor(const QString &socketFolder, const struct stat &folder)
+// The name the folder's claim goes by: its device and inode.
+QString identityOf(const struct stat &folder)
 {
-    const QByteArray identity =
-        QByteArray::number(quint64(folder.st_dev)) + ':' + QByteArray::number(quint64(folder.st_ino));
-    return QDir(socketFolder).filePath(QStringLiteral("tessary-") + sha256Hex(identity).left(kSocketDigestCharacters));
+    return QString::number(quint64(folder.st_dev)) + QLatin1Char(':') + QString::number(quint64(folder.st_ino));
+}
+
+QString socketNamed(const QString &socketFolder, const QString &claim)
+{
+    if (socketFolder.isEmpty())
+        return {};
+    return QDir(socketFolder)
+        .filePath(QStringLiteral("tessary-") + sha256Hex(claim.toUtf8()).left(kSocketDigestCharacters));
 }
 
 } // namespace
@@ -54,8 +64,9 @@ SingleInstance::SingleInstance(QString dataFolder, QString socketFolder, QObject
 
 SingleInstance::~SingleInstance()
 {
-    if (m_server)
-        m_server->close();
+    for (QLocalServer *server : m_servers)
+        server->close();
+    release();
     if (m_folder >= 0)
         ::close(m_folder);
 }
@@ -67,7 +78,29 @@ QString SingleInstance::socketPath() const
     };
     if (::stat(QFile::encodeName(m_dataFolder).constData(), &folder) != 0 || !S_ISDIR(folder.st_mode))
         return {};
-    return socketPathFor(m_socketFolder, folder);
+    return socketNamed(m_socketFolder, identityOf(folder));
+}
+
+QStringList SingleInstance::socketPaths() const
+{
+    QStringList paths;
+    for (const QString &name : claimNames())
+        paths << socketNamed(m_socketFolder, name);
+    return paths;
+}
+
+QStringList SingleInstance::claimNames() const
+{
+    // The path as the stores write by it, links not followed; a claim on it outlives the folder's
+    // move, since the stores would make a new folder there.
+    QStringList names{QStringLiteral("path:") + QDir::cleanPath(QFileInfo(m_dataFolder).absoluteFilePath())};
+    // Through a link, the folder it leads to, where the stores are written.
+    struct stat folder
+    {
+    };
+    if (::stat(QFile::encodeName(m_dataFolder).constData(), &folder) == 0 && S_ISDIR(folder.st_mode))
+        names << identityOf(folder);
+    return names;
 }
 
 SingleInstance::Outcome SingleInstance::claim(std::chrono::milliseconds answerWait)
@@ -77,66 +110,126 @@ SingleInstance::Outcome SingleInstance::claim(std::chrono::milliseconds answerWa
     } catch (const FileError &) {
         // What stands in the folder's place is looked at below.
     }
-    // The lock is on the folder the stores are written in: through a link, that is the folder it
-    // leads to, so copies that reach it by different paths still exclude each other.
+    const QStringList names = claimNames();
+    bool claimed = false;
+    // Always in this order, so two copies started at once meet on the first claim they share and
+    // never each hold a part.
+    for (const QString &name : names) {
+        switch (lockInRuntimeFolder(name)) {
+        case Lock::Held:
+            claimed = true;
+            break;
+        case Lock::Busy:
+            release();
+            return handOver(socketNamed(m_socketFolder, name), answerWait, answerWait);
+        case Lock::Unavailable:
+            break;
+        }
+    }
+    // The folder itself, for a copy started with another runtime folder, whose claims are not here.
     m_folder = ::open(QFile::encodeName(m_dataFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    struct stat folder
-    {
-    };
-    if (m_folder >= 0 && ::fstat(m_folder, &folder) != 0) {
+    if (m_folder >= 0 && ::flock(m_folder, LOCK_EX | LOCK_NB) == 0) {
+        claimed = true;
+    } else if (m_folder >= 0) {
+        const int error = errno;
         ::close(m_folder);
         m_folder = -1;
+        if (error == EWOULDBLOCK) {
+            release();
+            return handOver(socketNamed(m_socketFolder, names.last()), answerWait, std::chrono::milliseconds::zero());
+        }
     }
-    if (m_folder < 0)
+    if (!claimed)
         return claimWithoutLock(socketPath(), answerWait);
-    const QString path = socketPathFor(m_socketFolder, folder);
-    if (::flock(m_folder, LOCK_EX | LOCK_NB) == 0) {
-        // Without a socket later copies cannot reach this one; they then say it is not answering.
+    for (const QString &name : names) {
+        // Without a socket later copies cannot reach this one; they then say it could not be reached.
+        const QString path = socketNamed(m_socketFolder, name);
         if (!listen(path))
             qWarning("Tessary could not listen at %s", qPrintable(path));
-        return Outcome::Running;
     }
-    const int error = errno;
-    ::close(m_folder);
-    m_folder = -1;
-    if (error != EWOULDBLOCK)
-        return claimWithoutLock(path, answerWait);
-    return askToRaise(path, answerWait, answerWait) == Answer::Raised ? Outcome::HandedOver : Outcome::Unreachable;
+    return Outcome::Running;
 }
 
-// A folder whose file system keeps no locks on folders, or that this copy cannot open: a copy
-// listening on its socket is live, so the socket guards it instead. Nothing at all guards a data
-// folder that is not a folder, where no copy can keep anything.
+// A file in the runtime folder, locked for as long as this copy runs. Only this user can reach
+// the folder; anything but a regular file at the name takes no lock.
+SingleInstance::Lock SingleInstance::lockInRuntimeFolder(const QString &name)
+{
+    const QString socket = socketNamed(m_socketFolder, name);
+    if (socket.isEmpty())
+        return Lock::Unavailable;
+    const int file = ::open(QFile::encodeName(socket + QStringLiteral(".lock")).constData(),
+                            O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    struct stat info
+    {
+    };
+    if (file < 0)
+        return Lock::Unavailable;
+    if (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(file);
+        return Lock::Unavailable;
+    }
+    if (::flock(file, LOCK_EX | LOCK_NB) == 0) {
+        m_locks.push_back(file);
+        return Lock::Held;
+    }
+    const int error = errno;
+    ::close(file);
+    return error == EWOULDBLOCK ? Lock::Busy : Lock::Unavailable;
+}
+
+SingleInstance::Outcome SingleInstance::handOver(const QString &path, std::chrono::milliseconds answerWait,
+                                                 std::chrono::milliseconds connectWait)
+{
+    m_askedAt = path;
+    switch (askToRaise(path, answerWait, connectWait)) {
+    case Answer::Raised:
+        return Outcome::HandedOver;
+    case Answer::Silent:
+        return Outcome::NotAnswering;
+    case Answer::Absent:
+        break;
+    }
+    return Outcome::Unreachable;
+}
+
+void SingleInstance::release()
+{
+    for (const int file : m_locks)
+        ::close(file);
+    m_locks.clear();
+}
+
+// Nothing could be claimed: the runtime folder takes no lock file and the data folder no lock, or
+// it is no folder at all. A copy listening on the folder's socket is live, so the socket guards
+// it instead; nothing at all guards a data folder that is not a folder, where no copy keeps anything.
 SingleInstance::Outcome SingleInstance::claimWithoutLock(const QString &path, std::chrono::milliseconds answerWait)
 {
     if (path.isEmpty())
         return Outcome::Unguarded;
     // A live copy listens already: one try at connecting tells.
-    switch (askToRaise(path, answerWait, std::chrono::milliseconds::zero())) {
-    case Answer::Raised:
-        return Outcome::HandedOver;
-    case Answer::Silent:
-        return Outcome::Unreachable;
-    case Answer::Absent:
-        break;
-    }
+    if (const Outcome outcome = handOver(path, answerWait, std::chrono::milliseconds::zero());
+        outcome != Outcome::Unreachable)
+        return outcome;
     if (!listen(path))
         qWarning("Tessary could not listen at %s", qPrintable(path));
     return Outcome::Unguarded;
 }
 
-// The lock is held (or none can be had and nobody answered), so a socket left at the path is a
+// The claim is held (or none can be had and nobody answered), so a socket left at the path is a
 // dead copy's: it is replaced.
 bool SingleInstance::listen(const QString &path)
 {
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (path.isEmpty())
+        return false;
+    auto *server = new QLocalServer(this);
+    m_servers.push_back(server);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
     QLocalServer::removeServer(path);
-    connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *socket = m_server->nextPendingConnection())
+    connect(server, &QLocalServer::newConnection, this, [this, server] {
+        while (QLocalSocket *socket = server->nextPendingConnection())
             answer(socket);
     });
-    return m_server->listen(path);
+    return server->listen(path);
 }
 
 void SingleInstance::answer(QLocalSocket *socket)
@@ -159,28 +252,79 @@ void SingleInstance::answer(QLocalSocket *socket)
 }
 
 SingleInstance::Answer SingleInstance::askToRaise(const QString &path, std::chrono::milliseconds answerWait,
-                                                  std::chrono::milliseconds connectWait) const
+                                                  std::chrono::milliseconds connectWait)
 {
     const QDeadlineTimer deadline(answerWait);
     const QDeadlineTimer connecting(std::min(connectWait, answerWait));
     while (true) {
-        QLocalSocket socket;
-        socket.connectToServer(path);
-        if (!socket.waitForConnected(int(deadline.remainingTime()))) {
+        auto socket = std::make_unique<QLocalSocket>();
+        socket->connectToServer(path);
+        if (!socket->waitForConnected(int(deadline.remainingTime()))) {
             if (connecting.hasExpired())
                 return Answer::Absent;
             QThread::msleep(
                 static_cast<unsigned long>(std::min<qint64>(kRetryInterval.count(), connecting.remainingTime())));
             continue;
         }
-        if (!isSameUser(socket.socketDescriptor()))
+        if (!isSameUser(socket->socketDescriptor()))
             return Answer::Silent;
-        socket.write(kRaise);
-        if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
+        socket->write(kRaise);
+        if (!socket->waitForBytesWritten(int(deadline.remainingTime())))
             return Answer::Silent;
-        while (!socket.canReadLine() && socket.waitForReadyRead(int(deadline.remainingTime()))) {}
-        return socket.readLine(kRaised.size() + 1) == kRaised ? Answer::Raised : Answer::Silent;
+        while (!socket->canReadLine() && socket->waitForReadyRead(int(deadline.remainingTime()))) {}
+        if (socket->canReadLine())
+            return socket->readLine(kRaised.size() + 1) == kRaised ? Answer::Raised : Answer::Silent;
+        // Reached but silent: the request waits there, and a copy that goes on answers it.
+        socket->setParent(this);
+        m_waiting = socket.release();
+        return Answer::Silent;
     }
+}
+
+void SingleInstance::keepAsking()
+{
+    if (m_answered)
+        return;
+    if (m_waiting) {
+        watchAnswer(m_waiting);
+        return;
+    }
+    if (m_askedAt.isEmpty())
+        return;
+    auto *socket = new QLocalSocket(this);
+    connect(socket, &QLocalSocket::connected, this, [socket] {
+        if (!isSameUser(socket->socketDescriptor())) {
+            socket->abort();
+            return;
+        }
+        socket->write(kRaise);
+    });
+    m_waiting = socket;
+    watchAnswer(socket);
+    socket->connectToServer(m_askedAt);
+}
+
+// Waits for the answer on `socket`; a socket that fails or is closed unanswered gives way to a
+// new request a moment later, so a copy that begins to listen late is reached too.
+void SingleInstance::watchAnswer(QLocalSocket *socket)
+{
+    const auto read = [this, socket] {
+        if (m_answered || !socket->canReadLine())
+            return;
+        if (socket->readLine(kRaised.size() + 1) == kRaised) {
+            m_answered = true;
+            emit handedOverLate();
+        }
+    };
+    connect(socket, &QLocalSocket::readyRead, this, read);
+    connect(socket, &QLocalSocket::errorOccurred, this, [this, socket] {
+        if (m_waiting == socket)
+            m_waiting = nullptr;
+        socket->deleteLater();
+        if (!m_answered)
+            QTimer::singleShot(kRetryInterval, this, &SingleInstance::keepAsking);
+    });
+    read();
 }
 
 } // namespace corbelan

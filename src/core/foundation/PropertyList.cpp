@@ -21,9 +21,6 @@
 namespace corbelan {
 namespace {
 
-// Property-list dates count seconds from 2001-01-01T00:00:00Z.
-constexpr qint64 kPlistEpochOffsetSeconds = 978307200;
-
 struct PlistDeleter
 {
     void operator()(plist_t node) const { plist_free(node); }
@@ -72,13 +69,24 @@ QVariant NodeReader::dictionaryToVariant(plist_t node, int depth)
     return map;
 }
 
+// Walked with libplist's iterator: an array parsed from a binary list keeps its items in a linked
+// list, and fetching item i by its index walks that list from the start each time.
 QVariant NodeReader::arrayToVariant(plist_t node, int depth)
 {
     QVariantList list;
-    const uint32_t count = plist_array_get_size(node);
-    list.reserve(count);
-    for (uint32_t index = 0; index < count && !m_refused; ++index)
-        list.append(toVariant(plist_array_get_item(node, index), depth + 1));
+    list.reserve(plist_array_get_size(node));
+    plist_array_iter iterator = nullptr;
+    plist_array_new_iter(node, &iterator);
+    if (!iterator)
+        return list;
+    while (!m_refused) {
+        plist_t item = nullptr;
+        plist_array_next_item(node, iterator, &item);
+        if (!item)
+            break;
+        list.append(toVariant(item, depth + 1));
+    }
+    std::free(iterator);
     return list;
 }
 
@@ -133,7 +141,7 @@ QVariant dateToVariant(plist_t node)
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
-    const qint64 milliseconds = (kPlistEpochOffsetSeconds + seconds) * 1000 + microseconds / 1000;
+    const qint64 milliseconds = (kPropertyListReferenceDate + seconds) * 1000 + microseconds / 1000;
     return QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC);
 }
 

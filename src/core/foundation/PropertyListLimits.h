@@ -16,7 +16,9 @@ struct PropertyListLimits
     static constexpr int kMaximumDepth = 64;
 
     // Nodes (dictionary keys included) and characters of strings and keys plus bytes of data, as
-    // built, with every shared object counted once for each reference to it.
+    // built, with every shared object counted once for each reference to it. XML text is counted
+    // as it arrives, before the parser has it whole: the text of any value, numbers and dates
+    // included, may not pass what is left.
     quint64 nodes = 0;
     quint64 textBytes = 0;
 

@@ -60,34 +60,42 @@ QString sha256Hex(QByteArrayView bytes)
 
 std::optional<QString> sha256HexOfFile(const QString &path, const std::function<bool()> &isCancelled)
 {
-    const QByteArray nativePath = path.toLocal8Bit();
-    const int descriptor = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC);
+    const int descriptor = ::open(path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
         throw FileError(
             QStringLiteral("Could not read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     }
+    try {
+        std::optional<QString> digest = sha256HexOfOpenFile(descriptor, path, isCancelled);
+        ::close(descriptor);
+        return digest;
+    } catch (...) {
+        ::close(descriptor);
+        throw;
+    }
+}
+
+std::optional<QString> sha256HexOfOpenFile(int descriptor, const QString &name,
+                                           const std::function<bool()> &isCancelled)
+{
     ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
     std::vector<char> buffer(kHashChunkBytes);
     Sha256 hasher;
-    for (;;) {
-        if (isCancelled && isCancelled()) {
-            ::close(descriptor);
+    for (off_t offset = 0;;) {
+        if (isCancelled && isCancelled())
             return std::nullopt;
-        }
-        const ssize_t count = ::read(descriptor, buffer.data(), buffer.size());
+        const ssize_t count = ::pread(descriptor, buffer.data(), buffer.size(), offset);
         if (count == 0)
             break;
         if (count < 0) {
             if (errno == EINTR)
                 continue;
-            const int error = errno;
-            ::close(descriptor);
             throw FileError(
-                QStringLiteral("Could not read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
+                QStringLiteral("Could not read %1: %2").arg(name, QString::fromLocal8Bit(std::strerror(errno))));
         }
         hasher.add(QByteArrayView(buffer.data(), count));
+        offset += count;
     }
-    ::close(descriptor);
     return hasher.finalHex();
 }
 

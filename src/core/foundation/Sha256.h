@@ -37,4 +37,9 @@ private:
 [[nodiscard]] std::optional<QString> sha256HexOfFile(const QString &path,
                                                      const std::function<bool()> &isCancelled = {});
 
+// The same for the file open at `descriptor`, read from its first byte whatever its offset (which
+// is left as it was). A read that fails throws FileError naming `name`.
+[[nodiscard]] std::optional<QString> sha256HexOfOpenFile(int descriptor, const QString &name,
+                                                         const std::function<bool()> &isCancelled = {});
+
 } // namespace corbelan

@@ -1,6 +1,7 @@
 #include "foundation/XmlPropertyList.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QXmlStreamReader>
@@ -118,8 +119,12 @@ std::optional<QDateTime> dateValue(const QString &text)
         }
         return value;
     };
-    const QDate day(number(0, 4), number(5, 2), number(8, 2));
-    const QTime time(number(11, 2), number(14, 2), number(17, 2));
+    const int fields[] = {number(0, 4), number(5, 2), number(8, 2), number(11, 2), number(14, 2), number(17, 2)};
+    // A field that is not all digits reads as -1, and QDate takes -1 as a year.
+    if (std::any_of(std::begin(fields), std::end(fields), [](int field) { return field < 0; }))
+        return std::nullopt;
+    const QDate day(fields[0], fields[1], fields[2]);
+    const QTime time(fields[3], fields[4], fields[5]);
     if (!day.isValid() || !time.isValid())
         return std::nullopt;
     return QDateTime(day, time, Qt::UTC);
@@ -162,13 +167,88 @@ std::optional<Leaf> leafNamed(QStringView name)
     return std::nullopt;
 }
 
+// The parser reports a carriage return, alone or before a line feed, as a line feed, as XML asks;
+// libplist keeps them. `source` is a value's text as the document has it (between its tags) and
+// `parsed` what the parser made of it: comments are left out, a reference stands for one
+// character, a section's text is taken as it stands. Anything unexpected leaves `parsed` as it is.
+QString withCarriageReturns(QStringView source, const QString &parsed)
+{
+    QString result;
+    result.reserve(parsed.size() + source.count(u'\r'));
+    qsizetype at = 0;
+    bool inSection = false;
+    for (qsizetype index = 0; index < source.size();) {
+        const QStringView rest = source.mid(index);
+        if (inSection && rest.startsWith(u"]]>")) {
+            inSection = false;
+            index += 3;
+            continue;
+        }
+        if (!inSection && rest.startsWith(u"<![CDATA[")) {
+            inSection = true;
+            index += 9;
+            continue;
+        }
+        if (!inSection && rest.startsWith(u"<!--")) {
+            const qsizetype end = source.indexOf(u"-->", index + 4);
+            if (end < 0)
+                return parsed;
+            index = end + 3;
+            continue;
+        }
+        if (at >= parsed.size())
+            return parsed;
+        if (!inSection && rest.front() == u'&') {
+            const qsizetype end = source.indexOf(u';', index);
+            if (end < 0)
+                return parsed;
+            const qsizetype units = parsed.at(at).isHighSurrogate() ? 2 : 1;
+            result += QStringView(parsed).mid(at, units);
+            at += units;
+            index = end + 1;
+            continue;
+        }
+        result += rest.front();
+        ++at;
+        ++index;
+        if (rest.front() == u'\r' && index < source.size() && source.at(index) == u'\n') {
+            result += u'\n';
+            ++index;
+        }
+    }
+    return at == parsed.size() ? result : parsed;
+}
+
+// A document may begin with white space before its declaration, as libplist reads it; the parser
+// allows none there.
+qsizetype leadingSpace(const QByteArray &document)
+{
+    qsizetype at = 0;
+    while (at < document.size()
+           && (document[at] == ' ' || document[at] == '\t' || document[at] == '\r' || document[at] == '\n'))
+        ++at;
+    return at;
+}
+
+// The parser knows XML 1.0 alone; a list declared 1.1 is read as 1.0, as libplist reads any.
+void readVersionOneOneAsOneZero(QString &text)
+{
+    static const QRegularExpression declaration(QStringLiteral(R"(^<\?xml\s+version\s*=\s*(["'])1\.1\1)"));
+    const QRegularExpressionMatch match = declaration.match(text);
+    if (match.hasMatch())
+        text[match.capturedEnd() - 2] = u'0';
+}
+
 class XmlPropertyListReader final
 {
 public:
     XmlPropertyListReader(const QByteArray &document, bool controlsStoodIn, const PropertyListLimits &limits)
         : m_document(document)
+        , m_fed(leadingSpace(document))
+        , m_start(m_fed)
         , m_controlsStoodIn(controlsStoodIn)
         , m_limits(limits)
+        , m_keepsSource(document.contains('\r'))
     {
         m_xml.setNamespaceProcessing(false);
     }
@@ -186,6 +266,7 @@ private:
 
     QXmlStreamReader::TokenType readNext();
     bool feed();
+    void keepSource(const QString &piece);
     bool startElement();
     bool endContainer();
     std::optional<QVariant> leafValue(Leaf leaf);
@@ -193,9 +274,14 @@ private:
     [[nodiscard]] bool awaitsValue() const;
     bool attach(QVariant value);
     bool spend(quint64 nodes, quint64 textBytes);
+    [[nodiscard]] qint64 textLeft() const;
 
     const QByteArray &m_document;
     qsizetype m_fed = 0;
+    const qsizetype m_start;
+    // Characters handed to the parser so far: the unit of its offsets.
+    qint64 m_fedCharacters = 0;
+    bool m_tokenSinceFeed = true;
     QXmlStreamReader m_xml;
     const bool m_controlsStoodIn;
     const PropertyListLimits m_limits;
@@ -203,6 +289,17 @@ private:
     bool m_insidePlist = false;
     std::vector<Container> m_open;
     std::optional<QVariant> m_root;
+    // Where the text of the value being read begins, while one is read.
+    std::optional<qint64> m_valueStart;
+    // The bytes handed over when it began.
+    qsizetype m_valueFed = 0;
+    // Whether the last value read was an empty element (<date/>).
+    bool m_emptyElement = false;
+    // For a document with carriage returns, the text handed over since `m_sourceStart`: the last
+    // piece and, while a value is read, every piece after it.
+    const bool m_keepsSource;
+    QString m_source;
+    qint64 m_sourceStart = 0;
 };
 
 // The parser is given the document a piece at a time, so that reading stops as soon as a limit is
@@ -211,8 +308,11 @@ QXmlStreamReader::TokenType XmlPropertyListReader::readNext()
 {
     for (;;) {
         const QXmlStreamReader::TokenType token = m_xml.readNext();
-        if (token != QXmlStreamReader::Invalid || m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError
-            || !feed())
+        if (token != QXmlStreamReader::Invalid || m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
+            m_tokenSinceFeed = true;
+            return token;
+        }
+        if (!feed())
             return token;
     }
 }
@@ -221,19 +321,53 @@ QXmlStreamReader::TokenType XmlPropertyListReader::readNext()
 // given to the parser is taken as it stands.
 bool XmlPropertyListReader::feed()
 {
-    constexpr qsizetype kPieceBytes = qsizetype{64} * 1024;
+    constexpr qsizetype kFirstPieceBytes = qsizetype{64} * 1024;
     if (m_fed >= m_document.size())
         return false;
-    qsizetype end = std::min(m_document.size(), m_fed + kPieceBytes);
+    // The parser scans a comment, instruction or section it has not seen the end of again from its
+    // start with each piece: once a whole piece has given no token, the rest follows at once.
+    qsizetype piece = m_tokenSinceFeed ? kFirstPieceBytes : m_document.size() - m_fed;
+    m_tokenSinceFeed = false;
+    if (m_valueStart) {
+        // The parser holds a value's text whole before handing it over, and the piece it was given
+        // besides: inside a value the pieces double instead, as long as all the value was given
+        // before, and what arrives is counted against the text that may still be built before it
+        // is read at all.
+        const qint64 allowance = textLeft() - (m_fedCharacters - *m_valueStart);
+        if (allowance <= 0)
+            return false;
+        piece = qsizetype(std::min<qint64>(std::max(kFirstPieceBytes, m_fed - m_valueFed), allowance));
+    }
+    qsizetype end = std::min(m_document.size(), m_fed + piece);
     // Never between the bytes of one character.
-    for (int step = 0; step < 3 && end < m_document.size() && (uchar(m_document[end]) & 0xC0) == 0x80; ++step)
+    const auto continues = [&](qsizetype at) {
+        return at < m_document.size() && (uchar(m_document[at]) & 0xC0) == 0x80;
+    };
+    for (int step = 0; step < 3 && continues(end) && end - 1 > m_fed; ++step)
         --end;
+    while (continues(end))
+        ++end;
     QString text = QString::fromUtf8(m_document.constData() + m_fed, end - m_fed);
+    if (m_fed == m_start)
+        readVersionOneOneAsOneZero(text);
     m_fed = end;
     if (m_controlsStoodIn)
         standInForControls(text);
+    if (m_keepsSource)
+        keepSource(text);
+    m_fedCharacters += text.size();
     m_xml.addData(text);
     return true;
+}
+
+void XmlPropertyListReader::keepSource(const QString &piece)
+{
+    if (m_valueStart) {
+        m_source += piece;
+        return;
+    }
+    m_source = piece;
+    m_sourceStart = m_fedCharacters;
 }
 
 // Reads until the top value is complete and leaves what follows it unread, as libplist does.
@@ -330,6 +464,9 @@ std::optional<QVariant> XmlPropertyListReader::leafValue(Leaf leaf)
     case Leaf::False:
         return leaf == Leaf::True;
     case Leaf::Date:
+        // libplist gives <date/> the reference date itself.
+        if (m_emptyElement)
+            return QDateTime::fromSecsSinceEpoch(kPropertyListReferenceDate, Qt::UTC);
         if (std::optional<QDateTime> date = dateValue(*text))
             return *date;
         return std::nullopt;
@@ -342,9 +479,13 @@ std::optional<QVariant> XmlPropertyListReader::leafValue(Leaf leaf)
 }
 
 // The text up to the element's end, comments left out; an element, an instruction or an
-// undeclared entity inside a value refuses the list, as in libplist.
+// undeclared entity inside a value refuses the list, as in libplist. The text of every value
+// counts against the text still allowed while it is read; that of a string or key stays spent.
 std::optional<QString> XmlPropertyListReader::leafText(bool isText)
 {
+    const qint64 start = m_xml.characterOffset();
+    m_valueStart = start;
+    m_valueFed = m_fed;
     QString text;
     for (;;) {
         switch (readNext()) {
@@ -353,13 +494,23 @@ std::optional<QString> XmlPropertyListReader::leafText(bool isText)
             break;
         case QXmlStreamReader::Comment:
             break;
-        case QXmlStreamReader::EndElement:
+        case QXmlStreamReader::EndElement: {
+            m_valueStart.reset();
+            const qint64 end = m_xml.characterOffset();
+            m_emptyElement = end == start;
+            if (m_keepsSource && isText && start >= m_sourceStart) {
+                const QStringView source = QStringView(m_source).first(end - m_sourceStart);
+                const qsizetype from = start - m_sourceStart;
+                text = withCarriageReturns(source.sliced(from, source.lastIndexOf(u'<') - from), text);
+            }
             if (m_controlsStoodIn)
                 restoreControls(text);
-            if (isText && !spend(0, quint64(text.size())))
+            if (quint64(text.size()) > quint64(textLeft()) || (isText && !spend(0, quint64(text.size()))))
                 return std::nullopt;
             return text;
+        }
         default:
+            m_valueStart.reset();
             return std::nullopt;
         }
     }
@@ -394,6 +545,11 @@ bool XmlPropertyListReader::spend(quint64 nodes, quint64 textBytes)
     m_spent.nodes += nodes;
     m_spent.textBytes += textBytes;
     return m_spent.nodes <= m_limits.nodes && m_spent.textBytes <= m_limits.textBytes;
+}
+
+qint64 XmlPropertyListReader::textLeft() const
+{
+    return qint64(m_limits.textBytes) - qint64(m_spent.textBytes);
 }
 
 } // namespace

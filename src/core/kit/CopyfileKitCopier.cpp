@@ -12,6 +12,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -49,6 +50,8 @@ private:
     int m_fd;
 };
 
+using Reader = std::function<void(QByteArrayView)>;
+
 // The state of one copy call: where the running total stands and how it ended.
 class TreeCopy final
 {
@@ -62,6 +65,10 @@ public:
     // and `targetPath` name them for error reports. Returns false once the copy failed or stopped.
     bool item(int sourceDir, const QByteArray &sourceName, int targetDir, const QByteArray &targetName,
               const QString &targetPath);
+    // Copies the regular file open at `from`, described by `info`, to `targetName` in `targetDir`;
+    // `read`, when given, sees every piece of its data before it is written.
+    bool openFile(int from, const struct stat &info, int targetDir, const QByteArray &targetName,
+                  const QString &targetPath, const Reader &read);
 
     [[noreturn]] void raise() const
     {
@@ -90,7 +97,7 @@ private:
 
     bool regularFile(int sourceDir, const QByteArray &sourceName, int targetDir, const QByteArray &targetName,
                      const QString &targetPath, const struct stat &info);
-    bool fileData(int from, int to, const QString &targetPath);
+    bool fileData(int from, int to, const QString &targetPath, const Reader &read);
     bool folder(int sourceDir, const QByteArray &sourceName, int targetDir, const QByteArray &targetName,
                 const QString &targetPath, const struct stat &info);
     bool link(int sourceDir, const QByteArray &sourceName, int targetDir, const QByteArray &targetName,
@@ -179,17 +186,23 @@ bool TreeCopy::regularFile(int sourceDir, const QByteArray &sourceName, int targ
     const Descriptor from(::openat(sourceDir, sourceName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!from.valid())
         return fail(errno, targetPath);
+    return openFile(from.get(), info, targetDir, targetName, targetPath, {});
+}
+
+bool TreeCopy::openFile(int from, const struct stat &info, int targetDir, const QByteArray &targetName,
+                        const QString &targetPath, const Reader &read)
+{
     const Descriptor to(
         ::openat(targetDir, targetName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!to.valid())
         return fail(errno, targetPath);
     m_current = 0;
-    if (!fileData(from.get(), to.get(), targetPath)) {
+    if (!fileData(from, to.get(), targetPath, read)) {
         // This call created the file exclusively, so it is ours to remove.
         ::unlinkat(targetDir, targetName.constData(), 0);
         return false;
     }
-    keepExtendedAttributes(from.get(), to.get());
+    keepExtendedAttributes(from, to.get());
     keepOwnerAndMode(to.get(), info);
     keepTimes(to.get(), info);
     m_completed += static_cast<qint64>(info.st_size);
@@ -197,13 +210,15 @@ bool TreeCopy::regularFile(int sourceDir, const QByteArray &sourceName, int targ
     return report();
 }
 
-bool TreeCopy::fileData(int from, int to, const QString &targetPath)
+// Read from the file's first byte at offsets of its own, so a descriptor shared with the caller
+// is read whole whatever its offset.
+bool TreeCopy::fileData(int from, int to, const QString &targetPath, const Reader &read)
 {
-    bool inKernel = true;
-    for (;;) {
+    bool inKernel = !read;
+    for (off_t offset = 0;;) {
         ssize_t copied = 0;
         if (inKernel) {
-            copied = ::copy_file_range(from, nullptr, to, nullptr, kKernelChunkBytes, 0);
+            copied = ::copy_file_range(from, &offset, to, nullptr, kKernelChunkBytes, 0);
             if (copied < 0
                 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EPERM
                     || errno == ETXTBSY)
@@ -215,7 +230,12 @@ bool TreeCopy::fileData(int from, int to, const QString &targetPath)
         } else {
             if (m_buffer.empty())
                 m_buffer.resize(kBufferChunkBytes);
-            copied = ::read(from, m_buffer.data(), m_buffer.size());
+            copied = ::pread(from, m_buffer.data(), m_buffer.size(), offset);
+            if (copied > 0) {
+                if (read)
+                    read(QByteArrayView(m_buffer.data(), copied));
+                offset += copied;
+            }
             for (ssize_t written = 0; copied > 0 && written < copied;) {
                 const ssize_t step = ::write(to, m_buffer.data() + written, static_cast<size_t>(copied - written));
                 if (step < 0) {
@@ -297,6 +317,27 @@ bool TreeCopy::link(int sourceDir, const QByteArray &sourceName, int targetDir, 
 }
 
 } // namespace
+
+void CopyfileKitCopier::copyOpenFile(int source, const QString &destination,
+                                     const std::function<void(QByteArrayView)> &read,
+                                     const std::function<bool(qint64)> &progress) const
+{
+    const QFileInfo targetInfo(QDir::cleanPath(destination));
+    const Descriptor targetParent(
+        ::open(QFile::encodeName(targetInfo.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!targetParent.valid())
+        throw KitCopyError(errno, destination, false);
+    struct stat info
+    {
+    };
+    if (::fstat(source, &info) != 0)
+        throw KitCopyError(errno, destination, false);
+    if (!S_ISREG(info.st_mode))
+        throw KitCopyError(EINVAL, destination, false);
+    TreeCopy copy(progress);
+    if (!copy.openFile(source, info, targetParent.get(), QFile::encodeName(targetInfo.fileName()), destination, read))
+        copy.raise();
+}
 
 void CopyfileKitCopier::copy(const QString &source, const QString &destination,
                              const std::function<bool(qint64)> &progress) const

@@ -21,6 +21,9 @@ class CopyfileKitCopier final : public KitFileCopying
 public:
     void copy(const QString &source, const QString &destination,
               const std::function<bool(qint64)> &progress) const override;
+    // Reads the open file's data through a buffer, never in the kernel, so `read` sees each piece.
+    void copyOpenFile(int source, const QString &destination, const std::function<void(QByteArrayView)> &read,
+                      const std::function<bool(qint64)> &progress) const override;
 };
 
 } // namespace corbelan

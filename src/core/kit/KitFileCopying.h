@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
@@ -21,6 +22,11 @@ public:
     // KitCopyError::cancelledByPerson().
     virtual void copy(const QString &source, const QString &destination,
                       const std::function<bool(qint64)> &progress) const = 0;
+    // Copies the regular file open at `source`, from its first byte (its offset is not used), to
+    // `destination`, which must not exist, as copy() copies a file. Every piece of its data is
+    // handed to `read` before it is written, so the caller can hash the very bytes copied.
+    virtual void copyOpenFile(int source, const QString &destination, const std::function<void(QByteArrayView)> &read,
+                              const std::function<bool(qint64)> &progress) const = 0;
 
     // Creates the folder `path` (not its parents). Answers false when something is already there;
     // throws FileError carrying the error number for any other failure.

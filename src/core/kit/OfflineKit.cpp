@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <fcntl.h>
 #include <fts.h>
 #include <future>
 #include <memory>
@@ -44,12 +45,54 @@ QString packageChanged()
                           "wasn’t copied. Download it again.");
 }
 
+// The saved package, opened once (never through a link) and confirmed as the verified file before
+// anything is written; the kit's copy is made from this very descriptor.
+class OpenPackage final
+{
+public:
+    explicit OpenPackage(const QString &path)
+        : m_descriptor(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC))
+    {
+        if (m_descriptor >= 0 && (::fstat(m_descriptor, &m_status) != 0 || !S_ISREG(m_status.st_mode))) {
+            ::close(m_descriptor);
+            m_descriptor = -1;
+        }
+    }
+    ~OpenPackage()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    OpenPackage(const OpenPackage &) = delete;
+    OpenPackage &operator=(const OpenPackage &) = delete;
+
+    [[nodiscard]] bool isOpen() const { return m_descriptor >= 0; }
+    [[nodiscard]] int descriptor() const { return m_descriptor; }
+    [[nodiscard]] qint64 size() const { return static_cast<qint64>(m_status.st_size); }
+    // Whether `path` still names this file, itself and not through a link.
+    [[nodiscard]] bool isAt(const QString &path) const
+    {
+        struct stat now
+        {
+        };
+        return ::lstat(QFile::encodeName(path).constData(), &now) == 0 && S_ISREG(now.st_mode)
+               && now.st_dev == m_status.st_dev && now.st_ino == m_status.st_ino;
+    }
+
+private:
+    int m_descriptor;
+    struct stat m_status
+    {
+    };
+};
+
 struct Package
 {
     PatcherDownloadRecord record;
     PatcherDownloadOffer offer;
     qint64 size = 0;
     QString digest; // the offer's, lower case: what the saved file must still hash to
+    std::shared_ptr<const OpenPackage> file;
 };
 
 // The SHA-256 of a file, read on a thread of its own while the kit is copied, so that hashing
@@ -129,12 +172,19 @@ std::optional<Package> checkedPackage(const Context &context)
     if (!isPlainFileName(name) || !OfflineKitIntegrityVerifier::readsBackAsListed(expected, name))
         throw OfflineKitError(QStringLiteral("The patcher package’s version can’t be used as a file name in the "
                                              "recovery kit."));
-    // Its digest is read while it is copied; a package of another size than the verified one is
-    // refused now, before anything is written.
-    const std::optional<qint64> size = regularFileSize(record.path);
-    if (!size || (record.size > 0 && *size != record.size))
+    // Confirmed as the verified file before anything is written: its size, then its digest.
+    auto file = std::make_shared<const OpenPackage>(record.path);
+    if (!file->isOpen() || (record.size > 0 && file->size() != record.size))
         throw OfflineKitError(packageChanged());
-    return Package{record, offer, *size, expected};
+    std::optional<QString> digest;
+    try {
+        digest = sha256HexOfOpenFile(file->descriptor(), record.path);
+    } catch (const FileError &) {
+        throw OfflineKitError(packageChanged());
+    }
+    if (digest != expected)
+        throw OfflineKitError(packageChanged());
+    return Package{record, offer, file->size(), expected, std::move(file)};
 }
 
 std::optional<App> checkedApp(const Context &context)
@@ -263,11 +313,8 @@ public:
 
     OfflineKitContents run(const KitFileCopying &copier, const QDateTime &now)
     {
-        // Both digests are read beside the copies, from the files being copied.
-        std::optional<FileDigest> packageDigest;
+        // The executable's digest is read beside the copy, from the file being copied.
         std::optional<FileDigest> appDigest;
-        if (m_package)
-            packageDigest.emplace(m_package->record.path);
         if (m_app)
             appDigest.emplace(m_app->source.folder + QLatin1Char('/') + m_app->source.executable);
         QStringList files;
@@ -283,10 +330,12 @@ public:
         if (m_package) {
             const QString name = packageFileName(m_package->offer);
             next(name);
-            copy(copier, m_package->record.path, name, m_package->size);
-            // The file read while it was copied must still be the verified package. Whether the
-            // copy holds those very bytes is for the check of the written kit to prove.
-            if (packageDigest->result() != m_package->digest)
+            // The bytes written are hashed as they are read: changed in place or cut short since
+            // it was confirmed, or no longer at its place, the package is refused before the list
+            // names it.
+            Sha256 copied;
+            copyPackage(copier, name, [&copied](QByteArrayView bytes) { copied.add(bytes); });
+            if (copied.finalHex() != m_package->digest || !m_package->file->isAt(m_package->record.path))
                 throw OfflineKitError(packageChanged());
             files << name;
             lines << line(m_package->digest, name);
@@ -339,13 +388,22 @@ private:
         ++m_index;
         report(m_copied, item);
     }
-    void copy(const KitFileCopying &copier, const QString &source, const QString &name, qint64 size)
+    [[nodiscard]] std::function<bool(qint64)> copyProgress(const QString &name)
     {
-        copier.copy(source, path(name), [&](qint64 bytes) {
+        return [this, name](qint64 bytes) {
             return !m_progress
                    || m_progress(KitWriteProgress{capped(m_copied + bytes), m_total, name, m_index, m_count});
-        });
+        };
+    }
+    void copy(const KitFileCopying &copier, const QString &source, const QString &name, qint64 size)
+    {
+        copier.copy(source, path(name), copyProgress(name));
         m_copied += size;
+    }
+    void copyPackage(const KitFileCopying &copier, const QString &name, const std::function<void(QByteArrayView)> &read)
+    {
+        copier.copyOpenFile(m_package->file->descriptor(), path(name), read, copyProgress(name));
+        m_copied += m_package->size;
     }
 
     const Context &m_context;

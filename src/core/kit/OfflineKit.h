@@ -67,12 +67,14 @@ struct Context
 
 // Writes a kit folder inside `parentFolder`, named by folderName() or, when that is taken, with
 // " 2", " 3" ... added. The inputs are checked before anything is created: a saved package that
-// belongs to the offer but is missing or no longer of its verified size, an app copy that is not
-// this program, or a plan name that its checksum line would not name exactly (or that is too long
-// to be written) throws OfflineKitError. The package and the app's executable are hashed on
-// threads of their own while they are copied, and a package that no longer hashes to the offer's
-// digest throws OfflineKitError before the list is written. The plan, guide and list are written
-// atomically and read back; SHA256SUMS is written last, so a kit that has it is whole.
+// belongs to the offer but is missing, a link, or no longer of its verified size and digest (it is
+// opened once and hashed whole), an app copy that is not this program, or a plan name that its
+// checksum line would not name exactly (or that is too long to be written) throws OfflineKitError.
+// The package is copied from the file so opened and hashed as it is copied: changed in place, cut
+// short or moved from its place since, it throws the same OfflineKitError before the list names it.
+// The app's executable is hashed on a thread of its own while it is copied. The plan, guide and
+// list are written atomically and read back; SHA256SUMS is written last, so a kit that has it is
+// whole.
 // `progress` is called before each item and during the copies; answering false stops the write
 // with KitCopyError::cancelledByPerson(). After the folder exists, any failure asks
 // `mayRemovePartial` whether to remove the unfinished folder, then throws the first error. Runs

@@ -41,7 +41,14 @@ std::optional<QString> resolvedPath(const QByteArray &path)
     return QFile::decodeName(buffer);
 }
 
-std::optional<QString> fingerprint(const QString &folder)
+// The fingerprint of a kit folder and the file numbers of the files it covers.
+struct KitPrint
+{
+    QString lines;
+    QSet<quint64> files;
+};
+
+std::optional<KitPrint> fingerprint(const QString &folder)
 {
     struct stat info
     {
@@ -61,6 +68,7 @@ std::optional<QString> fingerprint(const QString &folder)
     // refused by the verifier, so only the link itself counts.
     QList<QString> pending{folder};
     QSet<QString> walked{*root};
+    QSet<quint64> files;
     qint64 entries = 0;
     while (!pending.isEmpty()) {
         const QString current = pending.takeFirst();
@@ -79,6 +87,8 @@ std::optional<QString> fingerprint(const QString &folder)
                                  return true;
                              }
                              lines << entryLine(path, *entry.status);
+                             if (S_ISREG(entry.status->st_mode))
+                                 files.insert(quint64(entry.status->st_ino));
                              if (!S_ISLNK(entry.status->st_mode))
                                  return true;
                              char target[PATH_MAX];
@@ -94,6 +104,8 @@ std::optional<QString> fingerprint(const QString &folder)
                              if (::lstat(QFile::encodeName(*resolved).constData(), &targetInfo) != 0)
                                  return true;
                              lines << entryLine(QStringLiteral("@") + *resolved, targetInfo);
+                             if (S_ISREG(targetInfo.st_mode))
+                                 files.insert(quint64(targetInfo.st_ino));
                              if (S_ISDIR(targetInfo.st_mode) && !walked.contains(*resolved)) {
                                  walked.insert(*resolved);
                                  pending << *resolved;
@@ -104,14 +116,47 @@ std::optional<QString> fingerprint(const QString &folder)
             return std::nullopt;
     }
     lines.sort();
-    return lines.join(QLatin1Char('\n'));
+    return KitPrint{lines.join(QLatin1Char('\n')), files};
+}
+
+// Whether a process this user can see maps one of `files` (by file number) shared and writable.
+// Once such a mapping's pages are writable, writes through it change the file and leave its size
+// and times as they were, so no fingerprint can tell. A file number alone may also name a file on
+// another volume: such a kit is only verified once more than it needed.
+bool isMappedForWriting(const QSet<quint64> &files, const QString &processes)
+{
+    if (files.isEmpty())
+        return false;
+    const QStringList ids = QDir(processes).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &id : ids) {
+        bool numeric = false;
+        (void)id.toULongLong(&numeric);
+        if (!numeric)
+            continue;
+        QFile maps(processes + QLatin1Char('/') + id + QStringLiteral("/maps"));
+        if (!maps.open(QIODevice::ReadOnly))
+            continue;
+        // "start-end perms offset device inode path": the permissions read "rw?s" when shared and writable.
+        for (const QByteArray &line : maps.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() < 5 || fields.at(1).size() < 4 || fields.at(1).at(1) != 'w' || fields.at(1).at(3) != 's')
+                continue;
+            bool read = false;
+            const quint64 inode = fields.at(4).toULongLong(&read);
+            if (read && files.contains(inode))
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
 
-RecoveryKitVerificationCache::RecoveryKitVerificationCache(VolumeIdentity volumeIdentity, Verify verify)
+RecoveryKitVerificationCache::RecoveryKitVerificationCache(VolumeIdentity volumeIdentity, Verify verify,
+                                                           QString processes)
     : m_volumeIdentity(std::move(volumeIdentity))
     , m_verify(std::move(verify))
+    , m_processes(std::move(processes))
 {
     if (!m_verify)
         m_verify = [](const QString &folder) { return OfflineKitIntegrityVerifier::verify(folder); };
@@ -124,16 +169,17 @@ QString RecoveryKitVerificationCache::key(const QString &folder)
 
 std::optional<RecoveryKitVerificationCache::State> RecoveryKitVerificationCache::stateOf(const QString &folder) const
 {
-    const std::optional<QString> print = fingerprint(key(folder));
+    const std::optional<KitPrint> print = fingerprint(key(folder));
     if (!print)
         return std::nullopt;
-    return State{*print, m_volumeIdentity ? m_volumeIdentity(key(folder)) : std::nullopt};
+    return State{print->lines, m_volumeIdentity ? m_volumeIdentity(key(folder)) : std::nullopt,
+                 isMappedForWriting(print->files, m_processes)};
 }
 
 void RecoveryKitVerificationCache::store(const OfflineKitIntegrity &result, const QString &folder)
 {
     const std::optional<State> state = stateOf(folder);
-    if (!state)
+    if (!state || state->mappedForWriting)
         return;
     const std::lock_guard guard(m_lock);
     m_entries.insert(key(folder), Entry{state->fingerprint, state->volume, result});
@@ -150,7 +196,7 @@ std::optional<OfflineKitIntegrity> RecoveryKitVerificationCache::result(const QS
         entry = *found;
     }
     const std::optional<State> state = stateOf(folder);
-    if (!state || state->fingerprint != entry->fingerprint || state->volume != entry->volume)
+    if (!state || state->mappedForWriting || state->fingerprint != entry->fingerprint || state->volume != entry->volume)
         return std::nullopt;
     return entry->result;
 }
@@ -163,6 +209,9 @@ std::optional<OfflineKitIntegrity> RecoveryKitVerificationCache::verifyIfNeeded(
     if (!before)
         return std::nullopt;
     const OfflineKitIntegrity verified = m_verify(key(folder));
+    // What the cache cannot follow is checked afresh each time and never kept.
+    if (before->mappedForWriting)
+        return verified;
     const std::optional<State> after = stateOf(folder);
     // A folder that changed while it was hashed may match neither state.
     if (!after || after->fingerprint != before->fingerprint || after->volume != before->volume)
@@ -176,7 +225,7 @@ OfflineKitIntegrity RecoveryKitVerificationCache::verifyAndStore(const QString &
 {
     const std::optional<State> before = stateOf(folder);
     const OfflineKitIntegrity verified = verify(key(folder));
-    if (!before || verified.outcome == OfflineKitIntegrity::Outcome::Cancelled)
+    if (!before || before->mappedForWriting || verified.outcome == OfflineKitIntegrity::Outcome::Cancelled)
         return verified;
     const std::optional<State> after = stateOf(folder);
     if (!after || after->fingerprint != before->fingerprint || after->volume != before->volume)

@@ -17,7 +17,9 @@ namespace corbelan {
 // one walk of the folder (no file is opened) over at most 5,000 visible entries; hidden names are
 // skipped, which is safe because the verifier never accepts a hidden name in a checksum list, and
 // a link that stays inside the kit counts with its target, hidden or not, as the verifier reads it.
-// Shared across threads: the lock guards only the entries, never a walk or a verification.
+// A kit with a file that a process maps shared and writable can change with no trace in its
+// fingerprint: while that lasts it is verified afresh each time and nothing is kept. Shared
+// across threads: the lock guards only the entries, never a walk or a verification.
 class RecoveryKitVerificationCache final
 {
 public:
@@ -28,15 +30,18 @@ public:
     static constexpr int kMaximumEntries = 5000;
 
     // `volumeIdentity` names the volume that holds a path (nothing when unknown); `verify` checks a
-    // kit folder, by default with OfflineKitIntegrityVerifier::verify.
-    explicit RecoveryKitVerificationCache(VolumeIdentity volumeIdentity, Verify verify = {});
+    // kit folder, by default with OfflineKitIntegrityVerifier::verify; `processes` is where the
+    // processes' mappings are listed (`<pid>/maps`).
+    explicit RecoveryKitVerificationCache(VolumeIdentity volumeIdentity, Verify verify = {},
+                                          QString processes = QStringLiteral("/proc"));
 
     // Records `result` for `folder` as it is now; a folder without a fingerprint keeps what it had.
     void store(const OfflineKitIntegrity &result, const QString &folder);
     // The stored result while the folder still has the stored fingerprint and volume.
     [[nodiscard]] std::optional<OfflineKitIntegrity> result(const QString &folder) const;
     // The stored result, or a new verification that is stored; nothing when the folder has no
-    // fingerprint or changed while it was verified. Call it off the main thread.
+    // fingerprint or changed while it was verified. A kit mapped for writing is verified afresh and
+    // not stored. Call it off the main thread.
     [[nodiscard]] std::optional<OfflineKitIntegrity> verifyIfNeeded(const QString &folder);
     // Runs `verify` over the folder now and answers its result; the result is stored only when the
     // folder had the same fingerprint before and after it ran and the check was not stopped, so a
@@ -63,12 +68,14 @@ private:
     {
         QString fingerprint;
         std::optional<QString> volume;
+        bool mappedForWriting = false;
     };
 
     [[nodiscard]] std::optional<State> stateOf(const QString &folder) const;
 
     VolumeIdentity m_volumeIdentity;
     Verify m_verify;
+    QString m_processes;
     mutable std::mutex m_lock;
     QHash<QString, Entry> m_entries;
 };

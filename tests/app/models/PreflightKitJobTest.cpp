@@ -276,30 +276,28 @@ TEST_F(PreflightKitJobTest, AFolderSaveIsRememberedAndReplacesTheShownKit)
 }
 
 // A byte of the saved kit changed through a shared writable mapping leaves its size and times as
-// they were, so the kept result still looks current. "Open Recovery Kit" and "Verify Again" read
-// the files afresh and find it.
-TEST_F(PreflightKitJobTest, AChangeThroughASharedMappingIsFoundBeforeTheKitIsOpenedAndWhenVerifiedAgain)
+// they were. While the mapping lasts nothing is kept for the kit, so a check that may reuse results
+// reads the files afresh, as "Open Recovery Kit" and "Verify Again" do, and each finds the change.
+TEST_F(PreflightKitJobTest, AChangeThroughASharedMappingIsFoundByEveryCheck)
 {
     const QString key = QStringLiteral("plan-9");
     const QString folder = savedKit(key);
     settleAll();
     kittest::SharedMapping mapping(QDir(folder).filePath(QStringLiteral("OpenCore-Patcher-2.4.1.pkg")));
     ASSERT_TRUE(mapping.isMapped());
-    // Re-checked with the mapping in place, so the kept result describes the folder as it looks.
     model->restoreLocalKit(key, true, false);
     settleAll();
     ASSERT_TRUE(model->savedLocalKit());
     ASSERT_EQ(model->savedLocalKit()->state, RecoveryKitState::Verified);
-    const std::optional<OfflineKitIntegrity> kept = cache->result(folder);
-    ASSERT_TRUE(kept);
+    EXPECT_FALSE(cache->result(folder)) << "kept while mapped for writing";
     const int hashes = cacheHashes;
 
     mapping.flip(200);
-    // A check that may reuse results still finds the kept one: nothing it can see changed.
     model->restoreLocalKit(key, true, false);
     settleAll();
-    ASSERT_EQ(model->savedLocalKit()->state, RecoveryKitState::Verified);
-    ASSERT_EQ(cacheHashes, hashes);
+    ASSERT_TRUE(model->savedLocalKit());
+    EXPECT_EQ(model->savedLocalKit()->state, RecoveryKitState::FailedVerification);
+    EXPECT_EQ(cacheHashes, hashes + 1);
 
     model->restoreLocalKit(key, true, true);
     settleAll();
@@ -309,8 +307,6 @@ TEST_F(PreflightKitJobTest, AChangeThroughASharedMappingIsFoundBeforeTheKitIsOpe
               QStringLiteral("The saved kit did not verify. Save a new kit before relying on it."));
     EXPECT_TRUE(shown.isEmpty());
 
-    // "Verify Again" on the same kit, with the stale result put back.
-    cache->store(*kept, folder);
     const RecoveryKitFolderReport report = RecoveryKitFolderReport::make(
         QFileInfo(folder).fileName(), folder, RecoveryKitState::Verified, true, false, true, {}, 4);
     model->verifyKit(report, QStringLiteral("disk4"), QStringLiteral("TESSARY"));
@@ -319,7 +315,7 @@ TEST_F(PreflightKitJobTest, AChangeThroughASharedMappingIsFoundBeforeTheKitIsOpe
     ASSERT_TRUE(std::holds_alternative<KitOperation::VerifyFailed>(*job().result));
     EXPECT_EQ(std::get<KitOperation::VerifyFailed>(*job().result).integrity.outcome,
               OfflineKitIntegrity::Outcome::Mismatch);
-    EXPECT_EQ(cache->result(folder)->outcome, OfflineKitIntegrity::Outcome::Mismatch);
+    EXPECT_FALSE(cache->result(folder));
 }
 
 TEST_F(PreflightKitJobTest, RememberingAndRestoringFailuresHaveTheirSentences)

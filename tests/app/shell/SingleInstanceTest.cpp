@@ -1,6 +1,7 @@
 // One running copy per data folder: the real program is started twice on one folder, and the
-// second hands over to the first, or says within two seconds that the first is not answering.
-// Nothing put in the data folder, and no path that leads to it, lets both run.
+// second hands over to the first, or says within two seconds why it could not. Nothing put in the
+// data folder, no path that leads to it, and no move or removal of it while the first runs lets
+// both run.
 
 #include "shell/SingleInstance.h"
 
@@ -27,6 +28,7 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -49,6 +51,8 @@ constexpr std::chrono::seconds kProgramLimit{60};
 // every copy takes seconds just to start: what is bounded is the program's own wait, not that.
 const qint64 kSaysWithinMilliseconds = &__asan_init != nullptr ? 6000 : 2000;
 const QByteArray kNotAnswering = QStringLiteral("Tessary is already running but isn’t responding.").toUtf8();
+const QByteArray kCouldNotReach =
+    QStringLiteral("Tessary is already running, but this copy couldn’t reach it to bring its window forward.").toUtf8();
 const QByteArray kCameForward = "Tessary was opened again; its window came forward.";
 // How long each watched copy is waited on in turn.
 constexpr int kPollMilliseconds = 20;
@@ -83,15 +87,18 @@ public:
     [[nodiscard]] QString lockPath() const { return dataFolder() + QStringLiteral("/Tessary.lock"); }
     [[nodiscard]] QString socketPath() const { return SingleInstance(dataFolder(), path("run")).socketPath(); }
 
-    // `dataHome` holds the data folder the program takes (`Corbelan` in it).
+    // `dataHome` holds the data folder the program takes (`Corbelan` in it); `runtime` is its
+    // runtime folder, none when empty.
     void start(QProcess &process, const QStringList &arguments = {QStringLiteral("--ui-testing")},
-               const QString &dataHome = {}) const
+               const QString &dataHome = {}, const std::optional<QString> &runtime = {}) const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome.isEmpty() ? path("data") : dataHome);
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("run"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.value_or(path("run")));
+        if (runtime && runtime->isEmpty())
+            environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
         environment.insert(QStringLiteral("HOME"), path("home"));
         environment.insert(QStringLiteral("TMPDIR"), path("tmp"));
         process.setProcessEnvironment(environment);
@@ -162,10 +169,11 @@ private:
 struct SecondStart
 {
     enum class Kind {
-        HandedOver,       // ended at once, with success
-        SaidNotAnswering, // said the other copy is running but not answering
-        Ran,              // neither, within the limit: it runs beside the other
-        Failed,           // ended otherwise
+        HandedOver,        // ended at once, with success
+        SaidNotAnswering,  // said the other copy is running but not answering
+        SaidCouldNotReach, // said the other copy is running but could not be reached
+        Ran,               // none of these, within the limit: it runs beside the other
+        Failed,            // ended otherwise
     };
     Kind kind = Kind::Ran;
     qint64 milliseconds = 0;
@@ -174,7 +182,8 @@ struct SecondStart
 
 std::string describe(const SecondStart &start)
 {
-    static const std::array<const char *, 4> names{"handed over", "said not answering", "ran", "failed"};
+    static const std::array<const char *, 5> names{"handed over", "said not answering", "said could not reach", "ran",
+                                                   "failed"};
     return std::string(names.at(std::size_t(start.kind))) + " after " + std::to_string(start.milliseconds)
            + " ms; it said: " + start.said.toStdString();
 }
@@ -192,6 +201,8 @@ std::pair<int, SecondStart> firstToGiveWay(QList<QProcess *> copies, const QElap
             said[index] += copy.readAllStandardError();
             if (said.at(index).contains(kNotAnswering))
                 return {index, {SecondStart::Kind::SaidNotAnswering, since.elapsed(), said.at(index)}};
+            if (said.at(index).contains(kCouldNotReach))
+                return {index, {SecondStart::Kind::SaidCouldNotReach, since.elapsed(), said.at(index)}};
             if (copy.state() == QProcess::NotRunning) {
                 const bool success = copy.exitStatus() == QProcess::NormalExit && copy.exitCode() == 0;
                 return {index,
@@ -203,12 +214,36 @@ std::pair<int, SecondStart> firstToGiveWay(QList<QProcess *> copies, const QElap
     return {-1, {SecondStart::Kind::Ran, since.elapsed(), {}}};
 }
 
-SecondStart startSecond(const ProgramHome &home, QProcess &second, const QString &dataHome = {})
+SecondStart startSecond(const ProgramHome &home, QProcess &second, const QString &dataHome = {},
+                        const std::optional<QString> &runtime = {})
 {
     QElapsedTimer since;
     since.start();
-    home.start(second, {QStringLiteral("--ui-testing")}, dataHome);
+    home.start(second, {QStringLiteral("--ui-testing")}, dataHome, runtime);
     return firstToGiveWay({&second}, since).second;
+}
+
+// Starts both copies at once; which of them gave way, and how, as firstToGiveWay tells.
+std::pair<int, SecondStart> startTogether(const ProgramHome &home, std::array<QProcess, 2> &copies)
+{
+    QElapsedTimer since;
+    since.start();
+    for (QProcess &copy : copies)
+        home.start(copy);
+    return firstToGiveWay({&copies[0], &copies[1]}, since);
+}
+
+// Two more starts while `first` runs: each hands over within two seconds, and the first runs on.
+void expectSecondStartsHandOver(const ProgramHome &home, QProcess &first)
+{
+    for (int copy = 0; copy < 2; ++copy) {
+        QProcess second;
+        const Started secondRuns(second);
+        const SecondStart started = startSecond(home, second);
+        EXPECT_EQ(started.kind, SecondStart::Kind::HandedOver) << describe(started);
+        EXPECT_LE(started.milliseconds, kSaysWithinMilliseconds) << describe(started);
+    }
+    EXPECT_EQ(first.state(), QProcess::Running) << first.readAllStandardError().toStdString();
 }
 
 // The store files of the data folder and the settings lock, each a FIFO that an ordinary open
@@ -241,14 +276,7 @@ TEST(SingleInstanceProgram, ASecondCopyHandsOverAndTheFirstKeepsRunningWithItsDa
     ASSERT_TRUE(first.waitForStarted());
     ASSERT_TRUE(within([&] { return home.answered(); })) << first.readAllStandardError().toStdString();
     const qsizetype before = home.timesCameForward();
-    for (int copy = 0; copy < 2; ++copy) {
-        QProcess second;
-        const Started secondRuns(second);
-        const SecondStart started = startSecond(home, second);
-        EXPECT_EQ(started.kind, SecondStart::Kind::HandedOver) << describe(started);
-        EXPECT_LE(started.milliseconds, kSaysWithinMilliseconds) << describe(started);
-    }
-    EXPECT_EQ(first.state(), QProcess::Running) << first.readAllStandardError().toStdString();
+    expectSecondStartsHandOver(home, first);
     EXPECT_TRUE(within([&] { return home.timesCameForward() == before + 2; })) << home.timesCameForward();
 
     // The checks that write no store run beside it.
@@ -299,12 +327,7 @@ TEST_P(SingleInstanceLockPath, ExactlyOneOfTwoCopiesRuns)
     std::array<QProcess, 2> copies;
     const Started firstRuns(copies[0]);
     const Started secondRuns(copies[1]);
-    QElapsedTimer since;
-    since.start();
-    for (QProcess &copy : copies)
-        home.start(copy);
-
-    const auto [gaveWay, started] = firstToGiveWay({&copies[0], &copies[1]}, since);
+    const auto [gaveWay, started] = startTogether(home, copies);
     ASSERT_GE(gaveWay, 0) << "both copies run";
     EXPECT_NE(started.kind, SecondStart::Kind::Failed) << describe(started);
     EXPECT_LE(started.milliseconds, kSaysWithinMilliseconds) << describe(started);
@@ -347,12 +370,16 @@ INSTANTIATE_TEST_SUITE_P(
                                    }}),
     CaseName());
 
-// A second start while the first copy cannot answer, or reaches it by another path.
+// A second start while the first copy cannot answer, cannot be reached, or is reached by another
+// path or from another runtime folder.
 struct SecondStartCase
 {
     const char *name;
-    enum class First { Answering, Stopped, SocketBlocked } first;
-    bool throughLink; // the second reaches the data folder through a link to it
+    bool firstStopped;
+    // How many of the first copy's sockets a folder stands in the place of: none, the folder's, both.
+    int socketsBlocked;
+    bool throughLink;                                   // the second reaches the data folder through a link to it
+    enum class Runtime { Same, Another, None } runtime; // the second's runtime folder
     SecondStart::Kind expected;
 };
 
@@ -365,69 +392,126 @@ class SingleInstanceSecondStart : public ::testing::TestWithParam<SecondStartCas
 {
 };
 
-TEST_P(SingleInstanceSecondStart, EndsOrSaysWhyWithinTwoSeconds)
+// Each second start ends or says what is true within two seconds: it hands over, says the first
+// is not answering (and, once the first goes on and comes forward, its box goes by itself and it
+// ends), or says it could not reach the first. The first runs on throughout.
+TEST_P(SingleInstanceSecondStart, EndsOrSaysWhatIsTrueWithinTwoSeconds)
 {
     const SecondStartCase &entry = GetParam();
     ProgramHome home;
-    if (entry.first == SecondStartCase::First::SocketBlocked)
-        ASSERT_TRUE(QDir().mkpath(home.socketPath()));
+    const QStringList sockets = SingleInstance(home.dataFolder(), home.path("run")).socketPaths();
+    ASSERT_EQ(sockets.size(), 2);
+    for (int blocked = 0; blocked < entry.socketsBlocked; ++blocked)
+        ASSERT_TRUE(QDir().mkpath(sockets.at(sockets.size() - 1 - blocked)));
     QString dataHome;
     if (entry.throughLink) {
         dataHome = home.path("home/linked");
         ASSERT_TRUE(QDir().mkpath(dataHome));
         ASSERT_TRUE(QFile::link(home.dataFolder(), dataHome + QStringLiteral("/Corbelan")));
     }
+    std::optional<QString> runtime;
+    if (entry.runtime == SecondStartCase::Runtime::Another) {
+        runtime = home.path("home/run");
+        ASSERT_TRUE(QDir().mkpath(*runtime));
+        ::chmod(QFile::encodeName(*runtime).constData(), 0700);
+    } else if (entry.runtime == SecondStartCase::Runtime::None) {
+        runtime = QString();
+    }
 
     QProcess first;
     const Started firstRuns(first);
     home.start(first);
     ASSERT_TRUE(first.waitForStarted());
-    if (entry.first == SecondStartCase::First::SocketBlocked) {
+    if (entry.socketsBlocked > 0) {
         // It holds the folder once it says it cannot listen.
         QByteArray said;
         ASSERT_TRUE(within([&] {
             first.waitForReadyRead(0);
             said += first.readAllStandardError();
-            return said.contains("could not listen");
+            return said.count("could not listen") == entry.socketsBlocked;
         })) << said.toStdString();
     } else {
         ASSERT_TRUE(within([&] { return home.answered(); })) << first.readAllStandardError().toStdString();
     }
-    if (entry.first == SecondStartCase::First::Stopped)
+    if (entry.firstStopped) {
         ASSERT_EQ(::kill(pid_t(first.processId()), SIGSTOP), 0);
+    }
     const qsizetype before = home.timesCameForward();
 
     QProcess second;
     const Started secondRuns(second);
-    const SecondStart started = startSecond(home, second, dataHome);
+    const SecondStart started = startSecond(home, second, dataHome, runtime);
     EXPECT_EQ(started.kind, entry.expected) << describe(started);
     EXPECT_LE(started.milliseconds, kSaysWithinMilliseconds) << describe(started);
-    if (entry.expected == SecondStart::Kind::SaidNotAnswering)
+    if (entry.expected == SecondStart::Kind::SaidNotAnswering) {
         EXPECT_TRUE(started.said.contains("Switch to its window")) << "what to do: " << started.said.toStdString();
-    stop(second);
-
-    // A stopped copy that goes on finds the request waiting and comes forward.
-    if (entry.first == SecondStartCase::First::Stopped)
-        ASSERT_EQ(::kill(pid_t(first.processId()), SIGCONT), 0);
-    if (entry.first != SecondStartCase::First::SocketBlocked) {
-        EXPECT_TRUE(within([&] { return home.timesCameForward() == before + 1; })) << home.timesCameForward();
-        EXPECT_TRUE(within([&] { return home.answered(); })) << "it answered a copy that had gone";
     }
+
+    if (entry.firstStopped) {
+        // The first goes on, finds the request waiting and comes forward; the second's box, which
+        // would now be behind that window, goes by itself.
+        ASSERT_EQ(::kill(pid_t(first.processId()), SIGCONT), 0);
+        EXPECT_TRUE(second.waitForFinished(int(std::chrono::milliseconds(kProgramLimit).count())))
+            << "the second start still waits for an OK";
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 0);
+    }
+    stop(second);
+    const bool asked = entry.expected != SecondStart::Kind::SaidCouldNotReach;
+    EXPECT_TRUE(within([&] { return home.timesCameForward() == before + (asked ? 1 : 0); })) << home.timesCameForward();
     EXPECT_EQ(first.state(), QProcess::Running) << first.readAllStandardError().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SingleInstanceSecondStart,
-                         ::testing::Values(SecondStartCase{"through_a_link", SecondStartCase::First::Answering, true,
-                                                           SecondStart::Kind::HandedOver},
-                                           SecondStartCase{"stopped", SecondStartCase::First::Stopped, false,
-                                                           SecondStart::Kind::SaidNotAnswering},
-                                           SecondStartCase{"socket_path_blocked", SecondStartCase::First::SocketBlocked,
-                                                           false, SecondStart::Kind::SaidNotAnswering}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SingleInstanceSecondStart,
+    ::testing::Values(SecondStartCase{"through_a_link", false, 0, true, SecondStartCase::Runtime::Same,
+                                      SecondStart::Kind::HandedOver},
+                      SecondStartCase{"stopped", true, 0, false, SecondStartCase::Runtime::Same,
+                                      SecondStart::Kind::SaidNotAnswering},
+                      SecondStartCase{"folder_socket_blocked", false, 1, false, SecondStartCase::Runtime::Same,
+                                      SecondStart::Kind::HandedOver},
+                      SecondStartCase{"both_sockets_blocked", false, 2, false, SecondStartCase::Runtime::Same,
+                                      SecondStart::Kind::SaidCouldNotReach},
+                      SecondStartCase{"another_runtime_folder", false, 0, false, SecondStartCase::Runtime::Another,
+                                      SecondStart::Kind::SaidCouldNotReach},
+                      SecondStartCase{"no_runtime_folder", false, 0, false, SecondStartCase::Runtime::None,
+                                      SecondStart::Kind::SaidCouldNotReach}),
+    CaseName());
 
-// A data folder the program cannot open takes no lock; the running copy's socket keeps the next
-// one out instead. Run as another user where the test is root, whom no folder mode stops.
-TEST(SingleInstanceProgram, AFolderThatTakesNoLockIsGuardedByTheRunningCopysSocket)
+// The data folder moved away or removed while the first copy runs: the stores would make a new
+// one at the same place, so a second start there hands over to the first rather than run beside it.
+class SingleInstanceDataFolderGone : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(SingleInstanceDataFolderGone, ASecondStartHandsOverToTheFirst)
+{
+    const bool removed = GetParam();
+    ProgramHome home;
+    QProcess first;
+    const Started firstRuns(first);
+    home.start(first);
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(within([&] { return home.answered(); })) << first.readAllStandardError().toStdString();
+    if (removed) {
+        ASSERT_TRUE(QDir(home.dataFolder()).removeRecursively());
+    } else {
+        ASSERT_TRUE(QDir().rename(home.dataFolder(), home.path("data/Corbelan moved")));
+    }
+
+    expectSecondStartsHandOver(home, first);
+}
+
+INSTANTIATE_TEST_SUITE_P(MovedOrRemoved, SingleInstanceDataFolderGone, ::testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool> &removed) {
+                             return std::string(removed.param ? "removed" : "moved");
+                         });
+
+// A data folder that takes no lock, here one the program cannot open (NFS keeps no locks on
+// folders at all): its claims in the runtime folder still let exactly one of two copies started
+// at once run, round after round. Run as another user where the test is root, whom no folder mode
+// stops.
+TEST(SingleInstanceProgram, OfTwoCopiesStartedAtOnceOnAFolderThatTakesNoLockOneRuns)
 {
     ProgramHome home;
     const bool asNobody = ::getuid() == 0;
@@ -435,33 +519,29 @@ TEST(SingleInstanceProgram, AFolderThatTakesNoLockIsGuardedByTheRunningCopysSock
         home.giveTo(kNobody);
     ASSERT_EQ(::chmod(QFile::encodeName(home.dataFolder()).constData(), S_IXUSR), 0);
     const auto reopen = qScopeGuard([&home] { ::chmod(QFile::encodeName(home.dataFolder()).constData(), S_IRWXU); });
-    std::array<QProcess, 2> copies;
-    for (QProcess &copy : copies) {
-        if (asNobody) {
-            copy.setChildProcessModifier([] {
-                // Only async-signal-safe calls here; a failure leaves the copy root, and the test fails.
-                (void)::setgroups(0, nullptr);
-                (void)::setgid(kNobody);
-                (void)::setuid(kNobody);
-            });
+    for (int round = 0; round < 3; ++round) {
+        std::array<QProcess, 2> copies;
+        for (QProcess &copy : copies) {
+            if (asNobody) {
+                copy.setChildProcessModifier([] {
+                    // Only async-signal-safe calls here; a failure leaves the copy root, and the test fails.
+                    (void)::setgroups(0, nullptr);
+                    (void)::setgid(kNobody);
+                    (void)::setuid(kNobody);
+                });
+            }
         }
+        const Started firstRuns(copies[0]);
+        const Started secondRuns(copies[1]);
+        const auto [gaveWay, started] = startTogether(home, copies);
+        ASSERT_GE(gaveWay, 0) << "both copies run in round " << round;
+        EXPECT_TRUE(started.kind == SecondStart::Kind::HandedOver
+                    || started.kind == SecondStart::Kind::SaidNotAnswering)
+            << describe(started);
+        EXPECT_LE(started.milliseconds, kSaysWithinMilliseconds) << describe(started);
+        const QProcess &running = copies[std::size_t(1 - gaveWay)];
+        EXPECT_EQ(running.state(), QProcess::Running) << round;
     }
-    const Started firstRuns(copies[0]);
-    const Started secondRuns(copies[1]);
-    home.start(copies[0]);
-    ASSERT_TRUE(copies[0].waitForStarted());
-    const QString socket = home.socketPath();
-    ASSERT_FALSE(socket.isEmpty());
-    ASSERT_TRUE(within([&] { return QFileInfo::exists(socket); })) << copies[0].readAllStandardError().toStdString();
-
-    QElapsedTimer since;
-    since.start();
-    home.start(copies[1]);
-    const SecondStart started = firstToGiveWay({&copies[1]}, since).second;
-    EXPECT_TRUE(started.kind == SecondStart::Kind::HandedOver || started.kind == SecondStart::Kind::SaidNotAnswering)
-        << describe(started);
-    EXPECT_LE(started.milliseconds, kSaysWithinMilliseconds) << describe(started);
-    EXPECT_EQ(copies[0].state(), QProcess::Running) << copies[0].readAllStandardError().toStdString();
 }
 
 // The lock goes with the process however it ends, and the socket it leaves is replaced.
@@ -504,12 +584,13 @@ TEST(SingleInstance, TheLockIsOnTheFolderWhateverPathLeadsThere)
     ::close(held);
 
     ASSERT_EQ(linked.claim(std::chrono::milliseconds(300)), SingleInstance::Outcome::Running);
-    EXPECT_EQ(direct.claim(std::chrono::milliseconds(300)), SingleInstance::Outcome::Unreachable)
-        << "this thread's own copy cannot answer, but it holds the folder";
+    EXPECT_EQ(direct.claim(std::chrono::milliseconds(300)), SingleInstance::Outcome::NotAnswering)
+        << "this thread's own copy cannot answer, but it holds the folder and listens";
 }
 
-// Where the data folder is not a folder no copy keeps anything, and nothing needs guarding.
-TEST(SingleInstance, ADataFolderThatIsNoFolderLeavesTheCopyUnguarded)
+// Where the data folder is not a folder no copy keeps anything in it, but its path is claimed all
+// the same; with no runtime folder either, nothing needs guarding.
+TEST(SingleInstance, ADataFolderThatIsNoFolderIsClaimedByItsPathAlone)
 {
     QTemporaryDir root;
     const QString data = root.filePath(QStringLiteral("Corbelan"));
@@ -517,7 +598,12 @@ TEST(SingleInstance, ADataFolderThatIsNoFolderLeavesTheCopyUnguarded)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     SingleInstance copy(data, root.path());
     EXPECT_TRUE(copy.socketPath().isEmpty());
-    EXPECT_EQ(copy.claim(std::chrono::milliseconds(300)), SingleInstance::Outcome::Unguarded);
+    EXPECT_EQ(copy.socketPaths().size(), 1);
+    EXPECT_EQ(copy.claim(std::chrono::milliseconds(300)), SingleInstance::Outcome::Running);
+    EXPECT_EQ(SingleInstance(data, root.path()).claim(std::chrono::milliseconds(300)),
+              SingleInstance::Outcome::NotAnswering);
+    EXPECT_EQ(SingleInstance(data, QString()).claim(std::chrono::milliseconds(300)),
+              SingleInstance::Outcome::Unguarded);
 }
 
 } // namespace

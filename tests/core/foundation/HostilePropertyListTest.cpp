@@ -127,5 +127,39 @@ TEST_P(SharedObjectsPropertyListTest, IsRefusedQuicklyAndInLittleMemory)
 
 INSTANTIATE_TEST_SUITE_P(Documents, SharedObjectsPropertyListTest, testing::ValuesIn(unfoldingBinaries()), CaseName());
 
+struct LongValue
+{
+    const char *name;
+    const char *element;
+};
+
+void PrintTo(const LongValue &value, std::ostream *out)
+{
+    *out << value.name;
+}
+
+class LongValuePropertyListTest : public testing::TestWithParam<LongValue>
+{
+};
+
+// A value whose text passes the 64 MiB characters any list may hold is refused while it arrives,
+// numbers (and dates, read the same way) as well as strings. The parser holds what it has of a value twice over in
+// UTF-16 (its buffer and the text it hands out), so the refusal comes at about 256 MiB; 100 MB of
+// digits were once read as a number at a 619 MB peak, and a string refused only at 519 MB.
+TEST_P(LongValuePropertyListTest, IsRefusedAsItsTextArrives)
+{
+    const QByteArray element(GetParam().element);
+    const QByteArray document = "<plist><" + element + ">" + QByteArray(100 << 20, '7') + "</" + element + "></plist>";
+    std::optional<QVariant> parsed;
+    const std::optional<qint64> growth = peakMemoryGrowth([&] { parsed = parsePropertyList(document); });
+    EXPECT_FALSE(parsed);
+    ASSERT_TRUE(growth) << "the peak of resident memory could not be reset";
+    EXPECT_LT(*growth, (qint64{320} << 20) + sanitizerQuarantineBytes());
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, LongValuePropertyListTest,
+                         testing::Values(LongValue{"string", "string"}, LongValue{"integer", "integer"}),
+                         [](const testing::TestParamInfo<LongValue> &value) { return std::string(value.param.name); });
+
 } // namespace
 } // namespace corbelan

@@ -10,7 +10,17 @@
 #include <malloc.h>
 #endif
 
+// Present only in a program built with AddressSanitizer.
+extern "C" void __asan_init() __attribute__((weak));
+
 namespace corbelan {
+
+// What AddressSanitizer keeps of freed memory before it reuses any (its quarantine, 256 MiB by
+// default), which a peak of resident memory counts too; nothing in an ordinary build.
+inline qint64 sanitizerQuarantineBytes()
+{
+    return &__asan_init != nullptr ? qint64{256} << 20 : 0;
+}
 
 // How far the process's resident memory rose above where it stood while `work` ran, in bytes, from
 // the kernel's own counters: the high-water mark (VmHWM) is reset first through clear_refs, and the

@@ -299,6 +299,24 @@ INSTANTIATE_TEST_SUITE_P(
                      QStringLiteral("a\x01"
                                     "b\x1f"
                                     "c")},
+        // Carriage returns stay as libplist keeps them, alone or before a line feed, whatever
+        // surrounds them; a tag broken over lines is markup, not text.
+        XmlValueCase{"string_carriage_returns", inPlist("<string>a\r\nb\rc\r</string>"), QStringLiteral("a\r\nb\rc\r")},
+        XmlValueCase{"string_carriage_returns_among_references_comments_and_sections",
+                     inPlist("<string>&amp;\r\n<!-- x\r\n -->&#x1F600;\r<![CDATA[\r\n&lt;]]>&#13;\n</string>"),
+                     QString::fromUtf8("&\r\n\xf0\x9f\x98\x80\r\r\n&lt;\r\n")},
+        XmlValueCase{"key_carriage_return", inPlist("<dict><key>a\rb</key><true/></dict>"),
+                     map(QStringLiteral("a\rb"), true)},
+        XmlValueCase{"tags_over_lines_with_carriage_returns",
+                     "<?xml version=\"1.0\"\r\nencoding=\"UTF-8\"?>\r\n<plist\r\nversion=\"1.0\">\r\n<array>\r\n"
+                     "<string\r\n>x\r\ny</string\r\n>\r\n<string>\xc3\xa9\r</string></array></plist>",
+                     QVariantList{QStringLiteral("x\r\ny"), QString::fromUtf8("\xc3\xa9\r")}},
+        XmlValueCase{"space_before_declaration", "\n \t\r\n" + inPlist("<true/>"), true},
+        XmlValueCase{"declared_version_1_1",
+                     "<?xml version='1.1' encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><true/></plist>", true},
+        XmlValueCase{"declared_version_2", "<?xml version=\"2.0\"?><plist><true/></plist>", QVariant()},
+        XmlValueCase{"date_empty_element", inPlist("<date/>"), QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC)},
+        XmlValueCase{"date_year_not_digits", inPlist("<date>abcd-05-01T00:00:00Z</date>"), QVariant()},
         XmlValueCase{"key_where_value_is_due", inPlist("<dict><key>a</key><key>b</key></dict>"),
                      map(QStringLiteral("a"), QStringLiteral("b"))},
         XmlValueCase{"key_in_array", inPlist("<array><key>k</key></array>"), QVariantList{QStringLiteral("k")}},

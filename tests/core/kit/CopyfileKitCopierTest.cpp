@@ -173,6 +173,40 @@ TEST_F(CopyfileKitCopierTest, AStopAtTheFirstReportThrowsCancelledAndLeavesNoHal
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("copy/big.bin"))));
 }
 
+// An open file is copied whole whatever its offset, every byte it reads is handed over before it
+// is written, its mode goes with it, and an existing destination or a stop leaves no file of ours.
+TEST_F(CopyfileKitCopierTest, AnOpenFileIsCopiedWholeAndEveryByteReadIsHandedOver)
+{
+    const QByteArray bytes = patterned(3 * 1024 * 1024 + 11, 4);
+    writeBytes(path(QStringLiteral("package.pkg")), bytes);
+    ASSERT_EQ(::chmod(QFile::encodeName(path(QStringLiteral("package.pkg"))).constData(), 0640), 0);
+    const int source = ::open(QFile::encodeName(path(QStringLiteral("package.pkg"))).constData(), O_RDONLY);
+    ASSERT_GE(source, 0);
+    ASSERT_EQ(::lseek(source, 0, SEEK_END), bytes.size());
+
+    QByteArray handed;
+    qint64 last = 0;
+    m_copier.copyOpenFile(
+        source, path(QStringLiteral("copy.pkg")), [&](QByteArrayView piece) { handed += piece; },
+        [&](qint64 copied) {
+            last = copied;
+            return true;
+        });
+    EXPECT_EQ(handed, bytes);
+    EXPECT_EQ(readBytes(path(QStringLiteral("copy.pkg"))), bytes);
+    EXPECT_EQ(last, bytes.size());
+    EXPECT_EQ(QFileInfo(path(QStringLiteral("copy.pkg"))).permissions(),
+              QFileInfo(path(QStringLiteral("package.pkg"))).permissions());
+
+    writeBytes(path(QStringLiteral("existing.pkg")), "keep me");
+    EXPECT_THROW(m_copier.copyOpenFile(source, path(QStringLiteral("existing.pkg")), {}, {}), KitCopyError);
+    EXPECT_EQ(readBytes(path(QStringLiteral("existing.pkg"))), "keep me");
+    EXPECT_THROW(m_copier.copyOpenFile(source, path(QStringLiteral("stopped.pkg")), {}, [](qint64) { return false; }),
+                 KitCopyError);
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("stopped.pkg"))));
+    ::close(source);
+}
+
 TEST(KitPayloadSizeTest, SizesFilesAndTreesUpToTheEntryLimit)
 {
     QTemporaryDir folder(kittest::memoryTemplate());

@@ -244,10 +244,9 @@ TEST_F(OfflineKitTest, RefusesBadInputsBeforeCreatingAnything)
     }
 }
 
-// A saved package changed while it is being copied never ends in a kit that passes its own
-// check: the digest read beside the copy no longer matches and the writer refuses, or the copy
-// holds bytes its listed digest does not match and the check finds them.
-TEST_F(OfflineKitTest, APackageChangedWhileItIsCopiedNeverEndsInAVerifiedKit)
+// A saved package changed while it is being copied is refused before the list names it: the
+// bytes copied are hashed as they are read, and nothing of the kit stays.
+TEST_F(OfflineKitTest, APackageChangedWhileItIsCopiedIsRefusedAndLeavesNothing)
 {
     // Larger than one copy chunk, so the copy reports before it reaches the last byte.
     m_package = kittest::makePackage(m_package.record.path, 20 * 1024 * 1024 + 7);
@@ -255,9 +254,8 @@ TEST_F(OfflineKitTest, APackageChangedWhileItIsCopiedNeverEndsInAVerifiedKit)
     m_context.patcher = m_package.record;
     const QString packageName = QStringLiteral("OpenCore-Patcher-2.4.1.pkg");
     bool changed = false;
-    std::optional<OfflineKitContents> contents;
     try {
-        contents = write([&](const KitWriteProgress &progress) {
+        (void)write([&](const KitWriteProgress &progress) {
             // After the first chunk of the package, before its last byte is copied.
             if (progress.item == packageName && !changed && progress.copiedBytes > m_context.planHTML.toUtf8().size()) {
                 QFile file(m_package.record.path);
@@ -267,15 +265,13 @@ TEST_F(OfflineKitTest, APackageChangedWhileItIsCopiedNeverEndsInAVerifiedKit)
             }
             return true;
         });
+        ADD_FAILURE() << "no error";
     } catch (const OfflineKitError &error) {
         EXPECT_EQ(error.message(), QStringLiteral("The saved OpenCore Legacy Patcher package changed since Tessary "
                                                   "verified it, so it wasn’t copied. Download it again."));
-        EXPECT_EQ(entriesOf(parent()), QStringList());
     }
     EXPECT_TRUE(changed);
-    if (contents)
-        EXPECT_EQ(OfflineKitIntegrityVerifier::verify(contents->folder).outcome,
-                  OfflineKitIntegrity::Outcome::Mismatch);
+    EXPECT_EQ(entriesOf(parent()), QStringList());
 }
 
 // What becomes of a plan name: written and then verified by the kit's own check, refused before

@@ -38,11 +38,17 @@ using SteadyClock = std::chrono::steady_clock;
 
 const QDateTime kNow(QDate(2026, 3, 7), QTime(12, 0), Qt::LocalTime);
 
-// A copier that runs `before` ahead of each copy, then copies or throws `error`.
+// The system's copier with hooks: it runs `before` ahead of each copy and `during` at each of its
+// progress reports, then copies or throws `error`, and notes what it made.
 class ScriptedCopier final : public KitFileCopying
 {
 public:
     std::function<void(const QString &destination)> before;
+    std::function<void(const QString &destination, qint64 bytes)> during;
+    // What was made: folders, the files the kit writes itself, and copies that are links.
+    mutable int foldersMade = 0;
+    mutable QStringList filesWritten;
+    mutable QStringList linksCopied;
     std::optional<KitCopyError> error;
     // Changes the byte at this offset of every copied file.
     std::optional<qint64> corruptAt;
@@ -53,23 +59,50 @@ public:
     bool createFolder(const QString &path) const override
     {
         failIfMade(QStringLiteral("folder"), path);
+        ++foldersMade;
         return KitFileCopying::createFolder(path);
     }
 
     void writeFile(const QString &path, const QByteArray &bytes) const override
     {
         failIfMade(QFileInfo(path).fileName(), path);
+        filesWritten << QFileInfo(path).fileName();
         KitFileCopying::writeFile(path, bytes);
     }
 
     void copy(const QString &source, const QString &destination,
               const std::function<bool(qint64)> &progress) const override
     {
+        script(destination, [&] { CopyfileKitCopier().copy(source, destination, watched(destination, progress)); });
+    }
+
+    void copyOpenFile(int source, const QString &destination, const std::function<void(QByteArrayView)> &read,
+                      const std::function<bool(qint64)> &progress) const override
+    {
+        script(destination,
+               [&] { CopyfileKitCopier().copyOpenFile(source, destination, read, watched(destination, progress)); });
+    }
+
+private:
+    [[nodiscard]] std::function<bool(qint64)> watched(const QString &destination,
+                                                      const std::function<bool(qint64)> &progress) const
+    {
+        return [this, destination, progress](qint64 bytes) {
+            if (during)
+                during(destination, bytes);
+            return progress(bytes);
+        };
+    }
+
+    void script(const QString &destination, const std::function<void()> &copy) const
+    {
         if (before)
             before(destination);
         if (error)
             throw *error;
-        CopyfileKitCopier().copy(source, destination, progress);
+        copy();
+        if (QFileInfo(destination).isSymLink())
+            linksCopied << destination;
         if (corruptAt) {
             QFile file(destination);
             if (file.open(QIODevice::ReadWrite) && file.seek(*corruptAt))
@@ -77,7 +110,6 @@ public:
         }
     }
 
-private:
     void failIfMade(const QString &what, const QString &path) const
     {
         if (makeError && makeError->first == what)
@@ -385,6 +417,123 @@ TEST_F(KitOperationTest, ASavedPackageThatChangedIsASourceChange)
     EXPECT_EQ(planned.kind, Kind::SourceChanged);
     EXPECT_TRUE(kitFolders().isEmpty());
 }
+
+// When the saved package changes, and how. "After its digest" is once the writer confirmed it and
+// before its copy begins, as on a slow destination; "during its copy" after the first megabyte.
+enum class PackageMoment { BeforeTheJob, AfterItsDigest, DuringItsCopy };
+enum class PackageChange {
+    InPlace,     // its last byte, the size kept
+    RenamedOver, // another file of the same size put in its place
+    Truncated,   // cut to half
+    Symlink,     // a link in its place to a file of the very same bytes
+};
+
+struct PackageChangeCase
+{
+    const char *name;
+    PackageMoment moment;
+    PackageChange change;
+};
+
+void PrintTo(const PackageChangeCase &entry, std::ostream *out)
+{
+    *out << entry.name;
+}
+
+void changePackage(const QString &path, PackageChange change)
+{
+    const QByteArray bytes = kittest::readBytes(path);
+    switch (change) {
+    case PackageChange::InPlace: {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.seek(bytes.size() - 1) && file.write("!", 1) == 1);
+        break;
+    }
+    case PackageChange::RenamedOver:
+        kittest::writeBytes(path + QStringLiteral(".new"), kittest::patterned(bytes.size(), 31));
+        ASSERT_EQ(
+            ::rename(QFile::encodeName(path + QStringLiteral(".new")).constData(), QFile::encodeName(path).constData()),
+            0);
+        break;
+    case PackageChange::Truncated:
+        ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), bytes.size() / 2), 0);
+        break;
+    case PackageChange::Symlink: {
+        const QString same = QFileInfo(path).path() + QStringLiteral("/same/") + QFileInfo(path).fileName();
+        kittest::writeBytes(same, bytes);
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QFile::link(same, path));
+        break;
+    }
+    }
+}
+
+class KitOperationPackageChangeTest : public KitOperationTest, public ::testing::WithParamInterface<PackageChangeCase>
+{
+};
+
+// However and whenever the saved package changes, the job with the system's copier refuses with the
+// sentence that it changed, leaves no folder or temporary file, never writes a checksum list and
+// never copies a link; a change made before the job is refused before any folder exists.
+TEST_P(KitOperationPackageChangeTest, IsRefusedAndLeavesNothing)
+{
+    const PackageChangeCase &entry = GetParam();
+    const QString path = m_package.record.path;
+    bool changed = false;
+    const auto change = [&] {
+        if (!changed)
+            changePackage(path, entry.change);
+        changed = true;
+    };
+    const QString packageName = QStringLiteral("OpenCore-Patcher-2.4.1.pkg");
+    switch (entry.moment) {
+    case PackageMoment::BeforeTheJob:
+        change();
+        break;
+    case PackageMoment::AfterItsDigest:
+        m_copier->before = [&](const QString &destination) {
+            if (QFileInfo(destination).fileName() == packageName)
+                change();
+        };
+        break;
+    case PackageMoment::DuringItsCopy:
+        m_copier->during = [&](const QString &destination, qint64 bytes) {
+            if (QFileInfo(destination).fileName() == packageName && bytes > 0 && bytes < m_package.record.size)
+                change();
+        };
+        break;
+    }
+
+    const RecoveryKitFailure failure = failureOf(runIntoFolder());
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(failure.kind, Kind::SourceChanged);
+    EXPECT_EQ(failure.message, QStringLiteral("The saved OpenCore Legacy Patcher package changed since Tessary "
+                                              "verified it, so it wasn’t copied. Download it again."));
+    EXPECT_EQ(failure.leftFolder, std::nullopt);
+    EXPECT_EQ(kitFolders(), QStringList());
+    EXPECT_FALSE(m_copier->filesWritten.contains(QStringLiteral("SHA256SUMS")));
+    EXPECT_EQ(m_copier->linksCopied, QStringList());
+    if (entry.moment == PackageMoment::BeforeTheJob) {
+        EXPECT_EQ(m_copier->foldersMade, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, KitOperationPackageChangeTest,
+    ::testing::Values(
+        PackageChangeCase{"in_place_before_the_job", PackageMoment::BeforeTheJob, PackageChange::InPlace},
+        PackageChangeCase{"in_place_after_its_digest", PackageMoment::AfterItsDigest, PackageChange::InPlace},
+        PackageChangeCase{"in_place_during_its_copy", PackageMoment::DuringItsCopy, PackageChange::InPlace},
+        PackageChangeCase{"renamed_over_before_the_job", PackageMoment::BeforeTheJob, PackageChange::RenamedOver},
+        PackageChangeCase{"renamed_over_after_its_digest", PackageMoment::AfterItsDigest, PackageChange::RenamedOver},
+        PackageChangeCase{"renamed_over_during_its_copy", PackageMoment::DuringItsCopy, PackageChange::RenamedOver},
+        PackageChangeCase{"truncated_before_the_job", PackageMoment::BeforeTheJob, PackageChange::Truncated},
+        PackageChangeCase{"truncated_after_its_digest", PackageMoment::AfterItsDigest, PackageChange::Truncated},
+        PackageChangeCase{"truncated_during_its_copy", PackageMoment::DuringItsCopy, PackageChange::Truncated},
+        PackageChangeCase{"symlink_before_the_job", PackageMoment::BeforeTheJob, PackageChange::Symlink},
+        PackageChangeCase{"symlink_after_its_digest", PackageMoment::AfterItsDigest, PackageChange::Symlink},
+        PackageChangeCase{"symlink_during_its_copy", PackageMoment::DuringItsCopy, PackageChange::Symlink}),
+    CaseName());
 
 struct CodeCase
 {

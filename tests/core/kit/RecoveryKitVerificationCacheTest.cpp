@@ -280,35 +280,100 @@ TEST_F(KitCacheTest, AHandedInCheckIsStoredOnlyForTheFolderItDescribes)
 // A byte changed through a shared writable mapping leaves no mark the fingerprint can see: the
 // kept result still stands for the folder. A fresh check reads the bytes, finds the change and
 // puts its result in place of the stale one.
-TEST(KitCacheMappingTest, AChangeThroughASharedMappingIsFoundByAFreshCheckAlone)
+// Writes through a shared writable mapping leave a file's size and times as they were once its
+// pages are writable, so no fingerprint tells them. While a process maps a file of the kit so,
+// each check is fresh and nothing is kept; once the mapping is gone the kit is kept again.
+TEST(KitCacheMappingTest, AKitMappedForWritingIsVerifiedAfreshEachTime)
 {
     // Memory-backed, so no write-back makes the next write through the mapping fault again.
     QTemporaryDir root(memoryTemplate());
     const QString kit = root.filePath(QStringLiteral("kit"));
     makeKitFolder(kit);
     const QString package = kit + QLatin1Char('/') + kPackageName;
-    SharedMapping mapping(package);
-    ASSERT_TRUE(mapping.isMapped());
-    RecoveryKitVerificationCache cache([](const QString &) { return std::optional<QString>(QStringLiteral("VOL")); });
-    ASSERT_EQ(cache.verifyIfNeeded(kit)->outcome, Outcome::Verified);
+    int verifications = 0;
+    RecoveryKitVerificationCache cache([](const QString &) { return std::optional<QString>(QStringLiteral("VOL")); },
+                                       [&verifications](const QString &folder) {
+                                           ++verifications;
+                                           return OfflineKitIntegrityVerifier::verify(folder);
+                                       });
+    {
+        SharedMapping mapping(package);
+        ASSERT_TRUE(mapping.isMapped());
+        ASSERT_EQ(cache.verifyIfNeeded(kit)->outcome, Outcome::Verified);
+        EXPECT_FALSE(cache.result(kit)) << "kept while mapped for writing";
 
-    const struct stat before = statusOf(package);
-    mapping.flip(100);
-    const struct stat after = statusOf(package);
-    const auto unchanged = [](const struct timespec &one, const struct timespec &other) {
-        return one.tv_sec == other.tv_sec && one.tv_nsec == other.tv_nsec;
-    };
-    ASSERT_TRUE(unchanged(after.st_mtim, before.st_mtim));
-    ASSERT_TRUE(unchanged(after.st_ctim, before.st_ctim));
-    ASSERT_EQ(after.st_size, before.st_size);
-    ASSERT_EQ(cache.verifyIfNeeded(kit)->outcome, Outcome::Verified);
-
-    const OfflineKitIntegrity fresh =
-        cache.verifyAndStore(kit, [](const QString &folder) { return OfflineKitIntegrityVerifier::verify(folder); });
-    EXPECT_EQ(fresh.outcome, Outcome::Mismatch);
-    ASSERT_TRUE(cache.result(kit));
-    EXPECT_EQ(cache.result(kit)->outcome, Outcome::Mismatch);
+        const struct stat before = statusOf(package);
+        mapping.flip(100);
+        const struct stat after = statusOf(package);
+        const auto unchanged = [](const struct timespec &one, const struct timespec &other) {
+            return one.tv_sec == other.tv_sec && one.tv_nsec == other.tv_nsec;
+        };
+        ASSERT_TRUE(unchanged(after.st_mtim, before.st_mtim));
+        ASSERT_TRUE(unchanged(after.st_ctim, before.st_ctim));
+        ASSERT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(cache.verifyIfNeeded(kit)->outcome, Outcome::Mismatch);
+        EXPECT_EQ(
+            cache.verifyAndStore(kit, [](const QString &folder) { return OfflineKitIntegrityVerifier::verify(folder); })
+                .outcome,
+            Outcome::Mismatch);
+        EXPECT_FALSE(cache.result(kit));
+        EXPECT_EQ(verifications, 2);
+    }
+    EXPECT_EQ(cache.verifyIfNeeded(kit)->outcome, Outcome::Mismatch);
+    EXPECT_EQ(cache.verifyIfNeeded(kit)->outcome, Outcome::Mismatch);
+    EXPECT_EQ(verifications, 3) << "the kit as it stands is kept once nothing maps it";
 }
+
+struct MappingLine
+{
+    const char *name;
+    const char *permissions;
+    bool kept;
+};
+
+void PrintTo(const MappingLine &line, std::ostream *out)
+{
+    *out << line.name;
+}
+
+class KitCacheMappingLineTest : public ::testing::TestWithParam<MappingLine>
+{
+};
+
+// Only a mapping that is both shared and writable keeps the kit from being kept: a private one
+// writes to copies of the pages, a read-only one writes nothing. Read from a process listing laid
+// out as the kernel's, beside entries that are no process.
+TEST_P(KitCacheMappingLineTest, OnlySharedWritableMappingsOfTheKitsFilesCount)
+{
+    QTemporaryDir root;
+    const QString kit = root.filePath(QStringLiteral("kit"));
+    makeKitFolder(kit);
+    const quint64 inode = quint64(statusOf(kit + QLatin1Char('/') + kPackageName).st_ino);
+    const QString processes = root.filePath(QStringLiteral("proc"));
+    writeBytes(processes + QStringLiteral("/self/maps"),
+               QByteArray("7f0000000000-7f0000001000 rw-s 00000000 fd:01 ") + QByteArray::number(inode) + '\n');
+    writeBytes(processes + QStringLiteral("/4242/maps"),
+               "55d000000000-55d000001000 r-xp 00000000 fd:01 99 /usr/bin/editor\n7f0000000000-7f0000001000 "
+                   + QByteArray(GetParam().permissions) + " 00001000 fd:01 " + QByteArray::number(inode) + "     "
+                   + QFile::encodeName(kit + QLatin1Char('/') + kPackageName) + "\n");
+    int verifications = 0;
+    RecoveryKitVerificationCache cache([](const QString &) { return std::optional<QString>(QStringLiteral("VOL")); },
+                                       [&verifications](const QString &folder) {
+                                           ++verifications;
+                                           return OfflineKitIntegrityVerifier::verify(folder);
+                                       },
+                                       processes);
+    ASSERT_EQ(cache.verifyIfNeeded(kit)->outcome, Outcome::Verified);
+    ASSERT_EQ(cache.verifyIfNeeded(kit)->outcome, Outcome::Verified);
+    EXPECT_EQ(cache.result(kit).has_value(), GetParam().kept);
+    EXPECT_EQ(verifications, GetParam().kept ? 1 : 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, KitCacheMappingLineTest,
+                         ::testing::Values(MappingLine{"shared_writable", "rw-s", false},
+                                           MappingLine{"private_writable", "rw-p", true},
+                                           MappingLine{"shared_read_only", "r--s", true}),
+                         [](const ::testing::TestParamInfo<MappingLine> &line) { return line.param.name; });
 
 // The real system calls: a hit opens no file of the kit (only its folders are listed).
 TEST(KitCacheTraceTest, AHitOpensNoFileOfTheKit)

@@ -3,6 +3,7 @@
 #include "CapturedDrives.h"
 #include "CaseName.h"
 #include "KitIntegrityFixtures.h"
+#include "TestPaths.h"
 #include "UsbDriveTree.h"
 #include "core/TestPrinters.h"
 #include "kit/OfflineKitIntegrityVerifier.h"
@@ -469,6 +470,18 @@ TEST(OpenCoreBuildInfoTest, ReadsOnlyAConfigurationOfBoundedSize)
     tree.file(QStringLiteral("EFI/EFI/OC/config.plist"), 0, padded);
     EXPECT_NE(OpenCoreBuildInfo::read(tree.root + QStringLiteral("/EFI")), std::nullopt);
     EXPECT_EQ(OpenCoreBuildInfo::read(tree.root + QStringLiteral("/Missing")), std::nullopt);
+}
+
+// A configuration edited by hand on another system: a blank line before the declaration and
+// carriage returns ending every line, as libplist read it.
+TEST(OpenCoreBuildInfoTest, ReadsAConfigurationEditedByHand)
+{
+    QFile fixture(TestPaths::fixturesDir() + QStringLiteral("/plist/opencore-config-hand-edited.plist"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    DriveTree tree;
+    tree.file(QStringLiteral("EFI/EFI/OC/config.plist"), 0, fixture.readAll());
+    EXPECT_EQ(OpenCoreBuildInfo::read(tree.root + QStringLiteral("/EFI")),
+              (OpenCoreBuildInfo{QStringLiteral("MacBookPro11,4"), QStringLiteral("2.4.1")}));
 }
 
 TEST(RecoveryUSBOpenCoreTest, NeedsAMountedReadableEfiWithAllThreeFiles)
