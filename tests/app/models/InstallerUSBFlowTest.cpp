@@ -175,21 +175,21 @@ protected:
 
     [[nodiscard]] InstallerUSBConfig config(bool needsOpenCore = false) const
     {
-        return InstallerUSBConfig{
-            .targetName = QStringLiteral("Sonoma"),
-            .needsOpenCore = needsOpenCore,
-            .modelId = QStringLiteral("MacBookPro11,4"),
-            .patcherAvailable = true,
-            .offer = offer(),
-            .host = QStringLiteral("this Mac"),
-            .kitRequest = [this](const RecoveryToolsVolumeSelection &volume, const RecoveryUSBSummary &summary,
+        InstallerUSBConfig made;
+        made.targetName = QStringLiteral("Sonoma");
+        made.needsOpenCore = needsOpenCore;
+        made.modelId = QStringLiteral("MacBookPro11,4");
+        made.patcherAvailable = true;
+        made.offer = offer();
+        made.host = QStringLiteral("this Mac");
+        made.kitRequest = [this](const RecoveryToolsVolumeSelection &volume, const RecoveryUSBSummary &summary,
                                  bool) -> std::optional<PendingKitCopy> {
-                if (!kitWritable)
-                    return std::nullopt;
-                return PendingKitCopy(volume, QStringLiteral("Flash"), summary, {}, false, QStringLiteral("this Mac"),
-                                      QStringLiteral("Sonoma"), std::nullopt);
-            },
+            if (!kitWritable)
+                return std::nullopt;
+            return PendingKitCopy(volume, QStringLiteral("Flash"), summary, {}, false, QStringLiteral("this Mac"),
+                                  QStringLiteral("Sonoma"), std::nullopt);
         };
+        return made;
     }
 
     void settle()
@@ -793,8 +793,10 @@ protected:
         auto model = harness.make();
         model->refresh();
         settleAll();
-        model->prepareAppleInstallerUSB(
-            sonoma(), InstallerUSBConfig{.targetName = QStringLiteral("Sonoma"), .host = QStringLiteral("this Mac")});
+        InstallerUSBConfig config;
+        config.targetName = QStringLiteral("Sonoma");
+        config.host = QStringLiteral("this Mac");
+        model->prepareAppleInstallerUSB(sonoma(), config);
         settleAll();
         model->selectInstallerUSB(0);
         model->acknowledgeInstallerUSB(true);

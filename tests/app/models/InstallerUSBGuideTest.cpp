@@ -22,7 +22,9 @@ AppleInstallerUSBCommand::Choice stick(const char *name)
 
 InstallerUSBGuide guide()
 {
-    const InstallerUSBConfig config{.targetName = QStringLiteral("Sonoma"), .host = QStringLiteral("this Mac")};
+    InstallerUSBConfig config;
+    config.targetName = QStringLiteral("Sonoma");
+    config.host = QStringLiteral("this Mac");
     return InstallerUSBGuide(LocalInstaller(), config, {stick("A"), stick("B")}, true);
 }
 
@@ -163,11 +165,12 @@ TEST(InstallerUSBGuideTest, OutcomesAndKitStatesCompareByCaseAndPayload)
 
 TEST(InstallerUSBGuideTest, ConfigBuildsTheSummaryContextOfTheReadBack)
 {
-    const InstallerUSBConfig config{.targetName = QStringLiteral("Sequoia"),
-                                    .needsOpenCore = true,
-                                    .modelId = QStringLiteral("MacBookPro11,4"),
-                                    .patcherAvailable = true,
-                                    .host = QStringLiteral("this preparation Mac")};
+    InstallerUSBConfig config;
+    config.targetName = QStringLiteral("Sequoia");
+    config.needsOpenCore = true;
+    config.modelId = QStringLiteral("MacBookPro11,4");
+    config.patcherAvailable = true;
+    config.host = QStringLiteral("this preparation Mac");
     const RecoveryUSBSummary::Context context = config.summaryContext();
     EXPECT_EQ(context.targetName, QStringLiteral("Sequoia"));
     EXPECT_TRUE(context.needsOpenCore);

@@ -73,6 +73,7 @@ protected:
                 RecoveryKitOperation::Probes{
                     .volumeIdentity = [](const QString &) { return std::optional<QString>(QStringLiteral("UUID-A")); },
                     .freeSpace = [](const QString &) { return std::optional<qint64>(50'000'000'000); },
+                    .clock = {},
                     .verifyFolder = PreflightServices::cachedKitCheck(cache)});
         };
         harness.services.usbScan = [this](const std::optional<TimeMachineStatus> &,

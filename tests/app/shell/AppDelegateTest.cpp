@@ -300,8 +300,9 @@ TEST(AppDelegate, TheMenusFollowEveryFamilyTheirRulesRead)
         row.change(program);
         ProgramUnderTest::turn();
         EXPECT_EQ(item->isEnabled(), row.enabled);
-        if (row.checked)
+        if (row.checked) {
             EXPECT_EQ(item->isChecked(), *row.checked);
+        }
     }
 }
 

@@ -74,8 +74,9 @@ TEST(MainWindowLayout, TheReleaseRowKeepsTheChosenReleaseWholeAtBothWidths)
                 const QSize visible = shownPart(*tile, window).size();
                 if (visible.isEmpty())
                     continue;
-                if (width == 980 || leading || option.major == shown.app.model().target())
+                if (width == 980 || leading || option.major == shown.app.model().target()) {
                     EXPECT_EQ(visible, tile->size()) << option.name.toStdString();
+                }
                 leading = false;
             }
         }

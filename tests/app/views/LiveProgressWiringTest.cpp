@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PaneCase{"recovery_kit_job", PreparationArea::Recovery, Work::KitJob},
                       PaneCase{"installation_download", PreparationArea::Installation, Work::Download},
                       PaneCase{"installation_kit_job", PreparationArea::Installation, Work::KitJob}),
-    [](const ::testing::TestParamInfo<PaneCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<PaneCase> &row) { return std::string(row.param.name); });
 
 // The Downloads page and the Installer USB page through a package download and Apple's installer
 // download: nothing of the page is made again, focus and scroll stay.
@@ -310,7 +310,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, PageLiveProgress,
                                            PageCase{"downloads_apple", AppSection::Downloads, true},
                                            PageCase{"installer_usb_package", AppSection::InstallerUSB, false},
                                            PageCase{"installer_usb_apple", AppSection::InstallerUSB, true}),
-                         [](const ::testing::TestParamInfo<PageCase> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<PageCase> &row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace corbelan::testing

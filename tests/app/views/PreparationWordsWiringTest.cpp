@@ -139,8 +139,9 @@ protected:
             return std::make_unique<ShownProgram>(mac);
         auto program = std::make_unique<CapturedDriveProgram>(
             mac, usbtest::capturedDrives().at(static_cast<int>(words.drive) - 1), words.freeBytes, words.reading);
-        if (words.kitOnDrive)
+        if (words.kitOnDrive) {
             EXPECT_FALSE(program->writeKit().isEmpty()) << "the program made no kit for its plan";
+        }
         EXPECT_TRUE(program->press(QStringLiteral("usb-check"))) << "the recovery area offers no USB check";
         return program;
     }
@@ -169,8 +170,9 @@ TEST_P(PreparationWords, SaysWhatWasReadAndOffersOnlyWhatCanBeDone)
         }
         const QList<QWidget *> named = shownWidgets(window, QString::fromLatin1(line.object));
         ASSERT_FALSE(named.isEmpty()) << line.object << " is not on screen";
-        if (line.text)
+        if (line.text) {
             EXPECT_EQ(wordsOf(*named.first()), text) << line.object;
+        }
     }
     for (const QString &phrase : words.absent) {
         for (const QString &shown : all)
@@ -562,10 +564,12 @@ TEST_P(RecoveryStateWithoutAPackage, EveryScreenSaysTheKitIsIncomplete)
                                  });
     ASSERT_TRUE(program.model().assessment()->requiresOpenCore());
     ASSERT_TRUE(program.model().assessment()->patcherPackageUnreviewed());
-    if (state.source == KitSource::FoundOnUSB)
+    if (state.source == KitSource::FoundOnUSB) {
         ASSERT_FALSE(program.writeKit().isEmpty());
-    if (!folder)
+    }
+    if (!folder) {
         ASSERT_TRUE(program.press(QStringLiteral("usb-check")));
+    }
     if (folder) {
         ASSERT_TRUE(program.press(QStringLiteral("planner-kit")));
         ASSERT_TRUE(program.preflight().kitOperation() && program.preflight().kitOperation()->result);

@@ -43,8 +43,8 @@ struct Moment
 // The pane of the program with the recovery area shown.
 struct RecoveryPage
 {
-    explicit RecoveryPage(LiveProgram &live)
-        : live(live)
+    explicit RecoveryPage(LiveProgram &program)
+        : live(program)
     {
         live.show(AppSection::Preparation, PreparationArea::Recovery);
         pane = live.window()->findChild<PreparationPane *>();
@@ -86,8 +86,9 @@ struct RecoveryPage
 // While the focused control stays, the page stays where it was.
 void expectStill(const Moment &before, const Moment &after, const std::string &when)
 {
-    if (before.focused && after.focused == before.focused)
+    if (before.focused && after.focused == before.focused) {
         EXPECT_EQ(after.scroll, before.scroll) << when << ": the page moved under the focused control";
+    }
 }
 
 enum class End { Finished, Cancelled };
@@ -163,8 +164,9 @@ TEST_P(USBKitCopyFromThePanel, KeepsWhatThePersonSetAndShowsTheOutcome)
         before = after;
     }
     phases.removeDuplicates();
-    if (GetParam() == End::Finished)
+    if (GetParam() == End::Finished) {
         EXPECT_GE(phases.size(), 2) << "the copy went through more than one phase while the test looked";
+    }
 
     // The end, the rescan it asks for while it is held, and the rescan's outcome.
     const QString outcome =
@@ -196,8 +198,8 @@ TEST_P(USBKitCopyFromThePanel, KeepsWhatThePersonSetAndShowsTheOutcome)
 }
 
 INSTANTIATE_TEST_SUITE_P(EndedOrCancelled, USBKitCopyFromThePanel, ::testing::Values(End::Finished, End::Cancelled),
-                         [](const ::testing::TestParamInfo<End> &info) {
-                             return std::string(info.param == End::Finished ? "finished" : "cancelled");
+                         [](const ::testing::TestParamInfo<End> &row) {
+                             return std::string(row.param == End::Finished ? "finished" : "cancelled");
                          });
 
 // A button that starts work, pressed from the keyboard, leaves the focus inside the pane while the
@@ -255,15 +257,16 @@ TEST_P(WorkStartedFromTheKeyboard, KeepsTheFocusInThePane)
                                             : std::string("nothing"));
     // The control that started the work has the focus back once it can take it.
     auto *again = live.shown<InteractiveControl>(QString::fromLatin1(c.button));
-    if (again && again->isEnabled())
+    if (again && again->isEnabled()) {
         EXPECT_EQ(QApplication::focusWidget(), again);
+    }
     live.finish();
 }
 
 INSTANTIATE_TEST_SUITE_P(FolderSaveAndDownload, WorkStartedFromTheKeyboard,
                          ::testing::Values(StartCase{"folder_save", "planner-kit", false},
                                            StartCase{"download", "recovery-download-oclp", true}),
-                         [](const ::testing::TestParamInfo<StartCase> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<StartCase> &row) { return std::string(row.param.name); });
 
 // Time Machine's last backup, at a fixed moment.
 class LastBackup final : public TimeMachineReading

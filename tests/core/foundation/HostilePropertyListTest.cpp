@@ -97,9 +97,9 @@ TEST_P(HostileXmlPropertyListTest, IsReadOrRefusedByDepthAloneOnASmallStack)
 
 INSTANTIATE_TEST_SUITE_P(DecoysByDepth, HostileXmlPropertyListTest,
                          testing::Combine(testing::ValuesIn(kDecoys), testing::Values(63, 64, 65, 66, 1000, 200000)),
-                         [](const testing::TestParamInfo<std::tuple<DecoyName, int>> &info) {
-                             return std::string(std::get<0>(info.param).name) + "_"
-                                    + std::to_string(std::get<1>(info.param));
+                         [](const testing::TestParamInfo<std::tuple<DecoyName, int>> &row) {
+                             return std::string(std::get<0>(row.param).name) + "_"
+                                    + std::to_string(std::get<1>(row.param));
                          });
 
 class SharedObjectsPropertyListTest : public testing::TestWithParam<NamedPropertyList>

@@ -241,8 +241,9 @@ TEST_P(XmlPropertyListValueTest, ReadsWhatLibplistReads)
 {
     const std::optional<QVariant> parsed = parsePropertyList(GetParam().document);
     ASSERT_EQ(parsed.has_value(), GetParam().expected.isValid());
-    if (parsed)
+    if (parsed) {
         EXPECT_TRUE(sameValue(*parsed, GetParam().expected)) << parsed->toString().toStdString();
+    }
 }
 
 QVariant number(qint64 value)

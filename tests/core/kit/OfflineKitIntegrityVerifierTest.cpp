@@ -409,7 +409,10 @@ public:
 private:
     static void spin(int turns)
     {
-        for (volatile int turn = 0; turn < turns; turn = turn + 1) {}
+        for (volatile int turn = 0; turn < turns;) {
+            const int next = turn + 1;
+            turn = next;
+        }
     }
     void run(int linkSpins, int folderSpins)
     {

@@ -148,9 +148,11 @@ protected:
     {
         if (!free)
             free = [](const QString &) { return std::optional<qint64>(50'000'000'000); };
-        RecoveryKitOperation operation(
-            m_context, target, inspector, m_copier, kNow,
-            {.volumeIdentity = std::move(identity), .freeSpace = std::move(free), .clock = std::move(clock)});
+        RecoveryKitOperation operation(m_context, target, inspector, m_copier, kNow,
+                                       {.volumeIdentity = std::move(identity),
+                                        .freeSpace = std::move(free),
+                                        .clock = std::move(clock),
+                                        .verifyFolder = {}});
         if (beforeRun)
             beforeRun(operation);
         m_operation = &operation;

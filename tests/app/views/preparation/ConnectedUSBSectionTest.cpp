@@ -79,8 +79,9 @@ TEST(ConnectedUSBSectionSwitch, PanelOrStatusLine)
         ProgramControls program;
         std::unique_ptr<QWidget> section(ConnectedUSBSection::section(state, program.controls, program.view));
         EXPECT_EQ(bool(section->findChild<QWidget *>(QStringLiteral("usb-panel"))), c.panel) << c.name;
-        if (!c.panel)
+        if (!c.panel) {
             EXPECT_TRUE(section->findChild<QWidget *>(QStringLiteral("usb-check"))) << c.name;
+        }
     }
 }
 

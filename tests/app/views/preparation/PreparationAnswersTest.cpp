@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(EveryOpenRecoveryKit, PreparationAnswers,
                                         withKit(scenarioOf(Mac::OpenCore), Kit::None, true),
                                         PreparationArea::Recovery,
                                         {QStringLiteral("kit-open-finder")}}),
-                         [](const ::testing::TestParamInfo<AnswerCase> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<AnswerCase> &row) { return std::string(row.param.name); });
 
 // What "Open Recovery Kit" answered about one copy is not said under the button of the next, even
 // a copy into the same folder.

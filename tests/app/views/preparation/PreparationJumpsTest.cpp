@@ -124,8 +124,9 @@ TEST_P(PreparationJumps, TheRowIsInTheWindowAndHighlighted)
     EXPECT_GE(shown.top(), 0) << "the row's top is above the window";
     EXPECT_LT(shown.top(), viewport->height()) << "the row's top is below the window";
     EXPECT_EQ(scroll->property("scrollJumpServed").toInt(), request) << "the page did not serve the jump";
-    if (alwaysInView)
+    if (alwaysInView) {
         EXPECT_LE(shown.bottom(), viewport->height()) << "a row that never leaves the view shows whole";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -175,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "usb-create", "installation-step-2"},
         JumpCase{"steps_folded_installer", withDrive(scenarioOf(Mac::OpenCore)), false, "installation-layout-steps",
                  "installer", "installation-step-1"}),
-    [](const ::testing::TestParamInfo<JumpCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<JumpCase> &row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace corbelan::testing
