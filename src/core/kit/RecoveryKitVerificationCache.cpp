@@ -2,6 +2,7 @@
 
 #include "foundation/FileTreeWalk.h"
 #include "kit/OfflineKitIntegrityVerifier.h"
+#include "platform/KernelFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,16 +130,17 @@ bool isMappedForWriting(const QSet<quint64> &files, const QString &processes)
     if (files.isEmpty())
         return false;
     const QStringList ids = QDir(processes).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QByteArray maps;
     for (const QString &id : ids) {
         bool numeric = false;
         (void)id.toULongLong(&numeric);
         if (!numeric)
             continue;
-        QFile maps(processes + QLatin1Char('/') + id + QStringLiteral("/maps"));
-        if (!maps.open(QIODevice::ReadOnly))
+        const QByteArray path = QFile::encodeName(processes + QLatin1Char('/') + id + QStringLiteral("/maps"));
+        if (!readKernelFile(AT_FDCWD, path.constData(), maps))
             continue;
         // "start-end perms offset device inode path": the permissions read "rw?s" when shared and writable.
-        for (const QByteArray &line : maps.readAll().split('\n')) {
+        for (const QByteArray &line : maps.split('\n')) {
             const QList<QByteArray> fields = line.simplified().split(' ');
             if (fields.size() < 5 || fields.at(1).size() < 4 || fields.at(1).at(1) != 'w' || fields.at(1).at(3) != 's')
                 continue;

@@ -36,6 +36,7 @@ public:
         ++m_reads;
         TimeMachineStatus status;
         status.state = m_state;
+        status.lastBackup = m_lastBackup;
         return status;
     }
 
@@ -43,6 +44,12 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_state = state;
+    }
+
+    void setLastBackup(const QDateTime &at)
+    {
+        std::lock_guard lock(m_mutex);
+        m_lastBackup = at;
     }
 
     [[nodiscard]] int reads() const
@@ -54,6 +61,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     TimeMachineStatus::State m_state = TimeMachineStatus::State::Configured;
+    std::optional<QDateTime> m_lastBackup;
     mutable int m_reads = 0;
 };
 

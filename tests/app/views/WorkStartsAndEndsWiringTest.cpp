@@ -14,7 +14,6 @@
 #include "models/PreflightModel.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowController.h"
-#include "system/TimeMachineScanner.h"
 #include "views/common/ScreenBinding.h"
 #include "views/downloads/RecoveryKitConfirmationSheet.h"
 #include "views/downloads/RecoveryUSBPanel.h"
@@ -268,26 +267,6 @@ INSTANTIATE_TEST_SUITE_P(FolderSaveAndDownload, WorkStartedFromTheKeyboard,
                                            StartCase{"download", "recovery-download-oclp", true}),
                          [](const ::testing::TestParamInfo<StartCase> &row) { return std::string(row.param.name); });
 
-// Time Machine's last backup, at a fixed moment.
-class LastBackup final : public TimeMachineReading
-{
-public:
-    explicit LastBackup(QDateTime at)
-        : m_at(std::move(at))
-    {
-    }
-    TimeMachineStatus read() const override
-    {
-        TimeMachineStatus status;
-        status.state = TimeMachineStatus::State::Configured;
-        status.lastBackup = m_at;
-        return status;
-    }
-
-private:
-    QDateTime m_at;
-};
-
 // While the pane is shown its relative dates follow the clock: each minute it draws again from the
 // clock's time; a minute without a change of the minute draws nothing.
 TEST(PreparationPaneClock, RelativeDatesMoveOnWhileThePaneIsShown)
@@ -295,7 +274,9 @@ TEST(PreparationPaneClock, RelativeDatesMoveOnWhileThePaneIsShown)
     auto clock = std::make_shared<QDateTime>(QDate(2026, 5, 1), QTime(12, 0, 20), Qt::UTC);
     ProgramUnderTest program([clock](PreflightServices &services) {
         services.now = [clock] { return *clock; };
-        services.timeMachine = std::make_shared<LastBackup>(QDateTime(QDate(2026, 5, 1), QTime(10, 30), Qt::UTC));
+        auto backups = std::make_shared<FixtureTimeMachine>();
+        backups->setLastBackup(QDateTime(QDate(2026, 5, 1), QTime(10, 30), Qt::UTC));
+        services.timeMachine = backups;
     });
     program.app.delegate.mainWindow()->showWindow();
     program.model().setSection(AppSection::Preparation);

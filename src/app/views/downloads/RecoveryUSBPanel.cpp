@@ -276,12 +276,17 @@ std::function<void()> RecoveryUSBPanel::opening(const QString &folder, const QSt
     return [this, folder, where] { openFolder(folder, where); };
 }
 
+bool RecoveryUSBPanel::driveListed(const KitOperation &operation) const
+{
+    return operation.driveID && m_state.scan
+           && std::any_of(m_state.scan->drives.cbegin(), m_state.scan->drives.cend(),
+                          [&operation](const RecoveryUSBReport &drive) { return drive.id == *operation.driveID; });
+}
+
 bool RecoveryUSBPanel::driveGone(const KitOperation &operation) const
 {
-    if (!operation.driveID || !m_state.scan || m_state.verifying || m_state.scan->limitation)
-        return false;
-    return std::none_of(m_state.scan->drives.cbegin(), m_state.scan->drives.cend(),
-                        [&operation](const RecoveryUSBReport &drive) { return drive.id == *operation.driveID; });
+    return operation.driveID && m_state.scan && !m_state.verifying && !m_state.scan->limitation
+           && !driveListed(operation);
 }
 
 bool RecoveryUSBPanel::completedHere(const RecoveryUSBReport &drive) const
@@ -332,12 +337,7 @@ QWidget *RecoveryUSBPanel::emptyState()
 
     const std::optional<KitOperation> &operation = m_state.operation;
     if (operation && operation->kind != KitOperation::Kind::SaveToFolder && operation->result) {
-        bool driveListed = false;
-        if (operation->driveID && m_state.scan) {
-            for (const RecoveryUSBReport &drive : m_state.scan->drives)
-                driveListed = driveListed || drive.id == *operation->driveID;
-        }
-        if (!driveListed) {
+        if (!driveListed(*operation)) {
             m_resultBlock = resultView(*operation->result, *operation, std::nullopt);
             layout->addWidget(m_resultBlock);
         }

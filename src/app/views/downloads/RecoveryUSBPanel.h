@@ -121,6 +121,8 @@ private:
     void requestCopy(const RecoveryToolsVolumeSelection &selection, const RecoveryUSBReport &drive,
                      const RecoveryUSBSummary &summary, bool fresh);
     [[nodiscard]] bool completedHere(const RecoveryUSBReport &drive) const;
+    // The job's drive is in the scan shown.
+    [[nodiscard]] bool driveListed(const KitOperation &operation) const;
     // The job's drive is missing from a finished scan that could read the drives: it was unplugged.
     [[nodiscard]] bool driveGone(const KitOperation &operation) const;
     // Opens a kit folder for the control drawn at `where`, which then shows what it answered.

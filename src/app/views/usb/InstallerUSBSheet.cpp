@@ -107,34 +107,35 @@ InstallerUSBSheet::InstallerUSBSheet(PreflightModel &live, InstallerUSBSheetRead
 
     m_footer = rowLayout(Theme::Space::s);
     stack->addLayout(m_footer);
-    (void)takeLiveValues();
+    (void)takeLiveValues(liveCreation());
     rebuild(false);
     // Each step of a running creation moves the percent, bar, status and log in place.
     auto *binding = new ScreenBinding(this);
     binding->follow(m_live, &PreflightModel::connectedUSBChanged);
-    binding->draw<std::pair<std::optional<InstallerUSBProgress>, std::optional<QString>>>(
-        [this] {
-            const std::optional<InstallerUSBGuide> &guide = m_live.installerUSBGuide();
-            if (!guide || guide->id != m_readings.guide.id)
-                return std::pair<std::optional<InstallerUSBProgress>, std::optional<QString>>();
-            return std::pair(std::optional(guide->progress), m_live.installerLogText());
-        },
-        [this](const std::pair<std::optional<InstallerUSBProgress>, std::optional<QString>> &) {
-            if (takeLiveValues())
-                updateProgress();
-        });
+    binding->draw<std::optional<LiveCreation>>([this] { return liveCreation(); },
+                                               [this](const std::optional<LiveCreation> &creation) {
+                                                   if (takeLiveValues(creation))
+                                                       updateProgress();
+                                               });
     binding->redraw();
 }
 
-bool InstallerUSBSheet::takeLiveValues()
+std::optional<InstallerUSBSheet::LiveCreation> InstallerUSBSheet::liveCreation() const
 {
     const std::optional<InstallerUSBGuide> &guide = m_live.installerUSBGuide();
     if (!guide || guide->id != m_readings.guide.id)
+        return std::nullopt;
+    return LiveCreation{guide->progress, m_live.installerLogText()};
+}
+
+bool InstallerUSBSheet::takeLiveValues(const std::optional<LiveCreation> &creation)
+{
+    if (!creation)
         return false;
     InstallerUSBSheetReadings live = m_readings;
-    live.guide.progress = guide->progress;
+    live.guide.progress = creation->progress;
     if (m_readings.installerLogText)
-        live.installerLogText = m_live.installerLogText().value_or(QString());
+        live.installerLogText = creation->log.value_or(QString());
     if (controlsOf(live) != controlsOf(m_readings) || live == m_readings)
         return false;
     m_readings = std::move(live);
@@ -156,7 +157,7 @@ void InstallerUSBSheet::setReadings(InstallerUSBSheetReadings readings)
     if (readings.guide.id != m_readings.guide.id)
         m_contentsExpanded = false;
     m_readings = std::move(readings);
-    (void)takeLiveValues();
+    (void)takeLiveValues(liveCreation());
     rebuild(true);
 }
 

@@ -54,9 +54,20 @@ protected:
 private:
     void rebuild(bool keepPosition);
     void updateHeader();
+    // The controller's live values of the creation shown: its progress and the tail of its log.
+    struct LiveCreation
+    {
+        InstallerUSBProgress progress;
+        std::optional<QString> log;
+
+        bool operator==(const LiveCreation &) const = default;
+    };
+
     void updateProgress();
-    // Takes the controller's live values of the creation shown, when its controls show them.
-    [[nodiscard]] bool takeLiveValues();
+    // The controller's live values while the guide shown is its own; read once per change.
+    [[nodiscard]] std::optional<LiveCreation> liveCreation() const;
+    // Takes `creation`'s values when the controls shown show them; whether anything moved.
+    [[nodiscard]] bool takeLiveValues(const std::optional<LiveCreation> &creation);
     [[nodiscard]] QWidget *makeToolbar();
     [[nodiscard]] QWidget *makeContent();
     void fillFooter();
