@@ -9,6 +9,7 @@
 #include "design/ThemedLabel.h"
 #include "models/PreflightModel.h"
 #include "views/common/FollowWork.h"
+#include "views/common/KeptWidgets.h"
 #include "views/common/PaneLayout.h"
 #include "views/common/PreflightWidgets.h"
 #include "views/downloads/DownloadsWidgets.h"
@@ -18,9 +19,18 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace corbelan {
 
 namespace {
+
+void keepRoomWhenHidden(QWidget *widget)
+{
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+}
 
 using namespace RecoveryKitWording;
 
@@ -78,8 +88,13 @@ KitJobProgressView::KitJobProgressView(const KitOperation &job, PreflightModel &
         markDecorative(spinner);
         step.current = spinner;
         step.later = new KitStepCircle(style.stepCircle, marker);
-        for (QWidget *mark : {step.done, step.current, step.later})
+        int markHeight = 0;
+        for (QWidget *mark : {step.done, step.current, step.later}) {
             markerLayout->addWidget(mark, 0, Qt::AlignCenter);
+            markHeight = std::max(markHeight, mark->sizeHint().height());
+        }
+        // As tall as the tallest mark, so a step's row keeps its height whichever mark it shows.
+        marker->setFixedHeight(markHeight);
         rowLayout->addWidget(marker, 0, Qt::AlignVCenter);
         step.label = new ThemedLabel(table.at(index).label, Theme::Font::body(), Theme::Color::text,
                                      ThemedLabel::Wrap::On, step.row);
@@ -92,6 +107,9 @@ KitJobProgressView::KitJobProgressView(const KitOperation &job, PreflightModel &
     m_bar = new DeterminateProgress(0, 1, this);
     m_bar->setObjectName(QStringLiteral("kit-progress"));
     m_bar->setMaximumWidth(style.kitBarWidth);
+    // The bar and the stop control keep their room while hidden, so the phases do not move what
+    // sits below them under the person's focus.
+    keepRoomWhenHidden(m_bar);
     layout->addWidget(m_bar);
     m_detail = supportingLabel(QString(), this, QStringLiteral("kit-phase"));
     layout->addWidget(m_detail);
@@ -99,6 +117,11 @@ KitJobProgressView::KitJobProgressView(const KitOperation &job, PreflightModel &
     m_stop = new NativeButton(QStringLiteral("Cancel"), NativeButton::Role::Secondary, QStringLiteral("kit-cancel"),
                               std::move(stop), this);
     m_stop->setEnabled(stoppable);
+    keepRoomWhenHidden(m_stop);
+    // It takes the place of the drive's kit actions and of an earlier job's outcome: a job
+    // started from one of them from the keyboard leaves the focus on the control that stops it.
+    KeptWidgets::standInFor(
+        m_stop, {QStringLiteral("usb-primary-*"), QStringLiteral("usb-secondary-*"), QStringLiteral("kit-*")});
     layout->addWidget(natural(m_stop), 0, Qt::AlignLeft);
     draw(job.progress);
 
@@ -133,7 +156,14 @@ void KitJobProgressView::draw(const RecoveryKitOperationProgress &progress)
     const std::optional<QString> stop = stopTitle(progress.phase);
     if (stop)
         m_stop->setTitle(*stop);
+    const bool appears = stop && m_stop->isHidden();
+    // Hidden with the focus, the control would hand it to the window's next one, anywhere: the
+    // block holds it until the job's outcome takes the stop control's place.
+    if (!stop && m_stop->hasFocus())
+        setFocus(Qt::OtherFocusReason);
     m_stop->setVisible(stop.has_value());
+    if (appears)
+        KeptWidgets::showInPlace(m_stop);
 }
 
 } // namespace corbelan

@@ -18,6 +18,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace corbelan {
 
 RecoveryKitConfirmationSheet::RecoveryKitConfirmationSheet(PendingKitCopy request, std::function<void()> confirm,
@@ -116,6 +118,10 @@ void RecoveryKitConfirmationSheet::addButtons(QWidget *content, bool canAdd)
         },
         buttons));
     add->setEnabled(canAdd);
+    // The sheet opens on its confirm button, so Return confirms; later redraws keep the focus
+    // where the person put it.
+    if (canAdd && !std::exchange(m_focusPlaced, true))
+        add->setFocus(Qt::OtherFocusReason);
     buttonRow->addWidget(add);
     m_layout->addWidget(buttons);
 }

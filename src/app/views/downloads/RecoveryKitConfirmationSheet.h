@@ -61,6 +61,8 @@ private:
     std::optional<QString> m_blocked;
     bool m_details = false;
     bool m_answered = false;
+    // The confirm button was given the focus when the sheet opened.
+    bool m_focusPlaced = false;
     QVBoxLayout *m_layout = nullptr;
     KeptWidgets m_kept;
 };

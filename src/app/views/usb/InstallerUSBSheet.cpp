@@ -43,6 +43,9 @@ NativeButton *button(const QString &title, Role role, const QString &identifier,
     auto *made = new NativeButton(title, role, identifier, action, parent);
     made->setEnabled(bool(action));
     made->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The button Return presses takes the focus when the control that had it goes with a stage.
+    if (role == Role::Primary)
+        KeptWidgets::standInFor(made, {QStringLiteral("*")});
     return made;
 }
 
@@ -335,13 +338,16 @@ void InstallerUSBSheet::fillFooter()
                                           owner),
                             1);
         return;
-    case Stage::Creating:
+    case Stage::Creating: {
         m_footer->addWidget(
             makeFactLabel(Fact(QStringLiteral("Keep the USB plugged in and the Mac awake."), true), owner), 1);
-        m_footer->addWidget(button(
-            QStringLiteral("Stop…"), Role::Secondary, QStringLiteral("usb-guide-stop"), [this] { askToStop(); },
-            owner));
+        NativeButton *stop = button(
+            QStringLiteral("Stop…"), Role::Secondary, QStringLiteral("usb-guide-stop"), [this] { askToStop(); }, owner);
+        // The only control while the installer is made: it takes the focus the sheet held.
+        KeptWidgets::standInFor(stop, {QStringLiteral("*")});
+        m_footer->addWidget(stop);
         return;
+    }
     case Stage::Verifying:
     case Stage::AddingKit:
         return;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 using namespace corbelan;
@@ -151,6 +152,139 @@ TEST(KeptWidgetsTest, ARedrawKeepsTheWidgetItsTextAndTheFocus)
     screen.rebuild(false);
     turnEventLoop();
     EXPECT_TRUE(again.isNull());
+}
+
+// A screen whose redraw builds its content anew from a list of control names, in order; a name
+// "screen:" + key places the kept screen of that key, which redraws inside this redraw.
+struct NestingScreen
+{
+    QWidget screen;
+    KeptWidgets kept{&screen};
+    QWidget *content = nullptr;
+    QVBoxLayout *layout = new QVBoxLayout(&screen);
+    QStringList names;
+    std::map<QString, NestingScreen *> inner;
+
+    void rebuild()
+    {
+        kept.beginRedraw();
+        auto *next = new QWidget;
+        auto *column = new QVBoxLayout(next);
+        for (const QString &name : std::as_const(names)) {
+            if (name.startsWith(QStringLiteral("screen:"))) {
+                NestingScreen *nested = inner.at(name.mid(7));
+                column->addWidget(kept.get<QWidget>(name, next, [nested](QWidget *) { return &nested->screen; }));
+                nested->rebuild();
+                continue;
+            }
+            auto *button = new QPushButton(name, next);
+            button->setObjectName(name);
+            button->setFocusPolicy(Qt::StrongFocus);
+            column->addWidget(button);
+        }
+        if (content) {
+            content->hide();
+            content->deleteLater();
+        }
+        layout->addWidget(next);
+        content = next;
+        kept.endRedraw();
+    }
+
+    [[nodiscard]] QWidget *control(const QString &name) const { return content->findChild<QWidget *>(name); }
+};
+
+QString focusedName(QWidget *window)
+{
+    QWidget *focused = window->focusWidget();
+    return focused ? focused->objectName() : QStringLiteral("nothing");
+}
+
+// Two windows redraw in one turn, one of them a panel inside a pane: each window's focused control
+// is given back to its new control of the same name.
+TEST(KeptWidgetsTest, TwoWindowsAndANestedRedrawInOneTurnEachKeepTheirFocus)
+{
+    // The panel goes before the pane that holds it.
+    NestingScreen pane;
+    auto panel = std::make_unique<NestingScreen>();
+    panel->names = {QStringLiteral("panel-top"), QStringLiteral("panel-go")};
+    pane.inner.emplace(QStringLiteral("panel"), panel.get());
+    pane.names = {QStringLiteral("pane-top"), QStringLiteral("screen:panel"), QStringLiteral("pane-bottom")};
+    NestingScreen other;
+    other.names = {QStringLiteral("other-a"), QStringLiteral("other-go")};
+    pane.rebuild();
+    other.rebuild();
+    pane.screen.show();
+    other.screen.show();
+    turnEventLoop();
+    pane.screen.window()->activateWindow();
+    QApplication::setActiveWindow(&pane.screen);
+    panel->control(QStringLiteral("panel-go"))->setFocus();
+    other.control(QStringLiteral("other-go"))->setFocus();
+    ASSERT_EQ(focusedName(&pane.screen), QStringLiteral("panel-go"));
+    ASSERT_EQ(focusedName(&other.screen), QStringLiteral("other-go"));
+
+    for (int round = 0; round < 2; ++round) {
+        const QPointer<QWidget> oldPanelGo = panel->control(QStringLiteral("panel-go"));
+        const QPointer<QWidget> oldOtherGo = other.control(QStringLiteral("other-go"));
+        // One turn: the pane (and the panel inside it), the other window, then the panel alone.
+        pane.rebuild();
+        other.rebuild();
+        panel->rebuild();
+        turnEventLoop();
+        turnEventLoop();
+        EXPECT_TRUE(oldPanelGo.isNull()) << "round " << round;
+        EXPECT_TRUE(oldOtherGo.isNull()) << "round " << round;
+        EXPECT_EQ(pane.screen.focusWidget(), panel->control(QStringLiteral("panel-go")))
+            << "round " << round << ": the pane's window has the focus on " << focusedName(&pane.screen).toStdString();
+        EXPECT_EQ(other.screen.focusWidget(), other.control(QStringLiteral("other-go")))
+            << "round " << round << ": the other window has the focus on " << focusedName(&other.screen).toStdString();
+    }
+}
+
+// A focused control that goes is replaced inside the innermost screen that held it: by the control
+// that stands in for it, else by the nearest control of that screen, never by a closer one outside.
+TEST(KeptWidgetsTest, AControlThatGoesIsReplacedInsideItsOwnScreen)
+{
+    NestingScreen pane;
+    auto panel = std::make_unique<NestingScreen>();
+    panel->names = {QStringLiteral("panel-far"), QStringLiteral("panel-go")};
+    pane.inner.emplace(QStringLiteral("panel"), panel.get());
+    pane.names = {QStringLiteral("screen:panel"), QStringLiteral("pane-right-below")};
+    pane.rebuild();
+    pane.screen.show();
+    QApplication::setActiveWindow(&pane.screen);
+    turnEventLoop();
+    panel->control(QStringLiteral("panel-go"))->setFocus();
+
+    // "panel-go" goes; the pane's own control sits nearer to where it was.
+    panel->names = {QStringLiteral("panel-far")};
+    pane.rebuild();
+    turnEventLoop();
+    turnEventLoop();
+    EXPECT_EQ(focusedName(&pane.screen), QStringLiteral("panel-far"));
+
+    // A control that takes the place of "panel-far" has its focus, wherever it sits.
+    panel->names = {QStringLiteral("panel-first"), QStringLiteral("panel-cancel")};
+    pane.rebuild();
+    for (QWidget *cancel : panel->screen.findChildren<QWidget *>(QStringLiteral("panel-cancel")))
+        KeptWidgets::standInFor(cancel, {QStringLiteral("panel-f*")});
+    turnEventLoop();
+    turnEventLoop();
+    EXPECT_EQ(focusedName(&pane.screen), QStringLiteral("panel-cancel"));
+
+    // A redraw that leaves the panel without controls holds the focus in the screen, and the first
+    // redraw with controls again hands it to the one nearest to where the focus was.
+    panel->names = {};
+    panel->rebuild();
+    turnEventLoop();
+    turnEventLoop();
+    panel->names = {QStringLiteral("panel-a"), QStringLiteral("panel-b"), QStringLiteral("panel-c"),
+                    QStringLiteral("panel-d")};
+    panel->rebuild();
+    turnEventLoop();
+    turnEventLoop();
+    EXPECT_EQ(focusedName(&pane.screen), QStringLiteral("panel-b"));
 }
 
 } // namespace
