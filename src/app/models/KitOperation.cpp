@@ -18,6 +18,28 @@ KitCopySuccess KitCopySuccess::from(const RecoveryKitOutcome &outcome)
             outcome.contents.includesTessary, outcome.integrity.fileCount};
 }
 
+KitOperation::DriveIdentity KitOperation::DriveIdentity::of(const RecoveryUSBReport &drive)
+{
+    DriveIdentity identity;
+    if (drive.observationIdentity)
+        identity.volumeUUIDs = drive.observationIdentity->partitions;
+    identity.name = drive.name;
+    identity.sizeBytes = drive.sizeBytes;
+    return identity;
+}
+
+bool KitOperation::DriveIdentity::matches(const RecoveryUSBReport &drive) const
+{
+    if (!volumeUUIDs.isEmpty() && drive.observationIdentity && !drive.observationIdentity->partitions.isEmpty())
+        return volumeUUIDs == drive.observationIdentity->partitions;
+    return name == drive.name && sizeBytes == drive.sizeBytes;
+}
+
+bool KitOperation::isOn(const RecoveryUSBReport &drive) const
+{
+    return driveID && *driveID == drive.id && (!driveIdentity || driveIdentity->matches(drive));
+}
+
 QString announcement(const KitOperation::Result &result, const QString &volume)
 {
     return std::visit(

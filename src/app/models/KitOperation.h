@@ -4,6 +4,7 @@
 #include "kit/RecoveryKitFailure.h"
 #include "kit/RecoveryKitOperationProgress.h"
 #include "kit/RecoveryKitOutcome.h"
+#include "kit/RecoveryUSBReport.h"
 
 #include <QString>
 #include <QStringList>
@@ -50,9 +51,25 @@ struct KitOperation
     };
     using Result = std::variant<KitCopySuccess, RecoveryKitFailure, Verified, VerifyFailed>;
 
+    // The volume a job's drive carried when the job started. The system hands a drive's
+    // identifier to the next drive connected, so the identifier alone does not say the drive is
+    // the same: its partitions' UUIDs do where they were read, else its name and size.
+    struct DriveIdentity
+    {
+        QStringList volumeUUIDs;
+        QString name;
+        std::optional<qint64> sizeBytes;
+
+        [[nodiscard]] static DriveIdentity of(const RecoveryUSBReport &drive);
+        [[nodiscard]] bool matches(const RecoveryUSBReport &drive) const;
+        bool operator==(const DriveIdentity &) const = default;
+    };
+
     QUuid id;
     Kind kind = Kind::Verify;
     std::optional<QString> driveID; // absent for a folder save
+    // The drive as it was when the job started; absent when the scan did not list it then.
+    std::optional<DriveIdentity> driveIdentity;
     // The destination as shown and announced: the volume's name, or the chosen folder's.
     QString volumeName;
     std::optional<QString> folder;
@@ -61,6 +78,8 @@ struct KitOperation
 
     // Whatever the progress says, a job with a result has ended.
     [[nodiscard]] bool isRunning() const { return !result.has_value(); }
+    // The job ran on `drive`: the same identifier and, where the job knows it, the same volume.
+    [[nodiscard]] bool isOn(const RecoveryUSBReport &drive) const;
 
     bool operator==(const KitOperation &) const = default;
 };

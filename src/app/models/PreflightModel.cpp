@@ -272,6 +272,7 @@ void PreflightModel::scenarioChanged()
     m_usbRefreshPending = false;
     ++m_usbGeneration;
     publish(m_usb, &ConnectedUSBState::recoveryUSB, std::optional<RecoveryUSBScan>());
+    publish(m_usb, &ConnectedUSBState::recheckedUSB, std::optional<RecoveryUSBScan>());
     publish(m_usb, &ConnectedUSBState::verifyingRecoveryUSB, false);
     if (reset.kitResult) {
         publish(m_kits, &KitJobState::kitOperation, std::optional<KitOperation>());
@@ -308,7 +309,7 @@ void PreflightModel::volumesChanged()
     // A running scan may describe the drives as they were.
     if (m_usb.verifyingRecoveryUSB)
         m_usbRefreshPending = true;
-    publish(m_usb, &ConnectedUSBState::recoveryUSB, std::optional<RecoveryUSBScan>());
+    clearRecoveryUSBForRescan();
     if (m_usb.installerUSBGuide && m_usb.installerUSBGuide->stage == InstallerUSBGuide::Stage::Choose) {
         InstallerUSBGuide guide = *m_usb.installerUSBGuide;
         guide.choices.clear();
@@ -325,6 +326,14 @@ void PreflightModel::volumesChanged()
         }
         verifyRecoveryUSB(m_usbOffer);
     });
+}
+
+void PreflightModel::clearRecoveryUSBForRescan()
+{
+    // The reading no longer counts, but its drives stay on show until the rescan answers.
+    if (m_usb.recoveryUSB)
+        publish(m_usb, &ConnectedUSBState::recheckedUSB, m_usb.recoveryUSB);
+    publish(m_usb, &ConnectedUSBState::recoveryUSB, std::optional<RecoveryUSBScan>());
 }
 
 void PreflightModel::setRecoveryUSBOffer(const std::optional<PatcherDownloadOffer> &offer)
@@ -344,7 +353,7 @@ void PreflightModel::verifyRecoveryUSB(const std::optional<PatcherDownloadOffer>
     }
     publish(m_usb, &ConnectedUSBState::verifyingRecoveryUSB, true);
     const quint64 request = ++m_usbGeneration;
-    publish(m_usb, &ConnectedUSBState::recoveryUSB, std::optional<RecoveryUSBScan>());
+    clearRecoveryUSBForRescan();
     emit announcementRequested(QString::fromUtf8(kCheckingUSB));
     runInBackground<USBReadings>(
         *m_services.executor, this, Executor::Priority::UserInitiated,
@@ -371,6 +380,7 @@ void PreflightModel::completedUSBScan(const RecoveryUSBScan &scan, const Storage
     }
     publish(m_readings, &PreparationReadings::storage, std::optional<StorageInventory>(storage));
     publish(m_usb, &ConnectedUSBState::recoveryUSB, std::optional<RecoveryUSBScan>(scan));
+    publish(m_usb, &ConnectedUSBState::recheckedUSB, std::optional<RecoveryUSBScan>());
     if (m_usb.installerUSBGuide && m_usb.installerUSBGuide->stage == InstallerUSBGuide::Stage::Choose) {
         InstallerUSBGuide guide = *m_usb.installerUSBGuide;
         guide.choices = AppleInstallerUSBCommand::eligibleVolumes(storage);
@@ -458,6 +468,18 @@ QStringList PreflightModel::kitFoldersOn(const RecoveryToolsVolumeSelection &vol
     return names;
 }
 
+std::optional<KitOperation::DriveIdentity> PreflightModel::listedDriveIdentity(
+    const std::optional<QString> &driveID) const
+{
+    if (!driveID || !m_usb.recoveryUSB)
+        return std::nullopt;
+    for (const RecoveryUSBReport &drive : m_usb.recoveryUSB->drives) {
+        if (drive.id == *driveID)
+            return KitOperation::DriveIdentity::of(drive);
+    }
+    return std::nullopt;
+}
+
 void PreflightModel::startKitJob(KitOperation job, const QString &announcement)
 {
     m_stopVerification->store(false);
@@ -474,6 +496,7 @@ void PreflightModel::confirmKitCopy(const PendingKitCopy &request, const std::op
     job.id = QUuid::createUuid();
     job.kind = KitOperation::Kind::CopyToUSB;
     job.driveID = request.selection.diskID;
+    job.driveIdentity = listedDriveIdentity(job.driveID);
     job.volumeName = request.selection.volumeName;
     const QUuid id = job.id;
     startKitJob(std::move(job),
@@ -601,6 +624,7 @@ void PreflightModel::verifyKit(const RecoveryKitFolderReport &kit, const std::op
     job.id = QUuid::createUuid();
     job.kind = KitOperation::Kind::Verify;
     job.driveID = driveID;
+    job.driveIdentity = listedDriveIdentity(driveID);
     job.volumeName = volumeName;
     job.folder = kit.path;
     job.progress.phase = RecoveryKitPhase::Verifying;

@@ -173,6 +173,8 @@ public:
 
     // The connected-USB scan's reading; none while none is valid.
     [[nodiscard]] const std::optional<RecoveryUSBScan> &recoveryUSB() const { return m_usb.recoveryUSB; }
+    // The drives the last finished scan listed, while the next scan is owed or runs.
+    [[nodiscard]] const std::optional<RecoveryUSBScan> &recheckedUSB() const { return m_usb.recheckedUSB; }
     // The running or finished recovery-kit job.
     [[nodiscard]] const std::optional<KitOperation> &kitOperation() const { return m_kits.kitOperation; }
     // A kit copy that waits for the user's confirmation.
@@ -379,6 +381,11 @@ private:
     void stopPoll();
     void saveResourceChecks();
     void volumesChanged();
+    // Clears the scan's reading before a rescan, keeping its drives on show meanwhile.
+    void clearRecoveryUSBForRescan();
+    // The volume of the listed drive `driveID` names, for a job started on it.
+    [[nodiscard]] std::optional<KitOperation::DriveIdentity> listedDriveIdentity(
+        const std::optional<QString> &driveID) const;
     void completedUSBScan(const RecoveryUSBScan &scan, const StorageInventory &storage, quint64 request);
 
     void startKitJob(KitOperation job, const QString &announcement);

@@ -42,6 +42,7 @@ const std::optional<RecoveryUSBScan> &PreflightInstallerUSBHost::recoveryUSB() c
 void PreflightInstallerUSBHost::publishRecoveryUSB(const RecoveryUSBScan &scan)
 {
     m_model.publish(m_model.m_usb, &ConnectedUSBState::recoveryUSB, std::optional<RecoveryUSBScan>(scan));
+    m_model.publish(m_model.m_usb, &ConnectedUSBState::recheckedUSB, std::optional<RecoveryUSBScan>());
 }
 
 bool PreflightInstallerUSBHost::verifyingRecoveryUSB() const
@@ -87,7 +88,9 @@ void PreflightInstallerUSBHost::invalidateInstallerEvidence()
                   model.m_usb.installerCreationRevision + 1);
     // A connected-USB scan in flight describes the drives as they were before the creation.
     ++model.m_usbGeneration;
+    // Drives erased by the creation are not kept on show either.
     model.publish(model.m_usb, &ConnectedUSBState::recoveryUSB, std::optional<RecoveryUSBScan>());
+    model.publish(model.m_usb, &ConnectedUSBState::recheckedUSB, std::optional<RecoveryUSBScan>());
     model.publish(model.m_usb, &ConnectedUSBState::verifyingRecoveryUSB, false);
     model.m_usbRefreshPending = false;
     if (model.m_kits.kitOperation && !model.m_kits.kitOperation->isRunning() && model.m_kits.kitOperation->driveID)

@@ -51,6 +51,9 @@ struct ConnectedUSBState
 {
     // The connected-USB scan's reading; none while none is valid.
     std::optional<RecoveryUSBScan> recoveryUSB;
+    // The last finished scan while the next one is owed or runs (its reading was cleared): screens
+    // keep its drives on show, marked as being checked, until the answer comes. Nothing acts on it.
+    std::optional<RecoveryUSBScan> recheckedUSB;
     bool verifyingRecoveryUSB = false;
     std::optional<InstallerUSBGuide> installerUSBGuide;
     // Rises with every installer USB made, so reviews of the previous one stop counting.

@@ -84,6 +84,50 @@ TEST(KitOperation, ACopySuccessTakesTheContentsAndTheCheckedCount)
               (KitCopySuccess{QStringLiteral("/k"), {QStringLiteral("SHA256SUMS")}, true, false, 4}));
 }
 
+// A job belongs to a listed drive only while the drive is the same volume: the identifier may pass
+// to the next drive connected. Partition UUIDs decide where both sides have them, else the name and
+// size.
+TEST(KitOperation, AJobIsOnADriveOnlyWhileItIsTheSameVolume)
+{
+    const auto drive = [](const char *id, const char *name, qint64 size, QStringList uuids) {
+        RecoveryUSBReport report;
+        report.id = QString::fromLatin1(id);
+        report.name = QString::fromLatin1(name);
+        report.sizeBytes = size;
+        if (!uuids.isEmpty())
+            report.observationIdentity = USBObservationIdentity{QStringLiteral("IOService:/usb@1"), uuids};
+        return report;
+    };
+    const RecoveryUSBReport started =
+        drive("disk5", "SanDisk", 32'000'000'000, {QStringLiteral("A"), QStringLiteral("B")});
+    KitOperation job;
+    job.driveID = QStringLiteral("disk5");
+    job.driveIdentity = KitOperation::DriveIdentity::of(started);
+    struct Row
+    {
+        const char *name;
+        RecoveryUSBReport drive;
+        bool on;
+    };
+    const Row rows[] = {
+        {"the same drive", started, true},
+        {"the same volumes seen through another port", drive("disk5", "SanDisk", 32'000'000'000, {"A", "B"}), true},
+        {"another drive under the identifier", drive("disk5", "Kingston", 16'000'000'000, {"C"}), false},
+        {"an erased copy of the same model", drive("disk5", "SanDisk", 32'000'000'000, {"C", "D"}), false},
+        {"no UUIDs read, the same name and size", drive("disk5", "SanDisk", 32'000'000'000, {}), true},
+        {"no UUIDs read, another size", drive("disk5", "SanDisk", 64'000'000'000, {}), false},
+        {"the same volume under another identifier", drive("disk6", "SanDisk", 32'000'000'000, {"A", "B"}), false},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(job.isOn(row.drive), row.on) << row.name;
+
+    // A job that did not see its drive listed goes by the identifier alone.
+    job.driveIdentity.reset();
+    EXPECT_TRUE(job.isOn(drive("disk5", "Kingston", 16'000'000'000, {})));
+    job.driveID.reset();
+    EXPECT_FALSE(job.isOn(started)) << "a folder save is on no drive";
+}
+
 TEST(PendingKitCopy, TheSameArgumentsMakeTwoRequests)
 {
     const RecoveryToolsVolumeSelection selection{QStringLiteral("disk4"), QStringLiteral("TESSARY"),

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "kit/RecoveryUSBReport.h"
 #include "media/PatcherDownloadOffer.h"
+#include "models/KitOperation.h"
+
+#include <QList>
 
 #include <QString>
 
@@ -35,6 +39,16 @@ struct USBPanelConfig
     std::optional<QString> installerHint;
     // Shows the installer step; target of the "Show Me" links.
     std::function<void()> showInstallerStep;
+    // The drive the person picked, kept by the embedding screen, and how a new pick is told to it:
+    // the screen describes the drive the panel shows.
+    std::optional<QString> pickedDrive;
+    std::function<void(const QString &id)> drivePicked;
 };
+
+// The index of the drive the panel shows: a running job's drive, else the person's pick, else the
+// first drive that is not protected, else the first; none for an empty list. Ids compare whole.
+[[nodiscard]] std::optional<qsizetype> shownDrive(const QList<RecoveryUSBReport> &drives,
+                                                  const std::optional<KitOperation> &operation,
+                                                  const std::optional<QString> &picked);
 
 } // namespace corbelan

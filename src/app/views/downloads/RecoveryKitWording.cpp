@@ -99,34 +99,6 @@ std::optional<Line> openCoreNext(const USBOpenCoreFinding &openCore)
 
 } // namespace
 
-std::optional<qsizetype> currentDrive(const QList<RecoveryUSBReport> &drives,
-                                      const std::optional<KitOperation> &operation,
-                                      const std::optional<QString> &selectedDrive)
-{
-    const auto indexOf = [&drives](const QString &id) -> std::optional<qsizetype> {
-        for (qsizetype index = 0; index < drives.size(); ++index) {
-            if (drives.at(index).id == id)
-                return index;
-        }
-        return std::nullopt;
-    };
-    if (operation && operation->isRunning() && operation->driveID) {
-        if (const auto index = indexOf(*operation->driveID))
-            return index;
-    }
-    if (selectedDrive) {
-        if (const auto index = indexOf(*selectedDrive))
-            return index;
-    }
-    for (qsizetype index = 0; index < drives.size(); ++index) {
-        if (!drives.at(index).protectedReason)
-            return index;
-    }
-    if (drives.isEmpty())
-        return std::nullopt;
-    return 0;
-}
-
 QString driveTitle(const RecoveryUSBReport &drive)
 {
     QString title = drive.name;

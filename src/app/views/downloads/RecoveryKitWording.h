@@ -26,11 +26,6 @@ namespace RecoveryKitWording {
 
 // --- The panel ---------------------------------------------------------------------------------
 
-// The index of the drive to show: a running job's drive, else the user's pick, else the first
-// drive that is not protected, else the first; none for an empty list. Ids compare whole.
-[[nodiscard]] std::optional<qsizetype> currentDrive(const QList<RecoveryUSBReport> &drives,
-                                                    const std::optional<KitOperation> &operation,
-                                                    const std::optional<QString> &selectedDrive);
 // The name, then " · " and the size, then " · " and the connection, each when known.
 [[nodiscard]] QString driveTitle(const RecoveryUSBReport &drive);
 // "<model> → macOS <target>", the model only when known; without a target, the engine's words.

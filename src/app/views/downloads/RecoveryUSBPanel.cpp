@@ -92,6 +92,17 @@ QWidget *lineWidget(const Line &line, int glyphSize, const DynamicColor &color, 
     return glyphLine(line.mark, line.tone, glyphSize, line.text, Theme::Font::supporting(), color, line.id, parent);
 }
 
+// The outcome's controls take the place of the job's "Cancel" and of its progress block, which
+// holds the focus when "Cancel" goes before the job ends: a job that ends leaves the focus on what
+// its outcome offers.
+void takeOverFromCancel(QWidget *controls)
+{
+    for (QWidget *control : controls->findChildren<QWidget *>()) {
+        if (control->focusPolicy() != Qt::NoFocus)
+            KeptWidgets::standInFor(control, {QStringLiteral("kit-cancel"), QStringLiteral("kit-progress-block")});
+    }
+}
+
 // Whether two configs say the same of the plan. Their actions are made afresh by each drawing of
 // the embedding screen and call the same operations: only whether one is offered counts.
 bool sameSettings(const USBPanelConfig &a, const USBPanelConfig &b)
@@ -100,7 +111,7 @@ bool sameSettings(const USBPanelConfig &a, const USBPanelConfig &b)
            && a.modelId == b.modelId && a.manual == b.manual && a.host == b.host && a.offer == b.offer
            && a.packageUnreviewed == b.packageUnreviewed && a.patcherAvailable == b.patcherAvailable
            && bool(a.getPatcher) == bool(b.getPatcher) && a.installerHint == b.installerHint
-           && bool(a.showInstallerStep) == bool(b.showInstallerStep);
+           && bool(a.showInstallerStep) == bool(b.showInstallerStep) && bool(a.drivePicked) == bool(b.drivePicked);
 }
 
 } // namespace
@@ -110,7 +121,8 @@ RecoveryUSBPanel::State RecoveryUSBPanel::State::from(const PreflightModel &pref
     std::optional<KitOperation> job;
     if (preflight.kitOperation())
         job = controlsOf(*preflight.kitOperation());
-    return State{preflight.recoveryUSB(), preflight.verifyingRecoveryUSB(), job, preflight.usbDestinations()};
+    return State{preflight.recoveryUSB(), preflight.verifyingRecoveryUSB(), job, preflight.usbDestinations(),
+                 preflight.recheckedUSB()};
 }
 
 RecoveryUSBPanel::RecoveryUSBPanel(PreflightModel &live, USBPanelConfig config, Actions actions, QWidget *parent,
@@ -120,6 +132,7 @@ RecoveryUSBPanel::RecoveryUSBPanel(PreflightModel &live, USBPanelConfig config, 
     , m_config(std::move(config))
     , m_actions(std::move(actions))
     , m_style(style)
+    , m_selectedDrive(m_config.pickedDrive)
     , m_binding(new ScreenBinding(this))
     , m_kept(this)
 {
@@ -179,7 +192,13 @@ void RecoveryUSBPanel::setState(const State &state)
 
 void RecoveryUSBPanel::setConfig(USBPanelConfig config)
 {
-    const bool same = sameSettings(config, m_config);
+    bool same = sameSettings(config, m_config);
+    // The embedding screen keeps the pick: a panel made anew starts from it, and a pick it changed
+    // is shown.
+    if (config.pickedDrive && config.pickedDrive != m_selectedDrive) {
+        m_selectedDrive = config.pickedDrive;
+        same = false;
+    }
     m_config = std::move(config);
     // The embedding screen hands a config on each of its drawings; the panel is drawn again only
     // when the plan says something new, so the controls in it keep their focus.
@@ -189,12 +208,13 @@ void RecoveryUSBPanel::setConfig(USBPanelConfig config)
 
 std::optional<RecoveryUSBReport> RecoveryUSBPanel::shownDrive() const
 {
-    if (!m_state.scan || m_state.scan->limitation)
+    const std::optional<RecoveryUSBScan> &scan = m_state.shownScan();
+    if (!scan || scan->limitation)
         return std::nullopt;
-    const auto index = currentDrive(m_state.scan->drives, m_state.operation, m_selectedDrive);
+    const auto index = corbelan::shownDrive(scan->drives, m_state.operation, m_selectedDrive);
     if (!index)
         return std::nullopt;
-    return m_state.scan->drives.at(*index);
+    return scan->drives.at(*index);
 }
 
 RecoveryUSBSummary::Context RecoveryUSBPanel::summaryContext() const
@@ -235,6 +255,8 @@ void RecoveryUSBPanel::rebuild()
     QWidget *content = drive ? driveView(*drive) : emptyState();
     clearLayout(m_layout);
     m_layout->addWidget(content);
+    // Room the page gives beyond what the content needs goes below it, so it never moves a control.
+    m_layout->addStretch(1);
     showLaidOut(m_layout);
     m_kept.endRedraw();
     revealResult(drive.has_value());
@@ -278,9 +300,29 @@ std::function<void()> RecoveryUSBPanel::opening(const QString &folder, const QSt
 
 bool RecoveryUSBPanel::driveListed(const KitOperation &operation) const
 {
-    return operation.driveID && m_state.scan
-           && std::any_of(m_state.scan->drives.cbegin(), m_state.scan->drives.cend(),
-                          [&operation](const RecoveryUSBReport &drive) { return drive.id == *operation.driveID; });
+    const std::optional<RecoveryUSBScan> &scan = m_state.shownScan();
+    return scan
+           && std::any_of(scan->drives.cbegin(), scan->drives.cend(),
+                          [&operation](const RecoveryUSBReport &drive) { return operation.isOn(drive); });
+}
+
+QWidget *RecoveryUSBPanel::outcomeOfAnotherDrive()
+{
+    const std::optional<KitOperation> &operation = m_state.operation;
+    if (!operation || operation->kind == KitOperation::Kind::SaveToFolder || !operation->result
+        || driveListed(*operation))
+        return nullptr;
+    m_resultBlock = resultView(*operation->result, *operation, std::nullopt);
+    // A check's one line says nothing of where the kit went: say so, as a copy's outcome does.
+    if (resultLine(*operation->result) && driveGone(*operation)) {
+        auto *block = new QWidget;
+        QVBoxLayout *layout = stacked(block, Theme::Space::xs);
+        layout->addWidget(m_resultBlock);
+        layout->addWidget(
+            supportingLabel(driveGoneLine(operation->volumeName), block, QStringLiteral("kit-drive-gone")));
+        m_resultBlock = block;
+    }
+    return m_resultBlock;
 }
 
 bool RecoveryUSBPanel::driveGone(const KitOperation &operation) const
@@ -292,19 +334,19 @@ bool RecoveryUSBPanel::driveGone(const KitOperation &operation) const
 bool RecoveryUSBPanel::completedHere(const RecoveryUSBReport &drive) const
 {
     const std::optional<KitOperation> &operation = m_state.operation;
-    return operation && operation->driveID == drive.id && operation->result
+    return operation && operation->isOn(drive) && operation->result
            && std::holds_alternative<KitCopySuccess>(*operation->result);
 }
 
 QWidget *RecoveryUSBPanel::checkButton(const QString &title)
 {
     auto *button =
-        nativeButton(m_state.verifying ? QStringLiteral("Checking…") : title, NativeButton::Role::Secondary,
+        nativeButton(m_state.checking() ? QStringLiteral("Checking…") : title, NativeButton::Role::Secondary,
                      QStringLiteral("usb-check"),
                      m_actions.checkUSB ? std::function<void()>([this] { m_actions.checkUSB(m_config.offer); })
                                         : std::function<void()>(),
                      nullptr);
-    if (m_state.verifying || m_state.busy())
+    if (m_state.checking() || m_state.busy())
         button->setEnabled(false);
     return button;
 }
@@ -314,16 +356,15 @@ QWidget *RecoveryUSBPanel::emptyState()
     auto *view = new QWidget;
     const int inset = Theme::Space::l;
     QVBoxLayout *layout = stacked(view, Theme::Space::s, QMargins(inset, inset, inset, inset));
-    if (m_state.verifying) {
+    if (m_state.checking()) {
         layout->addWidget(spinnerLine(m_style.smallSpinner,
                                       QStringLiteral("Checking drives and verifying recovery-kit checksums… Nothing is "
                                                      "changed."),
                                       Theme::Font::body(), QStringLiteral("recovery-usb-checking"), view));
-    } else if (m_state.scan) {
-        layout->addWidget(textLabel(m_state.scan->limitation.value_or(
-                                        QStringLiteral("No external USB drive found. Connect one, then check again.")),
-                                    Theme::Font::body(), Theme::Color::text, view,
-                                    QStringLiteral("recovery-usb-status")));
+    } else if (const std::optional<RecoveryUSBScan> &scan = m_state.shownScan()) {
+        layout->addWidget(textLabel(
+            scan->limitation.value_or(QStringLiteral("No external USB drive found. Connect one, then check again.")),
+            Theme::Font::body(), Theme::Color::text, view, QStringLiteral("recovery-usb-status")));
         layout->addWidget(checkButton(QStringLiteral("Check Again")), 0, Qt::AlignLeft);
     } else {
         layout->addWidget(headingLabel(QStringLiteral("Check your USB"), Theme::Font::rowTitle(), view));
@@ -332,16 +373,10 @@ QWidget *RecoveryUSBPanel::emptyState()
                                           view));
         layout->addWidget(checkButton(QStringLiteral("Check USB")), 0, Qt::AlignLeft);
     }
-    if (m_state.busy() && !m_state.verifying)
+    if (m_state.busy() && !m_state.checking())
         layout->addWidget(makeFactLabel(Fact(busyLine(m_state.operation), true), view));
-
-    const std::optional<KitOperation> &operation = m_state.operation;
-    if (operation && operation->kind != KitOperation::Kind::SaveToFolder && operation->result) {
-        if (!driveListed(*operation)) {
-            m_resultBlock = resultView(*operation->result, *operation, std::nullopt);
-            layout->addWidget(m_resultBlock);
-        }
-    }
+    if (QWidget *outcome = outcomeOfAnotherDrive())
+        layout->addWidget(outcome);
     return view;
 }
 
@@ -350,7 +385,7 @@ QWidget *RecoveryUSBPanel::driveView(const RecoveryUSBReport &drive)
     const bool busy = m_state.busy();
     const RecoveryUSBSummary summary = RecoveryUSBSummary::make(drive, summaryContext());
     const std::optional<KitOperation> &operation = m_state.operation;
-    const bool onThisDrive = operation && operation->driveID && *operation->driveID == drive.id;
+    const bool onThisDrive = operation && operation->isOn(drive);
 
     auto *view = new QWidget;
     QVBoxLayout *layout = stacked(view, 0);
@@ -387,6 +422,15 @@ QWidget *RecoveryUSBPanel::driveView(const RecoveryUSBReport &drive)
     if (m_detailsExpanded)
         bottomLayout->addWidget(technicalDetails(drive, summary));
     layout->addWidget(bottom);
+    // A job's outcome stays with its own drive: one that left, or whose identifier another volume
+    // took, is told apart below the drive shown, whatever else is listed.
+    if (QWidget *outcome = outcomeOfAnotherDrive()) {
+        layout->addWidget(new Divider(Qt::Horizontal, view));
+        auto *other = new QWidget(view);
+        other->setObjectName(QStringLiteral("usb-other-drive-outcome"));
+        stacked(other, 0, QMargins(inset, inset, inset, inset))->addWidget(outcome);
+        layout->addWidget(other);
+    }
     return view;
 }
 
@@ -397,7 +441,7 @@ QWidget *RecoveryUSBPanel::header(const RecoveryUSBReport &drive, bool busy)
         stacked(block, Theme::Space::xxs, QMargins(Theme::Space::l, Theme::Space::m, Theme::Space::l, Theme::Space::m));
     QWidget *row = nullptr;
     QHBoxLayout *rowLayout = rowIn(row, Theme::Space::m, block);
-    const QList<RecoveryUSBReport> &drives = m_state.scan->drives;
+    const QList<RecoveryUSBReport> &drives = m_state.shownScan()->drives;
     if (drives.size() < 2) {
         rowLayout->addWidget(
             headingLabel(driveTitle(drive), Theme::Font::rowTitle(), row, QStringLiteral("usb-drive-name")), 1,
@@ -413,25 +457,27 @@ QWidget *RecoveryUSBPanel::header(const RecoveryUSBReport &drive, bool busy)
         connect(picker, &QComboBox::activated, this, [this, picker](int index) {
             m_selectedDrive = picker->itemData(index).toString();
             rebuild();
+            if (m_config.drivePicked)
+                m_config.drivePicked(*m_selectedDrive);
         });
         picker->view()->window()->installEventFilter(this);
         m_picker = picker;
         rowLayout->addWidget(picker, 0, Qt::AlignVCenter);
         rowLayout->addStretch(1);
     }
-    if (m_state.verifying) {
+    if (m_state.checking()) {
         auto *spinner = new Spinner(row);
         spinner->setFixedSize(m_style.stepCircle, m_style.stepCircle);
         markDecorative(spinner);
         rowLayout->addWidget(spinner, 0, Qt::AlignVCenter);
     }
-    auto *check = commandLink(m_state.verifying ? QStringLiteral("Checking…") : QStringLiteral("Check Again"),
+    auto *check = commandLink(m_state.checking() ? QStringLiteral("Checking…") : QStringLiteral("Check Again"),
                               QStringLiteral("usb-check-again"),
                               m_actions.checkUSB ? std::function<void()>([this] { m_actions.checkUSB(m_config.offer); })
                                                  : std::function<void()>(),
                               row);
     // The controller would only note the check for later: say so by disabling it.
-    if (m_state.verifying || busy)
+    if (m_state.checking() || busy)
         check->setEnabled(false);
     rowLayout->addWidget(check, 0, Qt::AlignVCenter);
     layout->addWidget(row);
@@ -525,10 +571,10 @@ QWidget *RecoveryUSBPanel::actions(const RecoveryUSBSummary &summary, const Reco
     auto *block = new QWidget;
     QVBoxLayout *layout = stacked(block, Theme::Space::s);
     const std::optional<KitOperation> &operation = m_state.operation;
-    const bool onThisDrive = operation && operation->driveID && *operation->driveID == drive.id;
+    const bool onThisDrive = operation && operation->isOn(drive);
     if (busy && !onThisDrive)
         layout->addWidget(makeFactLabel(Fact(busyLine(operation), true), block));
-    if (const auto reason = waitReason(m_state.verifying, busy))
+    if (const auto reason = waitReason(m_state.checking(), busy))
         layout->addWidget(makeFactLabel(Fact(*reason, true, QStringLiteral("usb-wait-") + drive.id), block));
     if (summary.note)
         layout->addWidget(makeFactLabel(Fact(*summary.note, true, QStringLiteral("usb-note-") + drive.id), block));
@@ -557,7 +603,7 @@ QWidget *RecoveryUSBPanel::actions(const RecoveryUSBSummary &summary, const Reco
         QHBoxLayout *rowLayout = rowIn(row, Theme::Space::l, block);
         // Neither a kit job nor a USB check leaves room for another request: the controller
         // would drop it, so the controls are disabled and the lines above say why.
-        const bool canAct = !busy && !m_state.verifying;
+        const bool canAct = !busy && !m_state.checking();
         if (summary.primary) {
             const USBKitAction action = *summary.primary;
             auto *button = natural(new NativeButton(
@@ -703,6 +749,7 @@ QWidget *RecoveryUSBPanel::failureView(const RecoveryKitFailure &failure, const 
                                       m_actions.dismissKitResult, controls),
                           0, Qt::AlignVCenter);
     controlRow->addStretch(1);
+    takeOverFromCancel(controls);
     layout->addWidget(controls);
     outerLayout->addWidget(tonePanel(content, Tone::Critical, outer));
     if (m_privacyProblem)
@@ -756,6 +803,7 @@ QWidget *RecoveryUSBPanel::completion(const KitCopySuccess &success, const KitOp
         commandLink(QStringLiteral("Done"), QStringLiteral("kit-dismiss"), m_actions.dismissKitResult, controls), 0,
         Qt::AlignVCenter);
     controlRow->addStretch(1);
+    takeOverFromCancel(controls);
     layout->addWidget(controls);
     if (QWidget *answer = controlAnswerLine(m_folderAnswer, QStringLiteral("kit-open-finder"), success.folder, block))
         layout->addWidget(answer);

@@ -50,10 +50,17 @@ public:
         bool verifying = false;
         std::optional<KitOperation> operation;
         QList<RecoveryToolsVolumeSelection> destinations;
+        // The scan before, while the next one is owed or runs.
+        std::optional<RecoveryUSBScan> rechecked;
 
         [[nodiscard]] static State from(const PreflightModel &preflight);
         // A kit job of any kind runs.
         [[nodiscard]] bool busy() const { return operation && operation->isRunning(); }
+        // The drives shown: the scan's, else those of the scan before while the drives are checked
+        // again, so the panel keeps what it showed until the answer comes.
+        [[nodiscard]] const std::optional<RecoveryUSBScan> &shownScan() const { return scan ? scan : rechecked; }
+        // The drives are being checked: what is shown may be out of date, and nothing is done to it.
+        [[nodiscard]] bool checking() const { return verifying || (!scan && rechecked); }
         bool operator==(const State &) const = default;
     };
     struct Actions
@@ -121,8 +128,10 @@ private:
     void requestCopy(const RecoveryToolsVolumeSelection &selection, const RecoveryUSBReport &drive,
                      const RecoveryUSBSummary &summary, bool fresh);
     [[nodiscard]] bool completedHere(const RecoveryUSBReport &drive) const;
-    // The job's drive is in the scan shown.
+    // The job's drive, the same volume, is among the drives shown.
     [[nodiscard]] bool driveListed(const KitOperation &operation) const;
+    // The outcome of a finished USB job whose drive is not shown; none otherwise.
+    [[nodiscard]] QWidget *outcomeOfAnotherDrive();
     // The job's drive is missing from a finished scan that could read the drives: it was unplugged.
     [[nodiscard]] bool driveGone(const KitOperation &operation) const;
     // Opens a kit folder for the control drawn at `where`, which then shows what it answered.

@@ -55,7 +55,9 @@ bool usbOperationNeedsPanel(const PreparationState &state)
 
 bool showsPanel(const PreparationState &state)
 {
-    const std::optional<RecoveryUSBScan> &scan = state.inputs().recoveryUSB;
+    // While the drives are checked again the panel keeps the drives it listed.
+    const PreparationInputs &in = state.inputs();
+    const std::optional<RecoveryUSBScan> &scan = in.recoveryUSB ? in.recoveryUSB : in.recheckedUSB;
     return (scan && !scan->drives.isEmpty()) || usbOperationNeedsPanel(state);
 }
 
@@ -81,6 +83,11 @@ PanelConfig panelConfig(const PreparationState &state, const PreparationControls
     const Route route = state.route();
     if (route == Route::OpenCore || route == Route::Downgrade || (route == Route::Official && in.manual))
         config.showInstallerStep = jump(QStringLiteral("usb-create"));
+    config.pickedDrive = view.pickedUSBDrive;
+    config.drivePicked = [controls = &controls, view = &view](const QString &id) {
+        view->pickedUSBDrive = id;
+        controls->viewChanged();
+    };
     return config;
 }
 

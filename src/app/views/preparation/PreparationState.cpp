@@ -1,5 +1,7 @@
 #include "views/preparation/PreparationState.h"
 
+#include "views/common/USBPanelConfig.h"
+
 #include "compat/plan/PlannerEnvironment.h"
 #include "models/LiveValues.h"
 #include "models/PlannerModel.h"
@@ -31,6 +33,7 @@ PreparationInputs PreparationInputs::from(const PlannerModel &planner, const Pre
     in.verifyingRecoveryUSB = preflight.verifyingRecoveryUSB();
     in.storage = preflight.storage();
     in.recoveryUSB = preflight.recoveryUSB();
+    in.recheckedUSB = preflight.recheckedUSB();
     in.installers = preflight.installers();
     in.appleInstallers = preflight.appleInstallers();
     in.savedLocalKit = preflight.savedLocalKit();
@@ -167,20 +170,41 @@ std::optional<PreparationState::KitDestination> PreparationState::kitDestination
             continue;
         if (!drive.installerName || drive.installerName->compare(m_in.assessment.targetName, Qt::CaseInsensitive) != 0)
             continue;
-        RecoveryUSBSummary::Context context;
-        context.targetName = chosenTarget(m_in.assessment);
-        context.needsOpenCore = needsOpenCore();
-        context.modelId = m_in.assessment.modelId;
-        context.requiredPatcherVersion = offerVersion();
-        context.patcherAvailable = m_in.hasSavedPackage;
-        context.destinations = m_in.usbDestinations;
-        RecoveryUSBSummary summary = RecoveryUSBSummary::make(drive, context);
+        RecoveryUSBSummary summary = usbSummary(drive);
         if (!summary.destination)
             continue;
         RecoveryToolsVolumeSelection destination = *summary.destination;
         return KitDestination{drive, std::move(summary), std::move(destination)};
     }
     return std::nullopt;
+}
+
+std::optional<RecoveryUSBReport> PreparationState::shownOfSeveralDrives(const std::optional<QString> &picked) const
+{
+    const std::optional<RecoveryUSBScan> &scan = m_in.recoveryUSB;
+    if (!scan || scan->limitation || scan->drives.size() < 2)
+        return std::nullopt;
+    const std::optional<qsizetype> index = shownDrive(scan->drives, m_in.kitOperation, picked);
+    return index ? std::optional(scan->drives.at(*index)) : std::nullopt;
+}
+
+RecoveryUSBSummary PreparationState::usbSummary(const RecoveryUSBReport &drive) const
+{
+    RecoveryUSBSummary::Context context;
+    context.targetName = chosenTarget(m_in.assessment);
+    context.needsOpenCore = needsOpenCore();
+    context.modelId = m_in.assessment.modelId;
+    context.requiredPatcherVersion = offerVersion();
+    context.patcherAvailable = m_in.hasSavedPackage;
+    context.destinations = m_in.usbDestinations;
+    return RecoveryUSBSummary::make(drive, context);
+}
+
+RecoveryUSBProgress PreparationState::progressOf(const RecoveryUSBReport &drive) const
+{
+    return RecoveryUSBProgress::evaluate({drive}, needsOpenCore(), m_in.assessment.targetName, m_in.assessment.modelId,
+                                         offerVersion())
+        .value_or(RecoveryUSBProgress::none());
 }
 
 std::optional<qint64> PreparationState::targetInstallerSize() const

@@ -48,6 +48,8 @@ struct PreparationInputs
     bool verifyingRecoveryUSB = false;
     std::optional<StorageInventory> storage;
     std::optional<RecoveryUSBScan> recoveryUSB;
+    // The scan before, while the next one is owed or runs: its drives stay on show meanwhile.
+    std::optional<RecoveryUSBScan> recheckedUSB;
     QList<LocalInstaller> installers;
     std::optional<QList<AppleFullInstaller>> appleInstallers;
     // Apple's list is being loaded; Apple's full installer is being fetched or verified.
@@ -152,6 +154,8 @@ struct PreparationViewState
     bool recoveryDetailsExpanded = false;
     // The last answer of a control that shows a folder, until that control is used again.
     std::optional<ControlAnswer> answer;
+    // The drive picked in the connected-USB panel; the recovery area describes the drive shown there.
+    std::optional<QString> pickedUSBDrive;
 
     bool operator==(const PreparationViewState &) const = default;
 };
@@ -187,6 +191,13 @@ public:
     [[nodiscard]] std::optional<RecoveryUSBReport> installationDrive() const;
     [[nodiscard]] std::optional<RecoveryUSBSummary> followedUSB() const;
     [[nodiscard]] std::optional<KitDestination> kitDestination() const;
+    // The drive the connected-USB panel shows among two or more listed drives (a running job's, the
+    // one picked, else the first that may be changed); none with fewer, where every screen speaks of
+    // the same drive anyway.
+    [[nodiscard]] std::optional<RecoveryUSBReport> shownOfSeveralDrives(const std::optional<QString> &picked) const;
+    // What the panel says of `drive` for this plan, and how far the drive has come.
+    [[nodiscard]] RecoveryUSBSummary usbSummary(const RecoveryUSBReport &drive) const;
+    [[nodiscard]] RecoveryUSBProgress progressOf(const RecoveryUSBReport &drive) const;
     [[nodiscard]] std::optional<qint64> targetInstallerSize() const;
     [[nodiscard]] const DetectedPreparationRow *detected(const QString &id) const;
     [[nodiscard]] const PreparationTask *task(const QString &id) const;

@@ -36,16 +36,27 @@ const RecoveryKitFolderReport *verifiedSavedKit(const PreparationState &state)
 
 // The summary of the drive whose kit the area speaks of: the drive a kit would be copied to, or
 // without one the drive the installation follows (a stick without an installer holds kits too).
-std::optional<RecoveryUSBSummary> kitDriveSummary(const PreparationState &state)
+std::optional<RecoveryUSBSummary> kitDriveSummary(const PreparationState &state, const std::optional<QString> &picked)
 {
+    // Among several drives, the one the connected-USB panel shows, so the two never disagree.
+    if (const std::optional<RecoveryUSBReport> shown = state.shownOfSeveralDrives(picked))
+        return state.usbSummary(*shown);
     if (const std::optional<PreparationState::KitDestination> destination = state.kitDestination())
         return destination->summary;
     return InstallationScene{state, {}}.installationSummary();
 }
 
-std::optional<ChipRule> kitDestinationRule(const PreparationState &state)
+// Whether the drive the area speaks of holds a checked kit for the plan.
+bool usbKitVerified(const PreparationState &state, const std::optional<QString> &picked)
 {
-    const std::optional<RecoveryUSBSummary> summary = kitDriveSummary(state);
+    if (const std::optional<RecoveryUSBReport> shown = state.shownOfSeveralDrives(picked))
+        return state.progressOf(*shown).kitVerified;
+    return state.usbProgress().kitVerified;
+}
+
+std::optional<ChipRule> kitDestinationRule(const PreparationState &state, const std::optional<QString> &picked)
+{
+    const std::optional<RecoveryUSBSummary> summary = kitDriveSummary(state, picked);
     if (!summary)
         return std::nullopt;
     switch (summary->kit.kind) {
@@ -66,16 +77,16 @@ std::optional<ChipRule> kitDestinationRule(const PreparationState &state)
     return std::nullopt;
 }
 
-QList<ChipRule> chipRules(const PreparationState &state)
+QList<ChipRule> chipRules(const PreparationState &state, const std::optional<QString> &picked)
 {
     const PreparationInputs &in = state.inputs();
     const bool needsOpenCore = state.needsOpenCore();
-    const bool usbKitVerified = state.usbProgress().kitVerified;
+    const bool kitOnUSB = usbKitVerified(state, picked);
     QList<ChipRule> rules;
     if (const RecoveryKitFolderReport *kit = verifiedSavedKit(state)) {
         if (!needsOpenCore || kit->includesPatcher)
             rules << ChipRule{QStringLiteral("Saved locally"), Tone::Positive};
-        else if (usbKitVerified)
+        else if (kitOnUSB)
             rules << ChipRule{QStringLiteral("Verified on USB"), Tone::Positive};
         else
             rules << ChipRule{QStringLiteral("Local kit incomplete"), Tone::Caution};
@@ -100,9 +111,9 @@ QList<ChipRule> chipRules(const PreparationState &state)
             rules << ChipRule{QStringLiteral("Failed"), Tone::Critical};
         }
     }
-    if (usbKitVerified)
+    if (kitOnUSB)
         rules << ChipRule{QStringLiteral("Verified"), Tone::Positive};
-    if (const std::optional<ChipRule> rule = kitDestinationRule(state))
+    if (const std::optional<ChipRule> rule = kitDestinationRule(state, picked))
         rules << *rule;
     // Drives that could not be read are not known to lack the kit.
     rules << ChipRule{in.recoveryUSB && !in.recoveryUSB->limitation ? QStringLiteral("Not on USB")
@@ -113,31 +124,36 @@ QList<ChipRule> chipRules(const PreparationState &state)
 
 // What the USB holds as a kit, in the words of its kit row: a kit that failed its check, a drive
 // without one and a drive that takes none are told apart.
-QString usbKitLine(const PreparationState &state)
+QString usbKitLine(const PreparationState &state, const std::optional<QString> &picked)
 {
-    if (state.usbProgress().kitVerified)
-        return QStringLiteral("USB: Recovery kit verified");
-    const std::optional<RecoveryUSBSummary> summary = kitDriveSummary(state);
+    // Among several drives the line names the one it speaks of.
+    const std::optional<RecoveryUSBReport> shown = state.shownOfSeveralDrives(picked);
+    const QString lead =
+        shown ? QStringLiteral("USB “") + shown->name + QStringLiteral("”: ") : QStringLiteral("USB: ");
+    if (usbKitVerified(state, picked))
+        return lead + QStringLiteral("Recovery kit verified");
+    const std::optional<RecoveryUSBSummary> summary = kitDriveSummary(state, picked);
     if (!summary)
-        return QStringLiteral("USB: No drive a recovery kit can go on");
+        return lead + QStringLiteral("No drive a recovery kit can go on");
     switch (summary->kit.kind) {
     case USBKitFinding::Kind::Unverified:
-        return QStringLiteral("USB: Recovery kit not verified yet");
+        return lead + QStringLiteral("Recovery kit not verified yet");
     case USBKitFinding::Kind::Verified:
-        return QStringLiteral("USB: Recovery kit verified, made for another plan");
+        return lead + QStringLiteral("Recovery kit verified, made for another plan");
     case USBKitFinding::Kind::Incomplete:
-        return QStringLiteral("USB: Recovery kit incomplete");
+        return lead + QStringLiteral("Recovery kit incomplete");
     case USBKitFinding::Kind::Failed:
-        return QStringLiteral("USB: Recovery kit failed verification");
+        return lead + QStringLiteral("Recovery kit failed verification");
     case USBKitFinding::Kind::Unreadable:
-        return QStringLiteral("USB: Recovery kit couldn’t be checked");
+        return lead + QStringLiteral("Recovery kit couldn’t be checked");
     case USBKitFinding::Kind::NotPresent:
         break;
     }
-    const std::optional<RecoveryUSBReport> drive = state.installationDrive();
+    const std::optional<RecoveryUSBReport> drive = shown ? shown : state.installationDrive();
     const bool takesKit = !summary->isProtected && drive && drive->gptLayout == USBEvidence::Found;
-    return takesKit ? QStringLiteral("USB: No recovery kit on it yet")
-                    : QStringLiteral("USB: No recovery kit, and none can be added to this drive");
+    return lead
+           + (takesKit ? QStringLiteral("No recovery kit on it yet")
+                       : QStringLiteral("No recovery kit, and none can be added to this drive"));
 }
 
 QVBoxLayout *column(QWidget *widget, int spacing)
@@ -246,18 +262,18 @@ void addPlanCopies(QVBoxLayout *layout, QWidget *area, const PreparationState &s
 
 } // namespace
 
-QString recoveryStatus(const PreparationState &state)
+QString recoveryStatus(const PreparationState &state, const std::optional<QString> &pickedDrive)
 {
-    for (const ChipRule &rule : chipRules(state)) {
+    for (const ChipRule &rule : chipRules(state, pickedDrive)) {
         if (rule.text)
             return *rule.text;
     }
     return {};
 }
 
-Tone recoveryTone(const PreparationState &state)
+Tone recoveryTone(const PreparationState &state, const std::optional<QString> &pickedDrive)
 {
-    for (const ChipRule &rule : chipRules(state)) {
+    for (const ChipRule &rule : chipRules(state, pickedDrive)) {
         if (rule.tone)
             return *rule.tone;
     }
@@ -339,7 +355,8 @@ QWidget *recoveryWorkspace(const PreparationState &state, const PreparationContr
                                       ThemedLabel::Wrap::On, area),
                       0, Qt::AlignTop);
     header->addStretch();
-    auto *chip = new StatusChip(recoveryStatus(state), recoveryTone(state), area);
+    auto *chip =
+        new StatusChip(recoveryStatus(state, view.pickedUSBDrive), recoveryTone(state, view.pickedUSBDrive), area);
     chip->setObjectName(QStringLiteral("recovery-kit-state"));
     header->addWidget(chip, 0, Qt::AlignTop);
     layout->addLayout(header);
@@ -362,7 +379,8 @@ QWidget *recoveryWorkspace(const PreparationState &state, const PreparationContr
             layout->addWidget(status);
     }
     if (in.recoveryUSB && !in.recoveryUSB->drives.isEmpty()) {
-        addFact(layout, area, Fact(usbKitLine(state), true, QStringLiteral("recovery-usb-separate-state")));
+        addFact(layout, area,
+                Fact(usbKitLine(state, view.pickedUSBDrive), true, QStringLiteral("recovery-usb-separate-state")));
     }
     addPatcherLines(layout, area, state, controls, view);
     if (const std::optional<Fact> line = incompleteKitLine(state)) {

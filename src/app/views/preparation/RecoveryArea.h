@@ -20,9 +20,12 @@ namespace corbelan {
 // is optional; nothing here blocks the installation. Each control calls one model operation.
 namespace RecoveryArea {
 
-// The status chip at the top of the area; text and tone are decided independently.
-[[nodiscard]] QString recoveryStatus(const PreparationState &state);
-[[nodiscard]] Tone recoveryTone(const PreparationState &state);
+// The status chip at the top of the area; text and tone are decided independently. Among several
+// drives they speak of the one the connected-USB panel shows (`pickedDrive` is the person's pick).
+[[nodiscard]] QString recoveryStatus(const PreparationState &state,
+                                     const std::optional<QString> &pickedDrive = std::nullopt);
+[[nodiscard]] Tone recoveryTone(const PreparationState &state,
+                                const std::optional<QString> &pickedDrive = std::nullopt);
 
 // The folder save job: the kit job when it is one.
 [[nodiscard]] const KitOperation *folderJob(const PreparationState &state);

@@ -43,7 +43,7 @@ TEST(RecoveryKitWording, DriveChoiceOrder)
         {"all protected: first", {protectedA}, std::nullopt, std::nullopt, 0},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(currentDrive(c.drives, c.operation, c.pick), c.shown) << c.name;
+        EXPECT_EQ(shownDrive(c.drives, c.operation, c.pick), c.shown) << c.name;
 }
 
 TEST(RecoveryKitWording, TitlesHostLineAndPlanWords)
