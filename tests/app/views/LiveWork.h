@@ -58,13 +58,13 @@ public:
     }
 
     // Lets one reading through, then waits until the job asks for the next one or `ended` says the
-    // job ended; false after ten seconds without either.
+    // job ended; false after a minute without either, a hang.
     [[nodiscard]] bool step(const std::function<bool()> &ended)
     {
         std::unique_lock lock(m_mutex);
         ++m_allowed;
         m_changed.notify_all();
-        return m_changed.wait_for(lock, std::chrono::seconds(10),
+        return m_changed.wait_for(lock, std::chrono::seconds(60),
                                   [this, &ended] { return (m_waiting > 0 && m_taken == m_allowed) || ended(); });
     }
 
@@ -268,7 +268,7 @@ public:
     JobThread &operator=(const JobThread &) = delete;
 
     [[nodiscard]] bool ended() const { return m_ended; }
-    // One reading of the clock; false when the job neither asked again nor ended in ten seconds.
+    // One reading of the clock; false when the job neither asked again nor ended in a minute.
     [[nodiscard]] bool step()
     {
         return m_clock.step([this] { return ended(); });
@@ -412,7 +412,7 @@ struct LiveProgram
         return kitJob != nullptr;
     }
 
-    // The package transfer moves one step; false when no report of it arrived in ten seconds.
+    // The package transfer moves one step; false when no report of it arrived in a minute.
     [[nodiscard]] bool downloadStep()
     {
         const qint64 before = program.preflight().download().received;

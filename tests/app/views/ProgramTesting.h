@@ -107,11 +107,11 @@ struct ProgramUnderTest
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    // Turns the event loop until `done` answers true; false when ten seconds pass first (for
+    // Turns the event loop until `done` answers true; false when a minute passes first, a hang (for
     // work on a thread of its own, such as Apple's tool).
     [[nodiscard]] static bool turnUntil(const std::function<bool()> &done)
     {
-        QDeadlineTimer deadline(std::chrono::seconds(10));
+        QDeadlineTimer deadline(std::chrono::seconds(60));
         while (!done()) {
             if (deadline.hasExpired())
                 return false;

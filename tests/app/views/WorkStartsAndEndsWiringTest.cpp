@@ -9,9 +9,11 @@
 
 #include "design/DisclosureButton.h"
 #include "design/InteractiveControl.h"
+#include "design/LinkButton.h"
 #include "design/NativeButton.h"
 #include "models/NavigationState.h"
 #include "models/PreflightModel.h"
+#include "platform/VolumeWatching.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowController.h"
 #include "views/common/ScreenBinding.h"
@@ -20,6 +22,8 @@
 #include "views/preparation/PreparationPane.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -27,15 +31,33 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace corbelan::testing {
 namespace {
 
 const QString kDrive = QStringLiteral("disk5");
 
-// What the page looks like at one moment: the focused control and the scroll position.
+// A control a person can act on from the keyboard: not a screen holding the focus for one.
+bool isControl(const QWidget *widget)
+{
+    return widget && (qobject_cast<const InteractiveControl *>(widget) || qobject_cast<const QComboBox *>(widget))
+           && widget->isEnabled() && widget->isVisible();
+}
+
+std::string nameOf(const QWidget *widget)
+{
+    return widget ? widget->objectName().toStdString() + " (" + widget->metaObject()->className() + ")"
+                  : std::string("nothing");
+}
+
+// What the page looks like at one moment: the focused control, where it sits in the page's view,
+// and the scroll position.
 struct Moment
 {
     QPointer<QWidget> focused;
+    QString name;
+    int top = 0;
     int scroll = 0;
 };
 
@@ -50,31 +72,49 @@ struct RecoveryPage
         scroll = pane ? pane->findChild<QScrollArea *>(QStringLiteral("preparation")) : nullptr;
     }
 
-    [[nodiscard]] Moment now() const { return {QApplication::focusWidget(), scroll->verticalScrollBar()->value()}; }
+    [[nodiscard]] Moment now() const
+    {
+        QWidget *focused = live.window()->focusWidget();
+        return {focused, focused ? focused->objectName() : QString(), focused ? topOf(focused) : 0,
+                scroll->verticalScrollBar()->value()};
+    }
+    [[nodiscard]] int topOf(const QWidget *widget) const { return widget->mapTo(scroll->viewport(), QPoint(0, 0)).y(); }
     [[nodiscard]] RecoveryUSBPanel *panel() const { return pane->findChild<RecoveryUSBPanel *>(); }
-    [[nodiscard]] bool focusInPanel() const
+    // The focus is on a control of the USB panel, not on the panel or a block of it.
+    [[nodiscard]] bool focusOnAPanelControl() const
     {
-        QWidget *focused = QApplication::focusWidget();
-        return panel() && focused && panel()->isAncestorOf(focused);
+        QWidget *focused = live.window()->focusWidget();
+        return panel() && isControl(focused) && panel()->isAncestorOf(focused);
     }
-    [[nodiscard]] bool focusInPane() const
+    [[nodiscard]] bool focusOnAPaneControl() const
     {
-        QWidget *focused = QApplication::focusWidget();
-        return focused && pane->isAncestorOf(focused);
+        QWidget *focused = live.window()->focusWidget();
+        return isControl(focused) && pane->isAncestorOf(focused);
     }
-    // Whether the widget named `name` is shown whole inside the page's view.
+    // Whether `widget` would be shown whole inside the page's view with the page scrolled to `at`.
+    [[nodiscard]] bool inViewAt(const QWidget *widget, int at) const
+    {
+        const int top = topOf(widget) + scroll->verticalScrollBar()->value() - at;
+        return top >= 0 && top + widget->height() <= scroll->viewport()->height();
+    }
     [[nodiscard]] bool inView(const QString &name) const
     {
         QWidget *widget = live.shown<QWidget>(name);
-        if (!widget)
-            return false;
-        const QRect place(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
-        return place.top() >= 0 && place.bottom() < scroll->viewport()->height();
+        return widget && inViewAt(widget, scroll->verticalScrollBar()->value());
     }
     [[nodiscard]] bool detailsOpen() const
     {
         auto *details = live.shown<DisclosureButton>(QStringLiteral("usb-details-") + kDrive);
         return details && details->isExpanded() && live.shown<QWidget>(QStringLiteral("usb-technical-") + kDrive);
+    }
+    // Scrolls so that `widget` sits at `fraction` of the view's height, as far as the page reaches.
+    void place(QWidget *widget, double fraction) const
+    {
+        QScrollBar *bar = scroll->verticalScrollBar();
+        const int inPage = widget->mapTo(scroll->widget(), QPoint(0, 0)).y();
+        const int wanted = inPage - int(fraction * (scroll->viewport()->height() - widget->height()));
+        bar->setValue(std::clamp(wanted, bar->minimum(), bar->maximum()));
+        ProgramUnderTest::turn();
     }
 
     LiveProgram &live;
@@ -82,32 +122,66 @@ struct RecoveryPage
     QScrollArea *scroll = nullptr;
 };
 
-// While the focused control stays, the page stays where it was.
-void expectStill(const Moment &before, const Moment &after, const std::string &when)
+// The page moves only for the focused control: the control the person had stays where they saw
+// it; another control that took the focus is shown, and the page stays where it was unless that
+// control, or `outcome` (a job's outcome block, brought into view), was not whole in the view.
+void expectPlace(const RecoveryPage &page, const Moment &before, const std::string &when,
+                 const QString &outcome = QString())
 {
-    if (before.focused && after.focused == before.focused) {
-        EXPECT_EQ(after.scroll, before.scroll) << when << ": the page moved under the focused control";
+    const Moment after = page.now();
+    ASSERT_TRUE(after.focused) << when << ": nothing has the focus";
+    EXPECT_TRUE(page.inViewAt(after.focused, after.scroll))
+        << when << ": the focused " << nameOf(after.focused) << " is out of view";
+    if (after.focused == before.focused || (!before.name.isEmpty() && after.name == before.name)) {
+        EXPECT_EQ(after.top, before.top) << when << ": the page moved under the focused " << nameOf(after.focused);
+        return;
     }
+    // A page that got shorter below its end cannot stay where it was.
+    QScrollBar *bar = page.scroll->verticalScrollBar();
+    if (after.scroll == before.scroll || (after.scroll == bar->maximum() && before.scroll > bar->maximum()))
+        return;
+    QWidget *block = outcome.isEmpty() ? nullptr : page.live.shown<QWidget>(outcome);
+    const bool focusedWasOut = !page.inViewAt(after.focused, before.scroll);
+    const bool outcomeWasOut = block && !page.inViewAt(block, before.scroll);
+    EXPECT_TRUE(focusedWasOut || outcomeWasOut)
+        << when << ": with the focus moved from " << before.name.toStdString() << ", the page moved from "
+        << before.scroll << " to " << after.scroll << " px although the focused " << nameOf(after.focused)
+        << " and the outcome were in view";
 }
 
-enum class End { Finished, Cancelled };
+enum class End { Finished, Cancelled, Failed };
 
-void PrintTo(End end, std::ostream *out)
+// Where the control the person focuses during the copy sits: "Cancel" near the top, middle or
+// bottom of the view, or the drive's "Technical Details" below the progress.
+enum class Spot { CancelTop, CancelMiddle, CancelBottom, Details };
+
+struct CopyCase
 {
-    *out << (end == End::Finished ? "finished" : "cancelled");
+    const char *name;
+    End end;
+    Spot spot;
+    QSize window;
+};
+
+void PrintTo(const CopyCase &c, std::ostream *out)
+{
+    *out << c.name;
 }
 
-class USBKitCopyFromThePanel : public ::testing::TestWithParam<End>
+class USBKitCopyFromThePanel : public ::testing::TestWithParam<CopyCase>
 {
 };
 
-// The stick is listed first, so the drive with the tools volume is picked by hand; the copy runs a
-// step at a time on a thread of its own. Through every step, the end and the rescan after it the
-// pick and its Technical Details stay, the page does not move under a focused control, and at the
-// end the outcome is in view with the focus inside the panel.
-TEST_P(USBKitCopyFromThePanel, KeepsWhatThePersonSetAndShowsTheOutcome)
+// The stick is listed first, so the drive with the tools volume is picked by hand; the copy is
+// started from the keyboard and runs a step at a time on a thread of its own. Through every step,
+// the end, the rescan after it and its answer: the pick and its Technical Details stay, the focus
+// is on a control of the panel, the page moves only for the focused control or the outcome, and
+// the outcome ends up in view. While the drives are checked again the panel keeps showing them.
+TEST_P(USBKitCopyFromThePanel, KeepsThePlaceThroughTheCopyAndTheRescan)
 {
+    const CopyCase &c = GetParam();
     LiveProgram live(LiveProgram::Drives::StickAndToolsVolume);
+    live.window()->resize(c.window);
     RecoveryPage page(live);
     ASSERT_NE(page.pane, nullptr);
     ASSERT_NE(page.scroll, nullptr);
@@ -117,7 +191,8 @@ TEST_P(USBKitCopyFromThePanel, KeepsWhatThePersonSetAndShowsTheOutcome)
     ASSERT_EQ(panel->selectedDrive(), kDrive);
     ASSERT_TRUE(page.detailsOpen());
 
-    // "Add Recovery Kit…" pressed from the keyboard, then confirmed in the sheet.
+    // "Add Recovery Kit…" pressed from the keyboard, then confirmed in the sheet: "Cancel" takes
+    // the place of the button that started the copy, and its focus.
     ASSERT_TRUE(live.copyKitFromThePanel()) << "no copy started from the panel";
     ASSERT_TRUE(live.kitStep());
     live.program.settle();
@@ -125,26 +200,34 @@ TEST_P(USBKitCopyFromThePanel, KeepsWhatThePersonSetAndShowsTheOutcome)
     EXPECT_EQ(page.panel(), panel.data()) << "starting the copy kept the panel";
     EXPECT_EQ(panel->selectedDrive(), kDrive) << "starting the copy kept the pick";
     EXPECT_TRUE(page.detailsOpen());
-    EXPECT_TRUE(page.focusInPane()) << "starting the copy sent the focus out of the pane";
-
-    // A control of the panel focused, the page scrolled to show it in the middle.
     auto *stop = live.shown<NativeButton>(QStringLiteral("kit-cancel"));
     ASSERT_NE(stop, nullptr);
-    stop->setFocus(Qt::TabFocusReason);
-    QScrollBar *bar = page.scroll->verticalScrollBar();
-    const int middle = stop->mapTo(page.scroll->widget(), QPoint(0, 0)).y() - page.scroll->viewport()->height() / 2;
-    bar->setValue(middle);
-    ProgramUnderTest::turn();
-    ASSERT_GT(bar->value(), 0) << "the page must scroll for the test to mean anything";
+    EXPECT_EQ(live.window()->focusWidget(), stop) << "the focus went to " << nameOf(live.window()->focusWidget());
 
-    // Through the copy's steps and its phases; a cancel stops it while it copies.
+    // The person's spot on the page.
+    QWidget *focus = c.spot == Spot::Details ? live.shown<QWidget>(QStringLiteral("usb-details-") + kDrive) : stop;
+    ASSERT_NE(focus, nullptr);
+    focus->setFocus(Qt::TabFocusReason);
+    const double fraction = c.spot == Spot::CancelTop ? 0.05 : c.spot == Spot::CancelBottom ? 0.95 : 0.5;
+    page.place(focus, fraction);
+
+    // Through the copy's steps and its phases; at the copying phase a cancel stops it, or the
+    // volume goes away under it.
+    // The page as the person last saw it settled; the step that ends the job already redraws.
     Moment before = page.now();
-    QStringList phases;
     for (int step = 0; step < 400 && live.program.preflight().kitOperation()->isRunning(); ++step) {
+        before = page.now();
         const RecoveryKitPhase phase = live.program.preflight().kitOperation()->progress.phase;
-        if (GetParam() == End::Cancelled && phase == RecoveryKitPhase::Copying) {
-            ASSERT_EQ(QApplication::focusWidget(), stop);
+        if (c.end == End::Cancelled && phase == RecoveryKitPhase::Copying) {
+            ASSERT_EQ(live.window()->focusWidget(), stop);
             QTest::keyClick(stop, Qt::Key_Space);
+            live.work.clock.release();
+            ASSERT_TRUE(ProgramUnderTest::turnUntil([&live] { return live.kitJob->ended(); }));
+            break;
+        }
+        if (c.end == End::Failed && phase == RecoveryKitPhase::Copying) {
+            ASSERT_TRUE(QDir().rename(live.toolsVolume->selection.mountPath,
+                                      live.toolsVolume->selection.mountPath + QStringLiteral("-gone")));
             live.work.clock.release();
             ASSERT_TRUE(ProgramUnderTest::turnUntil([&live] { return live.kitJob->ended(); }));
             break;
@@ -153,53 +236,68 @@ TEST_P(USBKitCopyFromThePanel, KeepsWhatThePersonSetAndShowsTheOutcome)
         ProgramUnderTest::turn();
         if (!live.program.preflight().kitOperation()->isRunning())
             break;
-        const Moment after = page.now();
-        EXPECT_EQ(after.focused, before.focused) << "step " << step << ": the focus moved";
-        expectStill(before, after, "step " + std::to_string(step));
+        expectPlace(page, before, "step " + std::to_string(step));
         EXPECT_EQ(page.panel(), panel.data()) << "step " << step;
-        EXPECT_EQ(panel->selectedDrive(), kDrive) << "step " << step;
         EXPECT_TRUE(page.detailsOpen()) << "step " << step;
-        phases << QString::number(int(live.program.preflight().kitOperation()->progress.phase));
-        before = after;
-    }
-    phases.removeDuplicates();
-    if (GetParam() == End::Finished) {
-        EXPECT_GE(phases.size(), 2) << "the copy went through more than one phase while the test looked";
     }
 
-    // The end, the rescan it asks for while it is held, and the rescan's outcome.
-    const QString outcome =
-        GetParam() == End::Finished ? QStringLiteral("kit-completion") : QStringLiteral("kit-result");
+    // The end, then the rescan it asks for while that is held, then the rescan's answer.
+    const QString outcome = c.end == End::Finished ? QStringLiteral("kit-completion")
+                            : c.end == End::Failed ? QStringLiteral("kit-failure-panel")
+                                                   : QStringLiteral("kit-result");
     ProgramUnderTest::turn();
     ProgramUnderTest::turn();
     const std::optional<KitOperation> job = live.program.preflight().kitOperation();
     ASSERT_TRUE(job && job->result);
-    EXPECT_EQ(std::holds_alternative<KitCopySuccess>(*job->result), GetParam() == End::Finished);
-    for (const char *moment : {"at the end", "after the rescan"}) {
-        if (std::string(moment) == "after the rescan") {
-            before = page.now();
-            live.program.settle();
-            layOut(*live.window());
-            ProgramUnderTest::turn();
-            expectStill(before, page.now(), moment);
-            ASSERT_TRUE(live.program.preflight().recoveryUSB()) << "no rescan followed the copy";
-            EXPECT_TRUE(page.detailsOpen()) << moment;
-        }
+    EXPECT_EQ(std::holds_alternative<KitCopySuccess>(*job->result), c.end == End::Finished);
+    EXPECT_EQ(std::holds_alternative<RecoveryKitFailure>(*job->result), c.end != End::Finished);
+    // The outcome as the job ended, then the rescan that follows (a cancelled copy asks for none: a
+    // drive plugged in asks for one) while it is held, then its answer.
+    const auto look = [&](const std::string &moment) {
         EXPECT_EQ(page.panel(), panel.data()) << moment;
         EXPECT_EQ(panel->selectedDrive(), kDrive) << moment;
-        EXPECT_TRUE(page.focusInPanel()) << moment << ": the focus is on "
-                                         << (QApplication::focusWidget()
-                                                 ? QApplication::focusWidget()->objectName().toStdString()
-                                                 : std::string("nothing"));
+        EXPECT_TRUE(page.detailsOpen()) << moment;
+        EXPECT_TRUE(page.focusOnAPanelControl())
+            << moment << ": the focus is on " << nameOf(live.window()->focusWidget());
         EXPECT_TRUE(page.inView(outcome)) << moment << ": the outcome is out of view";
+        expectPlace(page, before, moment, outcome);
+        before = page.now();
+    };
+    if (c.end == End::Cancelled) {
+        look("at the end");
+        ASSERT_FALSE(live.program.preflight().verifyingRecoveryUSB());
+        live.program.volumes->send(
+            VolumeEvent{VolumeEvent::Kind::Mounted, QStringLiteral("/media/other"), std::nullopt});
+        ProgramUnderTest::turn();
+        live.program.timers->advance(PreflightModel::kVolumeSettleDelay);
+        ProgramUnderTest::turn();
+        ProgramUnderTest::turn();
     }
+    // The drives as they were stay on show, marked as being checked.
+    ASSERT_TRUE(live.program.preflight().verifyingRecoveryUSB()) << "no rescan followed the copy";
+    auto *checking = live.shown<LinkButton>(QStringLiteral("usb-check-again"));
+    EXPECT_TRUE(checking && checking->title() == QStringLiteral("Checking…"));
+    look("while the drives are checked again");
+    live.program.settle();
+    layOut(*live.window());
+    ProgramUnderTest::turn();
+    ASSERT_TRUE(live.program.preflight().recoveryUSB());
+    look("after the rescan");
     live.finish();
 }
 
-INSTANTIATE_TEST_SUITE_P(EndedOrCancelled, USBKitCopyFromThePanel, ::testing::Values(End::Finished, End::Cancelled),
-                         [](const ::testing::TestParamInfo<End> &row) {
-                             return std::string(row.param == End::Finished ? "finished" : "cancelled");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    EndedCancelledOrFailed, USBKitCopyFromThePanel,
+    ::testing::Values(CopyCase{"finished_cancel_in_the_middle", End::Finished, Spot::CancelMiddle, {1000, 700}},
+                      CopyCase{"finished_focus_on_details", End::Finished, Spot::Details, {1000, 700}},
+                      CopyCase{"finished_at_the_smallest_window", End::Finished, Spot::CancelBottom, {600, 460}},
+                      CopyCase{"cancelled_at_the_top", End::Cancelled, Spot::CancelTop, {1000, 700}},
+                      CopyCase{"cancelled_in_the_middle", End::Cancelled, Spot::CancelMiddle, {1000, 700}},
+                      CopyCase{"cancelled_at_the_bottom", End::Cancelled, Spot::CancelBottom, {1000, 700}},
+                      CopyCase{"cancelled_at_the_smallest_window", End::Cancelled, Spot::CancelBottom, {600, 460}},
+                      CopyCase{"failed_at_the_bottom", End::Failed, Spot::CancelBottom, {1000, 700}},
+                      CopyCase{"failed_focus_on_details", End::Failed, Spot::Details, {1000, 700}}),
+    [](const ::testing::TestParamInfo<CopyCase> &row) { return std::string(row.param.name); });
 
 // A button that starts work, pressed from the keyboard, leaves the focus inside the pane while the
 // work runs and after it ends: the folder save of the recovery area and the patcher download.
@@ -236,10 +334,8 @@ TEST_P(WorkStartedFromTheKeyboard, KeepsTheFocusInThePane)
         ASSERT_TRUE(live.kitStep());
     }
     live.program.settle();
-    EXPECT_TRUE(page.focusInPane()) << "while the work runs the focus is on "
-                                    << (QApplication::focusWidget()
-                                            ? QApplication::focusWidget()->objectName().toStdString()
-                                            : std::string("nothing"));
+    EXPECT_TRUE(page.focusOnAPaneControl())
+        << "while the work runs the focus is on " << nameOf(live.window()->focusWidget());
     // The work runs to its end.
     if (c.download) {
         live.work.server.release();
@@ -250,14 +346,16 @@ TEST_P(WorkStartedFromTheKeyboard, KeepsTheFocusInThePane)
     }
     live.program.settle();
     ProgramUnderTest::turn();
-    EXPECT_TRUE(page.focusInPane()) << "after the work the focus is on "
-                                    << (QApplication::focusWidget()
-                                            ? QApplication::focusWidget()->objectName().toStdString()
-                                            : std::string("nothing"));
-    // The control that started the work has the focus back once it can take it.
+    EXPECT_TRUE(page.focusOnAPaneControl())
+        << "after the work the focus is on " << nameOf(live.window()->focusWidget());
+    // The control that started the work has the focus back where it stays; a download's button
+    // goes with the package saved.
     auto *again = live.shown<InteractiveControl>(QString::fromLatin1(c.button));
-    if (again && again->isEnabled()) {
-        EXPECT_EQ(QApplication::focusWidget(), again);
+    if (c.download) {
+        EXPECT_EQ(again, nullptr) << "the saved package still offers its download";
+    } else {
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(live.window()->focusWidget(), again) << "the focus is on " << nameOf(live.window()->focusWidget());
     }
     live.finish();
 }

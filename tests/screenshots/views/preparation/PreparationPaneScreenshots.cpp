@@ -132,29 +132,40 @@ TEST(PreparationPane, WhileWorkRuns)
     }
 }
 
-// The recovery area after a kit was copied onto a USB from its panel and the drives were checked
-// again: the tools volume's drive picked (the stick is listed first), its Technical Details open,
-// the outcome in view (prep-pane-after-usb-copy-*).
+// The recovery area after a kit was copied onto a USB from its panel, while the drives are checked
+// again and after that check answered: the tools volume's drive picked (the stick is listed first),
+// its Technical Details open, the outcome in view; in a large window and at the smallest
+// (prep-pane-usb-rescan-{1100,600}-*, prep-pane-after-usb-copy-{1100,600}-*).
 TEST(PreparationPane, AfterAUSBCopy)
 {
     const LocaleScope locale(americanEnglish());
     const ReducedMotionScope reducedMotion;
     for (const bool dark : {false, true}) {
-        AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
-        LiveProgram live(LiveProgram::Drives::StickAndToolsVolume);
-        live.program.app.delegate.preferences().setAppearance(dark ? Preferences::Appearance::Dark
-                                                                   : Preferences::Appearance::Light);
-        live.window()->resize(1100, 900);
-        live.show(AppSection::Preparation, PreparationArea::Recovery);
-        ASSERT_TRUE(live.pickSecondStick());
-        ASSERT_TRUE(live.copyKitFromThePanel());
-        live.work.clock.release();
-        ASSERT_TRUE(ProgramUnderTest::turnUntil([&live] { return live.kitJob->ended(); }));
-        live.program.settle();
-        layOut(*live.window());
-        live.program.settle();
-        keepScreenshot(*live.window(), inAppearance(QStringLiteral("prep-pane-after-usb-copy"), dark));
-        live.finish();
+        for (const QSize size : {QSize(1100, 900), QSize(600, 460)}) {
+            AppearanceScope scope(dark ? AppearancePreference::Dark : AppearancePreference::Light);
+            LiveProgram live(LiveProgram::Drives::StickAndToolsVolume);
+            live.program.app.delegate.preferences().setAppearance(dark ? Preferences::Appearance::Dark
+                                                                       : Preferences::Appearance::Light);
+            live.window()->resize(size);
+            live.show(AppSection::Preparation, PreparationArea::Recovery);
+            ASSERT_TRUE(live.pickSecondStick());
+            ASSERT_TRUE(live.copyKitFromThePanel());
+            live.work.clock.release();
+            ASSERT_TRUE(ProgramUnderTest::turnUntil([&live] { return live.kitJob->ended(); }));
+            // The rescan after the copy is held: the panel keeps the drive, marked as being checked.
+            ProgramUnderTest::turn();
+            ProgramUnderTest::turn();
+            ASSERT_TRUE(live.program.preflight().verifyingRecoveryUSB());
+            layOut(*live.window());
+            ProgramUnderTest::turn();
+            const QString width = QString::number(size.width());
+            keepScreenshot(*live.window(), inAppearance(QStringLiteral("prep-pane-usb-rescan-") + width, dark));
+            live.program.settle();
+            layOut(*live.window());
+            live.program.settle();
+            keepScreenshot(*live.window(), inAppearance(QStringLiteral("prep-pane-after-usb-copy-") + width, dark));
+            live.finish();
+        }
     }
 }
 
