@@ -4,6 +4,7 @@
 // around them never draw again for it.
 
 #include "app/views/LiveWork.h"
+#include "core/TestPrinters.h"
 
 #include "design/InteractiveControl.h"
 #include "models/InstallerUSBFlow.h"
@@ -126,10 +127,10 @@ TEST_P(AppleBlockFollowsItsDownload, EachStepMovesThePercentBarAndElapsedTimeInP
         return elapsed
                && elapsed->text().startsWith(QStringLiteral("%1m %2s elapsed").arg(seconds / 60).arg(seconds % 60));
     };
-    EXPECT_TRUE(shownWithin(elapsedShown)) << "the elapsed line shows " << elapsed->text().toStdString() << " at "
-                                           << preflight.appleFetchStatus().elapsed << " s";
+    EXPECT_TRUE(shownWithin(elapsedShown))
+        << "the elapsed line lags the tool's " << preflight.appleFetchStatus().elapsed << " s";
+    ASSERT_TRUE(sameWidgets()) << "the block or its live parts were made again";
     EXPECT_NE(elapsed->text(), elapsedBefore);
-    EXPECT_TRUE(sameWidgets());
 
     preflight.cancelAppleInstallerFetch();
     (void)ProgramUnderTest::turnUntil([&preflight] { return !preflight.fetchingAppleInstaller(); });
