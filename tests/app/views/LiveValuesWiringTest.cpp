@@ -4,7 +4,6 @@
 // around them never draw again for it.
 
 #include "app/views/LiveWork.h"
-#include "core/TestPrinters.h"
 
 #include "design/InteractiveControl.h"
 #include "models/InstallerUSBFlow.h"
@@ -91,7 +90,7 @@ TEST_P(AppleBlockFollowsItsDownload, EachStepMovesThePercentBarAndElapsedTimeInP
     const QPointer<QLabel> percent = child<QLabel>(block, "installer-fetch-percent");
     const QPointer<QLabel> elapsed = child<QLabel>(block, "installer-fetch-elapsed");
     ASSERT_TRUE(bar && percent && elapsed);
-    ASSERT_EQ(percent->text(), QStringLiteral("10%"));
+    ASSERT_EQ(percent->text().toStdString(), "10%");
 
     const auto sameWidgets = [&] {
         return block && bar && percent && elapsed
@@ -111,9 +110,10 @@ TEST_P(AppleBlockFollowsItsDownload, EachStepMovesThePercentBarAndElapsedTimeInP
         EXPECT_TRUE(shownWithin([&] { return percent && percent->text() == expected; }))
             << "step " << step << ": the percent shows " << (percent ? percent->text().toStdString() : "nothing");
         ASSERT_TRUE(sameWidgets()) << "step " << step << ": the block or its live parts were made again";
-        EXPECT_NE(percent->text(), shownBefore) << "step " << step;
+        EXPECT_NE(percent->text().toStdString(), shownBefore.toStdString()) << "step " << step;
         EXPECT_EQ(bar->value(), barValue(step * 10)) << "step " << step;
-        EXPECT_EQ(bar->accessibleDescription(), QString::number(step * 10) + QStringLiteral(" percent"));
+        EXPECT_EQ(bar->accessibleDescription().toStdString(),
+                  (QString::number(step * 10) + QStringLiteral(" percent")).toStdString());
     }
 
     // The elapsed time moves with the tool's clock, once a second.
@@ -130,7 +130,7 @@ TEST_P(AppleBlockFollowsItsDownload, EachStepMovesThePercentBarAndElapsedTimeInP
     EXPECT_TRUE(shownWithin(elapsedShown))
         << "the elapsed line lags the tool's " << preflight.appleFetchStatus().elapsed << " s";
     ASSERT_TRUE(sameWidgets()) << "the block or its live parts were made again";
-    EXPECT_NE(elapsed->text(), elapsedBefore);
+    EXPECT_NE(elapsed->text().toStdString(), elapsedBefore.toStdString());
 
     preflight.cancelAppleInstallerFetch();
     (void)ProgramUnderTest::turnUntil([&preflight] { return !preflight.fetchingAppleInstaller(); });
@@ -185,7 +185,7 @@ TEST(DownloadsBarFollowsItsTransfer, EachStepMovesTheBarAndByteLineInPlace)
         EXPECT_NE(bar->value(), barBefore) << "step " << step;
         EXPECT_TRUE(bytes->text().startsWith(Formats::bytes(received) + QStringLiteral(" of ")))
             << "step " << step << ": " << bytes->text().toStdString();
-        EXPECT_NE(bytes->text(), bytesBefore) << "step " << step;
+        EXPECT_NE(bytes->text().toStdString(), bytesBefore.toStdString()) << "step " << step;
     }
     live.finish();
 }
@@ -332,7 +332,7 @@ TEST_P(SheetFollowsItsCreation, EachStepMovesThePercentBarAndLogInPlace)
     const QPointer<QLabel> logLine = logCard ? logCard->findChild<QLabel *>() : nullptr;
     const QPointer<QLabel> status = child<QLabel>(sheet, "usb-guide-status");
     ASSERT_TRUE(bar && percent && logLine && status);
-    ASSERT_EQ(percent->text(), QStringLiteral("5%"));
+    ASSERT_EQ(percent->text().toStdString(), "5%");
     const QString copying = status->text();
 
     for (const int step : {20, 45, 70}) {
@@ -353,16 +353,17 @@ TEST_P(SheetFollowsItsCreation, EachStepMovesThePercentBarAndLogInPlace)
         EXPECT_EQ(openSheet(*live.window()), sheet.data());
         EXPECT_EQ(child<DeterminateProgress>(sheet, "usb-guide-progress"), bar.data());
         EXPECT_EQ(child<QLabel>(sheet, "usb-guide-percent"), percent.data());
-        EXPECT_NE(percent->text(), percentBefore);
+        EXPECT_NE(percent->text().toStdString(), percentBefore.toStdString());
         EXPECT_EQ(bar->value(), barValue(step)) << step << "%";
         EXPECT_NE(bar->value(), barBefore);
-        EXPECT_EQ(bar->accessibleDescription(), expected.chopped(1) + QStringLiteral(" percent"));
-        EXPECT_EQ(logLine->text(), preflight.installerLogText().value_or(QString()));
+        EXPECT_EQ(bar->accessibleDescription().toStdString(),
+                  (expected.chopped(1) + QStringLiteral(" percent")).toStdString());
+        EXPECT_EQ(logLine->text().toStdString(), preflight.installerLogText().value_or(QString()).toStdString());
         EXPECT_TRUE(logLine->text().endsWith(QStringLiteral("Copying to disk: %1%").arg(step)))
             << logLine->text().toStdString();
-        EXPECT_NE(logLine->text(), logBefore);
+        EXPECT_NE(logLine->text().toStdString(), logBefore.toStdString());
         // Within one phase the status line says the same.
-        EXPECT_EQ(status->text(), copying);
+        EXPECT_EQ(status->text().toStdString(), copying.toStdString());
     }
 
     run->finish(InstallerUSBResult::stopped());
