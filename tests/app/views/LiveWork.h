@@ -287,8 +287,15 @@ struct LiveProgram
     // volume takes a kit (disk5).
     enum class Drives { TwoSticks, StickAndToolsVolume };
 
-    explicit LiveProgram(Drives drives = Drives::TwoSticks)
-        : program(work.adjust(), work.adjustApp())
+    // `more` moves the program's services further, after the live work's parts are in place.
+    explicit LiveProgram(Drives drives = Drives::TwoSticks, const std::function<void(PreflightServices &)> &more = {})
+        : program(
+            [adjust = work.adjust(), more](PreflightServices &services) {
+                adjust(services);
+                if (more)
+                    more(services);
+            },
+            work.adjustApp())
     {
         program.app.delegate.mainWindow()->showWindow();
         window()->resize(1000, 700);
