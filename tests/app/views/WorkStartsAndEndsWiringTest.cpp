@@ -132,17 +132,25 @@ void expectPlace(const RecoveryPage &page, const Moment &before, const std::stri
     ASSERT_TRUE(after.focused) << when << ": nothing has the focus";
     EXPECT_TRUE(page.inViewAt(after.focused, after.scroll))
         << when << ": the focused " << nameOf(after.focused) << " is out of view";
+    QWidget *block = outcome.isEmpty() ? nullptr : page.live.shown<QWidget>(outcome);
+    // Whether the outcome would have been whole in the view had the page moved `by` less.
+    const auto outcomeOutUnless = [&](int by) {
+        return block && !page.inViewAt(block, after.scroll - by);
+    };
     if (after.focused == before.focused || (!before.name.isEmpty() && after.name == before.name)) {
-        EXPECT_EQ(after.top, before.top) << when << ": the page moved under the focused " << nameOf(after.focused);
+        if (after.top != before.top) {
+            EXPECT_TRUE(outcomeOutUnless(before.top - after.top))
+                << when << ": the page moved under the focused " << nameOf(after.focused) << " from " << before.top
+                << " to " << after.top << " px although the outcome was in view";
+        }
         return;
     }
     // A page that got shorter below its end cannot stay where it was.
     QScrollBar *bar = page.scroll->verticalScrollBar();
     if (after.scroll == before.scroll || (after.scroll == bar->maximum() && before.scroll > bar->maximum()))
         return;
-    QWidget *block = outcome.isEmpty() ? nullptr : page.live.shown<QWidget>(outcome);
     const bool focusedWasOut = !page.inViewAt(after.focused, before.scroll);
-    const bool outcomeWasOut = block && !page.inViewAt(block, before.scroll);
+    const bool outcomeWasOut = outcomeOutUnless(after.scroll - before.scroll);
     EXPECT_TRUE(focusedWasOut || outcomeWasOut)
         << when << ": with the focus moved from " << before.name.toStdString() << ", the page moved from "
         << before.scroll << " to " << after.scroll << " px although the focused " << nameOf(after.focused)
@@ -152,8 +160,9 @@ void expectPlace(const RecoveryPage &page, const Moment &before, const std::stri
 enum class End { Finished, Cancelled, Failed };
 
 // Where the control the person focuses during the copy sits: "Cancel" near the top, middle or
-// bottom of the view, or the drive's "Technical Details" below the progress.
-enum class Spot { CancelTop, CancelMiddle, CancelBottom, Details };
+// bottom of the view, or the drive's "Technical Details" below the progress, in the middle of the
+// view or at its top (the progress above it out of view).
+enum class Spot { CancelTop, CancelMiddle, CancelBottom, Details, DetailsTop };
 
 struct CopyCase
 {
@@ -205,10 +214,13 @@ TEST_P(USBKitCopyFromThePanel, KeepsThePlaceThroughTheCopyAndTheRescan)
     EXPECT_EQ(live.window()->focusWidget(), stop) << "the focus went to " << nameOf(live.window()->focusWidget());
 
     // The person's spot on the page.
-    QWidget *focus = c.spot == Spot::Details ? live.shown<QWidget>(QStringLiteral("usb-details-") + kDrive) : stop;
+    const bool onDetails = c.spot == Spot::Details || c.spot == Spot::DetailsTop;
+    QWidget *focus = onDetails ? live.shown<QWidget>(QStringLiteral("usb-details-") + kDrive) : stop;
     ASSERT_NE(focus, nullptr);
     focus->setFocus(Qt::TabFocusReason);
-    const double fraction = c.spot == Spot::CancelTop ? 0.05 : c.spot == Spot::CancelBottom ? 0.95 : 0.5;
+    const double fraction = c.spot == Spot::CancelTop || c.spot == Spot::DetailsTop ? 0.02
+                            : c.spot == Spot::CancelBottom                          ? 0.95
+                                                                                    : 0.5;
     page.place(focus, fraction);
 
     // Through the copy's steps and its phases; at the copying phase a cancel stops it, or the
@@ -290,6 +302,10 @@ INSTANTIATE_TEST_SUITE_P(
     EndedCancelledOrFailed, USBKitCopyFromThePanel,
     ::testing::Values(CopyCase{"finished_cancel_in_the_middle", End::Finished, Spot::CancelMiddle, {1000, 700}},
                       CopyCase{"finished_focus_on_details", End::Finished, Spot::Details, {1000, 700}},
+                      CopyCase{"finished_cancel_at_the_bottom", End::Finished, Spot::CancelBottom, {1000, 700}},
+                      CopyCase{"finished_cancel_at_the_top", End::Finished, Spot::CancelTop, {1000, 700}},
+                      CopyCase{"finished_details_at_the_top", End::Finished, Spot::DetailsTop, {600, 460}},
+                      CopyCase{"failed_details_at_the_top", End::Failed, Spot::DetailsTop, {600, 460}},
                       CopyCase{"finished_at_the_smallest_window", End::Finished, Spot::CancelBottom, {600, 460}},
                       CopyCase{"cancelled_at_the_top", End::Cancelled, Spot::CancelTop, {1000, 700}},
                       CopyCase{"cancelled_in_the_middle", End::Cancelled, Spot::CancelMiddle, {1000, 700}},

@@ -255,8 +255,6 @@ void RecoveryUSBPanel::rebuild()
     QWidget *content = drive ? driveView(*drive) : emptyState();
     clearLayout(m_layout);
     m_layout->addWidget(content);
-    // Room the page gives beyond what the content needs goes below it, so it never moves a control.
-    m_layout->addStretch(1);
     showLaidOut(m_layout);
     m_kept.endRedraw();
     revealResult(drive.has_value());
