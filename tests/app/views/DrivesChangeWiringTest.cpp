@@ -4,6 +4,8 @@
 
 #include "app/views/LiveWork.h"
 
+#include "design/InteractiveControl.h"
+#include "design/LinkButton.h"
 #include "design/StatusChip.h"
 #include "models/NavigationState.h"
 #include "models/PreflightModel.h"
@@ -14,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -152,6 +155,57 @@ TEST(DrivesChange, TheAreaDescribesTheDriveThePanelShows)
     ASSERT_TRUE(kit.pick(1));
     EXPECT_EQ(kit.chip(), chipOnKitDrive);
     EXPECT_TRUE(kit.usbLine().startsWith(QStringLiteral("USB “SanDisk Ultra”: ")));
+}
+
+// A check of the drives, asked for from the keyboard or by a drive plugged in, keeps the panel and
+// the drive it shows while it runs, marked as being checked; the focus stays on a control of the
+// panel, and "Check Again" has it back once the answer comes.
+TEST(DrivesChange, ACheckKeepsThePanelAndItsFocus)
+{
+    struct Row
+    {
+        const char *name;
+        bool fromTheKeyboard;
+    };
+    for (const Row row : {Row{"Check Again pressed", true}, Row{"a drive plugged in", false}}) {
+        SCOPED_TRACE(row.name);
+        LiveProgram live(LiveProgram::Drives::StickAndToolsVolume);
+        live.show(AppSection::Preparation, PreparationArea::Recovery);
+        auto *panel = live.window()->findChild<RecoveryUSBPanel *>();
+        ASSERT_NE(panel, nullptr);
+        auto *check = live.shown<InteractiveControl>(QStringLiteral("usb-check-again"));
+        ASSERT_NE(check, nullptr);
+        check->setFocus(Qt::TabFocusReason);
+        if (row.fromTheKeyboard) {
+            QTest::keyClick(check, Qt::Key_Space);
+        } else {
+            live.program.volumes->send(
+                VolumeEvent{VolumeEvent::Kind::Mounted, QStringLiteral("/media/B"), std::nullopt});
+            live.program.timers->advance(PreflightModel::kVolumeSettleDelay);
+        }
+        ProgramUnderTest::turn();
+        ProgramUnderTest::turn();
+        ASSERT_TRUE(live.program.preflight().verifyingRecoveryUSB());
+        EXPECT_EQ(live.window()->findChild<RecoveryUSBPanel *>(), panel)
+            << "the panel went while the drives are checked";
+        EXPECT_NE(live.shown<QWidget>(QStringLiteral("usb-details-disk4")), nullptr) << "the drive view went";
+        auto *checking = live.shown<LinkButton>(QStringLiteral("usb-check-again"));
+        ASSERT_NE(checking, nullptr);
+        EXPECT_EQ(checking->title().toStdString(), "Checking…");
+        EXPECT_FALSE(checking->isEnabled());
+        QWidget *focused = live.window()->focusWidget();
+        EXPECT_TRUE(focused && panel->isAncestorOf(focused)
+                    && (qobject_cast<InteractiveControl *>(focused) || qobject_cast<QComboBox *>(focused))
+                    && focused->isEnabled())
+            << "the focus is on " << (focused ? focused->objectName().toStdString() : std::string("nothing"));
+
+        live.program.settle();
+        ProgramUnderTest::turn();
+        auto *again = live.shown<InteractiveControl>(QStringLiteral("usb-check-again"));
+        ASSERT_NE(again, nullptr);
+        EXPECT_TRUE(again->isEnabled());
+        EXPECT_EQ(live.window()->focusWidget(), again);
+    }
 }
 
 } // namespace

@@ -134,9 +134,7 @@ void expectPlace(const RecoveryPage &page, const Moment &before, const std::stri
         << when << ": the focused " << nameOf(after.focused) << " is out of view";
     QWidget *block = outcome.isEmpty() ? nullptr : page.live.shown<QWidget>(outcome);
     // Whether the outcome would have been whole in the view had the page moved `by` less.
-    const auto outcomeOutUnless = [&](int by) {
-        return block && !page.inViewAt(block, after.scroll - by);
-    };
+    const auto outcomeOutUnless = [&](int by) { return block && !page.inViewAt(block, after.scroll - by); };
     if (after.focused == before.focused || (!before.name.isEmpty() && after.name == before.name)) {
         if (after.top != before.top) {
             EXPECT_TRUE(outcomeOutUnless(before.top - after.top))
@@ -275,6 +273,14 @@ TEST_P(USBKitCopyFromThePanel, KeepsThePlaceThroughTheCopyAndTheRescan)
         expectPlace(page, before, moment, outcome);
         before = page.now();
     };
+    // "Cancel" went with the job: what the outcome offers takes its focus (a cancel's outcome is a
+    // line that offers nothing).
+    if (!onDetails && c.end != End::Cancelled) {
+        QWidget *block = live.shown<QWidget>(outcome);
+        ASSERT_NE(block, nullptr);
+        EXPECT_TRUE(block->isAncestorOf(live.window()->focusWidget()))
+            << "the focus went to " << nameOf(live.window()->focusWidget());
+    }
     if (c.end == End::Cancelled) {
         look("at the end");
         ASSERT_FALSE(live.program.preflight().verifyingRecoveryUSB());
@@ -314,6 +320,38 @@ INSTANTIATE_TEST_SUITE_P(
                       CopyCase{"failed_at_the_bottom", End::Failed, Spot::CancelBottom, {1000, 700}},
                       CopyCase{"failed_focus_on_details", End::Failed, Spot::Details, {1000, 700}}),
     [](const ::testing::TestParamInfo<CopyCase> &row) { return std::string(row.param.name); });
+
+// The kit confirmation opens on its confirm button: Return confirms, and the copy starts.
+TEST(KitConfirmation, ReturnConfirms)
+{
+    LiveProgram live(LiveProgram::Drives::StickAndToolsVolume);
+    RecoveryPage page(live);
+    ASSERT_TRUE(live.pickSecondStick());
+    auto *add = live.shown<InteractiveControl>(QStringLiteral("usb-primary-") + kDrive);
+    ASSERT_NE(add, nullptr);
+    add->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(add, Qt::Key_Space);
+    live.program.settle();
+    RecoveryKitConfirmationSheet *sheet = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *candidate = qobject_cast<RecoveryKitConfirmationSheet *>(top); candidate && candidate->isVisible())
+            sheet = candidate;
+    }
+    ASSERT_NE(sheet, nullptr);
+    QApplication::setActiveWindow(sheet);
+    ASSERT_NE(sheet->focusWidget(), nullptr);
+    EXPECT_EQ(sheet->focusWidget()->objectName().toStdString(), "kit-confirm-add");
+    QTest::keyClick(sheet->focusWidget(), Qt::Key_Return);
+    ProgramUnderTest::turn();
+    EXPECT_FALSE(sheet->isVisible());
+    ASSERT_TRUE(live.program.preflight().kitOperation());
+    EXPECT_EQ(live.program.preflight().kitOperation()->driveID, kDrive);
+    EXPECT_FALSE(sheet->detailsExpanded());
+    live.program.app.setup.runJobs();
+    ProgramUnderTest::turn();
+    live.runKitJob();
+    live.finish();
+}
 
 // A button that starts work, pressed from the keyboard, leaves the focus inside the pane while the
 // work runs and after it ends: the folder save of the recovery area and the patcher download.

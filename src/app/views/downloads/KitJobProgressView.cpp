@@ -25,13 +25,6 @@ namespace corbelan {
 
 namespace {
 
-void keepRoomWhenHidden(QWidget *widget)
-{
-    QSizePolicy policy = widget->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    widget->setSizePolicy(policy);
-}
-
 using namespace RecoveryKitWording;
 
 // A later step's empty circle.
@@ -107,9 +100,6 @@ KitJobProgressView::KitJobProgressView(const KitOperation &job, PreflightModel &
     m_bar = new DeterminateProgress(0, 1, this);
     m_bar->setObjectName(QStringLiteral("kit-progress"));
     m_bar->setMaximumWidth(style.kitBarWidth);
-    // The bar and the stop control keep their room while hidden, so the phases do not move what
-    // sits below them under the person's focus.
-    keepRoomWhenHidden(m_bar);
     layout->addWidget(m_bar);
     m_detail = supportingLabel(QString(), this, QStringLiteral("kit-phase"));
     layout->addWidget(m_detail);
@@ -117,7 +107,6 @@ KitJobProgressView::KitJobProgressView(const KitOperation &job, PreflightModel &
     m_stop = new NativeButton(QStringLiteral("Cancel"), NativeButton::Role::Secondary, QStringLiteral("kit-cancel"),
                               std::move(stop), this);
     m_stop->setEnabled(stoppable);
-    keepRoomWhenHidden(m_stop);
     // It takes the place of the drive's kit actions and of an earlier job's outcome: a job
     // started from one of them from the keyboard leaves the focus on the control that stops it.
     KeptWidgets::standInFor(
@@ -157,10 +146,6 @@ void KitJobProgressView::draw(const RecoveryKitOperationProgress &progress)
     if (stop)
         m_stop->setTitle(*stop);
     const bool appears = stop && m_stop->isHidden();
-    // Hidden with the focus, the control would hand it to the window's next one, anywhere: the
-    // block holds it until the job's outcome takes the stop control's place.
-    if (!stop && m_stop->hasFocus())
-        setFocus(Qt::OtherFocusReason);
     m_stop->setVisible(stop.has_value());
     if (appears)
         KeptWidgets::showInPlace(m_stop);

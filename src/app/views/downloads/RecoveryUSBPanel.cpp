@@ -92,14 +92,13 @@ QWidget *lineWidget(const Line &line, int glyphSize, const DynamicColor &color, 
     return glyphLine(line.mark, line.tone, glyphSize, line.text, Theme::Font::supporting(), color, line.id, parent);
 }
 
-// The outcome's controls take the place of the job's "Cancel" and of its progress block, which
-// holds the focus when "Cancel" goes before the job ends: a job that ends leaves the focus on what
-// its outcome offers.
+// The outcome's controls take the place of the job's "Cancel": a job that ends leaves the focus on
+// what its outcome offers.
 void takeOverFromCancel(QWidget *controls)
 {
     for (QWidget *control : controls->findChildren<QWidget *>()) {
         if (control->focusPolicy() != Qt::NoFocus)
-            KeptWidgets::standInFor(control, {QStringLiteral("kit-cancel"), QStringLiteral("kit-progress-block")});
+            KeptWidgets::standInFor(control, {QStringLiteral("kit-cancel")});
     }
 }
 
