@@ -199,7 +199,9 @@ class SheetFromTheKeyboard : public ::testing::TestWithParam<FocusCase>
 TEST_P(SheetFromTheKeyboard, KeepsTheFocusOnItsControlsThroughEveryStage)
 {
     const FocusCase &c = GetParam();
-    const InstallerUSBStandIns standIns;
+    InstallerUSBStandIns standIns;
+    // Enough drives that the chooser scrolls in the sheet.
+    standIns.spareSticks = 6;
     LiveProgram live(LiveProgram::Drives::TwoSticks, standIns.adjust());
     // Kit jobs run as soon as they are asked for.
     live.work.clock.release();

@@ -26,7 +26,7 @@ namespace corbelan::testing {
 // installer, and the privileged session, a stand-in the test moves by hand. Once the test says
 // Apple's tool wrote the installer (installerWritten), the stick reads as a Mac reads a new
 // installer USB: its volume renamed after the installer, the installer's files, the GUID layout
-// and an EFI partition on it.
+// and an EFI partition on it. Spare sticks make the chooser taller than the sheet's content area.
 struct InstallerUSBStandIns
 {
     static constexpr qint64 kDiskBytes = 32'000'000'000;
@@ -53,7 +53,7 @@ struct InstallerUSBStandIns
 
     [[nodiscard]] std::function<void(PreflightServices &)> adjust() const
     {
-        return [runs = runs, written = written](PreflightServices &services) {
+        return [runs = runs, written = written, spares = spareSticks](PreflightServices &services) {
             services.installers = [] {
                 // One installer for each release the plan may aim at.
                 const QList<std::pair<const char *, const char *>> releases{
@@ -68,7 +68,8 @@ struct InstallerUSBStandIns
                 }
                 return installers;
             };
-            services.storage = [read = services.storage, written](const std::optional<TimeMachineStatus> &backups) {
+            services.storage = [read = services.storage, written,
+                                spares](const std::optional<TimeMachineStatus> &backups) {
                 StorageInventory inventory = read(backups);
                 ExternalDisk disk;
                 disk.id = QStringLiteral("disk4");
@@ -79,7 +80,17 @@ struct InstallerUSBStandIns
                     written->name() ? QStringLiteral("Install macOS ") + *written->name() : QStringLiteral("STICK");
                 disk.volumes = {
                     {volume, QStringLiteral("/Volumes/") + volume, 31'000'000'000, QStringLiteral("ExFAT")}};
-                inventory.externalDisks = QList<ExternalDisk>{disk};
+                QList<ExternalDisk> disks{disk};
+                for (int spare = 1; spare <= spares; ++spare) {
+                    ExternalDisk more = disk;
+                    more.id = QStringLiteral("disk") + QString::number(10 + spare);
+                    more.name = QStringLiteral("Spare ") + QString::number(spare);
+                    const QString name = QStringLiteral("USB") + QString::number(spare);
+                    more.volumes = {
+                        {name, QStringLiteral("/Volumes/") + name, 31'000'000'000, QStringLiteral("ExFAT")}};
+                    disks << more;
+                }
+                inventory.externalDisks = disks;
                 return inventory;
             };
             services.usbScan = [scan = services.usbScan, written](const std::optional<TimeMachineStatus> &backups,
@@ -117,6 +128,8 @@ struct InstallerUSBStandIns
     // Apple's tool wrote the installer of `targetName` ("Sonoma") on the stick.
     void installerWritten(const QString &targetName) const { written->set(targetName); }
 
+    // More sticks listed after "Stick A", only as volumes: the chooser grows with them.
+    int spareSticks = 0;
     std::shared_ptr<FixtureInstallerUSBRunning> runs = std::make_shared<FixtureInstallerUSBRunning>();
     std::shared_ptr<Written> written = std::make_shared<Written>();
 };
