@@ -3,12 +3,12 @@
 // the work moves a step at a time, each step's values reach the same widgets, which the screens
 // around them never draw again for it.
 
+#include "app/views/InstallerUSBSheetProgram.h"
 #include "app/views/LiveWork.h"
 
 #include "design/InteractiveControl.h"
 #include "models/InstallerUSBFlow.h"
 #include "models/PreflightModel.h"
-#include "testing/FixtureInstallerUSBRunning.h"
 #include "views/common/Formats.h"
 #include "views/common/PreflightWidgets.h"
 #include "views/downloads/AppleInstallerProgressView.h"
@@ -40,11 +40,6 @@ namespace {
 [[nodiscard]] int barValue(int percent)
 {
     return percent * DeterminateProgress::kSteps / 100;
-}
-
-template <typename Widget> [[nodiscard]] Widget *child(QWidget *parent, const char *name)
-{
-    return parent ? parent->findChild<Widget *>(QString::fromLatin1(name)) : nullptr;
 }
 
 // --- Apple's download block ---------------------------------------------------------------
@@ -192,63 +187,6 @@ TEST(DownloadsBarFollowsItsTransfer, EachStepMovesTheBarAndByteLineInPlace)
 
 // --- The installer-USB sheet --------------------------------------------------------------
 
-// What making an installer USB asks of a Mac that this system lacks: Apple's installer in
-// Applications, a stick mounted under /Volumes as the disk readers see it, Apple's signature on the
-// installer, and the privileged session, a stand-in the test moves by hand.
-struct InstallerUSBStandIns
-{
-    static constexpr qint64 kDiskBytes = 32'000'000'000;
-
-    [[nodiscard]] std::function<void(PreflightServices &)> adjust() const
-    {
-        return [runs = runs](PreflightServices &services) {
-            services.installers = [] {
-                // One installer for each release the plan may aim at.
-                const QList<std::pair<const char *, const char *>> releases{
-                    {"Big Sur", "11.7.10"}, {"Monterey", "12.7.6"}, {"Ventura", "13.7.4"}, {"Sonoma", "14.7.4"}};
-                QList<LocalInstaller> installers;
-                for (const auto &[name, version] : releases) {
-                    LocalInstaller installer;
-                    installer.name = QStringLiteral("Install macOS ") + QString::fromLatin1(name);
-                    installer.path = QStringLiteral("/Applications/") + installer.name + QStringLiteral(".app");
-                    installer.version = QString::fromLatin1(version);
-                    installers << installer;
-                }
-                return installers;
-            };
-            services.storage = [read = services.storage](const std::optional<TimeMachineStatus> &backups) {
-                StorageInventory inventory = read(backups);
-                ExternalDisk disk;
-                disk.id = QStringLiteral("disk4");
-                disk.name = QStringLiteral("Stick A");
-                disk.sizeBytes = kDiskBytes;
-                disk.connection = QStringLiteral("USB");
-                disk.volumes = {{QStringLiteral("STICK"), QStringLiteral("/Volumes/STICK"), 31'000'000'000,
-                                 QStringLiteral("ExFAT")}};
-                inventory.externalDisks = QList<ExternalDisk>{disk};
-                return inventory;
-            };
-            InstallerUSBServices &usb = services.installerUSB;
-            usb.runs = runs;
-            usb.identify = [](const AppleInstallerUSBCommand::Choice &choice) -> std::optional<InstallerUSBTarget> {
-                return InstallerUSBTarget{choice.diskID,
-                                          choice.mountPath,
-                                          choice.displayName,
-                                          QStringLiteral("UUID-1"),
-                                          choice.deviceName,
-                                          choice.diskBytes,
-                                          false};
-            };
-            usb.trustedInstaller = [](const QString &) { return true; };
-            usb.fileExists = [](const QString &) { return true; };
-            usb.hasBackup = [](const QString &) { return false; };
-            usb.listFolder = [](const QString &) { return std::optional<QStringList>(QStringList{}); };
-        };
-    }
-
-    std::shared_ptr<FixtureInstallerUSBRunning> runs = std::make_shared<FixtureInstallerUSBRunning>();
-};
-
 struct SheetCase
 {
     const char *name;
@@ -265,25 +203,6 @@ void PrintTo(const SheetCase &c, std::ostream *out)
 class SheetFollowsItsCreation : public ::testing::TestWithParam<SheetCase>
 {
 };
-
-InstallerUSBSheet *openSheet(QWidget &window)
-{
-    for (InstallerUSBSheet *sheet : window.findChildren<InstallerUSBSheet *>()) {
-        if (sheet->isVisible())
-            return sheet;
-    }
-    return nullptr;
-}
-
-[[nodiscard]] bool pressIn(QWidget *sheet, const char *name)
-{
-    auto *control = child<InteractiveControl>(sheet, name);
-    if (!control || !control->isVisibleTo(sheet) || !control->isEnabled())
-        return false;
-    control->activate();
-    ProgramUnderTest::turn();
-    return true;
-}
 
 // Apple's tool copies macOS a step at a time behind the privileged session: the sheet's percent,
 // bar and log show each step the controller now holds, in the same sheet and widgets.
