@@ -1,11 +1,14 @@
 // What one call of the kit verification cache costs with many processes on the machine: sleeping
 // children are started until this user sees the given number of processes, and a small kit (its
 // hashing costs little) is stored, answered and checked again and again. The cache looks at the
-// processes' mappings, so these figures grow with the processes where it does.
+// processes' mappings, so these figures grow with the processes where it does; the first row is
+// what reading every process's mappings costs, the floor of a call that looks at them. Processor
+// time of the calling thread (the kernel's work for it included), so other load matters little.
 // Usage: build/bench/kit_cache_bench [processes=150,1000] [rounds=5]
 #include "foundation/Sha256.h"
 #include "kit/OfflineKitIntegrityVerifier.h"
 #include "kit/RecoveryKitVerificationCache.h"
+#include "platform/KernelFiles.h"
 
 #include "support/BenchReport.h"
 
@@ -16,9 +19,13 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
 #include <functional>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -30,6 +37,33 @@ using namespace corbelan;
 namespace {
 
 constexpr int kCallsPerRound = 20;
+
+double threadSeconds()
+{
+    struct timespec now
+    {
+    };
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Reads /proc/<pid>/maps of every process, as a call that looks at them must.
+void readEveryProcessMaps()
+{
+    const int folder = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *listing = ::fdopendir(::dup(folder));
+    QByteArray maps;
+    while (const struct dirent *entry = ::readdir(listing)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
+            continue;
+        char path[NAME_MAX + sizeof "/maps"];
+        std::snprintf(path, sizeof path, "%s/maps", entry->d_name);
+        maps.resize(qsizetype{256} * 1024);
+        (void)readKernelFile(folder, path, maps);
+    }
+    ::closedir(listing);
+    ::close(folder);
+}
 
 int visibleProcesses()
 {
@@ -128,6 +162,7 @@ int main(int argc, char **argv)
         }
         const int seen = visibleProcesses();
         const std::vector<std::pair<const char *, std::function<void()>>> calls{
+            {"reading every process's maps, nothing else", readEveryProcessMaps},
             {"store", [&] { cache.store(verified, kit); }},
             {"result (a hit)", [&] { (void)cache.result(kit); }},
             {"verifyIfNeeded (a hit)", [&] { (void)cache.verifyIfNeeded(kit); }},
@@ -143,15 +178,14 @@ int main(int argc, char **argv)
             cache.store(verified, kit);
             std::vector<double> perCall;
             for (int round = 0; round < rounds; ++round) {
-                const double seconds = bench::secondsOf([&] {
-                    for (int index = 0; index < kCallsPerRound; ++index)
-                        call();
-                });
-                perCall.push_back(seconds * 1e3 / kCallsPerRound);
+                const double start = threadSeconds();
+                for (int index = 0; index < kCallsPerRound; ++index)
+                    call();
+                perCall.push_back((threadSeconds() - start) * 1e3 / kCallsPerRound);
             }
             const QByteArray label =
                 QStringLiteral("%1 with %2 processes").arg(QLatin1String(entry.first)).arg(seen).toUtf8();
-            bench::printMedian(label.constData(), perCall, "ms per call");
+            bench::printMedian(label.constData(), perCall, "ms of processor time per call");
         }
     }
     return 0;
