@@ -242,18 +242,18 @@ void readVersionOneOneAsOneZero(QString &text)
 }
 
 // Follows the markup of the bytes handed to the parser, in the same pass, and says how much of a
-// piece may be handed over: never more than a short start tag, or the whole XML declaration, and
-// never a declaration of attributes in the document type. Qt's parser compares each attribute of
-// a tag with every one before it, and each default an attribute list declares with the
-// attributes of every tag it applies to, so one long tag or list costs time in the square of its
-// length; a property list carries no attribute but the plist element's version. The bytes past
+// piece may be handed over: never more than a short start tag, and never a declaration of
+// attributes in the document type. Qt's parser compares each attribute of a tag with every one
+// before it, and each default an attribute list declares with the attributes of every tag it
+// applies to, so one long tag or list costs time in the square of its length; a property list
+// carries no attribute but the plist element's version. The bytes past
 // the bound are never handed over, so the parser asks for more, and the list is refused. Quoted
 // values, comments, instructions and sections are followed as the parser reads them, so a '>' or
 // '<' inside them ends nothing.
 class MarkupFollower final
 {
 public:
-    // Longer than any start tag or XML declaration a property-list writer makes.
+    // Longer than any start tag a property-list writer makes.
     static constexpr qsizetype kMaximumTagBytes = 256;
 
     // How many of these next bytes of the document the parser may be given: all of them, or the
@@ -273,7 +273,7 @@ private:
     enum class State {
         Text,
         Opening, // after '<', until the markup is known
-        Tag,     // a start tag or the XML declaration: bounded
+        Tag,     // a start tag: bounded
         EndTag,
         Comment,
         Section,     // <![CDATA[ ... ]]>
@@ -350,15 +350,16 @@ private:
         static constexpr QByteArrayView outside[] = {"<!--", "<![CDATA[", "<!DOCTYPE"};
         static constexpr QByteArrayView inside[] = {"<!--", "<!ATTLIST"};
         const QByteArrayView opener = this->opener();
-        if (opener.size() == 2 && byte != '!' && byte != '?') {
-            if (byte == '/') {
+        if (opener.size() == 2 && byte != '!') {
+            m_run = 0;
+            if (byte == '/')
                 m_state = State::EndTag;
-                return true;
-            }
-            return enter(State::Tag, byte);
+            else if (byte == '?')
+                m_state = State::Instruction;
+            else
+                return enter(State::Tag, byte);
+            return true;
         }
-        if (opener.startsWith("<?"))
-            return instructionOpening(byte);
         const auto keywords =
             m_inSubset ? std::span<const QByteArrayView>(inside) : std::span<const QByteArrayView>(outside);
         for (const QByteArrayView keyword : keywords) {
@@ -376,22 +377,6 @@ private:
                 return true;
         }
         return enter(State::Declaration, byte);
-    }
-
-    // "<?xml" and white space open the XML declaration, bounded as a tag; any other target an
-    // instruction.
-    bool instructionOpening(char byte)
-    {
-        constexpr QByteArrayView declaration("<?xml");
-        const QByteArrayView opener = this->opener();
-        if (opener.size() <= declaration.size() && declaration.startsWith(opener))
-            return true;
-        if (opener.size() == declaration.size() + 1 && opener.startsWith(declaration)
-            && (byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n'))
-            return enter(State::Tag, byte);
-        m_run = 0;
-        m_state = State::Instruction;
-        return follow(byte);
     }
 
     // Enters `state` with the bytes of the opener before `byte` counted, then follows `byte`.

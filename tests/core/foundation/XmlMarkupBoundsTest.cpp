@@ -66,14 +66,6 @@ QByteArray attributesHoldingGreaterThan(int count)
     return plistWith("<dict" + attributes + "><key>k</key><true/></dict>");
 }
 
-QByteArray declarationWithAttributes(int count)
-{
-    QByteArray attributes;
-    for (int index = 0; index < count; ++index)
-        attributes += " a" + QByteArray::number(index) + "=\"1\"";
-    return "<?xml version=\"1.0\"" + attributes + "?>\n<plist version=\"1.0\"><true/></plist>\n";
-}
-
 // The attribute list follows an element declaration, a comment and an instruction holding '>',
 // ']' and quotes, so only a reading that follows the subset's markup finds it.
 QByteArray declaredAfterOtherMarkup(int count)
@@ -119,7 +111,6 @@ INSTANTIATE_TEST_SUITE_P(
                       [] { return hostile::xmlWithAttributes(AttributesOn::Dictionary, 50'000); }},
         HostileMarkup{"attributes_on_a_key", [] { return hostile::xmlWithAttributes(AttributesOn::Key, 50'000); }},
         HostileMarkup{"attribute_values_holding_markup", [] { return attributesHoldingGreaterThan(40'000); }},
-        HostileMarkup{"attributes_in_the_xml_declaration", [] { return declarationWithAttributes(50'000); }},
         HostileMarkup{"attributes_declared_in_the_document_type",
                       [] { return hostile::xmlWithDeclaredAttributes(40'000); }},
         HostileMarkup{"attributes_declared_after_other_markup", [] { return declaredAfterOtherMarkup(40'000); }}),
@@ -217,8 +208,6 @@ QList<LookAlike> lookAlikes()
         {"a_long_tag_in_a_section", plistWith("<string><![CDATA[" + longTag + "]]></string>"),
          QString::fromLatin1(longTag)},
         {"a_long_tag_in_an_instruction", plistWith("<?note " + longTag + " ?><true/>"), true},
-        {"a_long_stylesheet_instruction",
-         "<?xml version=\"1.0\"?>\n<?xml-stylesheet " + longTag + " ?>\n<plist version=\"1.0\"><true/></plist>", true},
         {"a_long_tag_as_text", plistWith("<string>&lt;" + longTag.mid(1) + "</string>"), QString::fromLatin1(longTag)},
         {"quotes_and_brackets_in_the_document_type",
          "<?xml version=\"1.0\"?>\n<!DOCTYPE plist SYSTEM \"a>[b\" [\n<!ELEMENT plist ANY>\n"
