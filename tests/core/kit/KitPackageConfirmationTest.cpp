@@ -92,11 +92,11 @@ std::optional<qint64> plentyOfSpace(const QString &)
     return qint64{50'000'000'000};
 }
 
-// Cancelled once the destination was confirmed, as the job goes on to hash a 64 MiB package: it
+// Cancelled once the destination was confirmed, as the job goes on to hash a 16 MiB package: it
 // ends with nothing made and reads none of the package after the cancel.
 TEST_F(KitPackageConfirmationTest, ACancelAsTheFirstHashBeginsEndsItBeforeItsNextPiece)
 {
-    savePackage(64 * kPiece);
+    savePackage(16 * kPiece);
     RecoveryKitOperation *operation = nullptr;
     int identityReads = 0;
     qint64 readAtCancel = -1;
