@@ -158,4 +158,41 @@ QByteArray xmlWithLong(Construct construct, qsizetype bytes)
     return {};
 }
 
+QByteArray xmlWithAttributes(AttributesOn element, int count)
+{
+    QByteArray attributes;
+    attributes.reserve(qsizetype{count} * 12);
+    for (int index = 0; index < count; ++index)
+        attributes += " a" + QByteArray::number(index) + "=\"1\"";
+    switch (element) {
+    case AttributesOn::Plist:
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"" + attributes
+               + ">\n<true/>\n</plist>\n";
+    case AttributesOn::Dictionary:
+        return xmlDocument("<dict" + attributes + "><key>k</key><true/></dict>");
+    case AttributesOn::Key:
+        return xmlDocument("<dict><key" + attributes + ">k</key><true/></dict>");
+    }
+    return {};
+}
+
+QByteArray xmlArrayOfAttributedStrings(int count, int attributes)
+{
+    QByteArray tag = "<string";
+    for (int index = 0; index < attributes; ++index)
+        tag += " a" + QByteArray::number(index) + "=\"1\"";
+    tag += '>';
+    return xmlContainer("array", count, [&tag](int index) { return tag + QByteArray::number(index) + "</string>"; });
+}
+
+QByteArray xmlWithDeclaredAttributes(int count)
+{
+    QByteArray declaration = "<!ATTLIST key";
+    declaration.reserve(qsizetype{count} * 20);
+    for (int index = 0; index < count; ++index)
+        declaration += " a" + QByteArray::number(index) + " CDATA \"1\"";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist [\n" + declaration
+           + ">\n]>\n<plist version=\"1.0\">\n<dict><key>k</key><true/></dict>\n</plist>\n";
+}
+
 } // namespace corbelan::hostile

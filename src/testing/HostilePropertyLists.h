@@ -29,4 +29,14 @@ enum class Elements {
 enum class Construct { Comment, ProcessingInstruction, CharacterData };
 [[nodiscard]] QByteArray xmlWithLong(Construct construct, qsizetype bytes);
 
+// An XML list whose one element carries `count` attributes (a0="1" a1="1" ...); Qt's parser
+// compares each attribute with every one before it.
+enum class AttributesOn { Plist, Dictionary, Key };
+[[nodiscard]] QByteArray xmlWithAttributes(AttributesOn element, int count);
+// An XML list whose internal subset declares `count` attributes with defaults for its key element.
+[[nodiscard]] QByteArray xmlWithDeclaredAttributes(int count);
+// An XML list whose top value is an array of `count` strings, each tag carrying `attributes`
+// attributes: many start tags, each as long as a reader may allow.
+[[nodiscard]] QByteArray xmlArrayOfAttributedStrings(int count, int attributes);
+
 } // namespace corbelan::hostile

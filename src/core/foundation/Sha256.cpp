@@ -4,6 +4,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -76,15 +77,17 @@ std::optional<QString> sha256HexOfFile(const QString &path, const std::function<
 }
 
 std::optional<QString> sha256HexOfOpenFile(int descriptor, const QString &name,
-                                           const std::function<bool()> &isCancelled)
+                                           const std::function<bool()> &isCancelled, qint64 limit)
 {
     ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
     std::vector<char> buffer(kHashChunkBytes);
     Sha256 hasher;
-    for (off_t offset = 0;;) {
+    for (off_t offset = 0; limit < 0 || offset < limit;) {
         if (isCancelled && isCancelled())
             return std::nullopt;
-        const ssize_t count = ::pread(descriptor, buffer.data(), buffer.size(), offset);
+        const size_t wanted =
+            limit < 0 ? buffer.size() : size_t(std::min<qint64>(qint64(buffer.size()), limit - offset));
+        const ssize_t count = ::pread(descriptor, buffer.data(), wanted, offset);
         if (count == 0)
             break;
         if (count < 0) {

@@ -38,8 +38,10 @@ private:
                                                      const std::function<bool()> &isCancelled = {});
 
 // The same for the file open at `descriptor`, read from its first byte whatever its offset (which
-// is left as it was). A read that fails throws FileError naming `name`.
+// is left as it was), and no further than `limit` bytes when one is given. A read that fails
+// throws FileError naming `name`.
 [[nodiscard]] std::optional<QString> sha256HexOfOpenFile(int descriptor, const QString &name,
-                                                         const std::function<bool()> &isCancelled = {});
+                                                         const std::function<bool()> &isCancelled = {},
+                                                         qint64 limit = -1);
 
 } // namespace corbelan

@@ -13,7 +13,9 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <span>
 #include <vector>
 
 namespace corbelan {
@@ -239,6 +241,187 @@ void readVersionOneOneAsOneZero(QString &text)
         text[match.capturedEnd() - 2] = u'0';
 }
 
+// Follows the markup of the bytes handed to the parser, in the same pass, and says how much of a
+// piece may be handed over: never more than a short start tag, and never a declaration of
+// attributes in the document type. Qt's parser compares each attribute of a tag with every one
+// before it, and each default an attribute list declares with the attributes of every tag it
+// applies to, so one long tag or list costs time in the square of its length; a property list
+// carries no attribute but the plist element's version. The bytes past
+// the bound are never handed over, so the parser asks for more, and the list is refused. Quoted
+// values, comments, instructions and sections are followed as the parser reads them, so a '>' or
+// '<' inside them ends nothing.
+class MarkupFollower final
+{
+public:
+    // Longer than any start tag a property-list writer makes.
+    static constexpr qsizetype kMaximumTagBytes = 256;
+
+    // How many of these next bytes of the document the parser may be given: all of them, or the
+    // bytes before the first that passes a bound (none once one did).
+    qsizetype admit(const char *bytes, qsizetype length)
+    {
+        for (qsizetype at = 0; at < length; ++at) {
+            if (m_refused || !follow(bytes[at])) {
+                m_refused = true;
+                return at;
+            }
+        }
+        return length;
+    }
+
+private:
+    enum class State {
+        Text,
+        Opening, // after '<', until the markup is known
+        Tag,     // a start tag: bounded
+        EndTag,
+        Comment,
+        Section,     // <![CDATA[ ... ]]>
+        Instruction, // <? ... ?>
+        DocumentType,
+        Subset,      // the document type's internal subset, between '[' and ']'
+        Declaration, // <!ELEMENT ...>, <!ENTITY ...> and the like
+    };
+
+    // False when the byte passes a bound.
+    bool follow(char byte)
+    {
+        switch (m_state) {
+        case State::Text:
+            if (byte == '<')
+                open(byte);
+            return true;
+        case State::Opening:
+            return opening(byte);
+        case State::Tag:
+            if (++m_tagBytes > kMaximumTagBytes)
+                return false;
+            quoted(byte, State::Text);
+            return true;
+        case State::EndTag:
+            if (byte == '>')
+                m_state = State::Text;
+            return true;
+        case State::Comment:
+            closeAfterRun(byte, '-', 2);
+            return true;
+        case State::Section:
+            closeAfterRun(byte, ']', 2);
+            return true;
+        case State::Instruction:
+            closeAfterRun(byte, '?', 1);
+            return true;
+        case State::DocumentType:
+            if (m_quote == 0 && byte == '[')
+                m_state = State::Subset;
+            else
+                quoted(byte, State::Text);
+            return true;
+        case State::Subset:
+            if (byte == '<')
+                open(byte);
+            else if (byte == ']')
+                m_state = State::DocumentType;
+            return true;
+        case State::Declaration:
+            quoted(byte, afterMarkup());
+            return true;
+        }
+        return true;
+    }
+
+    void open(char byte)
+    {
+        m_inSubset = m_state == State::Subset;
+        m_state = State::Opening;
+        m_opener[0] = byte;
+        m_openerBytes = 1;
+    }
+
+    [[nodiscard]] QByteArrayView opener() const { return {m_opener.data(), m_openerBytes}; }
+
+    // Where a comment, instruction or declaration returns to.
+    [[nodiscard]] State afterMarkup() const { return m_inSubset ? State::Subset : State::Text; }
+
+    // The markup is told by its first bytes; `byte` is handed on to the state it opens.
+    bool opening(char byte)
+    {
+        m_opener[m_openerBytes++] = byte;
+        static constexpr QByteArrayView outside[] = {"<!--", "<![CDATA[", "<!DOCTYPE"};
+        static constexpr QByteArrayView inside[] = {"<!--", "<!ATTLIST"};
+        const QByteArrayView opener = this->opener();
+        if (opener.size() == 2 && byte != '!') {
+            m_run = 0;
+            if (byte == '/')
+                m_state = State::EndTag;
+            else if (byte == '?')
+                m_state = State::Instruction;
+            else
+                return enter(State::Tag, byte);
+            return true;
+        }
+        const auto keywords =
+            m_inSubset ? std::span<const QByteArrayView>(inside) : std::span<const QByteArrayView>(outside);
+        for (const QByteArrayView keyword : keywords) {
+            if (opener == keyword) {
+                if (keyword == "<!ATTLIST")
+                    return false;
+                m_run = 0;
+                m_quote = 0;
+                m_state = keyword == "<!--"        ? State::Comment
+                          : keyword == "<!DOCTYPE" ? State::DocumentType
+                                                   : State::Section;
+                return true;
+            }
+            if (keyword.startsWith(opener))
+                return true;
+        }
+        return enter(State::Declaration, byte);
+    }
+
+    // Enters `state` with the bytes of the opener before `byte` counted, then follows `byte`.
+    bool enter(State state, char byte)
+    {
+        m_state = state;
+        m_quote = 0;
+        m_tagBytes = m_openerBytes - 1;
+        return follow(byte);
+    }
+
+    // A quoted value ends nothing; '>' outside one ends the markup.
+    void quoted(char byte, State after)
+    {
+        if (m_quote != 0) {
+            if (byte == m_quote)
+                m_quote = 0;
+        } else if (byte == '"' || byte == '\'') {
+            m_quote = byte;
+        } else if (byte == '>') {
+            m_state = after;
+        }
+    }
+
+    // Comments end with "-->", sections with "]]>", instructions with "?>".
+    void closeAfterRun(char byte, char run, int needed)
+    {
+        if (byte == '>' && m_run >= needed) {
+            m_state = m_state == State::Section ? State::Text : afterMarkup();
+            return;
+        }
+        m_run = byte == run ? m_run + 1 : 0;
+    }
+
+    State m_state = State::Text;
+    // The bytes from '<' while the markup is not yet known: at most a keyword's.
+    std::array<char, 9> m_opener{};
+    qsizetype m_openerBytes = 0;
+    qsizetype m_tagBytes = 0;
+    int m_run = 0;
+    char m_quote = 0;
+    bool m_inSubset = false;
+    bool m_refused = false;
+};
+
 class XmlPropertyListReader final
 {
 public:
@@ -283,6 +466,7 @@ private:
     qint64 m_fedCharacters = 0;
     bool m_tokenSinceFeed = true;
     QXmlStreamReader m_xml;
+    MarkupFollower m_markup;
     const bool m_controlsStoodIn;
     const PropertyListLimits m_limits;
     PropertyListLimits m_spent;
@@ -347,6 +531,10 @@ bool XmlPropertyListReader::feed()
         --end;
     while (continues(end))
         ++end;
+    const qsizetype admitted = m_markup.admit(m_document.constData() + m_fed, end - m_fed);
+    if (admitted == 0)
+        return false;
+    end = m_fed + admitted;
     QString text = QString::fromUtf8(m_document.constData() + m_fed, end - m_fed);
     if (m_fed == m_start)
         readVersionOneOneAsOneZero(text);

@@ -19,7 +19,8 @@ inline constexpr qint64 kPropertyListReferenceDate = 978307200;
 // space before the declaration, version 1.1, <date/> and carriage returns in text included, except
 // where libplist would guess: a date is read whole and one that is not a whole date (empty text
 // included) is refused, as are base64 that does not decode, a plist element inside a value, a
-// document type that declares entities, a declaration of another version and what XML 1.0 forbids
+// document type that declares entities or attributes, a start tag longer than a plist element's
+// could need, a declaration of another version and what XML 1.0 forbids
 // (character references to control characters); reals are read with "." whatever the locale, and
 // a byte-order mark before the document, which libplist refuses, is passed over.
 [[nodiscard]] std::optional<QVariant> readXmlPropertyList(const QByteArray &bytes, const PropertyListLimits &limits);

@@ -46,14 +46,20 @@ QString packageChanged()
 }
 
 // The saved package, opened once (never through a link) and confirmed as the verified file before
-// anything is written; the kit's copy is made from this very descriptor.
+// anything is written; the kit's copy is made from this very descriptor. Opened without waiting, so
+// a FIFO put at its path cannot hold the job, and refused unless a regular file; its reads wait
+// as usual.
 class OpenPackage final
 {
 public:
     explicit OpenPackage(const QString &path)
-        : m_descriptor(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC))
+        : m_descriptor(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK))
     {
-        if (m_descriptor >= 0 && (::fstat(m_descriptor, &m_status) != 0 || !S_ISREG(m_status.st_mode))) {
+        if (m_descriptor < 0)
+            return;
+        const int flags = ::fcntl(m_descriptor, F_GETFL);
+        if (::fstat(m_descriptor, &m_status) != 0 || !S_ISREG(m_status.st_mode) || flags < 0
+            || ::fcntl(m_descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
             ::close(m_descriptor);
             m_descriptor = -1;
         }
@@ -157,7 +163,7 @@ std::optional<qint64> regularFileSize(const QString &path)
     return static_cast<qint64>(info.st_size);
 }
 
-std::optional<Package> checkedPackage(const Context &context)
+std::optional<Package> checkedPackage(const Context &context, const std::function<bool()> &isCancelled)
 {
     // A saved record that belongs to the offer must still be the verified file; the space planner
     // refuses the same inputs, so a kit is never sized with a package it then leaves out.
@@ -176,12 +182,16 @@ std::optional<Package> checkedPackage(const Context &context)
     auto file = std::make_shared<const OpenPackage>(record.path);
     if (!file->isOpen() || (record.size > 0 && file->size() != record.size))
         throw OfflineKitError(packageChanged());
+    // No more than one byte past the confirmed size is read: a package that grows meanwhile is
+    // refused there rather than followed for as long as it grows. A cancel is heard between pieces.
     std::optional<QString> digest;
     try {
-        digest = sha256HexOfOpenFile(file->descriptor(), record.path);
+        digest = sha256HexOfOpenFile(file->descriptor(), record.path, isCancelled, file->size() + 1);
     } catch (const FileError &) {
         throw OfflineKitError(packageChanged());
     }
+    if (!digest)
+        throw KitCopyError::cancelledByPerson();
     if (digest != expected)
         throw OfflineKitError(packageChanged());
     return Package{record, offer, file->size(), expected, std::move(file)};
@@ -459,9 +469,10 @@ QString packageFileName(const PatcherDownloadOffer &offer)
 
 OfflineKitContents write(const Context &context, const QString &parentFolder, const QDateTime &now,
                          const KitFileCopying &copier, const std::function<bool()> &mayRemovePartial,
-                         const std::function<bool(const KitWriteProgress &)> &progress)
+                         const std::function<bool(const KitWriteProgress &)> &progress,
+                         const std::function<bool()> &isCancelled)
 {
-    const std::optional<Package> package = checkedPackage(context);
+    const std::optional<Package> package = checkedPackage(context, isCancelled);
     const std::optional<App> app = checkedApp(context);
     // The plan page is checked here rather than when it is written, so a plan the writer would
     // refuse never leaves an empty folder behind.

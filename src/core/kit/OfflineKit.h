@@ -77,11 +77,14 @@ struct Context
 // whole.
 // `progress` is called before each item and during the copies; answering false stops the write
 // with KitCopyError::cancelledByPerson(). After the folder exists, any failure asks
-// `mayRemovePartial` whether to remove the unfinished folder, then throws the first error. Runs
-// on the calling thread and calls both functions on it; never call it on the main thread.
+// `mayRemovePartial` whether to remove the unfinished folder, then throws the first error.
+// `isCancelled`, when given, is asked between the pieces of the package's first hash, before the
+// folder exists; answering true throws KitCopyError::cancelledByPerson() with nothing made. Runs
+// on the calling thread and calls the functions on it; never call it on the main thread.
 [[nodiscard]] OfflineKitContents write(const Context &context, const QString &parentFolder, const QDateTime &now,
                                        const KitFileCopying &copier, const std::function<bool()> &mayRemovePartial,
-                                       const std::function<bool(const KitWriteProgress &)> &progress);
+                                       const std::function<bool(const KitWriteProgress &)> &progress,
+                                       const std::function<bool()> &isCancelled = {});
 
 } // namespace OfflineKit
 } // namespace corbelan

@@ -97,7 +97,8 @@ public:
         try {
             contents = OfflineKit::write(
                 m_operation.m_context, m_root, m_operation.m_now, *m_operation.m_copier,
-                [this] { return sameVolume(); }, [this](const KitWriteProgress &progress) { return copied(progress); });
+                [this] { return sameVolume(); }, [this](const KitWriteProgress &progress) { return copied(progress); },
+                [this] { return m_operation.isCancelled(); });
         } catch (const std::exception &error) {
             return writingFailure(error);
         }
@@ -243,6 +244,8 @@ private:
 
     bool copied(const KitWriteProgress &progress)
     {
+        // The writer reports only once its folder exists.
+        m_folderMade = true;
         if (m_operation.isCancelled())
             return false;
         const SteadyClock::time_point time = now();
@@ -276,6 +279,9 @@ private:
                                                                "remain; Tessary will show it as incomplete."));
         if (const auto *copyError = dynamic_cast<const KitCopyError *>(&error);
             copyError && (copyError->cancelled() || m_operation.isCancelled())) {
+            // Stopped while the package was confirmed, before the folder was made.
+            if (!m_folderMade)
+                return failure(Kind::Cancelled, QStringLiteral("Cancelled before anything was copied."));
             if (sameVolume())
                 return failure(Kind::Cancelled, QStringLiteral("Copy cancelled. The unfinished folder was removed."));
             return failure(Kind::Cancelled,
@@ -331,6 +337,7 @@ private:
     SteadyClock::time_point m_lastReport;
     SteadyClock::time_point m_lastCheck;
     bool m_vanished = false;
+    bool m_folderMade = false;
 };
 
 const EnumTable<RecoveryKitFailure::Kind> &recoveryKitFailureKindTable()

@@ -10,7 +10,10 @@
 #include <QStringList>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -121,36 +124,79 @@ std::optional<KitPrint> fingerprint(const QString &folder)
     return KitPrint{lines.join(QLatin1Char('\n')), files};
 }
 
-// Whether a process this user can see maps one of `files` (by file number) shared and writable.
-// Once such a mapping's pages are writable, writes through it change the file and leave its size
-// and times as they were, so no fingerprint can tell. A file number alone may also name a file on
-// another volume: such a kit is only verified once more than it needed.
-bool isMappedForWriting(const QSet<quint64> &files, const QString &processes)
+// The file number of a line of a process's maps ("start-end perms offset device inode path", one
+// space between the first five fields) when the mapping is shared; nothing otherwise.
+std::optional<quint64> sharedMappingInode(const char *line, const char *end)
+{
+    const char *field = static_cast<const char *>(std::memchr(line, ' ', size_t(end - line)));
+    // The fourth permission letter reads "s" for a shared mapping, "p" for a private one.
+    if (field == nullptr || end - field < 5 || field[4] != 's')
+        return std::nullopt;
+    for (int skipped = 0; skipped < 3; ++skipped) {
+        field = static_cast<const char *>(std::memchr(field + 1, ' ', size_t(end - field - 1)));
+        if (field == nullptr)
+            return std::nullopt;
+    }
+    quint64 inode = 0;
+    const char *digit = field + 1;
+    for (; digit < end && *digit >= '0' && *digit <= '9'; ++digit)
+        inode = inode * 10 + quint64(*digit - '0');
+    if (digit == field + 1)
+        return std::nullopt;
+    return inode;
+}
+
+// Whether a process this user can see maps one of `files` (by file number) shared. Once a shared
+// mapping's pages are writable, writes through it change the file and leave its size and times as
+// they were, so no fingerprint can tell. Its protection now says nothing: a mapping of a file
+// opened for writing that reads "r--s" while the cache looks can be made writable again with
+// mprotect, and the maps do not say how the file was opened. So every shared mapping counts; one
+// of a file opened read-only, which could never write, only costs a fresh check. A file number
+// alone may also name a file on another volume: such a kit is only verified once more than it
+// needed. The maps are read into one buffer and only the shared lines are looked at, since this
+// runs for every process on each check.
+bool isMappedShared(const QSet<quint64> &files, const QString &processes)
 {
     if (files.isEmpty())
         return false;
-    const QStringList ids = QDir(processes).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const int folder = ::open(QFile::encodeName(processes).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    DIR *listing = ::fdopendir(::dup(folder));
+    if (listing == nullptr) {
+        ::close(folder);
+        return false;
+    }
+    constexpr qsizetype kMapsCapacity = qsizetype{256} * 1024;
     QByteArray maps;
-    for (const QString &id : ids) {
-        bool numeric = false;
-        (void)id.toULongLong(&numeric);
-        if (!numeric)
+    bool mapped = false;
+    while (!mapped) {
+        const struct dirent *entry = ::readdir(listing);
+        if (entry == nullptr)
+            break;
+        const char *name = entry->d_name;
+        if (*name < '0' || *name > '9')
             continue;
-        const QByteArray path = QFile::encodeName(processes + QLatin1Char('/') + id + QStringLiteral("/maps"));
-        if (!readKernelFile(AT_FDCWD, path.constData(), maps))
+        char path[NAME_MAX + sizeof "/maps"];
+        std::snprintf(path, sizeof path, "%s/maps", name);
+        // Sized before each read, so a long listing is read in one pass rather than again from its start.
+        maps.resize(kMapsCapacity);
+        if (!readKernelFile(folder, path, maps))
             continue;
-        // "start-end perms offset device inode path": the permissions read "rw?s" when shared and writable.
-        for (const QByteArray &line : maps.split('\n')) {
-            const QList<QByteArray> fields = line.simplified().split(' ');
-            if (fields.size() < 5 || fields.at(1).size() < 4 || fields.at(1).at(1) != 'w' || fields.at(1).at(3) != 's')
-                continue;
-            bool read = false;
-            const quint64 inode = fields.at(4).toULongLong(&read);
-            if (read && files.contains(inode))
-                return true;
+        const char *line = maps.constData();
+        const char *const end = line + maps.size();
+        while (line < end && !mapped) {
+            const char *lineEnd = static_cast<const char *>(std::memchr(line, '\n', size_t(end - line)));
+            if (lineEnd == nullptr)
+                lineEnd = end;
+            const std::optional<quint64> inode = sharedMappingInode(line, lineEnd);
+            mapped = inode && files.contains(*inode);
+            line = lineEnd + 1;
         }
     }
-    return false;
+    ::closedir(listing);
+    ::close(folder);
+    return mapped;
 }
 
 } // namespace
@@ -172,69 +218,89 @@ QString RecoveryKitVerificationCache::key(const QString &folder)
 
 std::optional<RecoveryKitVerificationCache::State> RecoveryKitVerificationCache::stateOf(const QString &folder) const
 {
-    const std::optional<KitPrint> print = fingerprint(key(folder));
+    std::optional<KitPrint> print = fingerprint(key(folder));
     if (!print)
         return std::nullopt;
-    return State{print->lines, m_volumeIdentity ? m_volumeIdentity(key(folder)) : std::nullopt,
-                 isMappedForWriting(print->files, m_processes)};
+    return State{std::move(print->lines), m_volumeIdentity ? m_volumeIdentity(key(folder)) : std::nullopt,
+                 std::move(print->files)};
+}
+
+bool RecoveryKitVerificationCache::isMapped(const State &state) const
+{
+    return isMappedShared(state.files, m_processes);
+}
+
+std::optional<RecoveryKitVerificationCache::Entry> RecoveryKitVerificationCache::entryFor(const QString &folder) const
+{
+    const std::lock_guard guard(m_lock);
+    const auto found = m_entries.constFind(key(folder));
+    if (found == m_entries.cend())
+        return std::nullopt;
+    return *found;
+}
+
+void RecoveryKitVerificationCache::keep(const QString &folder, const State &state, const OfflineKitIntegrity &result)
+{
+    const std::lock_guard guard(m_lock);
+    m_entries.insert(key(folder), Entry{state.fingerprint, state.volume, result});
 }
 
 void RecoveryKitVerificationCache::store(const OfflineKitIntegrity &result, const QString &folder)
 {
     const std::optional<State> state = stateOf(folder);
-    if (!state || state->mappedForWriting)
+    if (!state || isMapped(*state))
         return;
-    const std::lock_guard guard(m_lock);
-    m_entries.insert(key(folder), Entry{state->fingerprint, state->volume, result});
+    keep(folder, *state, result);
 }
 
 std::optional<OfflineKitIntegrity> RecoveryKitVerificationCache::result(const QString &folder) const
 {
-    std::optional<Entry> entry;
-    {
-        const std::lock_guard guard(m_lock);
-        const auto found = m_entries.constFind(key(folder));
-        if (found == m_entries.cend())
-            return std::nullopt;
-        entry = *found;
-    }
+    const std::optional<Entry> entry = entryFor(folder);
+    if (!entry)
+        return std::nullopt;
     const std::optional<State> state = stateOf(folder);
-    if (!state || state->mappedForWriting || state->fingerprint != entry->fingerprint || state->volume != entry->volume)
+    // The processes are looked at only for a result that would otherwise be answered.
+    if (!state || !entry->describes(*state) || isMapped(*state))
         return std::nullopt;
     return entry->result;
 }
 
+// The processes are looked at once, after the fingerprint and before any hashing: a mapping made
+// later writes its first byte through a page fault that stamps the file's times (on every file
+// system that writes back to a disk), so the fingerprint after the hashing, or at the next check,
+// tells. Memory file systems stamp nothing; there a mapping still held is found by the next check.
 std::optional<OfflineKitIntegrity> RecoveryKitVerificationCache::verifyIfNeeded(const QString &folder)
 {
-    if (std::optional<OfflineKitIntegrity> cached = result(folder))
-        return cached;
     const std::optional<State> before = stateOf(folder);
     if (!before)
         return std::nullopt;
+    const std::optional<Entry> entry = entryFor(folder);
+    const bool mapped = isMapped(*before);
+    if (entry && entry->describes(*before) && !mapped)
+        return entry->result;
     const OfflineKitIntegrity verified = m_verify(key(folder));
     // What the cache cannot follow is checked afresh each time and never kept.
-    if (before->mappedForWriting)
+    if (mapped)
         return verified;
     const std::optional<State> after = stateOf(folder);
     // A folder that changed while it was hashed may match neither state.
     if (!after || after->fingerprint != before->fingerprint || after->volume != before->volume)
         return std::nullopt;
-    const std::lock_guard guard(m_lock);
-    m_entries.insert(key(folder), Entry{before->fingerprint, before->volume, verified});
+    keep(folder, *before, verified);
     return verified;
 }
 
 OfflineKitIntegrity RecoveryKitVerificationCache::verifyAndStore(const QString &folder, const Verify &verify)
 {
     const std::optional<State> before = stateOf(folder);
+    const bool mapped = before && isMapped(*before);
     const OfflineKitIntegrity verified = verify(key(folder));
-    if (!before || before->mappedForWriting || verified.outcome == OfflineKitIntegrity::Outcome::Cancelled)
+    if (!before || mapped || verified.outcome == OfflineKitIntegrity::Outcome::Cancelled)
         return verified;
     const std::optional<State> after = stateOf(folder);
     if (!after || after->fingerprint != before->fingerprint || after->volume != before->volume)
         return verified;
-    const std::lock_guard guard(m_lock);
-    m_entries.insert(key(folder), Entry{before->fingerprint, before->volume, verified});
+    keep(folder, *before, verified);
     return verified;
 }
 

@@ -3,6 +3,7 @@
 #include "kit/OfflineKitIntegrity.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -17,8 +18,10 @@ namespace corbelan {
 // one walk of the folder (no file is opened) over at most 5,000 visible entries; hidden names are
 // skipped, which is safe because the verifier never accepts a hidden name in a checksum list, and
 // a link that stays inside the kit counts with its target, hidden or not, as the verifier reads it.
-// A kit with a file that a process maps shared and writable can change with no trace in its
-// fingerprint: while that lasts it is verified afresh each time and nothing is kept. Shared
+// A kit with a file that a process maps shared can change with no trace in its fingerprint: while
+// that lasts it is verified afresh each time and nothing is kept. Each call looks at the processes'
+// mappings at most once, and only once it has a fingerprint; that costs a read of every process's
+// mappings, so no call belongs on the main thread except invalidate() and the forgets. Shared
 // across threads: the lock guards only the entries, never a walk or a verification.
 class RecoveryKitVerificationCache final
 {
@@ -35,13 +38,15 @@ public:
     explicit RecoveryKitVerificationCache(VolumeIdentity volumeIdentity, Verify verify = {},
                                           QString processes = QStringLiteral("/proc"));
 
-    // Records `result` for `folder` as it is now; a folder without a fingerprint keeps what it had.
+    // Records `result` for `folder` as it is now; a folder without a fingerprint, or mapped shared,
+    // keeps what it had.
     void store(const OfflineKitIntegrity &result, const QString &folder);
-    // The stored result while the folder still has the stored fingerprint and volume.
+    // The stored result while the folder still has the stored fingerprint and volume and no process
+    // maps its files shared.
     [[nodiscard]] std::optional<OfflineKitIntegrity> result(const QString &folder) const;
     // The stored result, or a new verification that is stored; nothing when the folder has no
-    // fingerprint or changed while it was verified. A kit mapped for writing is verified afresh and
-    // not stored. Call it off the main thread.
+    // fingerprint or changed while it was verified. A kit mapped shared is verified afresh and not
+    // stored. Call it off the main thread.
     [[nodiscard]] std::optional<OfflineKitIntegrity> verifyIfNeeded(const QString &folder);
     // Runs `verify` over the folder now and answers its result; the result is stored only when the
     // folder had the same fingerprint before and after it ran and the check was not stopped, so a
@@ -57,21 +62,31 @@ public:
     [[nodiscard]] static QString key(const QString &folder);
 
 private:
+    struct State
+    {
+        QString fingerprint;
+        std::optional<QString> volume;
+        // The file numbers of the files the fingerprint covers.
+        QSet<quint64> files;
+    };
+
     struct Entry
     {
         QString fingerprint;
         std::optional<QString> volume;
         OfflineKitIntegrity result;
-    };
 
-    struct State
-    {
-        QString fingerprint;
-        std::optional<QString> volume;
-        bool mappedForWriting = false;
+        [[nodiscard]] bool describes(const State &state) const
+        {
+            return state.fingerprint == fingerprint && state.volume == volume;
+        }
     };
 
     [[nodiscard]] std::optional<State> stateOf(const QString &folder) const;
+    // Whether a process maps one of the state's files shared.
+    [[nodiscard]] bool isMapped(const State &state) const;
+    [[nodiscard]] std::optional<Entry> entryFor(const QString &folder) const;
+    void keep(const QString &folder, const State &state, const OfflineKitIntegrity &result);
 
     VolumeIdentity m_volumeIdentity;
     Verify m_verify;

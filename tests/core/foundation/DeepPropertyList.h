@@ -186,7 +186,8 @@ inline QByteArray decoyedArraysXml(XmlDecoy decoy, int depth)
         declaration = "<?xml version='1.0' encoding='UTF-16' standalone='yes' ?>\n";
         break;
     case XmlDecoy::DocumentType:
-        internalSubset = " [\n<!-- ]> <array> -->\n<!ATTLIST array x CDATA '>]>'>\n<?decoy ]> <array> ?>\n]";
+        // Attribute lists are refused; a notation holds a quoted literal as well.
+        internalSubset = " [\n<!-- ]> <array> -->\n<!NOTATION decoy SYSTEM '>]>'>\n<?decoy ]> <array> ?>\n]";
         break;
     case XmlDecoy::Comment:
         open = "<!-- </array><array> ]]> ?> '\" --><array>";

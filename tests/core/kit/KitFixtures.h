@@ -76,6 +76,11 @@ public:
     [[nodiscard]] bool isMapped() const { return m_bytes != nullptr; }
     // Changes the byte at `offset` (within the first page).
     void flip(size_t offset) { m_bytes[offset] = static_cast<char>(m_bytes[offset] ^ 0x5a); }
+    // Makes the mapping read-only, or writable again: the same mapping, its pages still dirty.
+    [[nodiscard]] bool protect(bool writable)
+    {
+        return ::mprotect(const_cast<char *>(m_bytes), m_length, writable ? PROT_READ | PROT_WRITE : PROT_READ) == 0;
+    }
 
 private:
     int m_descriptor;

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <functional>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -324,6 +326,94 @@ TEST(KitCacheMappingTest, AKitMappedForWritingIsVerifiedAfreshEachTime)
     EXPECT_EQ(verifications, 3) << "the kit as it stands is kept once nothing maps it";
 }
 
+// A shared mapping made read-only while the cache looks and writable again for the change: the
+// pages stay dirty and writable underneath, so the write leaves no trace in the file's times.
+TEST(KitCacheMappingTest, ASharedMappingMadeReadOnlyWhileTheCacheLooksStillCounts)
+{
+    QTemporaryDir root(memoryTemplate());
+    const QString kit = root.filePath(QStringLiteral("kit"));
+    makeKitFolder(kit);
+    int verifications = 0;
+    RecoveryKitVerificationCache cache([](const QString &) { return std::optional<QString>(QStringLiteral("VOL")); },
+                                       [&verifications](const QString &folder) {
+                                           ++verifications;
+                                           return OfflineKitIntegrityVerifier::verify(folder);
+                                       });
+    SharedMapping mapping(kit + QLatin1Char('/') + kPackageName);
+    ASSERT_TRUE(mapping.isMapped());
+    ASSERT_TRUE(mapping.protect(false));
+    ASSERT_EQ(cache.verifyIfNeeded(kit)->outcome, Outcome::Verified);
+    EXPECT_FALSE(cache.result(kit)) << "kept while a shared mapping could be made writable";
+
+    ASSERT_TRUE(mapping.protect(true));
+    mapping.flip(100);
+    EXPECT_EQ(cache.verifyIfNeeded(kit)->outcome, Outcome::Mismatch);
+    EXPECT_EQ(verifications, 2);
+}
+
+// Each call reads the processes' mappings at most once, and a call that finds the kit changed
+// before it would answer a kept result reads none; counted by the opens of a process's maps.
+TEST(KitCacheMappingTest, EachCallLooksAtTheProcessesAtMostOnce)
+{
+    QTemporaryDir root;
+    const QString kit = root.filePath(QStringLiteral("kit"));
+    makeKitFolder(kit);
+    const QString processes = root.filePath(QStringLiteral("proc"));
+    const QString maps = processes + QStringLiteral("/4242/maps");
+    writeBytes(maps, "55d000000000-55d000001000 r-xp 00000000 fd:01 99 /usr/bin/editor\n");
+    const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watcher, 0);
+    ASSERT_GE(::inotify_add_watch(watcher, QFile::encodeName(maps).constData(), IN_OPEN), 0);
+    const auto opens = [watcher] {
+        int count = 0;
+        alignas(struct inotify_event) char events[4096];
+        for (ssize_t length = 0; (length = ::read(watcher, events, sizeof events)) > 0;) {
+            for (ssize_t at = 0; at < length;) {
+                const auto *event = reinterpret_cast<const struct inotify_event *>(events + at);
+                count += (event->mask & IN_OPEN) != 0 ? 1 : 0;
+                at += ssize_t(sizeof(struct inotify_event)) + event->len;
+            }
+        }
+        return count;
+    };
+    RecoveryKitVerificationCache cache([](const QString &) { return std::optional<QString>(QStringLiteral("VOL")); },
+                                       {}, processes);
+    const auto verify = [](const QString &folder) { return OfflineKitIntegrityVerifier::verify(folder); };
+    int touches = 0;
+    const auto touchPlan = [&] { setModified(kit + QLatin1Char('/') + kPlanName, 1600000000 + ++touches); };
+    struct Call
+    {
+        const char *name;
+        std::function<void()> call;
+        int reads;
+    };
+    const Call calls[] = {
+        {"a first check", [&] { ASSERT_TRUE(cache.verifyIfNeeded(kit)); }, 1},
+        {"a check that finds it kept", [&] { ASSERT_TRUE(cache.verifyIfNeeded(kit)); }, 1},
+        {"a kept result", [&] { ASSERT_TRUE(cache.result(kit)); }, 1},
+        {"a check of a kit changed since",
+         [&] {
+             touchPlan();
+             ASSERT_TRUE(cache.verifyIfNeeded(kit));
+         },
+         1},
+        {"a handed-in check", [&] { (void)cache.verifyAndStore(kit, verify); }, 1},
+        {"a store", [&] { cache.store(OfflineKitIntegrityVerifier::verify(kit), kit); }, 1},
+        {"a result of a kit changed since",
+         [&] {
+             touchPlan();
+             ASSERT_FALSE(cache.result(kit));
+         },
+         0},
+    };
+    (void)opens();
+    for (const Call &entry : calls) {
+        entry.call();
+        EXPECT_EQ(opens(), entry.reads) << entry.name;
+    }
+    ::close(watcher);
+}
+
 struct MappingLine
 {
     const char *name;
@@ -340,10 +430,10 @@ class KitCacheMappingLineTest : public ::testing::TestWithParam<MappingLine>
 {
 };
 
-// Only a mapping that is both shared and writable keeps the kit from being kept: a private one
-// writes to copies of the pages, a read-only one writes nothing. Read from a process listing laid
+// Any shared mapping keeps the kit from being kept, whatever its protection now (it can be made
+// writable again); a private one writes to copies of the pages. Read from a process listing laid
 // out as the kernel's, beside entries that are no process.
-TEST_P(KitCacheMappingLineTest, OnlySharedWritableMappingsOfTheKitsFilesCount)
+TEST_P(KitCacheMappingLineTest, OnlySharedMappingsOfTheKitsFilesCount)
 {
     QTemporaryDir root;
     const QString kit = root.filePath(QStringLiteral("kit"));
@@ -371,8 +461,10 @@ TEST_P(KitCacheMappingLineTest, OnlySharedWritableMappingsOfTheKitsFilesCount)
 
 INSTANTIATE_TEST_SUITE_P(Lines, KitCacheMappingLineTest,
                          ::testing::Values(MappingLine{"shared_writable", "rw-s", false},
+                                           MappingLine{"shared_read_only", "r--s", false},
+                                           MappingLine{"shared_without_access", "---s", false},
                                            MappingLine{"private_writable", "rw-p", true},
-                                           MappingLine{"shared_read_only", "r--s", true}),
+                                           MappingLine{"private_read_only", "r--p", true}),
                          [](const ::testing::TestParamInfo<MappingLine> &line) { return line.param.name; });
 
 // The real system calls: a hit opens no file of the kit (only its folders are listed).
