@@ -65,7 +65,12 @@ QString HealthSummaryRow::subtitle(const HealthSummary &summary)
 {
     if (summary.notableWarning)
         return QStringLiteral("From the last time Vitals was open. Open it for live readings.");
-    return QStringLiteral("Live CPU, memory, temperatures, fans, battery and storage for this Mac.");
+    // Only what this system was found to give: until Vitals has looked, the sensors are not promised.
+    if (!summary.sensorsFound)
+        return QStringLiteral("Live CPU, memory and storage for this Mac, and the sensors this system lets Tessary "
+                              "read.");
+    QStringList readings = QStringList{QStringLiteral("CPU"), QStringLiteral("memory")} + summary.sensors;
+    return QStringLiteral("Live ") + readings.join(QStringLiteral(", ")) + QStringLiteral(" and storage for this Mac.");
 }
 
 } // namespace corbelan

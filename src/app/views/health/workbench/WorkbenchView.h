@@ -5,6 +5,7 @@
 #include "views/common/KeptWidgets.h"
 #include "views/health/workbench/WorkbenchPrompts.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 
@@ -61,6 +62,8 @@ public:
         HealthRecordingStatus recording;
         HealthSessionsStatus sessions;
         std::optional<QString> highlighted;
+        // What this system lets a recording read, which the idle card names.
+        SensorInventory inventory;
 
         bool operator==(const Shown &) const = default;
     };
@@ -74,6 +77,8 @@ private:
     void replaceBody(QWidget *body);
     void drawCard(const HealthRecordingStatus &recording);
     QWidget *idleCard();
+    // "CPU, memory, temperatures, fans, speed limits": what a recording here keeps.
+    [[nodiscard]] static QString recordedReadings(const SensorInventory &inventory);
     QWidget *sessionList(const QList<PerformanceSessionSummary> &sessions);
 
     HealthModel &m_health;
@@ -96,6 +101,7 @@ private:
     // In the overview: the card's and the list's places, the card drawn and the list.
     QVBoxLayout *m_overview = nullptr;
     QPointer<QWidget> m_card;
+    QPointer<QLabel> m_idleText;
     QPointer<RecordingCard> m_recordingCard;
     QPointer<QWidget> m_list;
     QPointer<SessionDetail> m_detail;
