@@ -142,13 +142,19 @@ QString describe(const RecoveryKitFolderReport &kit)
     return parts.join(QStringLiteral(" → "));
 }
 
-QString kitContents(const RecoveryKitFolderReport &kit)
+// A missing OCLP installer is named only where the plan needs OpenCore: a Mac Apple still
+// supports, Apple silicon among them, has no use for one.
+QString kitContents(const RecoveryKitFolderReport &kit, bool needsOpenCore)
 {
     QStringList parts;
     if (kit.includesTessary)
         parts << QStringLiteral("Tessary");
-    parts << (kit.includesPatcher ? QStringLiteral("the verified OCLP installer")
-                                  : QStringLiteral("no OCLP installer"));
+    if (kit.includesPatcher)
+        parts << QStringLiteral("the verified OCLP installer");
+    else if (needsOpenCore)
+        parts << QStringLiteral("no OCLP installer");
+    if (parts.isEmpty())
+        return QStringLiteral("its guide and plan");
     return parts.join(QStringLiteral(", "));
 }
 
@@ -228,12 +234,12 @@ USBSummaryRow kitRow(const USBKitFinding &finding, const RecoveryUSBSummary::Con
     switch (finding.kind) {
     case KitKind::Unverified:
         return row(QStringLiteral("Present · not verified yet"),
-                   QStringLiteral("Checking reads every file against its checksum (") + kitContents(*finding.report)
-                       + QStringLiteral(")."),
+                   QStringLiteral("Checking reads every file against its checksum (")
+                       + kitContents(*finding.report, context.needsOpenCore) + QStringLiteral(")."),
                    Tone::Info);
     case KitKind::Verified: {
         const RecoveryKitFolderReport &kit = *finding.report;
-        QString detail = fileCount(kit.checkedFiles) + QStringLiteral(" · ") + kitContents(kit);
+        QString detail = fileCount(kit.checkedFiles) + QStringLiteral(" · ") + kitContents(kit, context.needsOpenCore);
         if (isMismatch(kit, context))
             detail += QStringLiteral(" · made for ") + describe(kit);
         return row(QStringLiteral("Files verified"), detail + QStringLiteral(". This checks the copy, not startup."),
