@@ -143,7 +143,7 @@ QString describe(const RecoveryKitFolderReport &kit)
 }
 
 // A missing OCLP installer is named only where the plan needs OpenCore: a Mac Apple still
-// supports, Apple silicon among them, has no use for one.
+// supports, Apple silicon among them, has no use for one. Empty when there is nothing to name.
 QString kitContents(const RecoveryKitFolderReport &kit, bool needsOpenCore)
 {
     QStringList parts;
@@ -153,8 +153,6 @@ QString kitContents(const RecoveryKitFolderReport &kit, bool needsOpenCore)
         parts << QStringLiteral("the verified OCLP installer");
     else if (needsOpenCore)
         parts << QStringLiteral("no OCLP installer");
-    if (parts.isEmpty())
-        return QStringLiteral("its guide and plan");
     return parts.join(QStringLiteral(", "));
 }
 
@@ -232,14 +230,20 @@ USBSummaryRow kitRow(const USBKitFinding &finding, const RecoveryUSBSummary::Con
         return USBSummaryRow{USBSummaryRow::Kind::Kit, QStringLiteral("Recovery kit"), value, detail, tone};
     };
     switch (finding.kind) {
-    case KitKind::Unverified:
+    case KitKind::Unverified: {
+        const QString contents = kitContents(*finding.report, context.needsOpenCore);
         return row(QStringLiteral("Present · not verified yet"),
-                   QStringLiteral("Checking reads every file against its checksum (")
-                       + kitContents(*finding.report, context.needsOpenCore) + QStringLiteral(")."),
+                   QStringLiteral("Checking reads every file against its checksum")
+                       + (contents.isEmpty() ? QString() : QStringLiteral(" (") + contents + QLatin1Char(')'))
+                       + QLatin1Char('.'),
                    Tone::Info);
+    }
     case KitKind::Verified: {
         const RecoveryKitFolderReport &kit = *finding.report;
-        QString detail = fileCount(kit.checkedFiles) + QStringLiteral(" · ") + kitContents(kit, context.needsOpenCore);
+        const QString contents = kitContents(kit, context.needsOpenCore);
+        QString detail = fileCount(kit.checkedFiles);
+        if (!contents.isEmpty())
+            detail += QStringLiteral(" · ") + contents;
         if (isMismatch(kit, context))
             detail += QStringLiteral(" · made for ") + describe(kit);
         return row(QStringLiteral("Files verified"), detail + QStringLiteral(". This checks the copy, not startup."),

@@ -501,7 +501,7 @@ INSTANTIATE_TEST_SUITE_P(
                   kRoomy,
                   kRecovery,
                   {},
-                  {{"", "Kit: None · OpenCore: Unknown"}},
+                  {{"", "Kit: None · OpenCore: Not checked"}},
                   {},
                   {},
                   DriveReading::AsCaptured,

@@ -480,8 +480,16 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"verified_unnamed_is_no_mismatch",
                 drive(withKit(lacking(kitNamed(kUnnamedKit, RecoveryKitState::Verified, false), {}, false))), plan(),
                 Kind::Kit, "Recovery kit", "Files verified",
-                "4 files match their checksums · no OCLP installer. This checks the copy, not startup.",
-                Tone::Positive},
+                "4 files match their checksums. This checks the copy, not startup.", Tone::Positive},
+        // A plan that needs OpenCore names the installer a kit lacks; a plan without OpenCore does not.
+        RowCase{"unverified_without_patcher",
+                drive(withKit(kitNamed(kUnnamedKit, RecoveryKitState::Unverified, false))), plan(), Kind::Kit,
+                "Recovery kit", "Present · not verified yet",
+                "Checking reads every file against its checksum (Tessary).", Tone::Info},
+        RowCase{"unverified_without_patcher_for_opencore",
+                drive(withKit(kitNamed(kUnnamedKit, RecoveryKitState::Unverified, false))), kOpenCorePlan, Kind::Kit,
+                "Recovery kit", "Present · not verified yet",
+                "Checking reads every file against its checksum (Tessary, no OCLP installer).", Tone::Info},
         RowCase{"verified_without_patcher_for_opencore", drive(withKit(kWithoutPatcher)), kOfferedPlan, Kind::Kit,
                 "Recovery kit", "Offline kit incomplete",
                 "Files verified · OCLP package missing or not verified for this target. Download it, then add a "

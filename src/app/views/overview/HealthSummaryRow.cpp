@@ -31,6 +31,7 @@ HealthSummaryRow::HealthSummaryRow(const HealthSummary &summary, std::function<v
     m_title = new ThemedLabel(QString(), Theme::Font::rowTitle(), Theme::Color::text, ThemedLabel::Wrap::On, content);
     m_subtitle = new ThemedLabel(QString(), Theme::Font::supporting(), Theme::Color::secondaryText,
                                  ThemedLabel::Wrap::On, content);
+    m_subtitle->setObjectName(QStringLiteral("overview-health-subtitle"));
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);

@@ -72,7 +72,7 @@ TEST(ConnectedUSBText, TitleKitAndOpenCoreLines)
     }
     report.offlineKit = USBEvidence::Unknown;
     EXPECT_EQ(ConnectedUSBText::kitAndOpenCoreLine(report, summary),
-              QStringLiteral("Kit: Unreadable · OpenCore: Unknown"));
+              QStringLiteral("Kit: Unreadable · OpenCore: Not checked"));
 }
 
 // The card's body and refresh link for each state of the scan, in both forms.

@@ -56,7 +56,11 @@ public:
     // The CPU values of the newest points of a running recording, oldest first.
     [[nodiscard]] static QList<double> recentCPU(const QList<std::optional<double>> &cpu);
 
+    // "CPU, memory, temperatures, fans, speed limits": what a recording here keeps.
+    [[nodiscard]] static QString recordedReadings(const SensorInventory &inventory);
+
     // What the page draws.
+
     struct Shown
     {
         HealthRecordingStatus recording;
@@ -77,8 +81,6 @@ private:
     void replaceBody(QWidget *body);
     void drawCard(const HealthRecordingStatus &recording);
     QWidget *idleCard();
-    // "CPU, memory, temperatures, fans, speed limits": what a recording here keeps.
-    [[nodiscard]] static QString recordedReadings(const SensorInventory &inventory);
     QWidget *sessionList(const QList<PerformanceSessionSummary> &sessions);
 
     HealthModel &m_health;
