@@ -88,12 +88,7 @@ std::optional<QString> memorySize(std::optional<quint64> bytes)
 {
     if (!bytes || *bytes == 0)
         return std::nullopt;
-    // A Mac's memory is whole gigabytes; what another system reports (less what its kernel keeps)
-    // is written with one decimal, as Vitals writes it.
-    constexpr quint64 kGigabyte = 1ULL << 30;
-    if (*bytes % kGigabyte == 0)
-        return QString::number(*bytes / kGigabyte) + QStringLiteral(" GB");
-    return QString::number(double(*bytes) / double(kGigabyte), 'f', 1) + QStringLiteral(" GB");
+    return QString::number(*bytes >> 30) + QStringLiteral(" GB");
 }
 
 std::optional<QString> macOS(const std::optional<QString> &version, const QList<Release> &releases)
