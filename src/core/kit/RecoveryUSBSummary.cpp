@@ -99,12 +99,11 @@ USBOpenCoreFinding openCoreFinding(const RecoveryUSBReport &report, bool needed,
         return USBOpenCoreFinding::found();
     }
     case USBEvidence::Missing:
-        return USBOpenCoreFinding::missing(report.efiPartition == USBEvidence::Missing);
+        return USBOpenCoreFinding::missing(report.efiPartitionSettled() == USBEvidence::Missing);
     case USBEvidence::Unknown:
         break;
     }
-    // A partition map that was read and is not GUID has no EFI partition OpenCore could use.
-    if (report.gptLayout == USBEvidence::Missing && report.efiPartition != USBEvidence::Found)
+    if (report.efiPartitionSettled() == USBEvidence::Missing)
         return USBOpenCoreFinding::missing(true);
     if (report.efiPartition != USBEvidence::Found)
         return USBOpenCoreFinding::unknown(std::nullopt);
@@ -467,6 +466,10 @@ QString nextStepOf(const RecoveryUSBSummary &summary, const RecoveryUSBReport &r
         if (report.partitionMap == USBEvidence::Missing)
             return QStringLiteral("This USB has no partition map. Erase it with the GUID partition layout, then make "
                                   "the installer USB on it and check it again.");
+        // Another map (MBR) is taken as it is: making the installer gives the drive a GUID map.
+        if (report.gptLayout == USBEvidence::Missing)
+            return QStringLiteral("This USB doesn’t use the GUID partition layout yet; making the installer USB "
+                                  "erases it with that layout. Make the installer USB first, then check it again.");
         return QStringLiteral("Make the installer USB first, then check it again.");
     case InstallerKind::Unreadable:
         return QStringLiteral("Reconnect the USB and check it again.");

@@ -369,7 +369,8 @@ INSTANTIATE_TEST_SUITE_P(
         NextStepCase{"opencore_missing", drive([](RecoveryUSBReport &r) { r.openCoreFiles = USBEvidence::Missing; }),
                      kOpenCorePlan, "Add OpenCore to this USB with OCLP, then check it again."},
         // A file system on the whole disk: the installer is made only once the drive is erased
-        // with a partition map; a drive with one is made into an installer as it is.
+        // with a partition map; a drive with another map is made into an installer as it is, and
+        // told that this gives it the GUID layout.
         NextStepCase{"no_partition_map", drive([](RecoveryUSBReport &r) {
                          outsideGUID(r);
                          r.partitionMap = USBEvidence::Missing;
@@ -383,7 +384,12 @@ INSTANTIATE_TEST_SUITE_P(
                          r.partitionMap = USBEvidence::Found;
                          r.installerFiles = USBEvidence::Missing;
                      }),
-                     plan(), "Make the installer USB first, then check it again."},
+                     plan(),
+                     "This USB doesn’t use the GUID partition layout yet; making the installer USB erases it with that "
+                     "layout. Make the installer USB first, then check it again."},
+        NextStepCase{"guid_map_without_installer",
+                     drive([](RecoveryUSBReport &r) { r.installerFiles = USBEvidence::Missing; }), plan(),
+                     "Make the installer USB first, then check it again."},
         NextStepCase{"opencore_missing_but_not_needed",
                      drive([](RecoveryUSBReport &r) { r.openCoreFiles = USBEvidence::Missing; }), plan(),
                      "Add your recovery kit."}),
