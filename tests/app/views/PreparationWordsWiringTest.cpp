@@ -9,6 +9,7 @@
 
 #include "design/InteractiveControl.h"
 #include "design/StatusChip.h"
+#include "system/PreparationScanner.h"
 #include "views/common/OfficialLinks.h"
 #include "views/usb/ConnectedUSBCard.h"
 
@@ -677,6 +678,68 @@ INSTANTIATE_TEST_SUITE_P(
                   "this target.",
                   "Kit: Offline kit incomplete"}),
     CaseName());
+
+// The preparation readings of a Mac on mains power whose startup volume has `free` bytes free.
+class StartupVolumeReading final : public PreparationScanning
+{
+public:
+    explicit StartupVolumeReading(qint64 free)
+        : m_free(free)
+    {
+    }
+
+    PreparationFindings scan(std::optional<bool>) const override
+    {
+        PreparationFindings findings;
+        findings.checkedAt = QStringLiteral("2026-05-01T12:00:00Z");
+        findings.storage = StorageFinding(m_free);
+        findings.power = PowerState::External;
+        return findings;
+    }
+
+private:
+    qint64 m_free;
+};
+
+// The Storage row writes this Mac's free space one way, before it is confirmed (its facts) and
+// after (its summary), with figures that round differently in other styles.
+TEST(StorageWords, TheFreeSpaceReadsAlikeBeforeAndAfterItIsConfirmed)
+{
+    struct Case
+    {
+        qint64 free;
+        const char *facts;
+        const char *summary;
+    };
+    const Case cases[] = {
+        {81'890'000'000, "Startup volume (/): 81.89 GB free.", "81.89 GB free on this Mac."},
+        {123'456'000'000, "Startup volume (/): 123.46 GB free.", "123.46 GB free on this Mac."},
+        {20'000'000'000, "Startup volume (/): 20 GB free. Make room before you start.", "20 GB free on this Mac."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.facts);
+        ShownProgram program(macProfile("Mac14,2", "13.6.7"), {}, [free = c.free](AppModelServices &services) {
+            services.preparation = std::make_shared<StartupVolumeReading>(free);
+        });
+        VolumeMount root;
+        root.mountPoint = QStringLiteral("/");
+        root.name = QStringLiteral("/");
+        root.local = true;
+        root.fileSystem = QStringLiteral("ext4");
+        root.device = QStringLiteral("8:1");
+        program.mounts->mountList = QList<VolumeMount>{root};
+        program.mounts->capacities.insert(root.mountPoint, VolumeCapacity{c.free, 494'380'000'000, std::nullopt});
+        program.preflight().refresh();
+        program.settle();
+        program.show(AppSection::Preparation, PreparationArea::Storage);
+        EXPECT_EQ(program.label(QStringLiteral("detected-storage")), c.facts);
+        ASSERT_TRUE(press(program, QStringLiteral("task-storage"))) << "the Storage row offers no confirmation";
+        const QList<QWidget *> summary = shownWidgets(*program.window(), QStringLiteral("summary-storage"));
+        ASSERT_FALSE(summary.isEmpty()) << "the confirmed row shows no summary";
+        const QStringList lines = summary.first()->accessibleName().split(QStringLiteral(". "));
+        EXPECT_EQ(lines.first().toStdString() + ".", c.summary);
+    }
+}
 
 // A copy asked for without the confirmation, as the installer-USB flow asks for one, onto a volume
 // whose free space was never read: its failure is headed with what happened, not with too little
