@@ -346,6 +346,38 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {{"apps-device-disk5", "External drive · installer unverified"}},
                   {"installer not checked", "Check USB to inspect its files"}},
+        // The recovery area names OpenCore only where the plan needs it.
+        WordsCase{"recovery_area_names_opencore_where_it_is_needed",
+                  Mac::OpenCore,
+                  Drive::None,
+                  false,
+                  kRoomy,
+                  kRecovery,
+                  {},
+                  {{"", "First make the macOS installer USB. Then add OpenCore if needed, and copy your recovery kit."}},
+                  {}},
+        WordsCase{"recovery_area_names_no_opencore_where_apple_supports_the_mac",
+                  Mac::Apple,
+                  Drive::None,
+                  false,
+                  kRoomy,
+                  kRecovery,
+                  {},
+                  {{"", "First make the macOS installer USB. Then copy your recovery kit."}},
+                  {"Then add OpenCore"}},
+        // Before GitHub is asked, Downloads names reviewed releases only where it shows some.
+        WordsCase{"downloads_without_reviewed_releases_says_only_not_checked",
+                  Mac::OpenCore,
+                  Drive::None,
+                  false,
+                  kRoomy,
+                  kRecovery,
+                  {},
+                  {{"downloads-release-checked", "Not checked"}},
+                  {"Reviewed releases shown"},
+                  {},
+                  DriveReading::AsCaptured,
+                  AppSection::Downloads},
         // A drive whose layout takes no kit is invited to none.
         WordsCase{"fat_stick_invites_no_kit",
                   Mac::Apple,
@@ -758,6 +790,24 @@ TEST(KitCopyWords, AFreeSpaceNeverReadHeadsTheFailure)
     EXPECT_EQ(program.label(QStringLiteral("kit-failure-title")), "The USB’s free space couldn’t be read");
     for (const QString &line : shownWords(*program.window()))
         EXPECT_FALSE(line.contains(QStringLiteral("Not enough space"))) << line.toStdString();
+}
+
+// A drive pulled out while its copy waits for the confirmation: the failure says the USB was
+// disconnected, not that its volume moved.
+TEST(KitCopyWords, ADrivePulledBeforeTheCopyIsSaidToBeDisconnected)
+{
+    CapturedDriveProgram program(macProfile("Mac14,2", "13.6.7"), usbtest::capturedDrives().at(2));
+    ASSERT_TRUE(program.press(QStringLiteral("usb-check")));
+    ASSERT_TRUE(press(program, QStringLiteral("usb-primary-disk6")));
+    ASSERT_TRUE(QDir(program.volume()).removeRecursively());
+    ASSERT_TRUE(press(program, QStringLiteral("kit-confirm-add")));
+    ASSERT_TRUE(program.preflight().kitOperation() && program.preflight().kitOperation()->result);
+    const QStringList all = shownWords(*program.window());
+    EXPECT_TRUE(all.contains(QStringLiteral("The USB was disconnected: its Tools volume is no longer mounted. Connect "
+                                            "it and check the USB again.")))
+        << all.join('\n').toStdString();
+    for (const QString &line : all)
+        EXPECT_FALSE(line.contains(QStringLiteral("no longer mounted where expected"))) << line.toStdString();
 }
 
 // While a kit is copied onto a drive, the Installer USB page says so and offers no check that would

@@ -56,25 +56,37 @@ QString checkinMessage(HealthModelHarness &harness, const HardwareProfile &readi
     return shownText(sheet, QStringLiteral("library-maintenance-message"));
 }
 
-// The next step of the finding about a slowdown marked in a quiet minute of `reading`s, on the
-// Workbench page that opens when the recording stops.
-QString quietMarkStep(HealthModelHarness &harness, const VitalsSample &reading)
+// The last next step shown on the finding card named `name`.
+QString lastStepOf(const QWidget &view, const QString &name)
+{
+    const QWidget *card = view.findChild<QWidget *>(name);
+    const QWidget *steps = card ? card->findChild<QWidget *>(QStringLiteral("workbench-finding-steps")) : nullptr;
+    if (!steps)
+        return QStringLiteral("<no next step>");
+    return steps->findChildren<ThemedLabel *>().constLast()->text();
+}
+
+// The last next step of the finding `card` ("marker", "cpu") of a recording of `reading`s, a
+// slowdown marked in it with `mark`, on the Workbench page that opens when the recording stops.
+QString findingStep(HealthModelHarness &harness, const VitalsSample &reading, const char *card, bool mark)
 {
     const std::unique_ptr<HealthView> view = healthOn(harness, HealthTab::Workbench);
     harness.source->fast = reading;
     harness.health->startRecording();
     for (int sample = 0; sample < 40; ++sample) {
         harness.sample();
-        if (sample == 25)
+        if (mark && sample == 25)
             harness.health->markSlowdown();
     }
     harness.health->stopRecording(PerformanceSession::EndReason::Stopped);
     turnEventLoop();
-    const QWidget *card = view->findChild<QWidget *>(QStringLiteral("workbench-finding-marker"));
-    const QWidget *steps = card ? card->findChild<QWidget *>(QStringLiteral("workbench-finding-steps")) : nullptr;
-    if (!steps)
-        return QStringLiteral("<no next step>");
-    return steps->findChildren<ThemedLabel *>().constLast()->text();
+    return lastStepOf(*view, QStringLiteral("workbench-finding-") + QLatin1String(card));
+}
+
+// The next step of the finding about a slowdown marked in a quiet minute of `reading`s.
+QString quietMarkStep(HealthModelHarness &harness, const VitalsSample &reading)
+{
+    return findingStep(harness, reading, "marker", true);
 }
 
 // The Vitals subtitle, this Mac read as a MacBook Air (M2, 2022) on Sonoma; with `handEntered`,
@@ -291,6 +303,16 @@ TEST(ScreenWords, ReadAsTheDesignWordsThem)
          QStringLiteral("Saved this Mac's current readings. First saved health check.")},
         {"a quiet mark with only the CPU read", [cpuOnly](HealthModelHarness &h) { return quietMarkStep(h, cpuOnly); },
          QStringLiteral("CPU") + QString::fromUtf8(kQuietMark)},
+        // No measured process accounts for the load: the person is sent to this system's own
+        // process viewer.
+        {"the CPU finding's next step",
+         [](HealthModelHarness &h) {
+             VitalsSample busy;
+             busy.cpu = 0.95;
+             return findingStep(h, busy, "cpu", false);
+         },
+         QStringLiteral("Open ") + system.processViewerByCPU
+             + QStringLiteral(" during the next slowdown to see system processes by name.")},
         {"a quiet mark with the CPU and memory read",
          [cpuAndMemory](HealthModelHarness &h) { return quietMarkStep(h, cpuAndMemory); },
          QStringLiteral("CPU and memory") + QString::fromUtf8(kQuietMark)},
