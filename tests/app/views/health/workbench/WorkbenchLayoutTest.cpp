@@ -132,8 +132,9 @@ TEST(WorkbenchLayout, LongSessionTitlesAreCutShortToFitTheList)
                 EXPECT_TRUE(title->toolTip().isEmpty());
             }
             // Below 700 px neither title has room on one line.
-            if (size.detail < 700)
+            if (size.detail < 700) {
                 EXPECT_TRUE(cut);
+            }
         }
         shownTitles.sort();
         QStringList expected = titles;
