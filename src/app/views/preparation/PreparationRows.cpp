@@ -86,12 +86,12 @@ void addTo(QWidget *row, QWidget *item)
 // where the program holds that figure, this line writes it the same way.
 QString detectedStorageText(const DetectedPreparationRow &row, const StorageFigures &figures)
 {
-    if (!figures.free || row.status == QLatin1String("unknown"))
+    const bool below = row.status == QLatin1String("below-reference");
+    // Only the engine's words for a figure it read ("ok", "below-reference") carry one.
+    if (!figures.free || (!below && row.status != QLatin1String("ok")))
         return row.message;
     return QLatin1String(StorageFinding::kStartupContext) + QStringLiteral(": ") + Formats::bytes(*figures.free)
-           + QStringLiteral(" free.")
-           + (row.status == QLatin1String("below-reference") ? QStringLiteral(" Make room before you start.")
-                                                             : QString());
+           + QStringLiteral(" free.") + (below ? QStringLiteral(" Make room before you start.") : QString());
 }
 
 } // namespace
