@@ -53,7 +53,7 @@ AppModel::AppModel(Preferences &preferences, AppModelServices services, QObject 
     , m_preferences(preferences)
     , m_preflight(std::move(services.preflight))
     , m_reading(std::make_unique<MacReading>(std::move(services.hardware), std::move(services.preparation),
-                                             services.executor, services.now))
+                                             services.executor, services.now, services.physicalMemory))
     , m_navigation(std::make_unique<NavigationState>(preferences))
     , m_scenario(std::make_unique<ScenarioAssessment>(*m_reading, preferences, std::move(services.makeEngine),
                                                       std::move(services.plannerStore), *m_preflight))

@@ -340,9 +340,9 @@ void InstallerUSBFlow::tick(const QUuid &id)
 QString InstallerUSBFlow::refusalText(const QString &reason)
 {
     if (reason == u"tool-missing")
-        return QStringLiteral("Apple's installer tool wasn't found in this installer.");
+        return QStringLiteral("Apple’s installer tool wasn’t found in this installer.");
     if (reason == u"tool-owner" || reason == u"tool-writable" || reason == u"tool-signature")
-        return QStringLiteral("Tessary couldn't confirm this installer is Apple's, so it didn't run it.");
+        return QStringLiteral("Tessary couldn’t confirm this installer is Apple’s, so it didn’t run it.");
     if (reason == u"destination-unavailable")
         return QStringLiteral("The drive isn't available any more.");
     if (reason == u"destination-changed")

@@ -81,7 +81,7 @@ public:
         "This USB has no partition map, so the installer can’t be made on it. No files were erased. Erase it with "
         "the GUID partition layout, then choose it again.");
     static inline const QString kInstallerNotTrusted = QStringLiteral(
-        "Tessary couldn't confirm this installer is Apple's, so it didn't run it. Download it again from Tessary or "
+        "Tessary couldn’t confirm this installer is Apple’s, so it didn’t run it. Download it again from Tessary or "
         "Apple.");
     static inline const QString kFilesFailed =
         QStringLiteral("Tessary couldn't prepare its progress files, so nothing was erased.");

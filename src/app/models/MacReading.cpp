@@ -9,17 +9,33 @@ namespace corbelan {
 
 MacReading::MacReading(std::shared_ptr<const HardwareScanning> hardware,
                        std::shared_ptr<const PreparationScanning> preparation, std::shared_ptr<Executor> executor,
-                       std::function<QDateTime()> now, QObject *parent)
+                       std::function<QDateTime()> now, quint64 installedMemory, QObject *parent)
     : QObject(parent)
     , m_hardware(std::move(hardware))
     , m_preparation(std::move(preparation))
     , m_executor(std::move(executor))
     , m_now(std::move(now))
+    , m_installedMemory(installedMemory)
 {
     Q_ASSERT(m_hardware && m_preparation && m_executor && m_now);
 }
 
 MacReading::~MacReading() = default;
+
+namespace {
+
+// Where the Mac's own tools give no memory size (another system runs here), the size this system
+// reports is this computer's memory all the same.
+HardwareProfile withInstalledMemory(HardwareProfile reading, quint64 installedMemory)
+{
+    if (reading.memoryBytes || installedMemory == 0)
+        return reading;
+    reading.memoryBytes = installedMemory;
+    reading.warnings.removeAll(HardwareScanner::kMemoryUnavailable);
+    return reading;
+}
+
+} // namespace
 
 std::optional<PreparationFindings> MacReading::shownFindings() const
 {
@@ -42,9 +58,9 @@ void MacReading::finishReading(qint64 generation, const HardwareProfile &reading
 {
     if (generation != m_generation)
         return;
-    m_detected = reading;
+    m_detected = withInstalledMemory(reading, m_installedMemory);
     MacState &state = m_state.edit();
-    state.profile = reading;
+    state.profile = m_detected;
     state.scanning = false;
     publishState();
     emit readingFinished();

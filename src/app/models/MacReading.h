@@ -39,8 +39,11 @@ public:
     static constexpr double kFindingsFreshSeconds = 60.0;
 
     // `hardware` and `preparation` are called on the executor's threads, `now` on the main thread.
+    // `installedMemory` is the memory this system reports (0 when it reports none), for a reading
+    // whose tools give none.
     MacReading(std::shared_ptr<const HardwareScanning> hardware, std::shared_ptr<const PreparationScanning> preparation,
-               std::shared_ptr<Executor> executor, std::function<QDateTime()> now, QObject *parent = nullptr);
+               std::shared_ptr<Executor> executor, std::function<QDateTime()> now, quint64 installedMemory = 0,
+               QObject *parent = nullptr);
     ~MacReading() override;
 
     // The Mac shown, whether it was entered by hand and whether this Mac is being read.
@@ -96,6 +99,7 @@ private:
     std::shared_ptr<const PreparationScanning> m_preparation;
     std::shared_ptr<Executor> m_executor;
     std::function<QDateTime()> m_now;
+    quint64 m_installedMemory = 0;
 
     PublishedRecord<MacState> m_state;
     bool m_checkingPreparation = false;

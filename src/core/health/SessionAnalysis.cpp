@@ -73,8 +73,8 @@ void appendCpuFindings(const PerformanceSession &session, QList<SessionFinding> 
                                      + QStringLiteral(" right now, quit it and see whether the slowdown stops."),
                                  QStringLiteral("If it starts by itself, check Startup Items in Tessary Health.")};
         } else {
-            finding.nextSteps = {QStringLiteral("Open Activity Monitor (sorted by % CPU) during the next slowdown to "
-                                                "see system processes by name.")};
+            finding.nextSteps = {QStringLiteral("Open ") + SystemNames::current().processViewerByCPU
+                                 + QStringLiteral(" during the next slowdown to see system processes by name.")};
         }
         const bool marked = std::any_of(marks.cbegin(), marks.cend(), [&](double t) {
             return window.start - markerRadius <= t && t <= window.end + markAfter;

@@ -7,13 +7,15 @@ namespace corbelan {
 
 namespace {
 
-// A report may be older than the drive now plugged in under the same identifier; sizes and
-// identities that can't be compared never count as equal.
+// A report may be older than the drive now plugged in under the same identifier; sizes that can't
+// be compared never count as equal. A drive with no partition identifiers (a file system written
+// onto the whole disk) has no identity in either reading, so two readings without one agree;
+// an identity read on one side only does not.
 bool describes(const RecoveryUSBReport &report, const ExternalDisk &disk)
 {
     return report.id == disk.id && report.name == disk.name && report.sizeBytes && disk.sizeBytes
-           && *report.sizeBytes == *disk.sizeBytes && report.observationIdentity && disk.observationIdentity
-           && *report.observationIdentity == *disk.observationIdentity && !report.protectedReason;
+           && *report.sizeBytes == *disk.sizeBytes && report.observationIdentity == disk.observationIdentity
+           && !report.protectedReason;
 }
 
 QString installerTitle(const RecoveryUSBReport &report)

@@ -16,8 +16,9 @@ struct ConnectedUSBPresentation
     QString detail;
 
     // Joins the drive with its last read-only inspection. The report is trusted only while it
-    // still describes this very drive (same id, name, size and physical identity) and the drive
-    // is not one to leave unchanged; otherwise the drive reads as not checked.
+    // still describes this very drive (same id, name, size and physical identity, or no identity
+    // in either reading) and the drive is not one to leave unchanged; otherwise the drive reads as
+    // not checked.
     [[nodiscard]] static ConnectedUSBPresentation make(const ExternalDisk &disk,
                                                        const std::optional<RecoveryUSBReport> &report,
                                                        bool needsOpenCore);

@@ -132,10 +132,15 @@ QString patcherItem(const Facts &facts)
 
 QString handoffBlock(const Facts &facts, const Route &route)
 {
+    // Only a kit that holds the verified package can point to it.
+    const QString install = facts.patcher && facts.patcher->includedFile
+                                ? QStringLiteral("install the verified OCLP package if needed")
+                                : QStringLiteral("install OpenCore Legacy Patcher if needed (this kit holds no "
+                                                 "verified package of it)");
     if (route.openCore)
-        return QStringLiteral(
-                   "<p>On the preparation Mac, install the verified OCLP package if needed. In OCLP Settings "
-                   "select <strong>destination model ")
+        return QStringLiteral("<p>On the preparation Mac, ") + install
+               + QStringLiteral(". In OCLP Settings "
+                                "select <strong>destination model ")
                + escaped(facts.modelId)
                + QStringLiteral(
                    "</strong>.</p>\n<p>Choose <strong>Build and Install OpenCore</strong> → external USB → "

@@ -25,6 +25,8 @@ const QString kTextD = QStringLiteral("The drive or its partition layout changed
 const QString kTextE = QStringLiteral("Make the macOS installer USB first, then add the recovery kit.");
 const QString kTextF = QStringLiteral("Choose a normal Tessary Tools volume, not an EFI or system volume.");
 const QString kTextG = QStringLiteral("External physical drive identity couldn't be confirmed.");
+const QString kTextI = QStringLiteral("The USB was disconnected: its Tools volume is no longer mounted. Connect it "
+                                      "and check the USB again.");
 const QString kTextH = QStringLiteral("This USB volume is missing, read-only or no longer matches your selection.");
 
 // The path with every link resolved; the path itself when it cannot be resolved.
@@ -237,8 +239,11 @@ RecoveryToolsEligibility RecoveryToolsVolumeInspector::inspect(
         || !mountPathIsDirectlyUnderRoot(selection.mountPath, m_mountRoot))
         return Eligibility::unavailable(kTextA);
 
+    // A volume gone from its place is a drive pulled out; one that now resolves elsewhere was moved.
+    if (!QFileInfo::exists(selection.mountPath))
+        return Eligibility::unavailable(kTextI);
     if (QDir::cleanPath(selection.mountPath) != selection.mountPath
-        || resolved(selection.mountPath) != selection.mountPath || !QFileInfo::exists(selection.mountPath))
+        || resolved(selection.mountPath) != selection.mountPath)
         return Eligibility::unavailable(kTextB);
 
     if (isTimeMachineDisk(selection, timeMachine))

@@ -36,6 +36,13 @@ RecoveryUSBReport RecoveryUSBReport::updatingKit(const QString &path, const Offl
     return updated;
 }
 
+USBEvidence RecoveryUSBReport::efiPartitionSettled() const
+{
+    if (gptLayout == USBEvidence::Missing && efiPartition != USBEvidence::Found)
+        return USBEvidence::Missing;
+    return efiPartition;
+}
+
 QString RecoveryUSBReport::summary() const
 {
     if (protectedReason)

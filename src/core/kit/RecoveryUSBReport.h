@@ -65,6 +65,10 @@ struct RecoveryUSBReport
     // with the kit evidence recomputed from the whole list; unchanged when no kit is at `path`.
     [[nodiscard]] RecoveryUSBReport updatingKit(const QString &path, const OfflineKitIntegrity &integrity) const;
 
+    // `efiPartition` as the layout settles it: also missing where a partition map was read, is not
+    // GUID and showed no EFI partition (the scan leaves that unknown), since OpenCore could use none.
+    [[nodiscard]] USBEvidence efiPartitionSettled() const;
+
     // One status line for the drive.
     [[nodiscard]] QString summary() const;
 

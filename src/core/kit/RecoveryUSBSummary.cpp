@@ -99,12 +99,11 @@ USBOpenCoreFinding openCoreFinding(const RecoveryUSBReport &report, bool needed,
         return USBOpenCoreFinding::found();
     }
     case USBEvidence::Missing:
-        return USBOpenCoreFinding::missing(report.efiPartition == USBEvidence::Missing);
+        return USBOpenCoreFinding::missing(report.efiPartitionSettled() == USBEvidence::Missing);
     case USBEvidence::Unknown:
         break;
     }
-    // A partition map that was read and is not GUID has no EFI partition OpenCore could use.
-    if (report.gptLayout == USBEvidence::Missing && report.efiPartition != USBEvidence::Found)
+    if (report.efiPartitionSettled() == USBEvidence::Missing)
         return USBOpenCoreFinding::missing(true);
     if (report.efiPartition != USBEvidence::Found)
         return USBOpenCoreFinding::unknown(std::nullopt);
@@ -142,13 +141,17 @@ QString describe(const RecoveryKitFolderReport &kit)
     return parts.join(QStringLiteral(" → "));
 }
 
-QString kitContents(const RecoveryKitFolderReport &kit)
+// A missing OCLP installer is named only where the plan needs OpenCore: a Mac Apple still
+// supports, Apple silicon among them, has no use for one. Empty when there is nothing to name.
+QString kitContents(const RecoveryKitFolderReport &kit, bool needsOpenCore)
 {
     QStringList parts;
     if (kit.includesTessary)
         parts << QStringLiteral("Tessary");
-    parts << (kit.includesPatcher ? QStringLiteral("the verified OCLP installer")
-                                  : QStringLiteral("no OCLP installer"));
+    if (kit.includesPatcher)
+        parts << QStringLiteral("the verified OCLP installer");
+    else if (needsOpenCore)
+        parts << QStringLiteral("no OCLP installer");
     return parts.join(QStringLiteral(", "));
 }
 
@@ -226,14 +229,20 @@ USBSummaryRow kitRow(const USBKitFinding &finding, const RecoveryUSBSummary::Con
         return USBSummaryRow{USBSummaryRow::Kind::Kit, QStringLiteral("Recovery kit"), value, detail, tone};
     };
     switch (finding.kind) {
-    case KitKind::Unverified:
+    case KitKind::Unverified: {
+        const QString contents = kitContents(*finding.report, context.needsOpenCore);
         return row(QStringLiteral("Present · not verified yet"),
-                   QStringLiteral("Checking reads every file against its checksum (") + kitContents(*finding.report)
-                       + QStringLiteral(")."),
+                   QStringLiteral("Checking reads every file against its checksum")
+                       + (contents.isEmpty() ? QString() : QStringLiteral(" (") + contents + QLatin1Char(')'))
+                       + QLatin1Char('.'),
                    Tone::Info);
+    }
     case KitKind::Verified: {
         const RecoveryKitFolderReport &kit = *finding.report;
-        QString detail = fileCount(kit.checkedFiles) + QStringLiteral(" · ") + kitContents(kit);
+        const QString contents = kitContents(kit, context.needsOpenCore);
+        QString detail = fileCount(kit.checkedFiles);
+        if (!contents.isEmpty())
+            detail += QStringLiteral(" · ") + contents;
         if (isMismatch(kit, context))
             detail += QStringLiteral(" · made for ") + describe(kit);
         return row(QStringLiteral("Files verified"), detail + QStringLiteral(". This checks the copy, not startup."),
@@ -457,6 +466,10 @@ QString nextStepOf(const RecoveryUSBSummary &summary, const RecoveryUSBReport &r
         if (report.partitionMap == USBEvidence::Missing)
             return QStringLiteral("This USB has no partition map. Erase it with the GUID partition layout, then make "
                                   "the installer USB on it and check it again.");
+        // Another map (MBR) is taken as it is: making the installer gives the drive a GUID map.
+        if (report.gptLayout == USBEvidence::Missing)
+            return QStringLiteral("This USB doesn’t use the GUID partition layout yet; making the installer USB "
+                                  "erases it with that layout. Make the installer USB first, then check it again.");
         return QStringLiteral("Make the installer USB first, then check it again.");
     case InstallerKind::Unreadable:
         return QStringLiteral("Reconnect the USB and check it again.");

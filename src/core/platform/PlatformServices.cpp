@@ -41,15 +41,19 @@ PlatformServices PlatformServices::system()
 
 // Here files are shown by the desktop's file manager (asked over the session bus), the readings
 // come from the kernel's files (a Mac's controller answers only through the applesmc driver of an
-// Intel Mac running Linux), and the apps that open at login are the desktop's autostart entries.
-// A macOS build names macOS, the Finder and System Settings here.
+// Intel Mac running Linux), the apps that open at login are the desktop's autostart entries, and
+// processes are listed by the desktop's system monitor or top. A macOS build names macOS, the
+// Finder, System Settings and Activity Monitor (sorted by % CPU) here.
 const SystemNames &SystemNames::current()
 {
     static const SystemNames names{
-        QStringLiteral("Linux"), QStringLiteral("File Manager"), QStringLiteral("your file manager"),
+        QStringLiteral("Linux"),
+        QStringLiteral("File Manager"),
+        QStringLiteral("your file manager"),
         QStringLiteral("the Linux kernel’s /proc and /sys files (on an Intel Mac, its system management controller "
                        "through the applesmc driver)"),
-        QStringLiteral("your desktop’s autostart settings (~/.config/autostart)")};
+        QStringLiteral("your desktop’s autostart settings (~/.config/autostart)"),
+        QStringLiteral("your desktop’s system monitor or top (sorted by CPU)")};
     return names;
 }
 

@@ -20,6 +20,8 @@ struct SystemNames
     QString readingsSource;
     // Where the apps that open at login are listed, after "are listed in ".
     QString loginItemsSettings;
+    // The app that lists processes by their CPU use, after "Open ".
+    QString processViewerByCPU;
 
     bool operator==(const SystemNames &) const = default;
 

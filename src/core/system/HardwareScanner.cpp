@@ -191,7 +191,7 @@ HardwareProfile HardwareScanner::parse(const std::optional<QString> &model, cons
         profile.warnings.append(
             QStringLiteral("Graphics hardware is unavailable. Do not assume a particular GPU configuration."));
     if (!profile.memoryBytes)
-        profile.warnings.append(QStringLiteral("Installed memory is unavailable."));
+        profile.warnings.append(kMemoryUnavailable);
     return profile;
 }
 

@@ -27,6 +27,9 @@ class HardwareScanner final : public HardwareScanning
 public:
     explicit HardwareScanner(std::shared_ptr<const CommandRunning> runner);
 
+    // The warning of a profile without the installed memory.
+    static inline const QString kMemoryUnavailable = QStringLiteral("Installed memory is unavailable.");
+
     [[nodiscard]] HardwareProfile scan() const override;
 
     // Builds the profile from the seven raw tool outputs (each absent when its tool gave

@@ -471,10 +471,10 @@ TEST_P(InstallerUSBResultTest, EachResultSetsStageOutcomeAndAnnouncement)
 INSTANTIATE_TEST_SUITE_P(
     Cases, InstallerUSBResultTest,
     ::testing::Values(
-        refusal("tool-missing", "Apple's installer tool wasn't found in this installer."),
-        refusal("tool-owner", "Tessary couldn't confirm this installer is Apple's, so it didn't run it."),
-        refusal("tool-writable", "Tessary couldn't confirm this installer is Apple's, so it didn't run it."),
-        refusal("tool-signature", "Tessary couldn't confirm this installer is Apple's, so it didn't run it."),
+        refusal("tool-missing", "Apple’s installer tool wasn’t found in this installer."),
+        refusal("tool-owner", "Tessary couldn’t confirm this installer is Apple’s, so it didn’t run it."),
+        refusal("tool-writable", "Tessary couldn’t confirm this installer is Apple’s, so it didn’t run it."),
+        refusal("tool-signature", "Tessary couldn’t confirm this installer is Apple’s, so it didn’t run it."),
         refusal("destination-unavailable", "The drive isn't available any more."),
         refusal("destination-changed", "The drive changed after you chose it."),
         refusal("destination-internal", "That's an internal disk."),

@@ -9,6 +9,7 @@
 
 #include "design/InteractiveControl.h"
 #include "design/StatusChip.h"
+#include "system/PreparationScanner.h"
 #include "views/common/OfficialLinks.h"
 #include "views/usb/ConnectedUSBCard.h"
 
@@ -289,15 +290,95 @@ INSTANTIATE_TEST_SUITE_P(
             {{"usb-next-disk4", "This USB has no partition map. Erase it with the GUID partition layout, then make "
                                 "the installer USB on it and check it again."}},
             {"Make the installer USB first"}},
-        WordsCase{"mbr_ssd_is_made_into_an_installer_as_it_is",
-                  Mac::Apple,
+        WordsCase{
+            "mbr_ssd_is_made_into_an_installer_as_it_is",
+            Mac::Apple,
+            Drive::MbrSSD,
+            false,
+            kRoomy,
+            kRecovery,
+            {},
+            {{"usb-next-disk5", "This USB doesn’t use the GUID partition layout yet; making the installer USB "
+                                "erases it with that layout. Make the installer USB first, then check it again."}},
+            {"no partition map"}},
+        // The technical details say of the EFI partition what the OpenCore row above them says.
+        WordsCase{"fat_stick_details_name_no_efi_partition",
+                  Mac::OpenCore,
+                  Drive::FatStick,
+                  false,
+                  kRoomy,
+                  kRecovery,
+                  {"usb-details-disk4"},
+                  {{"", "Partition layout (GPT): missing · EFI partition: missing"},
+                   {"", "OpenCore files on the EFI: missing. Tessary reads a mounted EFI only; it never mounts or "
+                        "writes one."},
+                   {"usb-row-openCore-disk4", kRowOutsideGUID}},
+                  {"EFI partition: unknown", "EFI: unknown"}},
+        WordsCase{"mbr_ssd_details_name_no_efi_partition",
+                  Mac::OpenCore,
                   Drive::MbrSSD,
                   false,
                   kRoomy,
                   kRecovery,
+                  {"usb-details-disk5"},
+                  {{"", "Partition layout (GPT): missing · EFI partition: missing"},
+                   {"", "OpenCore files on the EFI: missing. Tessary reads a mounted EFI only; it never mounts or "
+                        "writes one."}},
+                  {"EFI partition: unknown", "EFI: unknown"}},
+        // Once checked, the Apps area tells each drive by what the check found on it, the stick
+        // with no partition to identify it by included.
+        WordsCase{"fat_stick_apps_row_says_what_the_check_found",
+                  Mac::Apple,
+                  Drive::FatStick,
+                  false,
+                  kRoomy,
+                  PreparationArea::Apps,
                   {},
-                  {{"usb-next-disk5", "Make the installer USB first, then check it again."}},
-                  {"no partition map"}},
+                  {{"apps-device-disk4", "External drive · installer unverified"},
+                   {"", "No readable macOS installer confirmed."}},
+                  {"installer not checked", "Check USB to inspect its files"}},
+        WordsCase{"mbr_ssd_apps_row_says_what_the_check_found",
+                  Mac::Apple,
+                  Drive::MbrSSD,
+                  false,
+                  kRoomy,
+                  PreparationArea::Apps,
+                  {},
+                  {{"apps-device-disk5", "External drive · installer unverified"}},
+                  {"installer not checked", "Check USB to inspect its files"}},
+        // The recovery area names OpenCore only where the plan needs it.
+        WordsCase{
+            "recovery_area_names_opencore_where_it_is_needed",
+            Mac::OpenCore,
+            Drive::None,
+            false,
+            kRoomy,
+            kRecovery,
+            {},
+            {{"", "First make the macOS installer USB. Then add OpenCore if needed, and copy your recovery kit."}},
+            {}},
+        WordsCase{"recovery_area_names_no_opencore_where_apple_supports_the_mac",
+                  Mac::Apple,
+                  Drive::None,
+                  false,
+                  kRoomy,
+                  kRecovery,
+                  {},
+                  {{"", "First make the macOS installer USB. Then copy your recovery kit."}},
+                  {"Then add OpenCore"}},
+        // Before GitHub is asked, Downloads names reviewed releases only where it shows some.
+        WordsCase{"downloads_without_reviewed_releases_says_only_not_checked",
+                  Mac::OpenCore,
+                  Drive::None,
+                  false,
+                  kRoomy,
+                  kRecovery,
+                  {},
+                  {{"downloads-release-checked", "Not checked"}},
+                  {"Reviewed releases shown"},
+                  {},
+                  DriveReading::AsCaptured,
+                  AppSection::Downloads},
         // A drive whose layout takes no kit is invited to none.
         WordsCase{"fat_stick_invites_no_kit",
                   Mac::Apple,
@@ -501,7 +582,7 @@ INSTANTIATE_TEST_SUITE_P(
                   kRoomy,
                   kRecovery,
                   {},
-                  {{"", "Kit: None · OpenCore: Unknown"}},
+                  {{"", "Kit: None · OpenCore: Not checked"}},
                   {},
                   {},
                   DriveReading::AsCaptured,
@@ -631,6 +712,68 @@ INSTANTIATE_TEST_SUITE_P(
                   "Kit: Offline kit incomplete"}),
     CaseName());
 
+// The preparation readings of a Mac on mains power whose startup volume has `free` bytes free.
+class StartupVolumeReading final : public PreparationScanning
+{
+public:
+    explicit StartupVolumeReading(qint64 free)
+        : m_free(free)
+    {
+    }
+
+    PreparationFindings scan(std::optional<bool>) const override
+    {
+        PreparationFindings findings;
+        findings.checkedAt = QStringLiteral("2026-05-01T12:00:00Z");
+        findings.storage = StorageFinding(m_free);
+        findings.power = PowerState::External;
+        return findings;
+    }
+
+private:
+    qint64 m_free;
+};
+
+// The Storage row writes this Mac's free space one way, before it is confirmed (its facts) and
+// after (its summary), with figures that round differently in other styles.
+TEST(StorageWords, TheFreeSpaceReadsAlikeBeforeAndAfterItIsConfirmed)
+{
+    struct Case
+    {
+        qint64 free;
+        const char *facts;
+        const char *summary;
+    };
+    const Case cases[] = {
+        {81'890'000'000, "Startup volume (/): 81.89 GB free.", "81.89 GB free on this Mac."},
+        {123'456'000'000, "Startup volume (/): 123.46 GB free.", "123.46 GB free on this Mac."},
+        {20'000'000'000, "Startup volume (/): 20 GB free. Make room before you start.", "20 GB free on this Mac."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.facts);
+        ShownProgram program(macProfile("Mac14,2", "13.6.7"), {}, [free = c.free](AppModelServices &services) {
+            services.preparation = std::make_shared<StartupVolumeReading>(free);
+        });
+        VolumeMount root;
+        root.mountPoint = QStringLiteral("/");
+        root.name = QStringLiteral("/");
+        root.local = true;
+        root.fileSystem = QStringLiteral("ext4");
+        root.device = QStringLiteral("8:1");
+        program.mounts->mountList = QList<VolumeMount>{root};
+        program.mounts->capacities.insert(root.mountPoint, VolumeCapacity{c.free, 494'380'000'000, std::nullopt});
+        program.preflight().refresh();
+        program.settle();
+        program.show(AppSection::Preparation, PreparationArea::Storage);
+        EXPECT_EQ(program.label(QStringLiteral("detected-storage")), c.facts);
+        ASSERT_TRUE(press(program, QStringLiteral("task-storage"))) << "the Storage row offers no confirmation";
+        const QList<QWidget *> summary = shownWidgets(*program.window(), QStringLiteral("summary-storage"));
+        ASSERT_FALSE(summary.isEmpty()) << "the confirmed row shows no summary";
+        const QStringList lines = summary.first()->accessibleName().split(QStringLiteral(". "));
+        EXPECT_EQ(lines.first().toStdString() + ".", c.summary);
+    }
+}
+
 // A copy asked for without the confirmation, as the installer-USB flow asks for one, onto a volume
 // whose free space was never read: its failure is headed with what happened, not with too little
 // space.
@@ -648,6 +791,24 @@ TEST(KitCopyWords, AFreeSpaceNeverReadHeadsTheFailure)
     EXPECT_EQ(program.label(QStringLiteral("kit-failure-title")), "The USB’s free space couldn’t be read");
     for (const QString &line : shownWords(*program.window()))
         EXPECT_FALSE(line.contains(QStringLiteral("Not enough space"))) << line.toStdString();
+}
+
+// A drive pulled out while its copy waits for the confirmation: the failure says the USB was
+// disconnected, not that its volume moved.
+TEST(KitCopyWords, ADrivePulledBeforeTheCopyIsSaidToBeDisconnected)
+{
+    CapturedDriveProgram program(macProfile("Mac14,2", "13.6.7"), usbtest::capturedDrives().at(2));
+    ASSERT_TRUE(program.press(QStringLiteral("usb-check")));
+    ASSERT_TRUE(press(program, QStringLiteral("usb-primary-disk6")));
+    ASSERT_TRUE(QDir(program.volume()).removeRecursively());
+    ASSERT_TRUE(press(program, QStringLiteral("kit-confirm-add")));
+    ASSERT_TRUE(program.preflight().kitOperation() && program.preflight().kitOperation()->result);
+    const QStringList all = shownWords(*program.window());
+    EXPECT_TRUE(all.contains(QStringLiteral("The USB was disconnected: its Tools volume is no longer mounted. Connect "
+                                            "it and check the USB again.")))
+        << all.join('\n').toStdString();
+    for (const QString &line : all)
+        EXPECT_FALSE(line.contains(QStringLiteral("no longer mounted where expected"))) << line.toStdString();
 }
 
 // While a kit is copied onto a drive, the Installer USB page says so and offers no check that would

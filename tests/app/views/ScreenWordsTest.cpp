@@ -56,25 +56,37 @@ QString checkinMessage(HealthModelHarness &harness, const HardwareProfile &readi
     return shownText(sheet, QStringLiteral("library-maintenance-message"));
 }
 
-// The next step of the finding about a slowdown marked in a quiet minute of `reading`s, on the
-// Workbench page that opens when the recording stops.
-QString quietMarkStep(HealthModelHarness &harness, const VitalsSample &reading)
+// The last next step shown on the finding card named `name`.
+QString lastStepOf(const QWidget &view, const QString &name)
+{
+    const QWidget *card = view.findChild<QWidget *>(name);
+    const QWidget *steps = card ? card->findChild<QWidget *>(QStringLiteral("workbench-finding-steps")) : nullptr;
+    if (!steps)
+        return QStringLiteral("<no next step>");
+    return steps->findChildren<ThemedLabel *>().constLast()->text();
+}
+
+// The last next step of the finding `card` ("marker", "cpu") of a recording of `reading`s, a
+// slowdown marked in it with `mark`, on the Workbench page that opens when the recording stops.
+QString findingStep(HealthModelHarness &harness, const VitalsSample &reading, const char *card, bool mark)
 {
     const std::unique_ptr<HealthView> view = healthOn(harness, HealthTab::Workbench);
     harness.source->fast = reading;
     harness.health->startRecording();
     for (int sample = 0; sample < 40; ++sample) {
         harness.sample();
-        if (sample == 25)
+        if (mark && sample == 25)
             harness.health->markSlowdown();
     }
     harness.health->stopRecording(PerformanceSession::EndReason::Stopped);
     turnEventLoop();
-    const QWidget *card = view->findChild<QWidget *>(QStringLiteral("workbench-finding-marker"));
-    const QWidget *steps = card ? card->findChild<QWidget *>(QStringLiteral("workbench-finding-steps")) : nullptr;
-    if (!steps)
-        return QStringLiteral("<no next step>");
-    return steps->findChildren<ThemedLabel *>().constLast()->text();
+    return lastStepOf(*view, QStringLiteral("workbench-finding-") + QLatin1String(card));
+}
+
+// The next step of the finding about a slowdown marked in a quiet minute of `reading`s.
+QString quietMarkStep(HealthModelHarness &harness, const VitalsSample &reading)
+{
+    return findingStep(harness, reading, "marker", true);
 }
 
 // The Vitals subtitle, this Mac read as a MacBook Air (M2, 2022) on Sonoma; with `handEntered`,
@@ -167,6 +179,60 @@ QString overviewMemory(HealthModelHarness &harness)
     return QStringLiteral("<no Memory row>");
 }
 
+// The Overview's hardware details, this Mac's tools giving no memory size: the Memory row's value
+// and any note about it.
+QString overviewMemoryReadHere(HealthModelHarness &harness)
+{
+    HardwareProfile mac = macProfile("Mac14,2", "14.6");
+    mac.memoryBytes.reset();
+    mac.warnings << QStringLiteral("Installed memory is unavailable.");
+    harness.app.hardware->setProfile(mac);
+    harness.app.model->scan();
+    harness.app.settle();
+    harness.app.preferences->setShowTechnicalDetails(true);
+    harness.app.model->setSection(AppSection::Overview);
+    const std::unique_ptr<QWidget> page(
+        makeSectionScreen(AppSection::Overview, *harness.app.model, *harness.app.preferences, nullptr));
+    turnEventLoop();
+    QStringList shown;
+    for (const KeyValueRow *row : page->findChildren<KeyValueRow *>())
+        if (row->keyLabel()->text() == QLatin1String("Memory") || row->valueLabel()->text().contains(u"memory"))
+            shown << row->keyLabel()->text() + QStringLiteral(": ") + row->valueLabel()->text();
+    return shown.join(QStringLiteral(" | "));
+}
+
+// What the Vitals alerts are for, the newest reading being `reading`.
+QString alertsExplanation(HealthModelHarness &harness, const VitalsSample &reading)
+{
+    harness.source->fast = reading;
+    const std::unique_ptr<HealthView> view = healthOn(harness, HealthTab::Vitals);
+    harness.sample();
+    return shownText(*view, QStringLiteral("health-alerts-explanation"));
+}
+
+// The idle recording card's promise, the sampler having found `inventory` here.
+QString idleCard(HealthModelHarness &harness, const SensorInventory &inventory)
+{
+    harness.source->inventory = inventory;
+    const std::unique_ptr<HealthView> view = healthOn(harness, HealthTab::Workbench);
+    harness.sample();
+    return shownText(*view, QStringLiteral("workbench-idle-text"));
+}
+
+// The Overview's health row; with `inventory`, after Vitals was open once and found it.
+QString overviewHealth(HealthModelHarness &harness, const std::optional<SensorInventory> &inventory)
+{
+    if (inventory) {
+        harness.source->inventory = *inventory;
+        healthOn(harness, HealthTab::Vitals).reset();
+    }
+    harness.app.model->setSection(AppSection::Overview);
+    const std::unique_ptr<QWidget> page(
+        makeSectionScreen(AppSection::Overview, *harness.app.model, *harness.app.preferences, nullptr));
+    turnEventLoop();
+    return shownText(*page, QStringLiteral("overview-health-subtitle"));
+}
+
 struct WordsCase
 {
     const char *name;
@@ -187,13 +253,66 @@ TEST(ScreenWords, ReadAsTheDesignWordsThem)
     cpuOnly.cpu = 0.3;
     VitalsSample cpuAndMemory = cpuOnly;
     cpuAndMemory.memory = MemoryReading{16ULL << 30, 6ULL << 30, 1ULL << 30, 0, 4ULL << 30, 0, MemoryPressure::Normal};
+    VitalsSample thermalRead = cpuAndMemory;
+    thermalRead.thermal = ThermalReading{ThermalLevel::Nominal, 100};
+    SensorInventory sensorsRead;
+    sensorsRead.temperatures = MetricAvailability::available();
+    sensorsRead.fans = MetricAvailability::available();
+    sensorsRead.battery = MetricAvailability::notPresent();
+    sensorsRead.speedLimit = MetricAvailability::available();
+    SensorInventory nothingRead = sensorsRead;
+    nothingRead.temperatures = MetricAvailability::unavailable(QStringLiteral("No sensors"));
+    nothingRead.fans = MetricAvailability::notPresent();
+    nothingRead.speedLimit = MetricAvailability::notPresent();
+    const QString alertsRest =
+        QStringLiteral("memory pressure turns critical, or the startup disk drops below 10 GB. High temperatures "
+                       "during heavy work are normal, so the temperature alert is optional. Each alert repeats at most "
+                       "every 15 minutes. Watching uses well under 1% of one core and stops when you quit Tessary.");
+    const QString spacing = QString::number(HealthModel::recordingPointSpacing()) + QStringLiteral(" seconds.");
+    const QString idleStart =
+        QStringLiteral("Start recording, then do whatever makes your Mac slow, hot or loud. Tessary saves ");
     const WordsCase cases[] = {
+        {"the alerts where the system reports a thermal state and a speed limit",
+         [thermalRead](HealthModelHarness &h) { return alertsExplanation(h, thermalRead); },
+         QStringLiteral("Alerts when ") + system.system
+             + QStringLiteral(" reduces performance to cool down or limits CPU speed for a minute, ") + alertsRest},
+        {"the alerts where the system reports neither",
+         [cpuAndMemory](HealthModelHarness &h) { return alertsExplanation(h, cpuAndMemory); },
+         QStringLiteral("Alerts when ") + QString(alertsRest).replace(QStringLiteral(", or"), QStringLiteral(" or"))},
+        {"the idle card where the sensors were found",
+         [sensorsRead](HealthModelHarness &h) { return idleCard(h, sensorsRead); },
+         idleStart + QStringLiteral("CPU, memory, temperatures, fans, speed limits and the busiest apps every ")
+             + spacing},
+        {"the idle card where none was found",
+         [nothingRead](HealthModelHarness &h) { return idleCard(h, nothingRead); },
+         idleStart + QStringLiteral("CPU, memory and the busiest apps every ") + spacing},
+        {"the Overview's health row before Vitals looked",
+         [](HealthModelHarness &h) { return overviewHealth(h, std::nullopt); },
+         QStringLiteral("Live CPU, memory and storage for this Mac, and the sensors this system lets Tessary read.")},
+        {"the Overview's health row where no sensor was found",
+         [nothingRead](HealthModelHarness &h) { return overviewHealth(h, nothingRead); },
+         QStringLiteral("Live CPU, memory and storage for this Mac.")},
+        {"the Overview's health row where the sensors were found",
+         [sensorsRead](HealthModelHarness &h) { return overviewHealth(h, sensorsRead); },
+         QStringLiteral("Live CPU, memory, temperatures, fans and storage for this Mac.")},
+        {"the Overview's memory where the Mac's tools give none",
+         [](HealthModelHarness &h) { return overviewMemoryReadHere(h); }, QStringLiteral("Memory: 16 GB")},
         {"a check-in of an unconfirmed Mac", [](HealthModelHarness &h) { return checkinMessage(h, HardwareProfile{}); },
          QStringLiteral("This Mac's model or macOS version wasn't confirmed. No history was saved.")},
         {"a first check-in", [](HealthModelHarness &h) { return checkinMessage(h, macProfile("Mac14,2", "14.6")); },
          QStringLiteral("Saved this Mac's current readings. First saved health check.")},
         {"a quiet mark with only the CPU read", [cpuOnly](HealthModelHarness &h) { return quietMarkStep(h, cpuOnly); },
          QStringLiteral("CPU") + QString::fromUtf8(kQuietMark)},
+        // No measured process accounts for the load: the person is sent to this system's own
+        // process viewer.
+        {"the CPU finding's next step",
+         [](HealthModelHarness &h) {
+             VitalsSample busy;
+             busy.cpu = 0.95;
+             return findingStep(h, busy, "cpu", false);
+         },
+         QStringLiteral("Open ") + system.processViewerByCPU
+             + QStringLiteral(" during the next slowdown to see system processes by name.")},
         {"a quiet mark with the CPU and memory read",
          [cpuAndMemory](HealthModelHarness &h) { return quietMarkStep(h, cpuAndMemory); },
          QStringLiteral("CPU and memory") + QString::fromUtf8(kQuietMark)},

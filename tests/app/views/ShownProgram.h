@@ -18,14 +18,18 @@
 
 namespace corbelan::testing {
 
-// The program reading `mac`, its main window on screen; `adjust` as ProgramUnderTest takes it.
+// The program reading `mac`, its main window on screen; `adjust` and `adjustApp` as
+// ProgramUnderTest takes them.
 struct ShownProgram : ProgramUnderTest
 {
-    explicit ShownProgram(const HardwareProfile &mac, std::function<void(PreflightServices &)> adjust = {})
-        : ProgramUnderTest(std::move(adjust), [mac](AppModelServices &services) {
+    explicit ShownProgram(const HardwareProfile &mac, std::function<void(PreflightServices &)> adjust = {},
+                          std::function<void(AppModelServices &)> adjustApp = {})
+        : ProgramUnderTest(std::move(adjust), [mac, adjustApp](AppModelServices &services) {
             auto hardware = std::make_shared<FixtureHardware>();
             hardware->setProfile(mac);
             services.hardware = hardware;
+            if (adjustApp)
+                adjustApp(services);
         })
     {
         app.delegate.mainWindow()->showWindow();

@@ -92,10 +92,27 @@ INSTANTIATE_TEST_SUITE_P(
                   true, kNotChecked, kCheckUSB},
         DriveCase{"disk_identity_unread", [](ExternalDisk &d) { d.observationIdentity.reset(); }, sameReport, true,
                   kNotChecked, kCheckUSB},
-        DriveCase{"protected", sameDisk,
-                  [](std::optional<RecoveryUSBReport> &r) {
-                      r->protectedReason = QStringLiteral("This is a Time Machine disk.");
+        DriveCase{"report_identity_unread", sameDisk,
+                  [](std::optional<RecoveryUSBReport> &r) { r->observationIdentity.reset(); }, true, kNotChecked,
+                  kCheckUSB},
+        // A file system on the whole disk: no partition to identify it by, in either reading.
+        DriveCase{"neither_has_an_identity", [](ExternalDisk &d) { d.observationIdentity.reset(); },
+                  [](std::optional<RecoveryUSBReport> &r) { r->observationIdentity.reset(); }, true,
+                  u"macOS Sonoma installer USB",
+                  u"OpenCore files found · configuration not verified · boot not tested"},
+        DriveCase{"neither_has_an_identity_nor_a_size",
+                  [](ExternalDisk &d) {
+                      d.observationIdentity.reset();
+                      d.sizeBytes.reset();
                   },
+                  [](std::optional<RecoveryUSBReport> &r) {
+                      r->observationIdentity.reset();
+                      r->sizeBytes.reset();
+                  },
+                  true, kNotChecked, kCheckUSB},
+        DriveCase{"protected", sameDisk,
+                  [](std::optional<RecoveryUSBReport>
+                         &r) { r->protectedReason = QStringLiteral("This is a Time Machine disk."); },
                   false, kNotChecked, kCheckUSB},
         DriveCase{"installer_missing", sameDisk,
                   [](std::optional<RecoveryUSBReport> &r) { r->installerFiles = USBEvidence::Missing; }, true,

@@ -216,7 +216,17 @@ TEST(RecoveryKitGuideTest, AKitWithoutThePackageSaysWhyItLacksIt)
         EXPECT_EQ(page.contains(QStringLiteral("</strong> ") + getIt), test.asksForIt) << test.name;
         EXPECT_EQ(page.contains(notReviewed), test.saysNoneReviewed) << test.name;
         EXPECT_EQ(page.contains(releases), test.saysNoneReviewed) << test.name;
+        // The hand-off points to a verified package only in a kit that holds one.
+        EXPECT_FALSE(page.contains(QStringLiteral("install the verified OCLP package"))) << test.name;
+        EXPECT_TRUE(page.contains(QStringLiteral("On the preparation Mac, install OpenCore Legacy Patcher if needed "
+                                                 "(this kit holds no verified package of it).")))
+            << test.name;
     }
+    Facts included = baseFacts();
+    included.guideRoute = QStringLiteral("oclp");
+    included.patcher = patcher(true, false);
+    EXPECT_TRUE(RecoveryKitGuide::html(included, fixtureGuide())
+                    .contains(QStringLiteral("On the preparation Mac, install the verified OCLP package if needed.")));
 }
 
 TEST(RecoveryKitGuideTest, PlanLinkKeepsLettersAndEncodesTheRest)

@@ -29,6 +29,8 @@ using Eligibility = RecoveryToolsEligibility;
 const Eligibility kA = Eligibility::unavailable(QStringLiteral("Choose an existing mounted Tessary Tools volume."));
 const Eligibility kB =
     Eligibility::unavailable(QStringLiteral("This Tools volume is no longer mounted where expected."));
+const Eligibility kI = Eligibility::unavailable(QStringLiteral(
+    "The USB was disconnected: its Tools volume is no longer mounted. Connect it and check the USB again."));
 const Eligibility kC =
     Eligibility::unavailable(QStringLiteral("This may be a Time Machine drive. Keep it reserved for backups."));
 const Eligibility kD =
@@ -117,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                            s.volume.selection.volumeName = QStringLiteral("Tessary");
                        },
                        kB},
-        InspectionCase{"B_not_mounted", [](Scene &s) { QDir(s.volume.selection.mountPath).removeRecursively(); }, kB},
+        InspectionCase{"I_drive_pulled", [](Scene &s) { QDir(s.volume.selection.mountPath).removeRecursively(); }, kI},
         InspectionCase{"C_time_machine_name",
                        [](Scene &s) {
                            s.timeMachine->destinations

@@ -369,7 +369,8 @@ INSTANTIATE_TEST_SUITE_P(
         NextStepCase{"opencore_missing", drive([](RecoveryUSBReport &r) { r.openCoreFiles = USBEvidence::Missing; }),
                      kOpenCorePlan, "Add OpenCore to this USB with OCLP, then check it again."},
         // A file system on the whole disk: the installer is made only once the drive is erased
-        // with a partition map; a drive with one is made into an installer as it is.
+        // with a partition map; a drive with another map is made into an installer as it is, and
+        // told that this gives it the GUID layout.
         NextStepCase{"no_partition_map", drive([](RecoveryUSBReport &r) {
                          outsideGUID(r);
                          r.partitionMap = USBEvidence::Missing;
@@ -383,7 +384,12 @@ INSTANTIATE_TEST_SUITE_P(
                          r.partitionMap = USBEvidence::Found;
                          r.installerFiles = USBEvidence::Missing;
                      }),
-                     plan(), "Make the installer USB first, then check it again."},
+                     plan(),
+                     "This USB doesn’t use the GUID partition layout yet; making the installer USB erases it with that "
+                     "layout. Make the installer USB first, then check it again."},
+        NextStepCase{"guid_map_without_installer",
+                     drive([](RecoveryUSBReport &r) { r.installerFiles = USBEvidence::Missing; }), plan(),
+                     "Make the installer USB first, then check it again."},
         NextStepCase{"opencore_missing_but_not_needed",
                      drive([](RecoveryUSBReport &r) { r.openCoreFiles = USBEvidence::Missing; }), plan(),
                      "Add your recovery kit."}),
@@ -480,8 +486,16 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"verified_unnamed_is_no_mismatch",
                 drive(withKit(lacking(kitNamed(kUnnamedKit, RecoveryKitState::Verified, false), {}, false))), plan(),
                 Kind::Kit, "Recovery kit", "Files verified",
-                "4 files match their checksums · no OCLP installer. This checks the copy, not startup.",
-                Tone::Positive},
+                "4 files match their checksums. This checks the copy, not startup.", Tone::Positive},
+        // A plan that needs OpenCore names the installer a kit lacks; a plan without OpenCore does not.
+        RowCase{"unverified_without_patcher",
+                drive(withKit(kitNamed(kUnnamedKit, RecoveryKitState::Unverified, false))), plan(), Kind::Kit,
+                "Recovery kit", "Present · not verified yet",
+                "Checking reads every file against its checksum (Tessary).", Tone::Info},
+        RowCase{"unverified_without_patcher_for_opencore",
+                drive(withKit(kitNamed(kUnnamedKit, RecoveryKitState::Unverified, false))), kOpenCorePlan, Kind::Kit,
+                "Recovery kit", "Present · not verified yet",
+                "Checking reads every file against its checksum (Tessary, no OCLP installer).", Tone::Info},
         RowCase{"verified_without_patcher_for_opencore", drive(withKit(kWithoutPatcher)), kOfferedPlan, Kind::Kit,
                 "Recovery kit", "Offline kit incomplete",
                 "Files verified · OCLP package missing or not verified for this target. Download it, then add a "

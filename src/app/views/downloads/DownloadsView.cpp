@@ -383,7 +383,8 @@ QWidget *DownloadsView::releaseCheck(const State &state, QWidget *parent)
     if (state.releaseError)
         layout->addWidget(
             makeFactLabel(Fact(*state.releaseError, true, QStringLiteral("downloads-release-error")), block));
-    if (const auto status = releaseStatus(state.snapshot, state.releaseError.has_value(), state.now))
+    if (const auto status =
+            releaseStatus(state.snapshot, state.releaseError.has_value(), state.now, !state.offers.isEmpty()))
         layout->addWidget(supportingLabel(*status, block, QStringLiteral("downloads-release-checked")));
     if (!state.snapshot)
         return block;

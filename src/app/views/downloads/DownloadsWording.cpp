@@ -190,12 +190,12 @@ QString releaseCheckTitle(bool checking, bool hasSnapshot)
 }
 
 std::optional<QString> releaseStatus(const std::optional<OfficialReleaseSnapshot> &snapshot, bool hasError,
-                                     const QDateTime &now)
+                                     const QDateTime &now, bool reviewedShown)
 {
     if (!snapshot) {
         if (hasError)
             return std::nullopt;
-        return QStringLiteral("Not checked · Reviewed releases shown");
+        return reviewedShown ? QStringLiteral("Not checked · Reviewed releases shown") : QStringLiteral("Not checked");
     }
     const QString when = Formats::dateTime(snapshot->checkedAt, now);
     if (snapshot->isFresh(now))

@@ -95,9 +95,10 @@ inline constexpr const char *kPackageChecking = "Checking size, SHA-256 and sign
 // The release check button: "Checking…", "Check GitHub" before any snapshot, else "Check Again".
 [[nodiscard]] QString releaseCheckTitle(bool checking, bool hasSnapshot);
 // The status under the release check's header; none without a snapshot when a check failed.
-// A snapshot is fresh for a day after it was taken and never when dated in the future.
+// A snapshot is fresh for a day after it was taken and never when dated in the future. Before a
+// check, the reviewed releases are named only where the page shows some (`reviewedShown`).
 [[nodiscard]] std::optional<QString> releaseStatus(const std::optional<OfficialReleaseSnapshot> &snapshot,
-                                                   bool hasError, const QDateTime &now);
+                                                   bool hasError, const QDateTime &now, bool reviewedShown = true);
 
 // One line for an upstream release.
 struct UpstreamLine

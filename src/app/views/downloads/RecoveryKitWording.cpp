@@ -393,13 +393,19 @@ QList<DetailLine> technicalDetails(const RecoveryUSBReport &report, const std::o
                                    const USBPanelConfig &config)
 {
     QList<DetailLine> lines;
+    // A layout read as not GUID settles the EFI partition, and with it OpenCore's files, as the
+    // rows above say; the scan's own evidence leaves both unknown there.
+    const USBEvidence efi = report.efiPartitionSettled();
+    const USBEvidence openCore = efi == USBEvidence::Missing && report.openCoreFiles == USBEvidence::Unknown
+                                     ? USBEvidence::Missing
+                                     : report.openCoreFiles;
     QString layout = QStringLiteral("Partition layout (GPT): ") + evidence(report.gptLayout)
-                     + QStringLiteral(" · EFI partition: ") + evidence(report.efiPartition);
+                     + QStringLiteral(" · EFI partition: ") + evidence(efi);
     if (report.efiMounted)
         layout += *report.efiMounted ? QStringLiteral(" (mounted)") : QStringLiteral(" (not mounted)");
     lines << DetailLine{layout, {}};
     if (config.needsOpenCore)
-        lines << DetailLine{QStringLiteral("OpenCore files on the EFI: ") + evidence(report.openCoreFiles)
+        lines << DetailLine{QStringLiteral("OpenCore files on the EFI: ") + evidence(openCore)
                                 + QStringLiteral(". Tessary reads a mounted EFI only; it never mounts or writes one."),
                             {}};
     QString installer = QStringLiteral("Installer files: ") + evidence(report.installerFiles);

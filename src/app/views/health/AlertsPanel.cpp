@@ -3,6 +3,7 @@
 #include "design/NativeCheckbox.h"
 #include "design/TextField.h"
 #include "design/ThemedLabel.h"
+#include "platform/SystemNames.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -48,16 +49,41 @@ AlertsPanel::AlertsPanel(QWidget *parent, const HealthPanelStyle &style)
     row->addStretch(1);
     content->addLayout(row);
 
-    content->addWidget(new ThemedLabel(
-        QStringLiteral("Alerts when macOS reduces performance to cool down or limits CPU speed for a minute, memory "
-                       "pressure turns critical, or the startup disk drops below 10 GB. High temperatures during "
-                       "heavy work are normal, so the temperature alert is optional. Each alert repeats at most every "
-                       "15 minutes. Watching uses well under 1% of one core and stops when you quit Tessary."),
-        style.noteFont, style.noteColor, ThemedLabel::Wrap::On, this));
+    m_explanation =
+        new ThemedLabel(explanation(false, false), style.noteFont, style.noteColor, ThemedLabel::Wrap::On, this);
+    m_explanation->setObjectName(QStringLiteral("health-alerts-explanation"));
+    content->addWidget(m_explanation);
     m_lastAlert = new ThemedLabel(QString(), style.noteFont, style.textColor, ThemedLabel::Wrap::On, this);
     m_lastAlert->setObjectName(QStringLiteral("health-alerts-last"));
     content->addWidget(m_lastAlert);
     setState(false, 0, std::nullopt);
+}
+
+// Names only the conditions this system lets the sampler read: a system without a thermal state
+// or a CPU speed limit raises no alert about them.
+QString AlertsPanel::explanation(bool thermalRead, bool speedLimitRead)
+{
+    const QString &system = SystemNames::current().system;
+    QStringList conditions;
+    if (thermalRead && speedLimitRead)
+        conditions << system + QStringLiteral(" reduces performance to cool down or limits CPU speed for a minute");
+    else if (thermalRead)
+        conditions << system + QStringLiteral(" reduces performance to cool down");
+    else if (speedLimitRead)
+        conditions << system + QStringLiteral(" limits CPU speed for a minute");
+    conditions << QStringLiteral("memory pressure turns critical");
+    const QString last = QStringLiteral("the startup disk drops below 10 GB");
+    const QString when = conditions.size() > 1 ? conditions.join(QStringLiteral(", ")) + QStringLiteral(", or ") + last
+                                               : conditions.first() + QStringLiteral(" or ") + last;
+    return QStringLiteral("Alerts when ") + when
+           + QStringLiteral(". High temperatures during heavy work are normal, so the temperature alert is optional. "
+                            "Each alert repeats at most every 15 minutes. Watching uses well under 1% of one core and "
+                            "stops when you quit Tessary.");
+}
+
+void AlertsPanel::setReadings(bool thermalRead, bool speedLimitRead)
+{
+    m_explanation->setText(explanation(thermalRead, speedLimitRead));
 }
 
 void AlertsPanel::setState(bool enabled, double temperature, const std::optional<QString> &lastAlert)

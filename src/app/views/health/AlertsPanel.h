@@ -23,6 +23,11 @@ public:
 
     // `temperature` is 0 (off), 90, 95 or 100 °C; `lastAlert` the title of the newest alert.
     void setState(bool enabled, double temperature, const std::optional<QString> &lastAlert);
+    // Whether this system reports a thermal state and a CPU speed limit, which the alerts watch.
+    void setReadings(bool thermalRead, bool speedLimitRead);
+
+    // What the alerts are for, naming only what this system reports.
+    [[nodiscard]] static QString explanation(bool thermalRead, bool speedLimitRead);
 
     [[nodiscard]] NativeCheckbox *toggle() const { return m_toggle; }
     [[nodiscard]] MenuPicker *temperatureMenu() const { return m_menu; }
@@ -37,6 +42,7 @@ private:
     NativeCheckbox *m_toggle = nullptr;
     MenuPicker *m_menu = nullptr;
     ThemedLabel *m_hold = nullptr;
+    ThemedLabel *m_explanation = nullptr;
     ThemedLabel *m_lastAlert = nullptr;
 };
 

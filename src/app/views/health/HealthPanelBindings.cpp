@@ -11,6 +11,7 @@
 #include "views/health/ThermalPanel.h"
 
 #include <functional>
+#include <utility>
 
 namespace corbelan {
 
@@ -149,6 +150,16 @@ void bindToHealth(AlertsPanel &panel, HealthModel &health)
                            alerts.lastAlert ? std::optional<QString>(alerts.lastAlert->title) : std::nullopt);
         },
         &HealthModel::alertsStatusChanged);
+    // The conditions the alerts watch, as far as the newest reading shows this system reports them.
+    bind<std::pair<bool, bool>>(
+        panel, health,
+        [&health] {
+            const std::optional<VitalsSample> &latest = health.vitalsStatus().latest;
+            const bool thermal = latest && latest->thermal;
+            return std::pair<bool, bool>{thermal, thermal && latest->thermal->cpuSpeedLimit.has_value()};
+        },
+        [&panel](const std::pair<bool, bool> &read) { panel.setReadings(read.first, read.second); },
+        &HealthModel::vitalsStatusChanged);
     QObject::connect(&panel, &AlertsPanel::alertsEnabledChosen, &health, &HealthModel::setAlertsEnabled);
     QObject::connect(&panel, &AlertsPanel::alertTemperatureChosen, &health, &HealthModel::setAlertTemperature);
 }

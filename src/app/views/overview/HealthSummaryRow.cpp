@@ -31,6 +31,7 @@ HealthSummaryRow::HealthSummaryRow(const HealthSummary &summary, std::function<v
     m_title = new ThemedLabel(QString(), Theme::Font::rowTitle(), Theme::Color::text, ThemedLabel::Wrap::On, content);
     m_subtitle = new ThemedLabel(QString(), Theme::Font::supporting(), Theme::Color::secondaryText,
                                  ThemedLabel::Wrap::On, content);
+    m_subtitle->setObjectName(QStringLiteral("overview-health-subtitle"));
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);
@@ -65,7 +66,12 @@ QString HealthSummaryRow::subtitle(const HealthSummary &summary)
 {
     if (summary.notableWarning)
         return QStringLiteral("From the last time Vitals was open. Open it for live readings.");
-    return QStringLiteral("Live CPU, memory, temperatures, fans, battery and storage for this Mac.");
+    // Only what this system was found to give: until Vitals has looked, the sensors are not promised.
+    if (!summary.sensorsFound)
+        return QStringLiteral("Live CPU, memory and storage for this Mac, and the sensors this system lets Tessary "
+                              "read.");
+    QStringList readings = QStringList{QStringLiteral("CPU"), QStringLiteral("memory")} + summary.sensors;
+    return QStringLiteral("Live ") + readings.join(QStringLiteral(", ")) + QStringLiteral(" and storage for this Mac.");
 }
 
 } // namespace corbelan

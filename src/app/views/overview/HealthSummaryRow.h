@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -16,6 +17,10 @@ struct HealthSummary
 {
     std::optional<QString> notableWarning;
     bool recording = false;
+    // The sensors this system was found to give beyond the processor, memory and storage
+    // ("temperatures", "fans", "battery"); none before Vitals first looked.
+    QStringList sensors;
+    bool sensorsFound = false;
 
     bool operator==(const HealthSummary &) const = default;
 };

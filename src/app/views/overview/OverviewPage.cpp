@@ -223,6 +223,16 @@ HealthSummary summaryOf(const HealthModel *health)
     if (notable != warnings.end())
         summary.notableWarning = notable->title;
     summary.recording = health->isRecording();
+    const SensorInventory &inventory = health->vitalsStatus().inventory;
+    summary.sensorsFound = inventory != SensorInventory::unknown();
+    const struct
+    {
+        const MetricAvailability &metric;
+        const char *name;
+    } sensors[] = {{inventory.temperatures, "temperatures"}, {inventory.fans, "fans"}, {inventory.battery, "battery"}};
+    for (const auto &sensor : sensors)
+        if (sensor.metric.state == MetricAvailability::State::Available)
+            summary.sensors << QString::fromLatin1(sensor.name);
     return summary;
 }
 

@@ -140,10 +140,13 @@ QWidget *section(const PreparationState &state, const PreparationControls &contr
     heading->addWidget(title);
     switch (guidance(state)) {
     case Guidance::CreateInstaller: {
-        heading->addWidget(new ThemedLabel(QStringLiteral("First make the macOS installer USB. Then add OpenCore if "
-                                                          "needed, and copy your recovery kit."),
-                                           Theme::Font::supporting(), Theme::Color::secondaryText,
-                                           ThemedLabel::Wrap::On, section));
+        // OpenCore is named only for a Mac that needs it.
+        heading->addWidget(
+            new ThemedLabel(state.needsOpenCore() ? QStringLiteral("First make the macOS installer USB. Then add "
+                                                                   "OpenCore if needed, and copy your recovery kit.")
+                                                  : QStringLiteral("First make the macOS installer USB. Then copy your "
+                                                                   "recovery kit."),
+                            Theme::Font::supporting(), Theme::Color::secondaryText, ThemedLabel::Wrap::On, section));
         // The state is copied: the button outlives this drawing only until the next one.
         auto *create = new NativeButton(
             QStringLiteral("Create Installer USB…"), NativeButton::Role::Primary,

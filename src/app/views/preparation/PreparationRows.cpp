@@ -8,6 +8,7 @@
 #include "design/Theme.h"
 #include "design/ThemedLabel.h"
 #include "kit/ConnectedUSBPresentation.h"
+#include "system/PreparationFindings.h"
 #include "views/common/Formats.h"
 
 #include <QHBoxLayout>
@@ -78,6 +79,19 @@ QWidget *row(QWidget *parent)
 void addTo(QWidget *row, QWidget *item)
 {
     static_cast<QHBoxLayout *>(row->layout())->addWidget(item, 0, Qt::AlignVCenter);
+}
+
+// The engine words the free space with a rounding of its own ("81.9 GB"), and the row's summary,
+// shown once the row is confirmed, writes this Mac's figure with Formats::bytes ("81.89 GB"):
+// where the program holds that figure, this line writes it the same way.
+QString detectedStorageText(const DetectedPreparationRow &row, const StorageFigures &figures)
+{
+    const bool below = row.status == QLatin1String("below-reference");
+    // Only the engine's words for a figure it read ("ok", "below-reference") carry one.
+    if (!figures.free || (!below && row.status != QLatin1String("ok")))
+        return row.message;
+    return QLatin1String(StorageFinding::kStartupContext) + QStringLiteral(": ") + Formats::bytes(*figures.free)
+           + QStringLiteral(" free.") + (below ? QStringLiteral(" Make room before you start.") : QString());
 }
 
 } // namespace
@@ -198,7 +212,7 @@ QList<Fact> storageFacts(const PreparationState &state)
     const StorageFigures figures = storageFigures(state);
     QList<Fact> facts;
     if (const DetectedPreparationRow *row = state.detected(QStringLiteral("storage"))) {
-        facts << Fact(row->message, false, QStringLiteral("detected-storage"));
+        facts << Fact(detectedStorageText(*row, figures), false, QStringLiteral("detected-storage"));
         if (figures.belowReference)
             facts << Fact(QStringLiteral("Below Apple’s 35.5 GB Big Sur reference. Review the requirements."));
     } else if (state.inputs().manual) {

@@ -68,7 +68,8 @@ QString kitAndOpenCoreLine(const RecoveryUSBReport &report, const RecoveryUSBSum
         openCore = QStringLiteral("Not found");
         break;
     case USBEvidence::Unknown:
-        openCore = QStringLiteral("Unknown");
+        // As the drive's details say: its files were not looked at.
+        openCore = QStringLiteral("Not checked");
         break;
     }
     return QStringLiteral("Kit: ") + kit + QStringLiteral(" · OpenCore: ") + openCore;

@@ -24,6 +24,7 @@
 #include "views/usb/UsbStyles.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -110,6 +111,8 @@ InstallerUSBSheet::InstallerUSBSheet(PreflightModel &live, InstallerUSBSheetRead
 
     m_footer = rowLayout(Theme::Space::s);
     stack->addLayout(m_footer);
+    if (parent)
+        parent->window()->installEventFilter(this);
     (void)takeLiveValues(liveCreation());
     rebuild(false);
     // Each step of a running creation moves the percent, bar, status and log in place.
@@ -247,15 +250,51 @@ void InstallerUSBSheet::rebuild(bool keepPosition)
     QWidget *content = makeContent();
     m_scroll->replaceContent(content, keepPosition);
     const int width = UsbStyle::standard().sheetWidth - 2 * Theme::Space::xl;
-    const int needed = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
-    m_scroll->setFixedHeight(std::min(std::max(needed, 0), UsbStyle::standard().sheetContentHeight));
+    m_contentNeeded =
+        std::max(content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height(), 0);
 
     clearLayout(m_footer);
     fillFooter();
     showLaidOut(m_toolbarSlot);
     showLaidOut(m_footer);
-    adjustSize();
+    fitToWindow();
     m_kept.endRedraw();
+}
+
+void InstallerUSBSheet::fitToWindow()
+{
+    const UsbStyle &style = UsbStyle::standard();
+    // The layouts answer for a changed content height only once they are activated again.
+    const auto setContentHeight = [this](int height) {
+        m_scroll->setFixedHeight(height);
+        m_scroll->parentWidget()->layout()->activate();
+        layout()->activate();
+    };
+    const int content = std::min(m_contentNeeded, style.sheetContentHeight);
+    setContentHeight(content);
+    const QWidget *host = parentWidget() ? parentWidget()->window() : nullptr;
+    // The sheet's own frame, where the window system gives it one, counts too.
+    const int frame = frameGeometry().height() - height();
+    const int over = host ? sizeHint().height() + frame - host->height() : 0;
+    if (over > 0)
+        setContentHeight(std::max(content - over, std::min(content, style.sheetContentLeast)));
+    adjustSize();
+    // Placed over its window when first shown; content that grew since, or a window that shrank,
+    // may leave its bottom edge below the window's, so it moves up into the window.
+    if (host && isVisible()) {
+        const QRect area = host->geometry();
+        const QRect outer = frameGeometry();
+        const int lowest = std::max(area.top(), area.bottom() - outer.height() + 1);
+        move(outer.left(), std::clamp(outer.top(), area.top(), lowest));
+    }
+}
+
+bool InstallerUSBSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window it belongs to was resized: the sheet follows its height.
+    if (event->type() == QEvent::Resize && parentWidget() && watched == parentWidget()->window())
+        fitToWindow();
+    return QDialog::eventFilter(watched, event);
 }
 
 QWidget *InstallerUSBSheet::makeToolbar()

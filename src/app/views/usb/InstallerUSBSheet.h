@@ -50,9 +50,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void rebuild(bool keepPosition);
+    // Sizes the content to what it needs, up to the style's most, and shorter still where the
+    // sheet would otherwise run past its window's bottom edge, so the footer stays reachable.
+    void fitToWindow();
     void updateHeader();
     // The controller's live values of the creation shown: its progress and the tail of its log.
     struct LiveCreation
@@ -77,6 +81,7 @@ private:
     InstallerUSBSheetReadings m_readings;
     InstallerUSBSheetActions m_actions;
     bool m_contentsExpanded = false;
+    int m_contentNeeded = 0; // the content's height at the sheet's width
     bool m_dismissed = false;
     ThemedLabel *m_title = nullptr;
     ThemedLabel *m_subtitle = nullptr;

@@ -165,7 +165,9 @@ ContentsLine contentsLine(const std::optional<InstallerUSBGuide::Contents> &cont
                           const std::optional<RecoveryUSBReport> &report)
 {
     if (contents && contents->total > 0)
-        return {QStringLiteral("It holds %1 items. Back up anything you need before continuing.").arg(contents->total),
+        return {(contents->total == 1 ? QStringLiteral("It holds 1 item.")
+                                      : QStringLiteral("It holds %1 items.").arg(contents->total))
+                    + QStringLiteral(" Back up anything you need before continuing."),
                 true};
     if (contents)
         return {QStringLiteral("It looks empty right now."), true};
@@ -306,7 +308,7 @@ QString statusText(const InstallerUSBGuide &guide)
         return QStringLiteral("Erasing “") + (guide.target ? guide.target->volumeName : QStringLiteral("the USB"))
                + QStringLiteral("”…");
     case Phase::Copying:
-        return QStringLiteral("Copying macOS to the USB. This is the longest part, often 10–20 minutes. Apple's "
+        return QStringLiteral("Copying macOS to the USB. This is the longest part, often 10–20 minutes. Apple’s "
                               "percentage may update in jumps.");
     case Phase::Finishing:
         return QStringLiteral("Making the USB startable…");

@@ -9,6 +9,7 @@ const UsbStyle &UsbStyle::standard()
     static const UsbStyle style{
         .sheetWidth = 520,
         .sheetContentHeight = 470,
+        .sheetContentLeast = 120,
         .brandSide = 40,
         .radioSide = 16,
         .radioStroke = 1.5,

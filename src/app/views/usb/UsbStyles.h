@@ -11,6 +11,7 @@ struct UsbStyle
     // The sheet
     int sheetWidth = 0;
     int sheetContentHeight = 0; // the most the scrolling content grows before it scrolls
+    int sheetContentLeast = 0;  // the least it shrinks to where the window is short
     int brandSide = 0;
 
     // Drive rows and cards

@@ -321,6 +321,46 @@ TEST(RecoveryKitWording, TechnicalDetails)
               QStringLiteral("Keep this drive untouched. It isn’t eligible for USB creation."));
 }
 
+// The first two lines say of the EFI partition and OpenCore's files what the rows above them say:
+// a partition map read as not GUID has no EFI partition, where the scan itself left both unknown.
+TEST(RecoveryKitWording, TechnicalDetailsSettleTheEFIByTheLayout)
+{
+    struct Case
+    {
+        const char *name;
+        USBEvidence layout;
+        USBEvidence efi;
+        USBEvidence openCore;
+        const char *layoutLine;
+        const char *openCoreLine;
+    };
+    const Case cases[] = {
+        {"no partition map or MBR", USBEvidence::Missing, USBEvidence::Unknown, USBEvidence::Unknown,
+         "Partition layout (GPT): missing · EFI partition: missing", "OpenCore files on the EFI: missing."},
+        {"MBR with an EFI partition", USBEvidence::Missing, USBEvidence::Found, USBEvidence::Unknown,
+         "Partition layout (GPT): missing · EFI partition: found", "OpenCore files on the EFI: unknown."},
+        {"layout unread", USBEvidence::Unknown, USBEvidence::Unknown, USBEvidence::Unknown,
+         "Partition layout (GPT): unknown · EFI partition: unknown", "OpenCore files on the EFI: unknown."},
+        {"GUID without EFI", USBEvidence::Found, USBEvidence::Missing, USBEvidence::Missing,
+         "Partition layout (GPT): found · EFI partition: missing", "OpenCore files on the EFI: missing."},
+        {"GUID, EFI not mounted", USBEvidence::Found, USBEvidence::Found, USBEvidence::Unknown,
+         "Partition layout (GPT): found · EFI partition: found", "OpenCore files on the EFI: unknown."},
+    };
+    USBPanelConfig config = panelConfig();
+    config.needsOpenCore = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecoveryUSBReport report = usbDrive(QStringLiteral("disk4"), QStringLiteral("Cruzer Blade"));
+        report.gptLayout = c.layout;
+        report.efiPartition = c.efi;
+        report.openCoreFiles = c.openCore;
+        const QList<DetailLine> lines = technicalDetails(report, std::nullopt, config);
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_EQ(lines.at(0).text.toStdString(), c.layoutLine);
+        EXPECT_TRUE(lines.at(1).text.startsWith(QString::fromUtf8(c.openCoreLine))) << lines.at(1).text.toStdString();
+    }
+}
+
 TEST(RecoveryKitWording, ConfirmationTexts)
 {
     testing::LocaleScope locale(testing::americanEnglish());

@@ -27,6 +27,9 @@ void PrintTo(const SummaryCase &summaryCase, std::ostream *out)
 }
 
 const char *const kLive = "Live CPU, memory, temperatures, fans, battery and storage for this Mac.";
+const char *const kNotLooked =
+    "Live CPU, memory and storage for this Mac, and the sensors this system lets Tessary read.";
+const QStringList kAllSensors{QStringLiteral("temperatures"), QStringLiteral("fans"), QStringLiteral("battery")};
 const char *const kLastTime = "From the last time Vitals was open. Open it for live readings.";
 
 class HealthSummaryRowText : public ::testing::TestWithParam<SummaryCase>
@@ -45,9 +48,12 @@ TEST_P(HealthSummaryRowText, NotableWarningComesFirstThenARecording)
 
 INSTANTIATE_TEST_SUITE_P(
     Overview, HealthSummaryRowText,
-    ::testing::Values(SummaryCase{"noReadings", {}, "Health", kLive},
-                      SummaryCase{"recording", {std::nullopt, true}, "Health: recording a performance session", kLive},
-                      SummaryCase{"warning", {QStringLiteral("Running hot"), true}, "Health: Running hot", kLastTime}),
+    ::testing::Values(
+        SummaryCase{"noReadings", {}, "Health", kNotLooked},
+        SummaryCase{"everySensor", {std::nullopt, false, kAllSensors, true}, "Health", kLive},
+        SummaryCase{
+            "recording", {std::nullopt, true, kAllSensors, true}, "Health: recording a performance session", kLive},
+        SummaryCase{"warning", {QStringLiteral("Running hot"), true, {}, true}, "Health: Running hot", kLastTime}),
     CaseName());
 
 TEST(HealthSummaryRow, OpenVitalsRunsItsAction)

@@ -63,7 +63,7 @@ TEST(ConnectedUSBText, TitleKitAndOpenCoreLines)
     summary.openCore = USBOpenCoreFinding::unknown(std::nullopt);
     const QList<std::pair<USBEvidence, QString>> openCore = {{USBEvidence::Found, QStringLiteral("Found")},
                                                              {USBEvidence::Missing, QStringLiteral("Not found")},
-                                                             {USBEvidence::Unknown, QStringLiteral("Unknown")}};
+                                                             {USBEvidence::Unknown, QStringLiteral("Not checked")}};
     for (const auto &[evidence, word] : openCore) {
         report.openCoreFiles = evidence;
         report.offlineKit = USBEvidence::Missing;
@@ -72,7 +72,7 @@ TEST(ConnectedUSBText, TitleKitAndOpenCoreLines)
     }
     report.offlineKit = USBEvidence::Unknown;
     EXPECT_EQ(ConnectedUSBText::kitAndOpenCoreLine(report, summary),
-              QStringLiteral("Kit: Unreadable · OpenCore: Unknown"));
+              QStringLiteral("Kit: Unreadable · OpenCore: Not checked"));
 }
 
 // The card's body and refresh link for each state of the scan, in both forms.

@@ -10,6 +10,8 @@
 #include "views/usb/ConnectedUSBBinding.h"
 #include "views/usb/ConnectedUSBCard.h"
 #include "views/usb/InstallerUSBScreen.h"
+#include "views/usb/InstallerUSBSheet.h"
+#include "views/usb/UsbStyles.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -171,6 +173,49 @@ TEST(InstallerUSBBinding, TheOpenSheetStaysOpenAndRedraws)
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->readings().guide.includeKit, !before.guide.includeKit);
     EXPECT_EQ(sheet->readings().guide, *program.preflight().installerUSBGuide());
+}
+
+// The sheet stays inside its window at the program's first size, at the smallest window and after
+// the window grows again: its footer is always on screen, and the content scrolls instead.
+TEST(InstallerUSBBinding, TheSheetFitsItsWindow)
+{
+    ProgramUnderTest program;
+    ShownInstallerUSB section(program);
+    checkUSB(program, {QStringLiteral("SanDisk Ultra"), QStringLiteral("Samsung T7"), QStringLiteral("Cruzer")});
+    QWidget *window = program.app.delegate.mainWindow()->window();
+    const MainWindowStyle &style = MainWindowStyle::standard();
+    window->resize(style.initialContentSize);
+    program.settle();
+    program.preflight().prepareAppleInstallerUSB(tahoeInstaller(), section.screen->config());
+    program.settle();
+    QPointer<InstallerUSBSheet> sheet = section.screen->sheet();
+    ASSERT_NE(sheet, nullptr);
+    // The longest stage: a created installer's results, phone actions and next steps.
+    InstallerUSBSheetReadings finished = sheet->readings();
+    finished.guide.stage = InstallerUSBGuide::Stage::Finished;
+    finished.guide.outcome = InstallerUSBGuide::Outcome::created(true);
+    sheet->setReadings(finished);
+    program.settle();
+    const auto *content = sheet->findChild<QWidget *>(QStringLiteral("usb-guide-content"));
+    ASSERT_NE(content, nullptr);
+    const int roomy = content->height();
+
+    for (const QSize &size : {style.initialContentSize, style.minimumSize, QSize(1000, 1200)}) {
+        SCOPED_TRACE(size.height());
+        window->resize(size);
+        program.settle();
+        ASSERT_EQ(section.screen->sheet(), sheet.data());
+        EXPECT_LE(sheet->height(), window->height());
+        EXPECT_GE(sheet->frameGeometry().top(), window->geometry().top());
+        EXPECT_LE(sheet->frameGeometry().bottom(), window->geometry().bottom());
+        const auto *done = sheet->findChild<QWidget *>(QStringLiteral("usb-guide-done"));
+        ASSERT_NE(done, nullptr);
+        ASSERT_TRUE(done->isVisible());
+        EXPECT_LE(done->mapTo(sheet.data(), QPoint(0, done->height())).y(), sheet->height());
+    }
+    // A window tall enough gives the content all it asks for, up to the sheet's most.
+    EXPECT_GE(content->height(), roomy);
+    EXPECT_LE(content->height(), UsbStyle::standard().sheetContentHeight);
 }
 
 TEST(InstallerUSBBinding, ChangesThePageDoesNotDrawCauseNoRedraw)

@@ -329,8 +329,13 @@ TEST(InstallerUSBSheet, ChooserStates)
     EXPECT_FALSE(has(sheet, QStringLiteral("usb-guide-include-patcher")));
     EXPECT_TRUE(enabled(sheet, QStringLiteral("usb-guide-continue")));
 
-    // The contents listing opens on the sheet's own flag.
+    // How many items the drive holds, one of them named as one.
     InstallerUSBGuide listed = sequoiaGuide();
+    listed.contents = InstallerUSBGuide::Contents{{QStringLiteral("Notes")}, 1};
+    sheet.setReadings(readingsFor(listed));
+    EXPECT_EQ(labelText(sheet, QStringLiteral("usb-guide-contents")),
+              QStringLiteral("It holds 1 item. Back up anything you need before continuing."));
+    // The contents listing opens on the sheet's own flag.
     listed.contents = InstallerUSBGuide::Contents{{QStringLiteral("Photos"), QStringLiteral("Notes")}, 40};
     sheet.setReadings(readingsFor(listed));
     EXPECT_EQ(labelText(sheet, QStringLiteral("usb-guide-contents")),

@@ -48,7 +48,7 @@ TEST(InstallerUSBText, ProgressByStageAndPhase)
         QString status;
     };
     const QString copying = QStringLiteral("Copying macOS to the USB. This is the longest part, often 10–20 minutes. "
-                                           "Apple's percentage may update in jumps.");
+                                           "Apple’s percentage may update in jumps.");
     const QList<Case> cases = {
         {"authorizing",
          guideAt(Stage::Authorizing),

@@ -4,10 +4,11 @@
 
 namespace corbelan {
 
-// Lays its widgets out in equal columns: all in one row when every column is at least as wide as
-// the widest widget needs, else in as few rows as that allows, the rows as even as they can be
-// (six widgets: one row of six, two of three, three of two, six of one). Each widget is at the
-// leading edge of its column; the widgets of a row share its height.
+// Lays its widgets out in one row wherever they all fit at their own least widths, sharing the
+// row equally where each fits its share and giving a wider widget its own width; below that, in
+// equal columns as wide as the widest widget needs, in as few rows as that allows and the rows as
+// even as they can be (six widgets: two rows of three, three of two, six of one). Each widget is
+// at the leading edge of its column; the widgets of a row share its height.
 class BalancedGridLayout final : public ArrangedLayout
 {
 public:
@@ -23,6 +24,9 @@ public:
 private:
     int arrange(const QRect &rect, bool apply) const override;
     [[nodiscard]] int widestMinimum() const;
+    // All the widgets side by side at their least widths.
+    [[nodiscard]] int oneRowMinimum() const;
+    [[nodiscard]] QList<int> rowWidths(int width) const;
 
     int m_horizontalSpacing;
     int m_verticalSpacing;

@@ -3,6 +3,7 @@
 #include "design/Callout.h"
 #include "design/DesignAccessibility.h"
 #include "design/Divider.h"
+#include "design/ElidedLabel.h"
 #include "design/InteractiveControl.h"
 #include "design/NativeButton.h"
 #include "design/QuietButton.h"
@@ -35,7 +36,31 @@ QString everySeconds(double seconds)
     return seconds == 1 ? QStringLiteral("second") : QString::number(seconds) + QStringLiteral(" seconds");
 }
 
+QString idleText(const SensorInventory &inventory)
+{
+    return QStringLiteral("Start recording, then do whatever makes your Mac slow, hot or loud. Tessary saves ")
+           + WorkbenchView::recordedReadings(inventory) + QStringLiteral(" and the busiest apps every ")
+           + everySeconds(HealthModel::recordingPointSpacing()) + QLatin1Char('.');
+}
+
 } // namespace
+
+// The sensors count only once the sampler found them here: before, and on a system without them,
+// the card promises the processor and memory alone.
+QString WorkbenchView::recordedReadings(const SensorInventory &inventory)
+{
+    const auto found = [](const MetricAvailability &metric) {
+        return metric.state == MetricAvailability::State::Available;
+    };
+    QStringList readings{QStringLiteral("CPU"), QStringLiteral("memory")};
+    if (found(inventory.temperatures))
+        readings << QStringLiteral("temperatures");
+    if (found(inventory.fans))
+        readings << QStringLiteral("fans");
+    if (found(inventory.speedLimit))
+        readings << QStringLiteral("speed limits");
+    return readings.join(QStringLiteral(", "));
+}
 
 QList<std::pair<QString, Tone>> WorkbenchView::chips(const PerformanceSessionSummary &summary)
 {
@@ -115,10 +140,13 @@ WorkbenchView::WorkbenchView(AppModel &, HealthModel &health, QWidget *parent, W
     m_column->addStretch(1);
 
     m_binding = new ScreenBinding(this);
-    m_binding->follow(health, &HealthModel::recordingStatusChanged).follow(health, &HealthModel::sessionsStatusChanged);
+    m_binding->follow(health, &HealthModel::recordingStatusChanged)
+        .follow(health, &HealthModel::sessionsStatusChanged)
+        .follow(health, &HealthModel::vitalsStatusChanged);
     m_binding->draw<Shown>(
         [this] {
-            return Shown{m_health.recordingStatus(), m_health.sessionsStatus(), highlighted()};
+            return Shown{m_health.recordingStatus(), m_health.sessionsStatus(), highlighted(),
+                         m_health.vitalsStatus().inventory};
         },
         [this](const Shown &shown) { draw(shown); });
     m_binding->redraw();
@@ -163,6 +191,8 @@ void WorkbenchView::draw(const Shown &shown)
             replaceBody(body);
         }
         drawCard(shown.recording);
+        if (m_idleText)
+            m_idleText->setText(idleText(shown.inventory));
         if (!m_list || !m_shown || m_shown->sessions.sessions != sessions.sessions) {
             QWidget *list = sessionList(sessions.sessions);
             if (m_list) {
@@ -272,11 +302,9 @@ QWidget *WorkbenchView::idleCard()
     texts->setSpacing(4);
     texts->addWidget(new ThemedLabel(QStringLiteral("Record a performance session"), Theme::Font::section(),
                                      Theme::Color::text, ThemedLabel::Wrap::On, content));
-    texts->addWidget(supportingText(
-        QStringLiteral("Start recording, then do whatever makes your Mac slow, hot or loud. Tessary saves CPU, "
-                       "memory, temperatures, fans, speed limits and the busiest apps every %1.")
-            .arg(everySeconds(HealthModel::recordingPointSpacing())),
-        content));
+    m_idleText = supportingText(idleText(m_health.vitalsStatus().inventory), content);
+    m_idleText->setObjectName(QStringLiteral("workbench-idle-text"));
+    texts->addWidget(m_idleText);
     row->addLayout(texts, 1);
     row->addSpacing(Theme::Space::s);
     row->addWidget(new NativeButton(
@@ -332,8 +360,10 @@ QWidget *WorkbenchView::sessionList(const QList<PerformanceSessionSummary> &sess
         auto *lines = new QVBoxLayout(texts);
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(2);
-        lines->addWidget(
-            new ThemedLabel(summary.title, Theme::Font::rowTitle(), Theme::Color::text, ThemedLabel::Wrap::Off, texts));
+        // A title may be as long as the store keeps: it ends in an ellipsis before it pushes the page wider.
+        auto *title = new ElidedLabel(summary.title, Theme::Font::rowTitle(), Theme::Color::text, texts);
+        title->setObjectName(QStringLiteral("workbench-session-row-title"));
+        lines->addWidget(title);
         lines->addWidget(new ThemedLabel(rowDetail(summary), Theme::Font::supporting(), Theme::Color::secondaryText,
                                          ThemedLabel::Wrap::Off, texts));
         line->addWidget(texts);

@@ -5,6 +5,7 @@
 #include "views/common/KeptWidgets.h"
 #include "views/health/workbench/WorkbenchPrompts.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 
@@ -55,12 +56,18 @@ public:
     // The CPU values of the newest points of a running recording, oldest first.
     [[nodiscard]] static QList<double> recentCPU(const QList<std::optional<double>> &cpu);
 
+    // "CPU, memory, temperatures, fans, speed limits": what a recording here keeps.
+    [[nodiscard]] static QString recordedReadings(const SensorInventory &inventory);
+
     // What the page draws.
+
     struct Shown
     {
         HealthRecordingStatus recording;
         HealthSessionsStatus sessions;
         std::optional<QString> highlighted;
+        // What this system lets a recording read, which the idle card names.
+        SensorInventory inventory;
 
         bool operator==(const Shown &) const = default;
     };
@@ -96,6 +103,7 @@ private:
     // In the overview: the card's and the list's places, the card drawn and the list.
     QVBoxLayout *m_overview = nullptr;
     QPointer<QWidget> m_card;
+    QPointer<QLabel> m_idleText;
     QPointer<RecordingCard> m_recordingCard;
     QPointer<QWidget> m_list;
     QPointer<SessionDetail> m_detail;
