@@ -126,7 +126,9 @@ public:
         : m_name(QFile::encodeName(QFileInfo(lock).fileName()))
         , m_watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
     {
-        (void)::inotify_add_watch(m_watch, QFile::encodeName(QFileInfo(lock).path()).constData(), IN_OPEN);
+        // Closes are watched too: the kernel folds an event into the same one unread before it, so
+        // only opens and closes in turn are each counted.
+        (void)::inotify_add_watch(m_watch, QFile::encodeName(QFileInfo(lock).path()).constData(), IN_OPEN | IN_CLOSE);
     }
     ~LockTries() { ::close(m_watch); }
     LockTries(const LockTries &) = delete;
@@ -140,7 +142,7 @@ public:
         for (ssize_t count; (count = ::read(m_watch, buffer, sizeof buffer)) > 0;) {
             for (ssize_t offset = 0; offset < count;) {
                 const auto *event = reinterpret_cast<const inotify_event *>(buffer + offset);
-                if (event->len > 0 && m_name == event->name)
+                if ((event->mask & IN_OPEN) != 0 && event->len > 0 && m_name == event->name)
                     ++tries;
                 offset += ssize_t(sizeof(inotify_event) + event->len);
             }
@@ -222,7 +224,7 @@ pid_t holdLock(const QString &lock, bool die)
 // value kept in memory and the old file byte for byte. Of three writes in a row only the first
 // waits for a lock another writer holds, not every click; the tries at the lock are counted, so no
 // clock decides.
-TEST_P(SettingsLockTest, AWriteReturnsInTimeWithTheRightAnswer)
+TEST_P(SettingsLockTest, AWriteAnswersRightlyAndWaitsForAHeldLockOnce)
 {
     const QString lock = m_file + QStringLiteral(".lock");
     m_holder = GetParam().place(lock);
