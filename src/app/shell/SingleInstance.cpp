@@ -34,7 +34,7 @@ const QString kSocketPrefix = QStringLiteral("tessary-");
 const QString kLockSuffix = QStringLiteral(".lock");
 // Beside a path's claim, the path its holder writes by, for later copies to follow.
 const QString kPathSuffix = QStringLiteral(".path");
-constexpr qint64 kMaximumPathBytes = 64 * 1024;
+constexpr qint64 kMaximumPathBytes = qint64{64} * 1024;
 constexpr int kSocketDigestCharacters = 16;
 constexpr std::chrono::milliseconds kRetryInterval{100};
 
