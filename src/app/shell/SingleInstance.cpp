@@ -124,6 +124,15 @@ QStringList SingleInstance::socketPaths() const
     return paths;
 }
 
+QString SingleInstance::pathSocket() const
+{
+#ifdef __linux__
+    return abstractNameFor(claimNames().first());
+#else
+    return {};
+#endif
+}
+
 QStringList SingleInstance::claimNames() const
 {
     // The path as the stores write by it, links not followed; a claim on it outlives the folder's

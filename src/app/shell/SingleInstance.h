@@ -75,6 +75,10 @@ public:
     // Every socket a copy that holds the data folder listens on: one for its path, and one for the
     // folder while it is a folder (socketPath()).
     [[nodiscard]] QStringList socketPaths() const;
+    // The name of the path's claim in the abstract socket namespace, with a leading '@', which a
+    // copy that holds the path listens on wherever its runtime folder is; empty where there is
+    // no such namespace.
+    [[nodiscard]] QString pathSocket() const;
 
 signals:
     // The copy that did not answer at first did, and said whether its window came forward.

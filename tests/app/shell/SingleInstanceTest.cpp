@@ -120,13 +120,23 @@ public:
     // Whether a copy listens for the data folder and answers from its event loop. It is asked
     // nothing it acts on (a second start's request would bring its window forward): it only
     // hangs up on a line it does not know.
-    [[nodiscard]] bool answered() const
+    [[nodiscard]] bool answered() const { return answeredAt(socketPath()); }
+    // The same, asked where it listens for its path whatever its runtime folder.
+    [[nodiscard]] bool answeredForPath() const
     {
-        const QString socket = socketPath();
+        return answeredAt(SingleInstance(dataFolder(), path("run")).pathSocket());
+    }
+    [[nodiscard]] static bool answeredAt(const QString &socket)
+    {
         if (socket.isEmpty())
             return false;
         QLocalSocket asking;
-        asking.connectToServer(socket);
+        if (socket.startsWith(QLatin1Char('@'))) {
+            asking.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+            asking.connectToServer(socket.mid(1));
+        } else {
+            asking.connectToServer(socket);
+        }
         constexpr int kTurn = 1000;
         return asking.waitForConnected(kTurn) && asking.write("hello\n") > 0 && asking.waitForBytesWritten(kTurn)
                && asking.waitForDisconnected(kTurn);
@@ -488,6 +498,7 @@ TEST_P(SingleInstanceSecondStart, SaysWhatIsTrue)
             said += first.readAllStandardError();
             return said.count("could not listen") == entry.socketsBlocked;
         })) << said.toStdString();
+        ASSERT_TRUE(within([&] { return home.answeredForPath(); })) << first.readAllStandardError().toStdString();
     } else {
         ASSERT_TRUE(within([&] { return home.answered(); })) << first.readAllStandardError().toStdString();
     }
