@@ -78,14 +78,14 @@ void connectTo(QLocalSocket &socket, const QString &place)
 // removed the file first, and a lock on the removed file claims nothing.
 bool stillNamed(int descriptor, const QByteArray &path)
 {
-    struct stat open
+    struct stat held
     {
     };
     struct stat named
     {
     };
-    return ::fstat(descriptor, &open) == 0 && ::lstat(path.constData(), &named) == 0 && open.st_dev == named.st_dev
-           && open.st_ino == named.st_ino;
+    return ::fstat(descriptor, &held) == 0 && ::lstat(path.constData(), &named) == 0 && held.st_dev == named.st_dev
+           && held.st_ino == named.st_ino;
 }
 
 } // namespace
