@@ -22,7 +22,10 @@ if(NOT EXISTS "${TESSARY_TEST_LIST}" OR "${TESSARY_TEST_PROGRAM}" IS_NEWER_THAN 
   endif()
   # Suites that run far longer than the rest start first, so that a fresh build folder, which has no
   # timings of an earlier run, does not end waiting on one of them.
-  set(long_suites SessionStoreKill PreparationWiring)
+  set(long_suites SessionStoreKill PreparationWiring Lists/HostileListReaders)
+  # Suites of much processor time: on a machine busy with other work they take many times as long,
+  # so their hang deadline is longer than the default one the scripts give CTest.
+  set(heavy_suites Lists/HostileListReaders)
   set(content "")
   # A bracket in a listed parameter ("https://[::1") would join every line after it into one list
   # element, and the suites there would never run: only the first column is read, so brackets and
@@ -39,6 +42,10 @@ if(NOT EXISTS "${TESSARY_TEST_LIST}" OR "${TESSARY_TEST_PROGRAM}" IS_NEWER_THAN 
       list(FIND long_suites "${suite}" long)
       if(long GREATER -1)
         string(APPEND content "set_tests_properties([==[${suite}]==] PROPERTIES COST 1000)\n")
+      endif()
+      list(FIND heavy_suites "${suite}" heavy)
+      if(heavy GREATER -1)
+        string(APPEND content "set_tests_properties([==[${suite}]==] PROPERTIES TIMEOUT 1800)\n")
       endif()
     endif()
   endforeach()

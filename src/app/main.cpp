@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -24,16 +25,27 @@ int runCommandLineMode(corbelan::CommandLineModes::Mode mode, int argc, char *ar
                                          : corbelan::CommandLineModes::runRuntimeCheck();
 }
 
+const QString kNotBroughtForward = QStringLiteral("Tessary is already running, but its window didn’t come forward.");
+const QString kSwitchToIt = QStringLiteral("Switch to its window.");
+
 // A copy holds the data folder but did not bring its window forward: said plainly, since nothing
 // else shows. The box goes by itself once that copy answers after all and its window comes
-// forward over it, so it never waits behind that window for an OK nobody sees.
+// forward over it, so it never waits behind that window for an OK nobody sees; where it answers
+// that its window did not come forward, the box says so instead.
 int sayAlreadyRunning(corbelan::SingleInstance &instance, const QString &text, const QString &next)
 {
     std::fprintf(stderr, "%s %s\n", text.toUtf8().constData(), next.toUtf8().constData());
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Tessary"), text, QMessageBox::Ok);
     box.setInformativeText(next);
     bool handedOver = false;
-    QObject::connect(&instance, &corbelan::SingleInstance::handedOverLate, &box, [&box, &handedOver] {
+    QObject::connect(&instance, &corbelan::SingleInstance::answeredLate, &box, [&box, &handedOver](bool cameForward) {
+        if (!cameForward) {
+            std::fprintf(stderr, "Tessary answered after all. %s %s\n", kNotBroughtForward.toUtf8().constData(),
+                         kSwitchToIt.toUtf8().constData());
+            box.setText(kNotBroughtForward);
+            box.setInformativeText(kSwitchToIt);
+            return;
+        }
         handedOver = true;
         std::fprintf(stderr, "Tessary answered after all; its window came forward.\n");
         box.accept();
@@ -64,6 +76,8 @@ int main(int argc, char *argv[])
     switch (instance.claim()) {
     case corbelan::SingleInstance::Outcome::HandedOver:
         return 0;
+    case corbelan::SingleInstance::Outcome::NotBroughtForward:
+        return sayAlreadyRunning(instance, kNotBroughtForward, kSwitchToIt);
     case corbelan::SingleInstance::Outcome::NotAnswering:
         return sayAlreadyRunning(
             instance, QStringLiteral("Tessary is already running but isn’t responding."),
@@ -74,7 +88,7 @@ int main(int argc, char *argv[])
             instance,
             QStringLiteral("Tessary is already running, but this copy couldn’t reach it to bring its window "
                            "forward."),
-            QStringLiteral("Switch to its window."));
+            kSwitchToIt);
     case corbelan::SingleInstance::Outcome::Running:
     case corbelan::SingleInstance::Outcome::Unguarded:
         break;
@@ -86,8 +100,7 @@ int main(int argc, char *argv[])
     corbelan::AppDelegate delegate(
         corbelan::Preferences::makeDefault(), [] { return corbelan::AppModelServices::system(); },
         [] { QCoreApplication::quit(); });
-    QObject::connect(&instance, &corbelan::SingleInstance::raiseRequested, &delegate,
-                     &corbelan::AppDelegate::bringForward);
+    instance.setRaising([&delegate](std::function<void(bool)> answer) { delegate.bringForward(answer); });
     delegate.applicationDidFinishLaunching();
     QApplication::exec();
     return 0;

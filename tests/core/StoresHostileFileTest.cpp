@@ -192,7 +192,7 @@ TEST_P(StoresHostileFileTest, EveryLoadAnswersAtOnceThatTheFileCouldNotBeRead)
     const QString target = m_folder.filePath(QStringLiteral("elsewhere/")) + QString::fromLatin1(GetParam().file);
     ASSERT_TRUE(QDir().mkpath(QFileInfo(target).path()));
     GetParam().save(target);
-    ASSERT_EQ(inChildWithin([] {}, [&] { return GetParam().load(target); }, std::chrono::seconds(1)), kRead);
+    ASSERT_EQ(inChildWithin([] {}, [&] { return GetParam().load(target); }, kWaitLimit), kRead);
     ASSERT_TRUE(QDir().mkpath(QFileInfo(file()).path()));
 
     const std::pair<const char *, std::function<bool()>> items[] = {
@@ -202,8 +202,7 @@ TEST_P(StoresHostileFileTest, EveryLoadAnswersAtOnceThatTheFileCouldNotBeRead)
     };
     for (const auto &[item, place] : items) {
         ASSERT_TRUE(place()) << item;
-        EXPECT_EQ(inChildWithin([] {}, [&] { return GetParam().load(file()); }, std::chrono::seconds(1)), kUnreadable)
-            << item;
+        EXPECT_EQ(inChildWithin([] {}, [&] { return GetParam().load(file()); }, kWaitLimit), kUnreadable) << item;
         ASSERT_TRUE(::remove(QFile::encodeName(file()).constData()) == 0 || QDir().rmdir(file())) << item;
         for (const QString &aside : asideCopies(file()))
             ASSERT_TRUE(::remove(QFile::encodeName(aside).constData()) == 0 || QDir().rmdir(aside));

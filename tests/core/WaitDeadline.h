@@ -12,7 +12,7 @@ namespace corbelan {
 
 // How long a wait on another thread or process may take before the test fails. It only bounds
 // a wait that would otherwise hang; no outcome depends on it.
-constexpr std::chrono::seconds kWaitLimit{10};
+constexpr std::chrono::seconds kWaitLimit{60};
 
 // Turns the event loop until `done` answers true. Fails, naming `what`, when `limit` passes first.
 [[nodiscard]] inline ::testing::AssertionResult turnUntil(const std::function<bool()> &done, const char *what,

@@ -42,6 +42,10 @@ namespace corbelan {
 
 namespace {
 
+// A window system activates a window within a few frames; past this a later start is told that
+// the window did not come forward, still well within the time that start waits for an answer.
+constexpr std::chrono::milliseconds kWindowActivationWait{400};
+
 // The one question the quit rules ask: whether to stop an installer USB being made.
 bool askToStopInstallerUSB()
 {
@@ -487,13 +491,22 @@ void AppDelegate::showMainWindow()
         m_mainWindow->showWindow();
 }
 
-void AppDelegate::bringForward()
+void AppDelegate::bringForward(const std::function<void(bool cameForward)> &done)
 {
-    if (!m_mainWindow)
+    const auto answer = [done](bool cameForward, const QString &entry) {
+        DiagnosticsLog::shared().record(QStringLiteral("app"), entry);
+        if (done)
+            done(cameForward);
+    };
+    if (!m_mainWindow) {
+        answer(false, QStringLiteral("Tessary was opened again before its window was open."));
         return;
+    }
     m_mainWindow->showWindow();
-    DiagnosticsLog::shared().record(QStringLiteral("app"),
-                                    QStringLiteral("Tessary was opened again; its window came forward."));
+    m_mainWindow->whenInFront(kWindowActivationWait, [answer](bool inFront) {
+        answer(inFront, inFront ? QStringLiteral("Tessary was opened again; its window came forward.")
+                                : QStringLiteral("Tessary was opened again, but its window didn’t come forward."));
+    });
 }
 
 void AppDelegate::showSettings(std::optional<int> pane)

@@ -50,8 +50,9 @@ public:
     void perform(MenuCommand command, const std::optional<QString> &represented);
 
     // The program was started again on this data folder: the main window comes forward, with
-    // the sheet open over it, if any, holding the keyboard.
-    void bringForward();
+    // the sheet open over it, if any, holding the keyboard. `done` is told whether it really did,
+    // once the window system has activated it or plainly has not.
+    void bringForward(const std::function<void(bool cameForward)> &done = {});
 
     void showSettings(std::optional<int> pane = std::nullopt);
     // Shows the About panel; asked for again while it is open, it is brought to the front with

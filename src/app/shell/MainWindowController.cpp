@@ -16,11 +16,16 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace corbelan {
 
@@ -92,6 +97,13 @@ protected:
 private:
     DynamicColor m_color;
 };
+
+// Platforms that draw windows into memory only: no person sees a window there come forward.
+bool showsWindowsToNobody()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
 
 } // namespace
 
@@ -226,6 +238,36 @@ void MainWindowController::showWindow()
         sheet->raise();
         sheet->activateWindow();
     }
+}
+
+void MainWindowController::whenInFront(std::chrono::milliseconds limit, std::function<void(bool inFront)> done) const
+{
+    const auto inFront = [window = QPointer<QWidget>(m_window)] {
+        if (!window || !window->isVisible() || showsWindowsToNobody())
+            return false;
+        for (const QWidget *active = QApplication::activeWindow(); active; active = active->parentWidget()) {
+            if (active == window)
+                return true;
+        }
+        return false;
+    };
+    if (inFront() || showsWindowsToNobody()) {
+        done(inFront());
+        return;
+    }
+    // The window system activates a window some time after it is asked to, if at all.
+    auto *watch = new QObject(m_window);
+    auto pending = std::make_shared<std::function<void(bool)>>(std::move(done));
+    const auto finish = [watch, inFront, pending](bool limitPassed) {
+        const bool forward = inFront();
+        if (!*pending || (!forward && !limitPassed))
+            return;
+        const std::function<void(bool)> answer = std::exchange(*pending, nullptr);
+        watch->deleteLater();
+        answer(forward);
+    };
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, watch, [finish] { finish(false); });
+    QTimer::singleShot(limit, watch, [finish] { finish(true); });
 }
 
 void MainWindowController::saveWindowState()

@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 
 class QSplitter;
@@ -50,6 +52,10 @@ public:
     // Shows the window (a minimized one restored), brings it to the front and makes it active;
     // a sheet open over it comes forward with the keyboard.
     void showWindow();
+    // Calls `done` once, with whether the window, or the sheet open over it, is the active window:
+    // at once when it is, else when it becomes so or `limit` passes. Where the platform shows
+    // windows to nobody (offscreen, minimal), nothing ever comes forward.
+    void whenInFront(std::chrono::milliseconds limit, std::function<void(bool inFront)> done) const;
     // Writes the frame and the sidebar state now (they are also written when the application
     // quits).
     void saveWindowState();

@@ -2,6 +2,7 @@
 
 #include "HeldExecutor.h"
 #include "ManualTimers.h"
+#include "core/WaitDeadline.h"
 #include "kit/RecoveryKitVerificationCache.h"
 #include "kit/SavedRecoveryKitStore.h"
 #include "media/AppleInstallerCatalog.h"
@@ -293,11 +294,11 @@ struct PreflightHarness
 
     // Lists Apple's installers and starts fetching the first, over scriptAppleTools(): the fetch
     // runs from here until its check of what arrived is run from the executor. False when the
-    // list did not come within ten seconds.
+    // list did not come within the wait limit.
     [[nodiscard]] static bool startAppleFetch(PreflightModel &model)
     {
         model.checkAppleInstallers();
-        const QDeadlineTimer deadline(std::chrono::seconds(10));
+        const QDeadlineTimer deadline(kWaitLimit);
         while (model.checkingAppleInstallers() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         if (!model.appleInstallers() || model.appleInstallers()->isEmpty())

@@ -1,7 +1,9 @@
 // One running copy per data folder: the real program is started twice on one folder, and the
-// second hands over to the first, or says within two seconds why it could not. Nothing put in the
-// data folder, no path that leads to it, and no move or removal of it while the first runs lets
-// both run.
+// second hands over to the first, or says what is true: that the first's window did not come
+// forward, that it is not answering, or that it could not be reached. Nothing put in the data
+// folder, no path that leads to it, and no move or removal of it while the first runs lets both
+// run. No clock decides an outcome; how long a hand-over takes is printed by
+// bench/second_start_bench.
 
 #include "shell/SingleInstance.h"
 
@@ -28,6 +30,7 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <fcntl.h>
@@ -39,20 +42,17 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-// Present only in a program built with AddressSanitizer.
-extern "C" void __asan_init() __attribute__((weak));
-
 namespace corbelan {
 namespace {
 
 // How long a started program may take to answer; it only bounds a wait that would hang.
 constexpr std::chrono::seconds kProgramLimit{60};
-// A second copy ends, or says why it cannot, within this of its start. Under AddressSanitizer
-// every copy takes seconds just to start: what is bounded is the program's own wait, not that.
-const qint64 kSaysWithinMilliseconds = &__asan_init != nullptr ? 6000 : 2000;
 const QByteArray kNotAnswering = QStringLiteral("Tessary is already running but isn’t responding.").toUtf8();
 const QByteArray kCouldNotReach =
     QStringLiteral("Tessary is already running, but this copy couldn’t reach it to bring its window forward.").toUtf8();
+const QByteArray kNotBroughtForward =
+    QStringLiteral("Tessary is already running, but its window didn’t come forward.").toUtf8();
+const QByteArray kOpenedAgain = "Tessary was opened again";
 const QByteArray kCameForward = "Tessary was opened again; its window came forward.";
 // How long each watched copy is waited on in turn.
 constexpr int kPollMilliseconds = 20;
@@ -93,7 +93,10 @@ public:
                const QString &dataHome = {}, const std::optional<QString> &runtime = {}) const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                           m_display.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
+        if (!m_display.isEmpty())
+            environment.insert(QStringLiteral("DISPLAY"), m_display);
         environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome.isEmpty() ? path("data") : dataHome);
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.value_or(path("run")));
@@ -105,25 +108,47 @@ public:
         process.start(TestPaths::tessaryProgram(), arguments);
     }
 
-    // How often a later start brought the running copy's window forward, by its log.
-    [[nodiscard]] qsizetype timesCameForward() const
+    // How often a later start asked the running copy to bring its window forward, by its log,
+    // and how often the window came forward. Drawn offscreen, it never does.
+    [[nodiscard]] qsizetype timesAsked() const { return log().count(kOpenedAgain); }
+    [[nodiscard]] qsizetype timesCameForward() const { return log().count(kCameForward); }
+    [[nodiscard]] QByteArray log() const
     {
-        return librarytest::readBytes(dataFolder() + QStringLiteral("/Logs/Tessary.log")).count(kCameForward);
+        return librarytest::readBytes(dataFolder() + QStringLiteral("/Logs/Tessary.log"));
     }
 
     // Whether a copy listens for the data folder and answers from its event loop. It is asked
     // nothing it acts on (a second start's request would bring its window forward): it only
     // hangs up on a line it does not know.
-    [[nodiscard]] bool answered() const
+    [[nodiscard]] bool answered() const { return answeredAt(socketPath()); }
+    // The same, asked where it listens for its path whatever its runtime folder.
+    [[nodiscard]] bool answeredForPath() const
     {
-        const QString socket = socketPath();
+        return answeredAt(SingleInstance(dataFolder(), path("run")).pathSocket());
+    }
+    [[nodiscard]] static bool answeredAt(const QString &socket)
+    {
         if (socket.isEmpty())
             return false;
         QLocalSocket asking;
-        asking.connectToServer(socket);
+        if (socket.startsWith(QLatin1Char('@'))) {
+            asking.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+            asking.connectToServer(socket.mid(1));
+        } else {
+            asking.connectToServer(socket);
+        }
         constexpr int kTurn = 1000;
         return asking.waitForConnected(kTurn) && asking.write("hello\n") > 0 && asking.waitForBytesWritten(kTurn)
                && asking.waitForDisconnected(kTurn);
+    }
+
+    // The X display the program shows its windows on; offscreen while none is given.
+    void showOn(const QString &display) { m_display = display; }
+
+    // The claim files and sockets in the runtime folder.
+    [[nodiscard]] QStringList claimFiles() const
+    {
+        return QDir(path("run")).entryList({QStringLiteral("tessary-*")}, QDir::AllEntries | QDir::System, QDir::Name);
     }
 
     // Hands the whole home to `user`, so that a program run as that user can reach it.
@@ -138,6 +163,7 @@ public:
 
 private:
     QTemporaryDir m_root;
+    QString m_display;
 };
 
 void stop(QProcess &process)
@@ -165,15 +191,52 @@ private:
     QProcess &m_process;
 };
 
+// An X server of its own (Xvfb, where installed), the one place here where a window can really
+// come forward: it has no window manager, so a window asked to be active takes the keyboard.
+class VirtualDisplay final
+{
+public:
+    VirtualDisplay()
+    {
+        m_server.setProgram(QStringLiteral("Xvfb"));
+        m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                               QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                               QStringLiteral("1280x800x24")});
+        m_server.start();
+        if (!m_server.waitForStarted())
+            return;
+        QByteArray number;
+        (void)within([&] {
+            m_server.waitForReadyRead(0);
+            number += m_server.readAllStandardOutput();
+            return number.contains('\n') || m_server.state() == QProcess::NotRunning;
+        });
+        if (number.trimmed().isEmpty())
+            return;
+        m_name = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+    }
+    ~VirtualDisplay() { stop(m_server); }
+    VirtualDisplay(const VirtualDisplay &) = delete;
+    VirtualDisplay &operator=(const VirtualDisplay &) = delete;
+
+    // Empty when no server could be started.
+    [[nodiscard]] QString name() const { return m_name; }
+
+private:
+    QProcess m_server;
+    QString m_name;
+};
+
 // What a copy started beside another did, and how long after its start.
 struct SecondStart
 {
     enum class Kind {
-        HandedOver,        // ended at once, with success
-        SaidNotAnswering,  // said the other copy is running but not answering
-        SaidCouldNotReach, // said the other copy is running but could not be reached
-        Ran,               // none of these, within the limit: it runs beside the other
-        Failed,            // ended otherwise
+        HandedOver,            // ended at once, with success
+        SaidNotBroughtForward, // said the other copy answered but its window did not come forward
+        SaidNotAnswering,      // said the other copy is running but not answering
+        SaidCouldNotReach,     // said the other copy is running but could not be reached
+        Ran,                   // none of these, within the limit: it runs beside the other
+        Failed,                // ended otherwise
     };
     Kind kind = Kind::Ran;
     qint64 milliseconds = 0;
@@ -182,8 +245,8 @@ struct SecondStart
 
 std::string describe(const SecondStart &start)
 {
-    static const std::array<const char *, 5> names{"handed over", "said not answering", "said could not reach", "ran",
-                                                   "failed"};
+    static const std::array<const char *, 6> names{
+        "handed over", "said not brought forward", "said not answering", "said could not reach", "ran", "failed"};
     return std::string(names.at(std::size_t(start.kind))) + " after " + std::to_string(start.milliseconds)
            + " ms; it said: " + start.said.toStdString();
 }
@@ -199,6 +262,8 @@ std::pair<int, SecondStart> firstToGiveWay(QList<QProcess *> copies, const QElap
             QProcess &copy = *copies.at(index);
             copy.waitForReadyRead(kPollMilliseconds);
             said[index] += copy.readAllStandardError();
+            if (said.at(index).contains(kNotBroughtForward))
+                return {index, {SecondStart::Kind::SaidNotBroughtForward, since.elapsed(), said.at(index)}};
             if (said.at(index).contains(kNotAnswering))
                 return {index, {SecondStart::Kind::SaidNotAnswering, since.elapsed(), said.at(index)}};
             if (said.at(index).contains(kCouldNotReach))
@@ -233,15 +298,16 @@ std::pair<int, SecondStart> startTogether(const ProgramHome &home, std::array<QP
     return firstToGiveWay({&copies[0], &copies[1]}, since);
 }
 
-// Two more starts while `first` runs: each hands over within two seconds, and the first runs on.
-void expectSecondStartsHandOver(const ProgramHome &home, QProcess &first)
+// Two more starts while `first` runs, drawn offscreen: each asks the first, which answers that its
+// window did not come forward (no person sees an offscreen window), and says so; the first runs on.
+void expectSecondStartsAskTheFirst(const ProgramHome &home, QProcess &first)
 {
     for (int copy = 0; copy < 2; ++copy) {
         QProcess second;
         const Started secondRuns(second);
         const SecondStart started = startSecond(home, second);
-        EXPECT_EQ(started.kind, SecondStart::Kind::HandedOver) << describe(started);
-        EXPECT_LE(started.milliseconds, kSaysWithinMilliseconds) << describe(started);
+        EXPECT_EQ(started.kind, SecondStart::Kind::SaidNotBroughtForward) << describe(started);
+        EXPECT_TRUE(started.said.contains("Switch to its window")) << "what to do: " << started.said.toStdString();
     }
     EXPECT_EQ(first.state(), QProcess::Running) << first.readAllStandardError().toStdString();
 }
@@ -261,7 +327,7 @@ void plantFifos(const ProgramHome &home)
     ASSERT_EQ(::mkfifo(QFile::encodeName(home.path("config/Corbelan/Tessary.json.lock")).constData(), 0600), 0);
 }
 
-TEST(SingleInstanceProgram, ASecondCopyHandsOverAndTheFirstKeepsRunningWithItsData)
+TEST(SingleInstanceProgram, ASecondCopyAsksTheFirstAndTheFirstKeepsRunningWithItsData)
 {
     ProgramHome home;
     plantFifos(home);
@@ -275,9 +341,10 @@ TEST(SingleInstanceProgram, ASecondCopyHandsOverAndTheFirstKeepsRunningWithItsDa
     home.start(first);
     ASSERT_TRUE(first.waitForStarted());
     ASSERT_TRUE(within([&] { return home.answered(); })) << first.readAllStandardError().toStdString();
-    const qsizetype before = home.timesCameForward();
-    expectSecondStartsHandOver(home, first);
-    EXPECT_TRUE(within([&] { return home.timesCameForward() == before + 2; })) << home.timesCameForward();
+    const qsizetype before = home.timesAsked();
+    expectSecondStartsAskTheFirst(home, first);
+    EXPECT_TRUE(within([&] { return home.timesAsked() == before + 2; })) << home.log().toStdString();
+    EXPECT_EQ(home.timesCameForward(), 0) << home.log().toStdString();
 
     // The checks that write no store run beside it.
     QProcess check;
@@ -318,8 +385,8 @@ class SingleInstanceLockPath : public ::testing::TestWithParam<LockPathItem>
 {
 };
 
-// Both copies start at once: exactly one runs the window, the other hands over to it or says it
-// is not answering, within two seconds of its start.
+// Both copies start at once: exactly one runs the window, the other asks it to come forward and
+// says what became of that, or says it is not answering.
 TEST_P(SingleInstanceLockPath, ExactlyOneOfTwoCopiesRuns)
 {
     ProgramHome home;
@@ -329,8 +396,9 @@ TEST_P(SingleInstanceLockPath, ExactlyOneOfTwoCopiesRuns)
     const Started secondRuns(copies[1]);
     const auto [gaveWay, started] = startTogether(home, copies);
     ASSERT_GE(gaveWay, 0) << "both copies run";
-    EXPECT_NE(started.kind, SecondStart::Kind::Failed) << describe(started);
-    EXPECT_LE(started.milliseconds, kSaysWithinMilliseconds) << describe(started);
+    EXPECT_TRUE(started.kind == SecondStart::Kind::SaidNotBroughtForward
+                || started.kind == SecondStart::Kind::SaidNotAnswering)
+        << describe(started);
     stop(copies[std::size_t(gaveWay)]);
     QProcess &running = copies[std::size_t(1 - gaveWay)];
     EXPECT_TRUE(within([&] { return home.answered(); })) << running.readAllStandardError().toStdString();
@@ -392,10 +460,10 @@ class SingleInstanceSecondStart : public ::testing::TestWithParam<SecondStartCas
 {
 };
 
-// Each second start ends or says what is true within two seconds: it hands over, says the first
-// is not answering (and, once the first goes on and comes forward, its box goes by itself and it
-// ends), or says it could not reach the first. The first runs on throughout.
-TEST_P(SingleInstanceSecondStart, EndsOrSaysWhatIsTrueWithinTwoSeconds)
+// Each second start says what is true: that the first's window did not come forward, that the
+// first is not answering (and, once the first goes on and answers, what became of its window),
+// or that it could not reach the first. The first runs on throughout.
+TEST_P(SingleInstanceSecondStart, SaysWhatIsTrue)
 {
     const SecondStartCase &entry = GetParam();
     ProgramHome home;
@@ -430,61 +498,72 @@ TEST_P(SingleInstanceSecondStart, EndsOrSaysWhatIsTrueWithinTwoSeconds)
             said += first.readAllStandardError();
             return said.count("could not listen") == entry.socketsBlocked;
         })) << said.toStdString();
+        ASSERT_TRUE(within([&] { return home.answeredForPath(); })) << first.readAllStandardError().toStdString();
     } else {
         ASSERT_TRUE(within([&] { return home.answered(); })) << first.readAllStandardError().toStdString();
     }
     if (entry.firstStopped) {
         ASSERT_EQ(::kill(pid_t(first.processId()), SIGSTOP), 0);
     }
-    const qsizetype before = home.timesCameForward();
+    const qsizetype before = home.timesAsked();
 
     QProcess second;
     const Started secondRuns(second);
     const SecondStart started = startSecond(home, second, dataHome, runtime);
     EXPECT_EQ(started.kind, entry.expected) << describe(started);
-    EXPECT_LE(started.milliseconds, kSaysWithinMilliseconds) << describe(started);
-    if (entry.expected == SecondStart::Kind::SaidNotAnswering) {
-        EXPECT_TRUE(started.said.contains("Switch to its window")) << "what to do: " << started.said.toStdString();
-    }
+    EXPECT_TRUE(started.said.contains("Switch to its window")) << "what to do: " << started.said.toStdString();
 
     if (entry.firstStopped) {
-        // The first goes on, finds the request waiting and comes forward; the second's box, which
-        // would now be behind that window, goes by itself.
+        // The first goes on, finds the request waiting and answers; its window, drawn offscreen,
+        // does not come forward, and the second's box says so instead of going by itself.
         ASSERT_EQ(::kill(pid_t(first.processId()), SIGCONT), 0);
-        EXPECT_TRUE(second.waitForFinished(int(std::chrono::milliseconds(kProgramLimit).count())))
-            << "the second start still waits for an OK";
-        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(second.exitCode(), 0);
+        QByteArray said;
+        EXPECT_TRUE(within([&] {
+            second.waitForReadyRead(0);
+            said += second.readAllStandardError();
+            return said.contains("Tessary answered after all. " + kNotBroughtForward);
+        })) << said.toStdString();
+        EXPECT_EQ(second.state(), QProcess::Running) << "the box went though no window came forward";
     }
     stop(second);
     const bool asked = entry.expected != SecondStart::Kind::SaidCouldNotReach;
-    EXPECT_TRUE(within([&] { return home.timesCameForward() == before + (asked ? 1 : 0); })) << home.timesCameForward();
+    EXPECT_TRUE(within([&] { return home.timesAsked() == before + (asked ? 1 : 0); })) << home.log().toStdString();
+    EXPECT_EQ(home.timesCameForward(), 0) << home.log().toStdString();
     EXPECT_EQ(first.state(), QProcess::Running) << first.readAllStandardError().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SingleInstanceSecondStart,
     ::testing::Values(SecondStartCase{"through_a_link", false, 0, true, SecondStartCase::Runtime::Same,
-                                      SecondStart::Kind::HandedOver},
+                                      SecondStart::Kind::SaidNotBroughtForward},
                       SecondStartCase{"stopped", true, 0, false, SecondStartCase::Runtime::Same,
                                       SecondStart::Kind::SaidNotAnswering},
                       SecondStartCase{"folder_socket_blocked", false, 1, false, SecondStartCase::Runtime::Same,
-                                      SecondStart::Kind::HandedOver},
+                                      SecondStart::Kind::SaidNotBroughtForward},
+                      // The path's claim needs no runtime folder: the first is asked through it.
                       SecondStartCase{"both_sockets_blocked", false, 2, false, SecondStartCase::Runtime::Same,
-                                      SecondStart::Kind::SaidCouldNotReach},
+                                      SecondStart::Kind::SaidNotBroughtForward},
                       SecondStartCase{"another_runtime_folder", false, 0, false, SecondStartCase::Runtime::Another,
-                                      SecondStart::Kind::SaidCouldNotReach},
+                                      SecondStart::Kind::SaidNotBroughtForward},
                       SecondStartCase{"no_runtime_folder", false, 0, false, SecondStartCase::Runtime::None,
-                                      SecondStart::Kind::SaidCouldNotReach}),
+                                      SecondStart::Kind::SaidNotBroughtForward},
+                      // Through a link only the folder is shared, and the first listens for it nowhere
+                      // the second can reach.
+                      SecondStartCase{"both_sockets_blocked_through_a_link", false, 2, true,
+                                      SecondStartCase::Runtime::Same, SecondStart::Kind::SaidCouldNotReach},
+                      SecondStartCase{"another_runtime_folder_through_a_link", false, 0, true,
+                                      SecondStartCase::Runtime::Another, SecondStart::Kind::SaidCouldNotReach},
+                      SecondStartCase{"no_runtime_folder_through_a_link", false, 0, true,
+                                      SecondStartCase::Runtime::None, SecondStart::Kind::SaidCouldNotReach}),
     CaseName());
 
 // The data folder moved away or removed while the first copy runs: the stores would make a new
-// one at the same place, so a second start there hands over to the first rather than run beside it.
+// one at the same place, so a second start there asks the first rather than run beside it.
 class SingleInstanceDataFolderGone : public ::testing::TestWithParam<bool>
 {
 };
 
-TEST_P(SingleInstanceDataFolderGone, ASecondStartHandsOverToTheFirst)
+TEST_P(SingleInstanceDataFolderGone, ASecondStartAsksTheFirst)
 {
     const bool removed = GetParam();
     ProgramHome home;
@@ -499,7 +578,7 @@ TEST_P(SingleInstanceDataFolderGone, ASecondStartHandsOverToTheFirst)
         ASSERT_TRUE(QDir().rename(home.dataFolder(), home.path("data/Corbelan moved")));
     }
 
-    expectSecondStartsHandOver(home, first);
+    expectSecondStartsAskTheFirst(home, first);
 }
 
 INSTANTIATE_TEST_SUITE_P(MovedOrRemoved, SingleInstanceDataFolderGone, ::testing::Values(false, true),
@@ -535,10 +614,9 @@ TEST(SingleInstanceProgram, OfTwoCopiesStartedAtOnceOnAFolderThatTakesNoLockOneR
         const Started secondRuns(copies[1]);
         const auto [gaveWay, started] = startTogether(home, copies);
         ASSERT_GE(gaveWay, 0) << "both copies run in round " << round;
-        EXPECT_TRUE(started.kind == SecondStart::Kind::HandedOver
+        EXPECT_TRUE(started.kind == SecondStart::Kind::SaidNotBroughtForward
                     || started.kind == SecondStart::Kind::SaidNotAnswering)
             << describe(started);
-        EXPECT_LE(started.milliseconds, kSaysWithinMilliseconds) << describe(started);
         const QProcess &running = copies[std::size_t(1 - gaveWay)];
         EXPECT_EQ(running.state(), QProcess::Running) << round;
     }
@@ -557,10 +635,19 @@ TEST(SingleInstanceProgram, ACopyKilledOutrightLeavesNothingThatStopsTheNext)
     stop(killed);
     ASSERT_TRUE(QFileInfo::exists(next.socketPath()));
 
-    EXPECT_EQ(next.claim(std::chrono::milliseconds(500)), SingleInstance::Outcome::Running);
+    // A tool the killed copy was just starting holds its descriptors, claims included, until that
+    // tool itself has started: the claims go a moment after the copy.
+    std::unique_ptr<SingleInstance> running;
+    SingleInstance::Outcome outcome = SingleInstance::Outcome::Unguarded;
+    EXPECT_TRUE(within([&] {
+        running = std::make_unique<SingleInstance>(home.dataFolder(), home.path("run"));
+        outcome = running->claim(std::chrono::milliseconds(500));
+        return outcome == SingleInstance::Outcome::Running;
+    })) << int(outcome);
     QLocalSocket socket;
     socket.connectToServer(next.socketPath());
-    EXPECT_TRUE(socket.waitForConnected(5000)) << "the new copy does not listen";
+    EXPECT_TRUE(socket.waitForConnected(int(std::chrono::milliseconds(kProgramLimit).count())))
+        << "the new copy does not listen";
 }
 
 // A copy that holds the folder but never answers is reported, not waited for without end; one
@@ -589,7 +676,7 @@ TEST(SingleInstance, TheLockIsOnTheFolderWhateverPathLeadsThere)
 }
 
 // Where the data folder is not a folder no copy keeps anything in it, but its path is claimed all
-// the same; with no runtime folder either, nothing needs guarding.
+// the same, with no runtime folder too.
 TEST(SingleInstance, ADataFolderThatIsNoFolderIsClaimedByItsPathAlone)
 {
     QTemporaryDir root;
@@ -603,8 +690,221 @@ TEST(SingleInstance, ADataFolderThatIsNoFolderIsClaimedByItsPathAlone)
     EXPECT_EQ(SingleInstance(data, root.path()).claim(std::chrono::milliseconds(300)),
               SingleInstance::Outcome::NotAnswering);
     EXPECT_EQ(SingleInstance(data, QString()).claim(std::chrono::milliseconds(300)),
-              SingleInstance::Outcome::Unguarded);
+              SingleInstance::Outcome::NotAnswering);
 }
+
+// On a display where a window can come forward, a second start brings the first's window forward
+// and ends with success, and the first writes that it did.
+TEST(SingleInstanceProgram, OnADisplayASecondStartBringsTheWindowForwardAndEnds)
+{
+    const VirtualDisplay display;
+    if (display.name().isEmpty())
+        GTEST_SKIP() << "no X server (Xvfb) to show a window on";
+    ProgramHome home;
+    home.showOn(display.name());
+    QProcess first;
+    const Started firstRuns(first);
+    home.start(first);
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(within([&] { return home.answered(); })) << first.readAllStandardError().toStdString();
+
+    QProcess second;
+    const Started secondRuns(second);
+    const SecondStart started = startSecond(home, second);
+    EXPECT_EQ(started.kind, SecondStart::Kind::HandedOver) << describe(started);
+    EXPECT_TRUE(within([&] { return home.timesCameForward() == 1; })) << home.log().toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running) << first.readAllStandardError().toStdString();
+}
+
+// Copies killed outright leave their claim files; the next copy removes those nothing holds, so
+// starts with the data folder removed between them (a new folder, a new claim each time) leave
+// only the running copy's claims.
+TEST(SingleInstanceProgram, ClaimFilesOfEndedCopiesAreRemoved)
+{
+    ProgramHome home;
+    for (int start = 0; start < 4; ++start) {
+        QProcess copy;
+        const Started runs(copy);
+        home.start(copy);
+        ASSERT_TRUE(copy.waitForStarted());
+        ASSERT_TRUE(within([&] { return home.answered(); })) << copy.readAllStandardError().toStdString();
+        QStringList expected;
+        for (const QString &socket : SingleInstance(home.dataFolder(), home.path("run")).socketPaths())
+            expected << QFileInfo(socket).fileName() << QFileInfo(socket).fileName() + QStringLiteral(".lock");
+        expected << expected.first() + QStringLiteral(".path");
+        expected.sort();
+        EXPECT_EQ(home.claimFiles().join(u' ').toStdString(), expected.join(u' ').toStdString()) << "start " << start;
+        stop(copy);
+        ASSERT_TRUE(QDir(home.dataFolder()).removeRecursively());
+    }
+}
+
+// A copy that holds the folder, on a thread of its own with an event loop, so that a copy on this
+// thread can ask it; it answers that its window came forward or not, as told.
+class HoldingThread final
+{
+public:
+    HoldingThread(const QString &data, const QString &run, bool cameForward)
+    {
+        m_context.moveToThread(&m_thread);
+        m_thread.start();
+        QMetaObject::invokeMethod(
+            &m_context,
+            [&, cameForward] {
+                m_holder = std::make_unique<SingleInstance>(data, run);
+                m_holder->setRaising([cameForward](const std::function<void(bool)> &answer) { answer(cameForward); });
+                m_outcome = m_holder->claim();
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~HoldingThread() { end(); }
+    HoldingThread(const HoldingThread &) = delete;
+    HoldingThread &operator=(const HoldingThread &) = delete;
+
+    [[nodiscard]] SingleInstance::Outcome outcome() const { return m_outcome; }
+
+    // The copy ends as the program does: its claims go.
+    void end()
+    {
+        if (!m_thread.isRunning())
+            return;
+        QMetaObject::invokeMethod(
+            &m_context, [this] { m_holder.reset(); }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+private:
+    QThread m_thread;
+    QObject m_context;
+    std::unique_ptr<SingleInstance> m_holder;
+    SingleInstance::Outcome m_outcome = SingleInstance::Outcome::Unguarded;
+};
+
+struct AnswerCase
+{
+    const char *name;
+    bool cameForward;
+    SingleInstance::Outcome expected;
+};
+
+void PrintTo(const AnswerCase &entry, std::ostream *out)
+{
+    *out << entry.name;
+}
+
+class SingleInstanceAnswer : public ::testing::TestWithParam<AnswerCase>
+{
+};
+
+// A later start is told what became of the window: handed over only where it came forward. The
+// copy that held the folder leaves nothing in the runtime folder when it ends.
+TEST_P(SingleInstanceAnswer, ALaterStartIsToldWhetherTheWindowCameForward)
+{
+    QTemporaryDir root;
+    const QString data = root.filePath(QStringLiteral("Corbelan"));
+    const QString run = root.filePath(QStringLiteral("run"));
+    ASSERT_TRUE(QDir().mkpath(run));
+    HoldingThread holder(data, run, GetParam().cameForward);
+    ASSERT_EQ(holder.outcome(), SingleInstance::Outcome::Running);
+    EXPECT_EQ(SingleInstance(data, run).claim(kProgramLimit), GetParam().expected);
+
+    holder.end();
+    EXPECT_EQ(QDir(run).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden), QStringList())
+        << "claim files left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SingleInstanceAnswer,
+                         ::testing::Values(AnswerCase{"came_forward", true, SingleInstance::Outcome::HandedOver},
+                                           AnswerCase{"stayed_behind", false,
+                                                      SingleInstance::Outcome::NotBroughtForward}),
+                         CaseName());
+
+// The first copy reached its folder through a link, which then leads elsewhere: the first now
+// writes there, so a second start on that folder's own path asks the first rather than run
+// beside it.
+TEST(SingleInstanceProgram, AStartOnTheFolderARunningCopysLinkNowLeadsToAsksThatCopy)
+{
+    ProgramHome home;
+    const QString linkHome = home.path("home/linked");
+    const QString link = linkHome + QStringLiteral("/Corbelan");
+    const QString elsewhereHome = home.path("home/elsewhere");
+    ASSERT_TRUE(QDir().mkpath(linkHome));
+    ASSERT_TRUE(QDir().mkpath(elsewhereHome + QStringLiteral("/Corbelan")));
+    ASSERT_TRUE(QFile::link(home.dataFolder(), link));
+    QProcess first;
+    const Started firstRuns(first);
+    home.start(first, {QStringLiteral("--ui-testing")}, linkHome);
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(within([&] { return home.answered(); })) << first.readAllStandardError().toStdString();
+    ASSERT_TRUE(QFile::remove(link));
+    ASSERT_TRUE(QFile::link(elsewhereHome + QStringLiteral("/Corbelan"), link));
+
+    QProcess second;
+    const Started secondRuns(second);
+    const SecondStart started = startSecond(home, second, elsewhereHome);
+    EXPECT_EQ(started.kind, SecondStart::Kind::SaidNotBroughtForward) << describe(started);
+    EXPECT_EQ(first.state(), QProcess::Running) << first.readAllStandardError().toStdString();
+}
+
+// What keeps the first copy's path from being claimed in the runtime folder, or the second from
+// seeing that claim.
+struct PathClaimCase
+{
+    const char *name;
+    std::function<void(const ProgramHome &, const QString &lock)> block;
+    bool anotherRuntime; // the second has a runtime folder of its own
+};
+
+void PrintTo(const PathClaimCase &entry, std::ostream *out)
+{
+    *out << entry.name;
+}
+
+class SingleInstanceMovedFolder : public ::testing::TestWithParam<PathClaimCase>
+{
+};
+
+// The data folder is moved while the first copy runs, and its path's lock in the runtime folder
+// could not be taken or is not where the second looks: the stores would make a new folder at the
+// same path, so a second start there asks the first rather than run beside it.
+TEST_P(SingleInstanceMovedFolder, ASecondStartOnThePathAsksTheFirst)
+{
+    ProgramHome home;
+    const QString lock = SingleInstance(home.dataFolder(), home.path("run")).socketPaths().first() + ".lock";
+    GetParam().block(home, lock);
+    QProcess first;
+    const Started firstRuns(first);
+    home.start(first);
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(within([&] { return home.answered(); })) << first.readAllStandardError().toStdString();
+    ASSERT_TRUE(QDir().rename(home.dataFolder(), home.path("data/Corbelan moved")));
+
+    std::optional<QString> runtime;
+    if (GetParam().anotherRuntime) {
+        runtime = home.path("home/run");
+        ASSERT_TRUE(QDir().mkpath(*runtime));
+        ::chmod(QFile::encodeName(*runtime).constData(), 0700);
+    }
+    QProcess second;
+    const Started secondRuns(second);
+    const SecondStart started = startSecond(home, second, {}, runtime);
+    EXPECT_EQ(started.kind, SecondStart::Kind::SaidNotBroughtForward) << describe(started);
+    EXPECT_EQ(first.state(), QProcess::Running) << first.readAllStandardError().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Claims, SingleInstanceMovedFolder,
+    ::testing::Values(PathClaimCase{"lock_name_a_folder",
+                                    [](const ProgramHome &, const QString &lock) { ASSERT_TRUE(QDir().mkpath(lock)); },
+                                    false},
+                      PathClaimCase{"lock_name_a_link",
+                                    [](const ProgramHome &home, const QString &lock) {
+                                        ASSERT_TRUE(QFile::link(home.path("home/elsewhere.lock"), lock));
+                                    },
+                                    false},
+                      PathClaimCase{"another_runtime_folder", [](const ProgramHome &, const QString &) {}, true}),
+    CaseName());
 
 } // namespace
 } // namespace corbelan

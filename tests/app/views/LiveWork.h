@@ -6,6 +6,7 @@
 #include "app/views/ProgramTesting.h"
 #include "app/views/ToolsVolumeDrive.h"
 
+#include "core/WaitDeadline.h"
 #include "design/InteractiveControl.h"
 #include "design/NativeButton.h"
 #include "foundation/Sha256.h"
@@ -58,13 +59,13 @@ public:
     }
 
     // Lets one reading through, then waits until the job asks for the next one or `ended` says the
-    // job ended; false after a minute without either, a hang.
+    // job ended; false when the wait limit passes without either.
     [[nodiscard]] bool step(const std::function<bool()> &ended)
     {
         std::unique_lock lock(m_mutex);
         ++m_allowed;
         m_changed.notify_all();
-        return m_changed.wait_for(lock, std::chrono::seconds(60),
+        return m_changed.wait_for(lock, kWaitLimit,
                                   [this, &ended] { return (m_waiting > 0 && m_taken == m_allowed) || ended(); });
     }
 
@@ -89,7 +90,7 @@ private:
         std::unique_lock lock(m_mutex);
         ++m_waiting;
         m_changed.notify_all();
-        m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_free || m_allowed > m_taken; });
+        m_changed.wait_for(lock, kWaitLimit, [this] { return m_free || m_allowed > m_taken; });
         --m_waiting;
         ++m_taken;
         m_time += std::chrono::seconds(1);
@@ -268,7 +269,7 @@ public:
     JobThread &operator=(const JobThread &) = delete;
 
     [[nodiscard]] bool ended() const { return m_ended; }
-    // One reading of the clock; false when the job neither asked again nor ended in a minute.
+    // One reading of the clock; false when the job neither asked again nor ended within the wait limit.
     [[nodiscard]] bool step()
     {
         return m_clock.step([this] { return ended(); });
@@ -419,7 +420,7 @@ struct LiveProgram
         return kitJob != nullptr;
     }
 
-    // The package transfer moves one step; false when no report of it arrived in a minute.
+    // The package transfer moves one step; false when no report of it arrived within the wait limit.
     [[nodiscard]] bool downloadStep()
     {
         const qint64 before = program.preflight().download().received;

@@ -2,6 +2,7 @@
 
 #include "app/AppTesting.h"
 #include "app/models/ManualTimers.h"
+#include "core/WaitDeadline.h"
 #include "models/PreflightModel.h"
 #include "models/PreflightServices.h"
 #include "platform/PlatformServices.h"
@@ -107,11 +108,11 @@ struct ProgramUnderTest
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    // Turns the event loop until `done` answers true; false when a minute passes first, a hang (for
+    // Turns the event loop until `done` answers true; false when the wait limit passes first (for
     // work on a thread of its own, such as Apple's tool).
     [[nodiscard]] static bool turnUntil(const std::function<bool()> &done)
     {
-        QDeadlineTimer deadline(std::chrono::seconds(60));
+        QDeadlineTimer deadline(kWaitLimit);
         while (!done()) {
             if (deadline.hasExpired())
                 return false;

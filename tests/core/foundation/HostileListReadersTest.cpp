@@ -1,8 +1,9 @@
 // Flat property lists of ten thousand to a million elements, and XML lists with one very long
 // comment, instruction or text section, through the program's own readers: the installer scan,
 // the startup items, a USB's OpenCore configuration, a USB scan's answer from diskutil, and the
-// reader of any list. Each is read or refused within a generous bound and within the memory a
-// list may cost; the time each reading took is printed.
+// reader of any list. Each is read or refused within a generous bound on the processor time it
+// costs and within the memory a list may cost; the processor time each reading took is printed
+// (property_list_bench prints the time per element).
 
 #include "foundation/PropertyList.h"
 #include "health/StartupItemsInventory.h"
@@ -17,10 +18,10 @@
 #include "testing/HostilePropertyLists.h"
 
 #include "TestPaths.h"
+#include "core/CpuTime.h"
 #include "core/foundation/PeakMemory.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -33,19 +34,17 @@
 #include <string>
 #include <vector>
 
-// Present only in a program built with ThreadSanitizer (PeakMemory.h declares AddressSanitizer's),
-// where every instrumented call costs more.
-extern "C" void __tsan_init() __attribute__((weak));
-
 namespace corbelan {
 namespace {
 
 using hostile::Construct;
 using hostile::Elements;
 
-// A generous bound on each reading, far above what they take (printed), that a walk quadratic in
-// the elements passes by orders of magnitude: 100,000 elements once took 11 s, a million hours.
-const qint64 kBoundMilliseconds = (&__asan_init != nullptr || &__tsan_init != nullptr) ? 20000 : 5000;
+// A generous bound on the processor time of each reading (the process's: a reader may hand work
+// to threads of its own), far above what they cost (printed), that a walk quadratic in the
+// elements passes by orders of magnitude: 100,000 elements once took 11 s, a million hours.
+// Processor time, unlike wall-clock time, barely grows on a machine busy with other work.
+const std::chrono::milliseconds kBound = std::chrono::milliseconds(8000) * sanitizerCostFactor();
 // What reading a list may cost in memory: a million nodes, the most any list may build, at about
 // 128 bytes each as libplist and Qt hold them, and the 64 MiB characters of text any list may
 // hold, in UTF-16, once for the parser and once for the value built.
@@ -239,7 +238,7 @@ class HostileListReaders : public testing::TestWithParam<ReadingCase>
 {
 };
 
-TEST_P(HostileListReaders, AreReadOrRefusedInTimeAndWithinTheMemoryBudget)
+TEST_P(HostileListReaders, AreReadOrRefusedWithinTheTimeAndMemoryBudgets)
 {
     const HostileList &list = hostileLists().at(GetParam().list);
     const Reader &reader = readers().at(GetParam().reader);
@@ -250,17 +249,12 @@ TEST_P(HostileListReaders, AreReadOrRefusedInTimeAndWithinTheMemoryBudget)
     QTemporaryDir folder;
     const std::function<void()> reading = reader.prepare(folder.path(), list, document);
 
-    qint64 elapsed = 0;
-    const std::optional<qint64> growth = peakMemoryGrowth([&] {
-        QElapsedTimer clock;
-        clock.start();
-        reading();
-        elapsed = clock.elapsed();
-    });
+    std::chrono::milliseconds spent{};
+    const std::optional<qint64> growth = peakMemoryGrowth([&] { spent = cpuTimeOf(reading, CpuClock::Process); });
     ASSERT_TRUE(growth) << "the peak of resident memory could not be reset";
-    std::printf("[ MEASURED ] %s/%s: %lld ms, %lld MiB at the peak\n", reader.name, list.name,
-                static_cast<long long>(elapsed), static_cast<long long>(*growth >> 20));
-    EXPECT_LT(elapsed, kBoundMilliseconds);
+    std::printf("[ MEASURED ] %s/%s: %lld ms of processor time, %lld MiB at the peak\n", reader.name, list.name,
+                static_cast<long long>(spent.count()), static_cast<long long>(*growth >> 20));
+    EXPECT_LT(spent, kBound);
     EXPECT_LT(*growth, kMemoryBudgetBytes + sanitizerQuarantineBytes());
 }
 

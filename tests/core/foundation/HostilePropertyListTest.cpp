@@ -2,12 +2,13 @@
 #include "foundation/PropertyList.h"
 
 #include "CaseName.h"
+#include "core/CpuTime.h"
+#include "core/WaitDeadline.h"
 #include "core/foundation/DeepPropertyList.h"
 #include "core/foundation/PeakMemory.h"
 #include "core/foundation/SmallStack.h"
 
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -18,8 +19,9 @@
 namespace corbelan {
 namespace {
 
-// A hostile list is refused at once; a second is the deadline on that refusal, not a speed goal.
-constexpr qint64 kDeadlineMilliseconds = 1000;
+// A hostile list is refused at once: a second of processor time bounds that refusal, and it is no
+// speed goal (property_list_bench prints what a reading costs).
+const std::chrono::milliseconds kRefusalBound = std::chrono::milliseconds(1000) * sanitizerCostFactor();
 constexpr qint64 kMemoryCeilingBytes = qint64{64} * 1024 * 1024;
 
 QByteArray fixture(const char *name)
@@ -70,13 +72,19 @@ class HostileXmlPropertyListTest : public testing::TestWithParam<std::tuple<Deco
 
 // Each place where a scanner and a parser could disagree, at depths around the limit and far past
 // it, read on a small stack: read when it is XML nested no deeper than 64, refused otherwise, never
-// a crash, and within the deadline. A real installer's Info.plist reads as before after each.
+// a crash, and within the bound on processor time. A real installer's Info.plist reads as before
+// after each.
 TEST_P(HostileXmlPropertyListTest, IsReadOrRefusedByDepthAloneOnASmallStack)
 {
     const auto &[decoy, depth] = GetParam();
     const QByteArray document = decoyedArraysXml(decoy.decoy, depth);
     std::optional<QVariant> parsed;
-    EXPECT_TRUE(onSmallStack([&] { parsed = parsePropertyList(document); }, QDeadlineTimer(kDeadlineMilliseconds)));
+    std::chrono::milliseconds spent{};
+    ASSERT_TRUE(
+        onSmallStack([&] { spent = cpuTimeOf([&] { parsed = parsePropertyList(document); }, CpuClock::ThisThread); },
+                     QDeadlineTimer(kWaitLimit)))
+        << "the reading hangs";
+    EXPECT_LT(spent, kRefusalBound);
     EXPECT_EQ(parsed.has_value(), decoy.wellFormed && depth <= 64);
     if (parsed) {
         QVariant level = *parsed;
@@ -89,10 +97,16 @@ TEST_P(HostileXmlPropertyListTest, IsReadOrRefusedByDepthAloneOnASmallStack)
     const QByteArray binary = fixture("installer-info.bplist");
     EXPECT_TRUE(onSmallStack(
         [&] {
-            expectInstallerInfoReads(xml);
-            expectInstallerInfoReads(binary);
+            spent = cpuTimeOf(
+                [&] {
+                    expectInstallerInfoReads(xml);
+                    expectInstallerInfoReads(binary);
+                },
+                CpuClock::ThisThread);
         },
-        QDeadlineTimer(kDeadlineMilliseconds)));
+        QDeadlineTimer(kWaitLimit)))
+        << "the reading hangs";
+    EXPECT_LT(spent, kRefusalBound);
 }
 
 INSTANTIATE_TEST_SUITE_P(DecoysByDepth, HostileXmlPropertyListTest,
@@ -107,20 +121,16 @@ class SharedObjectsPropertyListTest : public testing::TestWithParam<NamedPropert
 };
 
 // A few kilobytes whose objects refer to the same objects over and over would unfold into
-// gigabytes: refused before anything is unfolded, within the deadline and far below 64 MB, measured
-// from the kernel's counters for this process.
+// gigabytes: refused before anything is unfolded, within the bound on processor time and far below
+// 64 MB, measured from the kernel's counters for this process.
 TEST_P(SharedObjectsPropertyListTest, IsRefusedQuicklyAndInLittleMemory)
 {
     std::optional<QVariant> parsed;
-    qint64 elapsed = 0;
-    const std::optional<qint64> growth = peakMemoryGrowth([&] {
-        QElapsedTimer clock;
-        clock.start();
-        parsed = parsePropertyList(GetParam().document);
-        elapsed = clock.elapsed();
-    });
+    std::chrono::milliseconds spent{};
+    const std::optional<qint64> growth = peakMemoryGrowth(
+        [&] { spent = cpuTimeOf([&] { parsed = parsePropertyList(GetParam().document); }, CpuClock::ThisThread); });
     EXPECT_FALSE(parsed);
-    EXPECT_LT(elapsed, kDeadlineMilliseconds);
+    EXPECT_LT(spent, kRefusalBound);
     ASSERT_TRUE(growth) << "the peak of resident memory could not be reset";
     EXPECT_LT(*growth, kMemoryCeilingBytes);
 }

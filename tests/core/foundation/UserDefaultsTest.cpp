@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -112,6 +113,46 @@ struct LockCase
     std::function<pid_t(const QString &lock)> place;
     // Whether the write saves (only a lock nobody holds any more is taken).
     bool saves;
+    // How many of three writes in a row wait for the lock (only one that another writer holds).
+    int waits;
+};
+
+// Counts the tries at taking the settings lock: a writer opens the lock file for each, so one
+// that waits opens it again and again, and one that only tries opens it once.
+class LockTries final
+{
+public:
+    explicit LockTries(const QString &lock)
+        : m_name(QFile::encodeName(QFileInfo(lock).fileName()))
+        , m_watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        // Closes are watched too: the kernel folds an event into the same one unread before it, so
+        // only opens and closes in turn are each counted.
+        (void)::inotify_add_watch(m_watch, QFile::encodeName(QFileInfo(lock).path()).constData(), IN_OPEN | IN_CLOSE);
+    }
+    ~LockTries() { ::close(m_watch); }
+    LockTries(const LockTries &) = delete;
+    LockTries &operator=(const LockTries &) = delete;
+
+    // The tries since the last call.
+    [[nodiscard]] int taken() const
+    {
+        int tries = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t count; (count = ::read(m_watch, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t offset = 0; offset < count;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + offset);
+                if ((event->mask & IN_OPEN) != 0 && event->len > 0 && m_name == event->name)
+                    ++tries;
+                offset += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return tries;
+    }
+
+private:
+    QByteArray m_name;
+    int m_watch;
 };
 
 class SettingsLockTest : public testing::TestWithParam<LockCase>
@@ -179,10 +220,11 @@ pid_t holdLock(const QString &lock, bool die)
     return holds ? pid : -1;
 }
 
-// Whatever is at the lock's place, writes return within 2 s with the right answer: saved, or
-// reported with the value kept in memory and the old file byte for byte. Three writes in a row
-// stay within that too: a lock another writer holds is waited for once, not at every click.
-TEST_P(SettingsLockTest, AWriteReturnsInTimeWithTheRightAnswer)
+// Whatever is at the lock's place, writes return with the right answer: saved, or reported with the
+// value kept in memory and the old file byte for byte. Of three writes in a row only the first
+// waits for a lock another writer holds, not every click; the tries at the lock are counted, so no
+// clock decides.
+TEST_P(SettingsLockTest, AWriteAnswersRightlyAndWaitsForAHeldLockOnce)
 {
     const QString lock = m_file + QStringLiteral(".lock");
     m_holder = GetParam().place(lock);
@@ -194,18 +236,25 @@ TEST_P(SettingsLockTest, AWriteReturnsInTimeWithTheRightAnswer)
             defaults = std::make_unique<UserDefaults>(m_file);
         },
         [&]() -> QString {
-            defaults->setValue(QStringLiteral("lastSection"), QStringLiteral("overview"));
-            defaults->setValue(QStringLiteral("lastSection"), QStringLiteral("health"));
-            defaults->setValue(QStringLiteral("appearance"), QStringLiteral("light"));
+            const LockTries tries(lock);
+            int waits = 0;
+            for (const auto &[key, value] : {std::pair{"lastSection", "overview"}, std::pair{"lastSection", "health"},
+                                             std::pair{"appearance", "light"}}) {
+                defaults->setValue(QString::fromLatin1(key), QString::fromLatin1(value));
+                waits += tries.taken() > 1 ? 1 : 0;
+            }
             const std::optional<QString> failure = defaults->saveFailure();
+            const QString waited = QStringLiteral("; writes that waited: %1").arg(waits);
             if (defaults->value(QStringLiteral("appearance")) != QStringLiteral("light"))
-                return QStringLiteral("lost in memory");
+                return QStringLiteral("lost in memory") + waited;
             if (!failure)
-                return QStringLiteral("saved");
-            return failure->contains(m_file) ? QStringLiteral("reported") : QStringLiteral("reported without path");
+                return QStringLiteral("saved") + waited;
+            return (failure->contains(m_file) ? QStringLiteral("reported") : QStringLiteral("reported without path"))
+                   + waited;
         },
-        std::chrono::seconds(2));
-    EXPECT_EQ(said, GetParam().saves ? QStringLiteral("saved") : QStringLiteral("reported"));
+        kWaitLimit);
+    EXPECT_EQ(said, (GetParam().saves ? QStringLiteral("saved") : QStringLiteral("reported"))
+                        + QStringLiteral("; writes that waited: %1").arg(GetParam().waits));
     if (GetParam().saves) {
         EXPECT_EQ(UserDefaults(m_file).value(QStringLiteral("appearance")).toString(), QStringLiteral("light"));
         EXPECT_FALSE(QFileInfo::exists(lock)) << "the lock file is removed after the write";
@@ -257,11 +306,11 @@ pid_t leaveByAKilledWriter(const QString &lock)
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, SettingsLockTest,
-                         testing::Values(LockCase{"folder", makeFolder, false}, LockCase{"fifo", makeFifo, false},
-                                         LockCase{"mode_000_file", makeUnopenableFile, false},
-                                         LockCase{"link", makeLink, false},
-                                         LockCase{"held_by_a_live_writer", holdByALiveWriter, false},
-                                         LockCase{"stale_lock_of_a_killed_writer", leaveByAKilledWriter, true}),
+                         testing::Values(LockCase{"folder", makeFolder, false, 0}, LockCase{"fifo", makeFifo, false, 0},
+                                         LockCase{"mode_000_file", makeUnopenableFile, false, 0},
+                                         LockCase{"link", makeLink, false, 0},
+                                         LockCase{"held_by_a_live_writer", holdByALiveWriter, false, 1},
+                                         LockCase{"stale_lock_of_a_killed_writer", leaveByAKilledWriter, true, 0}),
                          CaseName());
 
 // A settings file the store cannot write, made so by the test (as the superuser it acts on a

@@ -2,6 +2,7 @@
 
 #include "CaseName.h"
 #include "KitIntegrityFixtures.h"
+#include "core/WaitDeadline.h"
 #include "kit/CopyfileKitCopier.h"
 #include "kit/OfflineKit.h"
 
@@ -450,14 +451,19 @@ TEST_F(KitVerifierTest, AnAppFolderSwappedForAnOutsideLinkDuringChecksIsNeverRea
     ASSERT_GE(watcher, 0);
     ASSERT_GE(::inotify_add_watch(watcher, QFile::encodeName(outsideExecutable).constData(), IN_OPEN | IN_ACCESS), 0);
 
+    constexpr int kSwapsAtLeast = 50;
     int checks = 0;
     int swaps = 0;
     QMap<Outcome, int> outcomes;
     {
         const LinkSwapper swapper(kit() + QStringLiteral("/Tessary.app"), outside);
-        // The few seconds only bound the loop; what is asserted is what was read.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (std::chrono::steady_clock::now() < end) {
+        // What is asserted is what was read: the checks go on for a few seconds and until the
+        // swapper has swapped many times, however little of the processor a busy machine leaves it.
+        const auto start = std::chrono::steady_clock::now();
+        const auto running = [&start](std::chrono::seconds at) {
+            return std::chrono::steady_clock::now() - start < at;
+        };
+        while ((running(std::chrono::seconds(3)) || swapper.swaps() < kSwapsAtLeast) && running(kWaitLimit)) {
             ++outcomes[OfflineKitIntegrityVerifier::verifyWithProgress(kit(), {}).outcome];
             ++checks;
         }
@@ -467,7 +473,7 @@ TEST_F(KitVerifierTest, AnAppFolderSwappedForAnOutsideLinkDuringChecksIsNeverRea
     char events[4096];
     const ssize_t read = ::read(watcher, events, sizeof events);
     ::close(watcher);
-    EXPECT_GT(swaps, 0);
+    EXPECT_GE(swaps, kSwapsAtLeast);
     EXPECT_GT(checks, 0);
     EXPECT_LT(read, 0) << "the outside copy was read during " << checks << " checks; verified "
                        << outcomes.value(Outcome::Verified);

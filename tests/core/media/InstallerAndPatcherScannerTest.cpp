@@ -1,6 +1,7 @@
 #include "media/InstallerAndPatcherScanner.h"
 
 #include "TestPaths.h"
+#include "core/CpuTime.h"
 #include "core/foundation/DeepPropertyList.h"
 #include "core/foundation/PeakMemory.h"
 #include "core/foundation/SmallStack.h"
@@ -8,7 +9,6 @@
 #include "testing/FixtureToolRunner.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -273,8 +273,8 @@ TEST_F(InstallerAndPatcherScannerTest, AnInfoPlistNestedWithinTheLimitIsRead)
 }
 
 // Info.plist files of a few kilobytes whose objects refer to the same objects over and over, which
-// would unfold into gigabytes, are skipped within a second and far below 64 MB, measured from the
-// kernel's counters for this process; Apple's installer beside them is listed.
+// would unfold into gigabytes, are skipped within a second of processor time and far below 64 MB,
+// measured from the kernel's counters for this process; Apple's installer beside them is listed.
 TEST_F(InstallerAndPatcherScannerTest, InfoPlistsThatUnfoldIntoGigabytesAreSkippedQuickly)
 {
     writeFile(applications() + QStringLiteral("/Install macOS Sonoma.app/Contents/Info.plist"),
@@ -284,17 +284,13 @@ TEST_F(InstallerAndPatcherScannerTest, InfoPlistsThatUnfoldIntoGigabytesAreSkipp
                   hostile.document);
 
     QList<LocalInstaller> installers;
-    qint64 elapsed = 0;
-    const std::optional<qint64> growth = peakMemoryGrowth([&] {
-        QElapsedTimer clock;
-        clock.start();
-        installers = scanner().localInstallers();
-        elapsed = clock.elapsed();
-    });
+    std::chrono::milliseconds spent{};
+    const std::optional<qint64> growth = peakMemoryGrowth(
+        [&] { spent = cpuTimeOf([&] { installers = scanner().localInstallers(); }, CpuClock::Process); });
     ASSERT_EQ(installers.size(), 1);
     EXPECT_EQ(installers.first().name, QStringLiteral("Install macOS Sonoma"));
     EXPECT_EQ(installers.first().version, QStringLiteral("14.4"));
-    EXPECT_LT(elapsed, 1000);
+    EXPECT_LT(spent, std::chrono::milliseconds(1000) * sanitizerCostFactor());
     ASSERT_TRUE(growth) << "the peak of resident memory could not be reset";
     EXPECT_LT(*growth, qint64{64} * 1024 * 1024);
 }

@@ -89,9 +89,10 @@ TEST(ProcessToolRunner, TimeLimitStopsTheChild)
 {
     QElapsedTimer elapsed;
     elapsed.start();
-    const CommandResult result = ProcessToolRunner().run(QStringLiteral("/bin/sleep"), {QStringLiteral("30")}, 0.5);
+    const CommandResult result = ProcessToolRunner().run(QStringLiteral("/bin/sleep"), {QStringLiteral("600")}, 0.5);
     EXPECT_EQ(result, (CommandResult{-2, {}, QStringLiteral("Timed out")}));
-    EXPECT_LT(elapsed.elapsed(), 10000) << "the 30 s child was waited for";
+    // Only a hang deadline: ten minutes of sleep end in a minute only if the child was stopped.
+    EXPECT_LT(elapsed.elapsed(), 60'000) << "the ten-minute child was waited for";
 }
 
 TEST(ProcessToolRunner, ZeroOrNanLimitTimesOutEvenAQuickTool)

@@ -5,6 +5,7 @@
 #include "app/views/ProgramTesting.h"
 #include "app/views/health/HealthModelHarness.h"
 #include "app/views/usb/UsbTesting.h"
+#include "core/WaitDeadline.h"
 #include "design/NativeButton.h"
 #include "design/QuietButton.h"
 #include "health/VitalsUpdate.h"
@@ -58,7 +59,7 @@ QList<Shown> whileAlertIsUp(const std::function<void()> &open)
 {
     QList<Shown> seen;
     bool found = false;
-    const QDeadlineTimer deadline(std::chrono::seconds(10));
+    const QDeadlineTimer deadline(kWaitLimit);
     QTimer poll;
     poll.setInterval(0);
     QObject::connect(&poll, &QTimer::timeout, [&] {

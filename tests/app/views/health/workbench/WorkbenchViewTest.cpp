@@ -15,6 +15,7 @@
 #include "views/health/workbench/SessionDetail.h"
 #include "views/health/workbench/SessionTimeline.h"
 
+#include "core/WaitDeadline.h"
 #include "views/common/ScreenBinding.h"
 #include "views/health/HealthView.h"
 #include "views/health/instruments/FittedLabel.h"
@@ -481,7 +482,7 @@ TEST(WorkbenchBinding, StartAndStopDrawOnceWithTheStoppedSessionsAnalysis)
 bool answeringDialog(const std::function<void(QDialog &)> &answer, const std::function<void()> &open)
 {
     bool answered = false;
-    const QDeadlineTimer deadline(std::chrono::seconds(10));
+    const QDeadlineTimer deadline(kWaitLimit);
     QTimer poll;
     poll.setInterval(0);
     QObject::connect(&poll, &QTimer::timeout, [&] {
