@@ -157,6 +157,27 @@ TEST(DrivesChange, TheAreaDescribesTheDriveThePanelShows)
     EXPECT_TRUE(kit.usbLine().startsWith(QStringLiteral("USB “SanDisk Ultra”: ")));
 }
 
+// A check of the kit whose drive then leaves says so under its line, beside the drive still listed.
+TEST(DrivesChange, ACheckOfAKitWhoseDriveLeftSaysItIsNoLongerConnected)
+{
+    CopiedKit kit;
+    auto *verify = kit.live.shown<InteractiveControl>(QStringLiteral("kit-verify-again"));
+    ASSERT_NE(verify, nullptr);
+    verify->activate();
+    ProgramUnderTest::turn();
+    ASSERT_TRUE(kit.live.program.preflight().kitOperation());
+    ASSERT_EQ(kit.live.program.preflight().kitOperation()->kind, KitOperation::Kind::Verify);
+    kit.live.program.settle();
+    ASSERT_TRUE(kit.live.program.preflight().kitOperation()->result);
+
+    kit.changeDrives(std::nullopt);
+    auto *line = qobject_cast<QLabel *>(kit.inOtherDriveOutcome(QStringLiteral("kit-drive-gone")));
+    ASSERT_NE(line, nullptr) << "the check's outcome does not say its drive is gone";
+    EXPECT_EQ(line->text().toStdString(),
+              "“TESSARY” is no longer connected. Connect it again to open or check the kit.");
+    EXPECT_NE(kit.inOtherDriveOutcome(QStringLiteral("kit-result")), nullptr);
+}
+
 // A check of the drives, asked for from the keyboard or by a drive plugged in, keeps the panel and
 // the drive it shows while it runs, marked as being checked; the focus stays on a control of the
 // panel, and "Check Again" has it back once the answer comes.
