@@ -332,7 +332,8 @@ TEST_F(Health, Workbench)
 
 // The Workbench in the program's own window, 800 and 1,100 px wide with the sidebar shown, light
 // and dark, the window as tall as the page so all of it shows: the open session, the session
-// compared with the other recording, the list and a recording under way.
+// compared with the other recording, the list (also with a title of 80 characters) and a recording
+// under way.
 // health-window-<face>-<width>-<appearance>.png.
 TEST(HealthWindow, Workbench)
 {
@@ -350,6 +351,13 @@ TEST(HealthWindow, Workbench)
             {"session", [&] { health.open(newest); }},
             {"compared", [&] { health.compare(older); }},
             {"list", [&] { health.closeSession(); }},
+            // The longest title the store keeps, cut to the row.
+            {"list-long-title",
+             [&] {
+                 health.rename(newest, QStringLiteral("Migration rehearsal with the external display, the dock and "
+                                                      "two USB drives on it"));
+                 health.closeSession();
+             }},
             {"recording", [&] { startRecording(program); }},
         };
         for (const auto &[face, show] : faces) {
