@@ -265,7 +265,7 @@ private:
         const NamedControl named = same ? NamedControl{same, true} : namedControl(scope, capture->name);
         QWidget *anchor = named.usable ? named.widget : nullptr;
         QWidget *target = anchor;
-        // The control the focus is lent from has it back once usable, or the one standing in for it.
+        // The control the focus was lent from has it back once usable.
         QString lendFrom;
         if (const NamedControl back = namedControl(scope, capture->returnTo); back.usable)
             target = back.widget;
