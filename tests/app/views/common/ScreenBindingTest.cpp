@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -285,6 +287,52 @@ TEST(KeptWidgetsTest, AControlThatGoesIsReplacedInsideItsOwnScreen)
     turnEventLoop();
     turnEventLoop();
     EXPECT_EQ(focusedName(&pane.screen), QStringLiteral("panel-b"));
+}
+
+// The control that takes the focused control's place below the view is brought into view, the
+// page moving no further than shows it.
+TEST(KeptWidgetsTest, AStandInBelowTheViewIsBroughtIntoView)
+{
+    struct ScrolledScreen
+    {
+        NestingScreen pane;
+        QScrollArea area;
+        ~ScrolledScreen() { area.takeWidget(); }
+    } scrolled;
+    NestingScreen &pane = scrolled.pane;
+    const auto buttons = [](const QString &prefix, int count) {
+        QStringList names;
+        for (int index = 0; index < count; ++index)
+            names.append(prefix + QString::number(index));
+        return names;
+    };
+    pane.names = buttons(QStringLiteral("above-"), 10) << QStringLiteral("go");
+    pane.rebuild();
+    scrolled.area.setWidgetResizable(true);
+    scrolled.area.setWidget(&pane.screen);
+    scrolled.area.resize(300, 200);
+    scrolled.area.show();
+    QApplication::setActiveWindow(&scrolled.area);
+    turnEventLoop();
+    QWidget *go = pane.control(QStringLiteral("go"));
+    go->setFocus();
+    scrolled.area.ensureWidgetVisible(go, 0, 0);
+    const int before = scrolled.area.verticalScrollBar()->value();
+    ASSERT_GT(before, 0);
+
+    pane.names = buttons(QStringLiteral("above-"), 10) + buttons(QStringLiteral("between-"), 6)
+                 << QStringLiteral("cancel");
+    pane.rebuild();
+    KeptWidgets::standInFor(pane.control(QStringLiteral("cancel")), {QStringLiteral("go")});
+    turnEventLoop();
+    turnEventLoop();
+    QWidget *cancel = pane.control(QStringLiteral("cancel"));
+    ASSERT_EQ(focusedName(&scrolled.area), QStringLiteral("cancel"));
+    const QRect shown(cancel->mapTo(scrolled.area.viewport(), QPoint(0, 0)), cancel->size());
+    EXPECT_TRUE(scrolled.area.viewport()->rect().contains(shown))
+        << "cancel at " << shown.top() << "–" << shown.bottom() << " of a view " << scrolled.area.viewport()->height();
+    EXPECT_EQ(shown.bottom(), scrolled.area.viewport()->rect().bottom()) << "the page moved further than shows it";
+    EXPECT_GT(scrolled.area.verticalScrollBar()->value(), before);
 }
 
 } // namespace
