@@ -22,20 +22,45 @@ if(NOT EXISTS "${TESSARY_TEST_LIST}" OR "${TESSARY_TEST_PROGRAM}" IS_NEWER_THAN 
   endif()
   # Suites that run far longer than the rest start first, so that a fresh build folder, which has no
   # timings of an earlier run, does not end waiting on one of them.
-  set(long_suites SessionStoreKill PreparationWiring Lists/HostileListReaders)
+  set(long_suites SessionStoreKill PreparationWiring)
   # Suites of much processor time: on a machine busy with other work they take many times as long,
-  # so their hang deadline is longer than the default one the scripts give CTest.
+  # so their hang deadline is longer than the default one the scripts give CTest, and their tests are
+  # dealt out to several processes, which a busy machine runs side by side instead of one after another.
   set(heavy_suites Lists/HostileListReaders)
+  set(heavy_parts 6)
   set(content "")
   # A bracket in a listed parameter ("https://[::1") would join every line after it into one list
   # element, and the suites there would never run: only the first column is read, so brackets and
   # semicolons go before the listing is split into lines.
   string(REGEX REPLACE "[][;]" "_" listing "${listing}")
   string(REPLACE "\n" ";" lines "${listing}")
+  # The parts of the heavy suite read last, each a filter of the tests dealt to it.
+  macro(add_heavy_parts)
+    if(heavy GREATER -1)
+      foreach(part RANGE 1 ${heavy_parts})
+        if(NOT filter_${part} STREQUAL "")
+          string(APPEND content
+            "add_test([==[${suite}/part-${part}]==] [==[${TESSARY_TEST_PROGRAM}]==] [==[--gtest_filter=${filter_${part}}]==])\n"
+            "set_tests_properties([==[${suite}/part-${part}]==] PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen COST 1000 TIMEOUT 1800)\n")
+        endif()
+      endforeach()
+    endif()
+  endmacro()
+  set(heavy -1)
   foreach(line IN LISTS lines)
     # Suite lines start in the first column and end in a dot; a typed suite adds a "# TypeParam" comment.
     if(line MATCHES "^([A-Za-z0-9_/]+)\\.")
-      set(suite "${CMAKE_MATCH_1}")
+      set(next_suite "${CMAKE_MATCH_1}")
+      add_heavy_parts()
+      set(suite "${next_suite}")
+      list(FIND heavy_suites "${suite}" heavy)
+      if(heavy GREATER -1)
+        set(dealt 0)
+        foreach(part RANGE 1 ${heavy_parts})
+          set(filter_${part} "")
+        endforeach()
+        continue()
+      endif()
       string(APPEND content
         "add_test([==[${suite}]==] [==[${TESSARY_TEST_PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
         "set_tests_properties([==[${suite}]==] PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)\n")
@@ -43,12 +68,18 @@ if(NOT EXISTS "${TESSARY_TEST_LIST}" OR "${TESSARY_TEST_PROGRAM}" IS_NEWER_THAN 
       if(long GREATER -1)
         string(APPEND content "set_tests_properties([==[${suite}]==] PROPERTIES COST 1000)\n")
       endif()
-      list(FIND heavy_suites "${suite}" heavy)
-      if(heavy GREATER -1)
-        string(APPEND content "set_tests_properties([==[${suite}]==] PROPERTIES TIMEOUT 1800)\n")
+    elseif(heavy GREATER -1 AND line MATCHES "^  ([^ ]+)")
+      # Dealt in turn, so each part takes some of the largest cases, which end each row of the table.
+      math(EXPR part "${dealt} % ${heavy_parts} + 1")
+      math(EXPR dealt "${dealt} + 1")
+      if(filter_${part} STREQUAL "")
+        set(filter_${part} "${suite}.${CMAKE_MATCH_1}")
+      else()
+        string(APPEND filter_${part} ":${suite}.${CMAKE_MATCH_1}")
       endif()
     endif()
   endforeach()
+  add_heavy_parts()
   file(WRITE "${TESSARY_TEST_LIST}" "${content}")
 endif()
 include("${TESSARY_TEST_LIST}")
