@@ -249,12 +249,13 @@ TEST_P(HostileListReaders, AreReadOrRefusedWithinTheTimeAndMemoryBudgets)
     QTemporaryDir folder;
     const std::function<void()> reading = reader.prepare(folder.path(), list, document);
 
-    std::chrono::milliseconds spent{};
-    const std::optional<qint64> growth = peakMemoryGrowth([&] { spent = cpuTimeOf(reading, CpuClock::Process); });
+    std::chrono::milliseconds processorTime{};
+    const std::optional<qint64> growth =
+        peakMemoryGrowth([&] { processorTime = cpuTimeOf(reading, CpuClock::Process); });
     ASSERT_TRUE(growth) << "the peak of resident memory could not be reset";
     std::printf("[ MEASURED ] %s/%s: %lld ms of processor time, %lld MiB at the peak\n", reader.name, list.name,
-                static_cast<long long>(spent.count()), static_cast<long long>(*growth >> 20));
-    EXPECT_LT(spent, kBound);
+                static_cast<long long>(processorTime.count()), static_cast<long long>(*growth >> 20));
+    EXPECT_LT(processorTime, kBound);
     EXPECT_LT(*growth, kMemoryBudgetBytes + sanitizerQuarantineBytes());
 }
 

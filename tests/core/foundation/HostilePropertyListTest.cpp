@@ -79,12 +79,12 @@ TEST_P(HostileXmlPropertyListTest, IsReadOrRefusedByDepthAloneOnASmallStack)
     const auto &[decoy, depth] = GetParam();
     const QByteArray document = decoyedArraysXml(decoy.decoy, depth);
     std::optional<QVariant> parsed;
-    std::chrono::milliseconds spent{};
-    ASSERT_TRUE(
-        onSmallStack([&] { spent = cpuTimeOf([&] { parsed = parsePropertyList(document); }, CpuClock::ThisThread); },
-                     QDeadlineTimer(kWaitLimit)))
+    std::chrono::milliseconds processorTime{};
+    ASSERT_TRUE(onSmallStack(
+        [&] { processorTime = cpuTimeOf([&] { parsed = parsePropertyList(document); }, CpuClock::ThisThread); },
+        QDeadlineTimer(kWaitLimit)))
         << "the reading hangs";
-    EXPECT_LT(spent, kRefusalBound);
+    EXPECT_LT(processorTime, kRefusalBound);
     EXPECT_EQ(parsed.has_value(), decoy.wellFormed && depth <= 64);
     if (parsed) {
         QVariant level = *parsed;
@@ -97,7 +97,7 @@ TEST_P(HostileXmlPropertyListTest, IsReadOrRefusedByDepthAloneOnASmallStack)
     const QByteArray binary = fixture("installer-info.bplist");
     EXPECT_TRUE(onSmallStack(
         [&] {
-            spent = cpuTimeOf(
+            processorTime = cpuTimeOf(
                 [&] {
                     expectInstallerInfoReads(xml);
                     expectInstallerInfoReads(binary);
@@ -106,7 +106,7 @@ TEST_P(HostileXmlPropertyListTest, IsReadOrRefusedByDepthAloneOnASmallStack)
         },
         QDeadlineTimer(kWaitLimit)))
         << "the reading hangs";
-    EXPECT_LT(spent, kRefusalBound);
+    EXPECT_LT(processorTime, kRefusalBound);
 }
 
 INSTANTIATE_TEST_SUITE_P(DecoysByDepth, HostileXmlPropertyListTest,
@@ -126,11 +126,12 @@ class SharedObjectsPropertyListTest : public testing::TestWithParam<NamedPropert
 TEST_P(SharedObjectsPropertyListTest, IsRefusedQuicklyAndInLittleMemory)
 {
     std::optional<QVariant> parsed;
-    std::chrono::milliseconds spent{};
-    const std::optional<qint64> growth = peakMemoryGrowth(
-        [&] { spent = cpuTimeOf([&] { parsed = parsePropertyList(GetParam().document); }, CpuClock::ThisThread); });
+    std::chrono::milliseconds processorTime{};
+    const std::optional<qint64> growth = peakMemoryGrowth([&] {
+        processorTime = cpuTimeOf([&] { parsed = parsePropertyList(GetParam().document); }, CpuClock::ThisThread);
+    });
     EXPECT_FALSE(parsed);
-    EXPECT_LT(spent, kRefusalBound);
+    EXPECT_LT(processorTime, kRefusalBound);
     ASSERT_TRUE(growth) << "the peak of resident memory could not be reset";
     EXPECT_LT(*growth, kMemoryCeilingBytes);
 }

@@ -284,13 +284,13 @@ TEST_F(InstallerAndPatcherScannerTest, InfoPlistsThatUnfoldIntoGigabytesAreSkipp
                   hostile.document);
 
     QList<LocalInstaller> installers;
-    std::chrono::milliseconds spent{};
+    std::chrono::milliseconds processorTime{};
     const std::optional<qint64> growth = peakMemoryGrowth(
-        [&] { spent = cpuTimeOf([&] { installers = scanner().localInstallers(); }, CpuClock::Process); });
+        [&] { processorTime = cpuTimeOf([&] { installers = scanner().localInstallers(); }, CpuClock::Process); });
     ASSERT_EQ(installers.size(), 1);
     EXPECT_EQ(installers.first().name, QStringLiteral("Install macOS Sonoma"));
     EXPECT_EQ(installers.first().version, QStringLiteral("14.4"));
-    EXPECT_LT(spent, std::chrono::milliseconds(1000) * sanitizerCostFactor());
+    EXPECT_LT(processorTime, std::chrono::milliseconds(1000) * sanitizerCostFactor());
     ASSERT_TRUE(growth) << "the peak of resident memory could not be reset";
     EXPECT_LT(*growth, qint64{64} * 1024 * 1024);
 }

@@ -4,7 +4,6 @@
 #include "process/LocalCommandRunner.h"
 #include "testing/FixtureToolRunner.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -87,12 +86,10 @@ TEST(ProcessToolRunner, MissingExecutableFailsToLaunch)
 
 TEST(ProcessToolRunner, TimeLimitStopsTheChild)
 {
-    QElapsedTimer elapsed;
-    elapsed.start();
+    // Ten minutes of sleep: the run returns within the suite's hang deadline only if the child was
+    // stopped; that it was also reaped is the next test's.
     const CommandResult result = ProcessToolRunner().run(QStringLiteral("/bin/sleep"), {QStringLiteral("600")}, 0.5);
     EXPECT_EQ(result, (CommandResult{-2, {}, QStringLiteral("Timed out")}));
-    // Only a hang deadline: ten minutes of sleep end in a minute only if the child was stopped.
-    EXPECT_LT(elapsed.elapsed(), 60'000) << "the ten-minute child was waited for";
 }
 
 TEST(ProcessToolRunner, ZeroOrNanLimitTimesOutEvenAQuickTool)
