@@ -257,13 +257,7 @@ TEST_P(SheetFromTheKeyboard, KeepsTheFocusOnItsControlsThroughEveryStage)
     sheet.expectFocus("authorizing", before);
 
     // Authorised: Apple's tool copies and "Stop…" is the stage's control.
-    InstallerUSBProgress progress;
-    progress.phase = InstallerUSBPhase::Copying;
-    progress.percent = 5;
-    progress.reportedPhases = {InstallerUSBPhase::Erasing, InstallerUSBPhase::Copying};
-    run->setAuthorized(true);
-    run->setProgress(progress);
-    run->setLog(QStringLiteral("Erasing disk: 0%... 10%... 100%\n"));
+    InstallerUSBProgress progress = authorizeCopying(*run, 5);
     before = sheet.scroll();
     live.program.timers->advance(InstallerUSBFlow::kTick);
     live.program.settle();

@@ -21,6 +21,9 @@
 
 namespace corbelan::testing {
 
+// What Apple's tool logs while it erases the stick.
+inline constexpr const char *kErasedLog = "Erasing disk: 0%... 10%... 100%\n";
+
 // What making an installer USB asks of a Mac that this system lacks: Apple's installer in
 // Applications, a stick mounted under /Volumes as the disk readers see it, Apple's signature on the
 // installer, and the privileged session, a stand-in the test moves by hand. Once the test says
@@ -137,6 +140,20 @@ struct InstallerUSBStandIns
 template <typename Widget> [[nodiscard]] Widget *child(QWidget *parent, const char *name)
 {
     return parent ? parent->findChild<Widget *>(QString::fromLatin1(name)) : nullptr;
+}
+
+// Apple's tool authorised, past erasing and copying at `percent`, having logged the erase; the
+// progress it reports, for the steps that follow.
+[[nodiscard]] inline InstallerUSBProgress authorizeCopying(FixtureInstallerUSBRun &run, int percent)
+{
+    InstallerUSBProgress progress;
+    progress.phase = InstallerUSBPhase::Copying;
+    progress.percent = percent;
+    progress.reportedPhases = {InstallerUSBPhase::Erasing, InstallerUSBPhase::Copying};
+    run.setAuthorized(true);
+    run.setProgress(progress);
+    run.setLog(QString::fromLatin1(kErasedLog));
+    return progress;
 }
 
 // The installer-USB sheet shown over `window`.

@@ -230,14 +230,8 @@ TEST_P(SheetFollowsItsCreation, EachStepMovesThePercentBarAndLogInPlace)
     ASSERT_TRUE(run && run->started()) << "no creation started: "
                                        << preflight.installerUSBGuide()->message.value_or(QString()).toStdString();
 
-    QString log = QStringLiteral("Erasing disk: 0%... 10%... 100%\n");
-    InstallerUSBProgress progress;
-    progress.phase = InstallerUSBPhase::Copying;
-    progress.percent = 5;
-    progress.reportedPhases = {InstallerUSBPhase::Erasing, InstallerUSBPhase::Copying};
-    run->setAuthorized(true);
-    run->setProgress(progress);
-    run->setLog(log);
+    InstallerUSBProgress progress = authorizeCopying(*run, 5);
+    QString log = QString::fromLatin1(kErasedLog);
     live.program.timers->advance(InstallerUSBFlow::kTick);
     live.program.settle();
     ASSERT_EQ(preflight.installerUSBGuide()->stage, InstallerUSBGuide::Stage::Creating);
